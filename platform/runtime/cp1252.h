@@ -1,0 +1,27 @@
+#pragma once
+// Windows-1252 text at the boundaries: UTF-8 for the OS and libraries, QString for Qt.
+// Characters that Windows-1252 cannot hold become "?".
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+/// The Unicode code point of a Windows-1252 byte (the five unassigned bytes keep their value).
+char32_t cp1252ToUnicode(unsigned char byte);
+/// The Windows-1252 byte of a code point, or -1 when it has none.
+int unicodeToCp1252(char32_t cp);
+
+std::string ansiToUtf8(std::string_view ansi);
+/// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
+std::string utf8ToAnsi(std::string_view utf8);
+
+QString toQString(std::string_view ansi);
+std::string fromQString(const QString& s);
+/// For widget texts: CR LF becomes "\n".
+QString toWidgetText(std::string_view ansi);
+/// From widget texts: "\n" becomes CR LF.
+std::string fromWidgetText(const QString& s);
+
+}  // namespace zorv

@@ -1,0 +1,127 @@
+#include "platform/runtime/text.h"
+
+namespace zorv {
+namespace {
+
+char upperChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+    // Windows-1252 accented letters: 0xE0-0xFE (not 0xF7) map 32 down; š, œ, ž, ÿ.
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
+    if (u == 0x9A) return static_cast<char>(0x8A);
+    if (u == 0x9C) return static_cast<char>(0x8C);
+    if (u == 0x9E) return static_cast<char>(0x8E);
+    if (u == 0xFF) return static_cast<char>(0x9F);
+    return c;
+}
+
+char lowerChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+    if (u == 0x8A) return static_cast<char>(0x9A);
+    if (u == 0x8C) return static_cast<char>(0x9C);
+    if (u == 0x8E) return static_cast<char>(0x9E);
+    if (u == 0x9F) return static_cast<char>(0xFF);
+    return c;
+}
+
+}  // namespace
+
+size_t At(std::string_view what, std::string_view s)
+{
+    if (what.empty()) return 0;
+    const size_t p = s.find(what);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+size_t RAt(std::string_view what, std::string_view s)
+{
+    if (what.empty()) return 0;
+    const size_t p = s.rfind(what);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+std::string SubStr(std::string_view s, long long start, long long count)
+{
+    const long long n = static_cast<long long>(s.size());
+    if (start < 0) start = n + start + 1;  // the runtime counts a negative start from the end
+    if (start < 1) start = 1;
+    if (start > n) return {};
+    long long avail = n - start + 1;
+    if (count < 0 || count > avail) count = avail;
+    return std::string(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+}
+
+std::string Left(std::string_view s, long long count)
+{
+    if (count <= 0) return {};
+    return std::string(s.substr(0, static_cast<size_t>(count)));
+}
+
+std::string Right(std::string_view s, long long count)
+{
+    if (count <= 0) return {};
+    if (static_cast<size_t>(count) >= s.size()) return std::string(s);
+    return std::string(s.substr(s.size() - static_cast<size_t>(count)));
+}
+
+std::string Upper(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = upperChar(c);
+    return r;
+}
+
+std::string Lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = lowerChar(c);
+    return r;
+}
+
+std::string Trim(std::string_view s)
+{
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') --e;
+    return std::string(s.substr(0, e));
+}
+
+std::string LTrim(std::string_view s)
+{
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return std::string(s.substr(b));
+}
+
+std::string AllTrim(std::string_view s) { return LTrim(Trim(s)); }
+
+std::string Replicate(std::string_view s, long long times)
+{
+    std::string r;
+    if (times <= 0) return r;
+    r.reserve(s.size() * static_cast<size_t>(times));
+    for (long long i = 0; i < times; ++i) r += s;
+    return r;
+}
+
+std::string StrTran(std::string_view s, std::string_view what, std::string_view with)
+{
+    if (what.empty()) return std::string(s);
+    std::string r;
+    r.reserve(s.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t hit = s.find(what, pos);
+        if (hit == std::string_view::npos) break;
+        r.append(s.substr(pos, hit - pos));
+        r.append(with);
+        pos = hit + what.size();
+    }
+    r.append(s.substr(pos));
+    return r;
+}
+
+}  // namespace zorv

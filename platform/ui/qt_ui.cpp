@@ -1,0 +1,159 @@
+#include "platform/ui/qt_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/runtime/cp1252.h"
+#include "platform/settings/settings.h"
+
+namespace zorv {
+
+QWidget* ownerWidget(const Window* owner) { return owner ? owner->widget() : nullptr; }
+
+int QtUi::messageBox(const MessageBoxRequest& r)
+{
+    QMessageBox box(ownerWidget(r.owner));
+    box.setWindowTitle(toQString(r.caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(toWidgetText(r.text));
+    switch (r.style & MB_ICONMASK) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+    switch (r.style & MB_TYPEMASK) {
+        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_ABORTRETRYIGNORE:
+            buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+            break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const auto& b : buttons) all |= b.first;
+    box.setStandardButtons(all);
+    const size_t def = (r.style & MB_DEFMASK) >> 8;
+    if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+    // Escape answers only where the box has a Cancel or a single OK button.
+    if (all.testFlag(QMessageBox::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons.size() == 1)
+        box.setEscapeButton(buttons.front().first);
+    else
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.setWindowModality(Qt::ApplicationModal);
+    if (r.style & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (r.style & MB_SETFOREGROUND) {
+        box.show();
+        box.raise();
+        box.activateWindow();
+    }
+    const int pressed = box.exec();
+    for (const auto& b : buttons)
+        if (b.first == pressed) return b.second;
+    return buttons.size() == 1 ? buttons.front().second : IDCANCEL;
+}
+
+void QtUi::progressWindow(const ProgressRequest& r)
+{
+    auto* dlg = new QDialog(ownerWidget(r.owner));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(toQString(r.caption));
+    auto* layout = new QVBoxLayout(dlg);
+    auto* text = new QPlainTextEdit(toWidgetText(r.text), dlg);
+    text->setReadOnly(true);
+    layout->addWidget(text);
+    auto* close = new QPushButton(QStringLiteral("OK"), dlg);
+    QObject::connect(close, &QPushButton::clicked, dlg, &QDialog::close);
+    layout->addWidget(close);
+    dlg->resize(480, 320);
+    if (r.countdown > 0) QTimer::singleShot(r.countdown * 1000, dlg, &QDialog::close);
+    dlg->show();
+}
+
+int QtUi::choose(const ChoiceRequest& r)
+{
+    QStringList items;
+    for (const auto& c : r.choices) items << toQString(c);
+    bool ok = false;
+    const QString picked = QInputDialog::getItem(ownerWidget(r.owner), toQString(r.caption),
+                                                 toWidgetText(r.text), items,
+                                                 r.start > 0 ? r.start - 1 : 0, false, &ok);
+    if (!ok) return 0;
+    return static_cast<int>(items.indexOf(picked)) + 1;
+}
+
+std::optional<std::string> QtUi::lineInput(const LineInputRequest& r)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(ownerWidget(r.owner), toQString(r.caption), QString(),
+                                               QLineEdit::Normal, toQString(r.start), &ok);
+    if (!ok) return std::nullopt;
+    return fromQString(text);
+}
+
+std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
+{
+    QStringList filters;
+    for (const auto& [description, pattern] : r.filters)
+        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) + QStringLiteral(")");
+    const QString dir = toQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
+    const QString path =
+        r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))
+               : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
+    if (path.isEmpty()) return std::nullopt;
+    return utf8ToAnsi(path.toStdString());
+}
+
+void QtUi::status(const std::string& caption, const std::string& text)
+{
+    if (text.empty()) {
+        if (status_) status_->close();
+        return;
+    }
+    if (!status_) {
+        auto* w = new QDialog(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(w);
+        auto* label = new QLabel(w);
+        label->setTextFormat(Qt::PlainText);
+        label->setObjectName(QStringLiteral("statusLine"));
+        label->setMinimumWidth(360);
+        layout->addWidget(label);
+        status_ = w;
+        w->show();
+    }
+    status_->setWindowTitle(toQString(caption));
+    if (auto* label = status_->findChild<QLabel*>(QStringLiteral("statusLine"))) label->setText(toWidgetText(text));
+    pumpEvents();
+}
+
+bool QtUi::openTextViewer(const std::string& path)
+{
+    QString program = toQString(Settings::instance().value("Programs", "TextViewerProgram"));
+    if (program.isEmpty()) program = QStringLiteral("xdg-open");
+    return QProcess::startDetached(program, {QString::fromStdString(ansiToUtf8(path))});
+}
+
+void QtUi::pumpEvents()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+}  // namespace zorv

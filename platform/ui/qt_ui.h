@@ -1,0 +1,30 @@
+#pragma once
+// The UI service on Qt widgets.
+
+#include <QPointer>
+
+#include "platform/ui/ui_service.h"
+
+class QWidget;
+
+namespace zorv {
+
+class QtUi : public UiService {
+public:
+    int messageBox(const MessageBoxRequest& request) override;
+    void progressWindow(const ProgressRequest& request) override;
+    int choose(const ChoiceRequest& request) override;
+    std::optional<std::string> lineInput(const LineInputRequest& request) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    void status(const std::string& caption, const std::string& text) override;
+    bool openTextViewer(const std::string& path) override;
+    void pumpEvents() override;
+
+private:
+    QPointer<QWidget> status_;
+};
+
+/// The widget of a window, or null.
+QWidget* ownerWidget(const Window* owner);
+
+}  // namespace zorv

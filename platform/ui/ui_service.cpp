@@ -1,0 +1,32 @@
+#include "platform/ui/ui_service.h"
+
+#include "platform/ui/qt_ui.h"
+
+namespace zorv {
+namespace {
+
+std::unique_ptr<UiService>& current()
+{
+    static std::unique_ptr<UiService> service;
+    return service;
+}
+
+}  // namespace
+
+UiService::~UiService() = default;
+
+UiService& ui()
+{
+    auto& s = current();
+    if (!s) s = std::make_unique<QtUi>();
+    return *s;
+}
+
+std::unique_ptr<UiService> setUi(std::unique_ptr<UiService> service)
+{
+    auto old = std::move(current());
+    current() = std::move(service);
+    return old;
+}
+
+}  // namespace zorv
