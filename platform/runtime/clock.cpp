@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace zorv {
 namespace {
@@ -9,6 +10,17 @@ namespace {
 std::function<WallClock::time_point()>& testClock()
 {
     static std::function<WallClock::time_point()> c;
+    return c;
+}
+
+struct TestSteadyClock {
+    std::function<SteadyClock::time_point()> now;
+    std::function<void(SteadyClock::duration)> sleep;
+};
+
+TestSteadyClock& testSteadyClock()
+{
+    static TestSteadyClock c;
     return c;
 }
 
@@ -30,6 +42,25 @@ std::tm localNow(double* fraction = nullptr)
 WallClock::time_point clockNow() { return testClock() ? testClock()() : WallClock::now(); }
 
 void setClock(std::function<WallClock::time_point()> clock) { testClock() = std::move(clock); }
+
+SteadyClock::time_point steadyNow()
+{
+    return testSteadyClock().now ? testSteadyClock().now() : SteadyClock::now();
+}
+
+void sleepFor(SteadyClock::duration duration)
+{
+    if (duration <= SteadyClock::duration::zero()) return;
+    if (testSteadyClock().sleep)
+        testSteadyClock().sleep(duration);
+    else
+        std::this_thread::sleep_for(duration);
+}
+
+void setSteadyClock(std::function<SteadyClock::time_point()> now, std::function<void(SteadyClock::duration)> sleep)
+{
+    testSteadyClock() = {std::move(now), std::move(sleep)};
+}
 
 Date Today()
 {
