@@ -12,10 +12,9 @@ bool IsUserAnAdmin() { return userIsAdministrator(); }
 
 bool EjectUSBDrive(const std::string& cDrive)
 {
-    // A drive letter, with or without ":\", names no drive here.
-    std::string root = cDrive;
-    const std::string letter = StrTran(cDrive, ":\\");
-    if (letter.size() == 1 && IsAlpha(letter[0])) root = letter + ":\\";
+    // A mount point is taken as it stands; a drive letter (with or without
+    // ":\") becomes its root as on Windows, and names no drive here.
+    const std::string root = StartsWith(cDrive, "/") ? cDrive : StrTran(cDrive, ":\\") + ":\\";
     if (isRemovableMount(root))
         ejectMedium(root);
     else
