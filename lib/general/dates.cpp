@@ -10,30 +10,34 @@
 namespace zorv {
 namespace {
 
-const char* const kDayNames[] = {"Zondag", "Maandag", "Dinsdag", "Woensdag", "Donderdag", "Vrijdag", "Zaterdag"};
+const char* const kDayNames[] = {"Zondag",    "Maandag", "Dinsdag", "Woensdag",
+                                 "Donderdag", "Vrijdag", "Zaterdag"};
 
 const std::vector<std::string> kEnglishShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::vector<std::string> kDutchShort = {"Jan", "Feb", "Mrt", "Apr", "Mei", "Jun",
                                               "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
-const std::vector<std::string> kDutchFull = {"Januari", "Februari", "Maart",     "April",   "Mei",      "Juni",
-                                             "Juli",    "Augustus", "September", "Oktober", "November", "December"};
+const std::vector<std::string> kDutchFull = {"Januari",   "Februari", "Maart",    "April",
+                                             "Mei",       "Juni",     "Juli",     "Augustus",
+                                             "September", "Oktober",  "November", "December"};
 
-const std::vector<std::string>& monthList(std::string_view option)
-{
+const std::vector<std::string>& monthList(std::string_view option) {
     if (Contains(option, "langENG") && Contains(option, "kort")) return kEnglishShort;
     if (Contains(option, "kort")) return kDutchShort;
     return kDutchFull;
 }
 
 // Month and day as "MMDD", so that texts compare in the order of the year.
-std::string monthDay(Date d) { return SubStr(DToS(d), 5, 4); }
+std::string monthDay(Date d) {
+    return SubStr(DToS(d), 5, 4);
+}
 
-std::string number(long long n) { return std::to_string(n); }
+std::string number(long long n) {
+    return std::to_string(n);
+}
 
 // The first word of `rest` (up to the first blank, trimmed); `rest` keeps what follows, trimmed.
-std::string takeWord(std::string& rest)
-{
+std::string takeWord(std::string& rest) {
     const size_t blank = rest.find(' ');
     std::string word = AllTrim(rest.substr(0, blank));
     rest = blank == std::string::npos ? std::string() : AllTrim(rest.substr(blank + 1));
@@ -42,33 +46,30 @@ std::string takeWord(std::string& rest)
 
 }  // namespace
 
-void ZetDatumFormat(std::string_view cMode)
-{
+void ZetDatumFormat(std::string_view cMode) {
     ZORV_ROUTINE("ZETDATUMFORMAT");
     if (cMode == "KORT") {
         setDateFormat("DD/MM/YY");
     } else if (cMode == "LANG" || cMode == "STD") {
         setDateFormat("DD/MM/YYYY");
     } else {
-        ToonMelding("VRT-SU Onverwachte waarde", "Onverwachte waarde voor cMode: " + std::string(cMode) + ".");
+        ToonMelding("VRT-SU Onverwachte waarde",
+                    "Onverwachte waarde voor cMode: " + std::string(cMode) + ".");
     }
 }
 
-std::string LeesDow(Date dDatum)
-{
+std::string LeesDow(Date dDatum) {
     if (dDatum.isNull()) return {};
     return LeesDowNaam(dDatum.dow());
 }
 
-std::string LeesDowNaam(int nDag)
-{
+std::string LeesDowNaam(int nDag) {
     if (nDag >= 1 && nDag <= 7) return Lower(kDayNames[nDag - 1]);
     if (nDag == 8) return Lower(kDayNames[0]);
     return "?????dag";
 }
 
-std::string LeesDatum(Date dDatum, std::string_view cCode)
-{
+std::string LeesDatum(Date dDatum, std::string_view cCode) {
     ZORV_ROUTINE("LEESDATUM");
     if (dDatum.isNull()) {
         ToonMelding("SU", "Aanroep met lege datum !!");
@@ -115,17 +116,17 @@ std::string LeesDatum(Date dDatum, std::string_view cCode)
     return result;
 }
 
-std::string LeesMaand(Date dDatum, std::string_view cOptie)
-{
+std::string LeesMaand(Date dDatum, std::string_view cOptie) {
     const int month = dDatum.month();
     if (month < 1 || month > 12) return "???";
     return monthList(cOptie)[month - 1];
 }
 
-std::vector<std::string> LeesMaandArray(std::string_view cOptie) { return monthList(cOptie); }
+std::vector<std::string> LeesMaandArray(std::string_view cOptie) {
+    return monthList(cOptie);
+}
 
-int LeesWeekNr(Date dDatum)
-{
+int LeesWeekNr(Date dDatum) {
     ZORV_ROUTINE("LEESWEEKNR");
     if (dDatum.isNull()) {
         ToonMelding("SU", "Aanroep met lege datum ??.");
@@ -142,8 +143,7 @@ int LeesWeekNr(Date dDatum)
     return 0;
 }
 
-int LeesLeeftijd(Date dGeboorte, std::string_view cPeilTxt)
-{
+int LeesLeeftijd(Date dGeboorte, std::string_view cPeilTxt) {
     ZORV_ROUTINE("LEESLEEFTIJD");
     const std::string peil(cPeilTxt);
     const int thisYear = Today().year();
@@ -178,8 +178,7 @@ int LeesLeeftijd(Date dGeboorte, std::string_view cPeilTxt)
     return age;
 }
 
-std::string LeesLeeftijdTxt(Date dGeboorte, std::string_view cPeilTxt, std::string_view cOptie)
-{
+std::string LeesLeeftijdTxt(Date dGeboorte, std::string_view cPeilTxt, std::string_view cOptie) {
     const int age = LeesLeeftijd(dGeboorte, cPeilTxt);
     const std::string upper = Upper(cOptie);
     if (age >= 0 && Contains(upper, "JAAR")) return number(age) + " jaar";
@@ -189,18 +188,17 @@ std::string LeesLeeftijdTxt(Date dGeboorte, std::string_view cPeilTxt, std::stri
     return {};
 }
 
-Date LeesVerjaardag(Date dGeboorte, Date dPeil)
-{
+Date LeesVerjaardag(Date dGeboorte, Date dPeil) {
     if (dGeboorte.isNull()) return {};
     const int year = monthDay(dGeboorte) < monthDay(dPeil) ? dPeil.year() + 1 : dPeil.year();
     const Date birthday = Date::fromYmd(year, dGeboorte.month(), dGeboorte.day());
     // A 29 February birthday falls on 1 March in other years.
-    if (birthday.isNull() && dGeboorte.month() == 2 && dGeboorte.day() == 29) return Date::fromYmd(year, 3, 1);
+    if (birthday.isNull() && dGeboorte.month() == 2 && dGeboorte.day() == 29)
+        return Date::fromYmd(year, 3, 1);
     return birthday;
 }
 
-Date LeesMaandBij(Date dDatum, int nMaanden)
-{
+Date LeesMaandBij(Date dDatum, int nMaanden) {
     ZORV_ROUTINE("LEESMAANDBIJ");
     if (dDatum.isNull()) return dDatum;
     long long year = dDatum.year();
@@ -217,14 +215,14 @@ Date LeesMaandBij(Date dDatum, int nMaanden)
     }
     if (result.isNull()) {
         ZORV_LINE();
-        ToonMelding("SU", "LeesMaandBij(" + DToC(dDatum) + "," + number(nMaanden) + ")<.>dFuncResult: " + DToC(result) +
-                              "<.>obv Jaar/Maand/Dag " + number(year) + "/" + number(month) + "/" + number(day));
+        ToonMelding("SU", "LeesMaandBij(" + DToC(dDatum) + "," + number(nMaanden) +
+                              ")<.>dFuncResult: " + DToC(result) + "<.>obv Jaar/Maand/Dag " +
+                              number(year) + "/" + number(month) + "/" + number(day));
     }
     return result;
 }
 
-std::string LeesDatumDate2DagNr(Date dDatum)
-{
+std::string LeesDatumDate2DagNr(Date dDatum) {
     ZORV_ROUTINE("LEESDATUMDATE2DAGNR");
     if (dDatum.isNull()) return {};
     const int yearCode = dDatum.year() - 2000 + 65;
@@ -236,8 +234,7 @@ std::string LeesDatumDate2DagNr(Date dDatum)
     return Chr(yearCode) + Chr(dDatum.month() - 1 + 65) + Chr(dDatum.day() - 1 + 65);
 }
 
-Date LeesDatumDagNr2Date(std::string_view cCode)
-{
+Date LeesDatumDagNr2Date(std::string_view cCode) {
     if (cCode.size() < 3) return {};
     const int day = Asc(cCode.substr(2, 1)) - 65 + 1;
     const int month = Asc(cCode.substr(1, 1)) - 65 + 1;
@@ -245,8 +242,7 @@ Date LeesDatumDagNr2Date(std::string_view cCode)
     return Date::fromYmd(year, month, day);
 }
 
-std::string LeesDateTimeInfo(std::string_view cInfo, std::string_view cOptie)
-{
+std::string LeesDateTimeInfo(std::string_view cInfo, std::string_view cOptie) {
     ZORV_ROUTINE("LEESDATETIMEINFO");
     const std::string input(cInfo);
     std::string rest = AllTrim(input);
@@ -256,7 +252,8 @@ std::string LeesDateTimeInfo(std::string_view cInfo, std::string_view cOptie)
         rest = blank == std::string::npos ? std::string() : AllTrim(rest.substr(blank + 1));
     }
     auto fail = [&](const std::string& what, const std::string& word, bool listing = false) {
-        std::string text = what + "<.>cInfo:<9>" + input + "<.>cInfoRest:<9>" + rest + "<.>cDeelInfo:<9>" + word;
+        std::string text =
+            what + "<.>cInfo:<9>" + input + "<.>cInfoRest:<9>" + rest + "<.>cDeelInfo:<9>" + word;
         if (listing) text += "<.><.>" + LeesKarakterString(rest);
         ToonMelding("SU", text);
         return Space(13);
@@ -281,7 +278,8 @@ std::string LeesDateTimeInfo(std::string_view cInfo, std::string_view cOptie)
     if (year <= 1900) return fail("String met info heeft geen jaar", yearWord);
 
     const std::string hour = rest.substr(0, rest.find(':'));
-    if (hour.size() != 2 || !IsDigit(hour[0]) || !IsDigit(hour[1])) return fail("String met info heeft geen tijd", hour);
+    if (hour.size() != 2 || !IsDigit(hour[0]) || !IsDigit(hour[1]))
+        return fail("String met info heeft geen tijd", hour);
 
     const Date date = Date::fromYmd(year, month, day);
     if (date.isNull()) return fail("String met info heeft geen geldige datum", dayWord);

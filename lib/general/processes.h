@@ -13,6 +13,7 @@ namespace zorv {
 /// ended in time; a program still running then is left to run on.
 bool WaitForProcess(std::string_view cProgram, std::string_view cParameters, int32_t nSeconds);
 /// The same with a list of arguments.
-bool WaitForProcess(std::string_view cProgram, const std::vector<std::string>& aArguments, int32_t nSeconds);
+bool WaitForProcess(std::string_view cProgram, const std::vector<std::string>& aArguments,
+                    int32_t nSeconds);
 
 }  // namespace zorv

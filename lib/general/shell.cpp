@@ -17,31 +17,35 @@
 namespace zorv {
 namespace {
 
-Value shellOwner() { return Value(AlgShellWindow()); }
+Value shellOwner() {
+    return Value(AlgShellWindow());
+}
 
-bool fileExists(const std::string& name)
-{
+bool fileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::exists(ansiToUtf8(name), ec);
 }
 
 // A file with an anchor as a file: address that keeps the anchor.
-std::string fileUrl(const std::string& name, const std::string& anchor)
-{
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(ansiToUtf8(name)).string()));
+std::string fileUrl(const std::string& name, const std::string& anchor) {
+    QUrl url = QUrl::fromLocalFile(
+        QString::fromStdString(std::filesystem::absolute(ansiToUtf8(name)).string()));
     url.setFragment(toQString(anchor));
     return fromQString(url.toString(QUrl::FullyEncoded));
 }
 
-bool isWebAddress(std::string_view a) { return StartsWith(a, "http://") || StartsWith(a, "https://"); }
+bool isWebAddress(std::string_view a) {
+    return StartsWith(a, "http://") || StartsWith(a, "https://");
+}
 
 // A path of this machine, a file: address or a drive path.
-bool isLocalAddress(std::string_view a) { return StartsWith(a, "/") || StartsWith(a, "file:") || SubStr(a, 2, 2) == ":\\"; }
+bool isLocalAddress(std::string_view a) {
+    return StartsWith(a, "/") || StartsWith(a, "file:") || SubStr(a, 2, 2) == ":\\";
+}
 
 }  // namespace
 
-std::string ShellExecuteError(int32_t nError)
-{
+std::string ShellExecuteError(int32_t nError) {
     static const std::pair<int32_t, const char*> table[] = {
         {0, "Systeem heeft onvoldoende geheugen of applicatie is corrupt"},
         {2, "Bestand niet gevonden"},
@@ -66,8 +70,7 @@ std::string ShellExecuteError(int32_t nError)
     return "Geen aanvullende foutinformatie te vinden";
 }
 
-bool FileOpen(std::string_view cFile, std::string_view cMode, const ExtensionLinks& aLinks)
-{
+bool FileOpen(std::string_view cFile, std::string_view cMode, const ExtensionLinks& aLinks) {
     ZORV_ROUTINE("FILEOPEN");
     const std::string file(cFile);
     const size_t hash = file.find('#');
@@ -83,7 +86,9 @@ bool FileOpen(std::string_view cFile, std::string_view cMode, const ExtensionLin
     const bool silent = Contains(cMode, "STIL");
     if (!fileExists(name)) {
         ZORV_LINE();
-        if (!silent) ToonMelding(TestVersie() ? "SU" : "W", "Bestand " + name + " bestaat niet.", shellOwner());
+        if (!silent)
+            ToonMelding(TestVersie() ? "SU" : "W", "Bestand " + name + " bestaat niet.",
+                        shellOwner());
         return false;
     }
     int result;
@@ -95,24 +100,27 @@ bool FileOpen(std::string_view cFile, std::string_view cMode, const ExtensionLin
     if (!silent) {
         ZORV_LINE();
         if (program.empty())
-            ToonMelding("W",
-                        "Bestand " + file +
-                            " kon niet geopend worden.<.><.>Waarschijnlijk komt dit omdat U geen programma heeft gekoppeld aan "
-                            "het openen van dit soort bestanden bestanden.<.><.>Windows foutmelding: " +
-                            ShellExecuteError(result),
-                        shellOwner());
+            ToonMelding(
+                "W",
+                "Bestand " + file +
+                    " kon niet geopend worden.<.><.>Waarschijnlijk komt dit omdat U geen programma "
+                    "heeft gekoppeld aan "
+                    "het openen van dit soort bestanden bestanden.<.><.>Windows foutmelding: " +
+                    ShellExecuteError(result),
+                shellOwner());
         else
-            ToonMelding("W",
-                        "Bestand " + file + " kon niet geopend worden.<.><.>Wellicht is de ingevoerde koppeling van ." +
-                            ext + " bestanden met " + program + " onterecht gemaakt.<.><.>Windows foutmelding: " +
-                            ShellExecuteError(result),
-                        shellOwner());
+            ToonMelding(
+                "W",
+                "Bestand " + file +
+                    " kon niet geopend worden.<.><.>Wellicht is de ingevoerde koppeling van ." +
+                    ext + " bestanden met " + program +
+                    " onterecht gemaakt.<.><.>Windows foutmelding: " + ShellExecuteError(result),
+                shellOwner());
     }
     return false;
 }
 
-bool FilePrint(std::string_view cFile)
-{
+bool FilePrint(std::string_view cFile) {
     ZORV_ROUTINE("FILEPRINT");
     const std::string file(cFile);
     if (!fileExists(file)) return false;
@@ -120,15 +128,15 @@ bool FilePrint(std::string_view cFile)
     if (result > 32) return true;
     ToonMelding("W",
                 "Bestand " + file +
-                    " kon niet geprint worden.<.><.>Waarschijnlijk komt dit omdat U geen programma heeft gekoppeld aan het "
+                    " kon niet geprint worden.<.><.>Waarschijnlijk komt dit omdat U geen programma "
+                    "heeft gekoppeld aan het "
                     "openen van dit soort bestanden bestanden.<.><.>Windows foutmelding:<.><9>" +
                     ShellExecuteError(result),
                 shellOwner());
     return false;
 }
 
-std::string SurfWeb(std::string_view cAdres, std::string_view cMode)
-{
+std::string SurfWeb(std::string_view cAdres, std::string_view cMode) {
     ZORV_ROUTINE("SURFWEB");
     std::string address(cAdres);
     int result;
@@ -143,51 +151,62 @@ std::string SurfWeb(std::string_view cAdres, std::string_view cMode)
     if (TestVersie()) {
         const WindowPtr shell = AlgShellWindow();
         const QWidget* w = shell ? shell->widget() : nullptr;
-        const std::string handle = std::to_string(w ? static_cast<unsigned long long>(w->internalWinId()) : 0ULL);
-        message += "<.><.>obv<.>ShellExecute(" + handle + ", \"open\", \"" + address + "\", \"\", \"\", SW_NORMAL)";
+        const std::string handle =
+            std::to_string(w ? static_cast<unsigned long long>(w->internalWinId()) : 0ULL);
+        message += "<.><.>obv<.>ShellExecute(" + handle + ", \"open\", \"" + address +
+                   "\", \"\", \"\", SW_NORMAL)";
     }
     ZORV_LINE();
     if (!Contains(cMode, "STIL")) ToonMelding("W", message, shellOwner());
     return message;
 }
 
-bool BelTapi(std::string_view cNummer, std::string_view cNaam, bool lMetNaam)
-{
+bool BelTapi(std::string_view cNummer, std::string_view cNaam, bool lMetNaam) {
     ZORV_ROUTINE("BELTAPI");
     (void)lMetNaam;  // a tel: link carries no called party
     const std::string number = AllTrim(cNummer);
     // "#" and "?" belong to the number, not to the link's structure.
-    const std::string link = "tel:" + StrTran(StrTran(StrTran(number, "%", "%25"), "#", "%23"), "?", "%3F");
+    const std::string link =
+        "tel:" + StrTran(StrTran(StrTran(number, "%", "%25"), "#", "%23"), "?", "%3F");
     if (!number.empty() && desktopOpenUrl(link) > 32) return true;
     ZORV_LINE();
     ToonMelding("W",
                 "Bellen naar " + AllTrim(cNaam) + " met " + number +
-                    " is mislukt<.><.>Kijk na of telefoonnummer juist is en/of Uw modem juist is aangesloten.",
+                    " is mislukt<.><.>Kijk na of telefoonnummer juist is en/of Uw modem juist is "
+                    "aangesloten.",
                 shellOwner());
     return false;
 }
 
-void AddToRecentDocs(std::string_view cFile) { addRecentDocument(std::string(cFile)); }
+void AddToRecentDocs(std::string_view cFile) {
+    addRecentDocument(std::string(cFile));
+}
 
-std::string GetAssociatedTypeName(std::string_view cFile) { return fileTypeName(std::string(cFile)); }
+std::string GetAssociatedTypeName(std::string_view cFile) {
+    return fileTypeName(std::string(cFile));
+}
 
-Value GetAssociatedIcon(std::string_view cFile, bool lLarge)
-{
+Value GetAssociatedIcon(std::string_view cFile, bool lLarge) {
     auto icon = fileTypeIcon(std::string(cFile), lLarge);
     if (!icon) return {};
     return Value(std::move(icon));
 }
 
-std::string GetAssociatedExe(std::string_view cFile) { return fileTypeProgram(std::string(cFile)); }
+std::string GetAssociatedExe(std::string_view cFile) {
+    return fileTypeProgram(std::string(cFile));
+}
 
-bool MaakShortCut() { return true; }
+bool MaakShortCut() {
+    return true;
+}
 
-void ToonTekstBestand(std::string_view cFile)
-{
+void ToonTekstBestand(std::string_view cFile) {
     ZORV_ROUTINE("TOONTEKSTBESTAND");
     if (ui().openTextViewer(std::string(cFile))) return;
     // The viewer tells no reason: the table's text for an unknown code.
-    ToonMelding("W", "Bestand kon niet ingezien worden.<.><.>Windows foutmelding: " + ShellExecuteError(-1), shellOwner());
+    ToonMelding(
+        "W", "Bestand kon niet ingezien worden.<.><.>Windows foutmelding: " + ShellExecuteError(-1),
+        shellOwner());
 }
 
 }  // namespace zorv

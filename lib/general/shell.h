@@ -19,10 +19,12 @@ using ExtensionLinks = std::vector<std::pair<std::string, std::string>>;
 /// The Dutch text of a shell error code.
 std::string ShellExecuteError(int32_t nError);
 /// Opens a file (an HTML anchor after "#" allowed) with its program; mode "STIL" shows no message.
-bool FileOpen(std::string_view cFile, std::string_view cMode = {}, const ExtensionLinks& aLinks = {});
+bool FileOpen(std::string_view cFile, std::string_view cMode = {},
+              const ExtensionLinks& aLinks = {});
 /// Prints a file on the default printer.
 bool FilePrint(std::string_view cFile);
-/// Opens a web address in the browser; "" on success, else the message (shown unless the mode holds "STIL").
+/// Opens a web address in the browser; "" on success, else the message (shown unless the mode holds
+/// "STIL").
 std::string SurfWeb(std::string_view cAdres, std::string_view cMode = {});
 /// Dials a telephone number by opening a tel: link; the name only appears in the message.
 bool BelTapi(std::string_view cNummer, std::string_view cNaam = {}, bool lMetNaam = false);

@@ -14,18 +14,18 @@
 namespace zorv {
 namespace {
 
-std::optional<SteadyClock::time_point>& stopwatchStart()
-{
+std::optional<SteadyClock::time_point>& stopwatchStart() {
     static std::optional<SteadyClock::time_point> start;
     return start;
 }
 
-std::string twoDigits(uint32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string twoDigits(uint32_t n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
 
 }  // namespace
 
-bool ValidTijd(std::string_view cTijd, std::string_view cOptie, const Value& oWindow)
-{
+bool ValidTijd(std::string_view cTijd, std::string_view cOptie, const Value& oWindow) {
     ZORV_ROUTINE("VALIDTIJD");
     const std::string tijd(cTijd);
     const std::string trimmed = AllTrim(tijd);
@@ -43,9 +43,13 @@ bool ValidTijd(std::string_view cTijd, std::string_view cOptie, const Value& oWi
     } else if (SubStr(tijd, 3, 1) != ":") {
         complaint = "Tijden moeten worden ingegeven in de vorm 09:45, 20:04, 24:00 etc.";
     } else if (Val(Left(tijd, 2)) > 23) {
-        complaint = "Tijden moeten liggen tussen 00:00 en 24:00.<.><.>Uren moeten dus liggen tussen 00 en 24.";
+        complaint =
+            "Tijden moeten liggen tussen 00:00 en 24:00.<.><.>Uren moeten dus liggen tussen 00 en "
+            "24.";
     } else if (Val(Right(tijd, 2)) > 59) {
-        complaint = "Tijden moeten liggen tussen 00:00 en 24:00.<.><.>Minuten moeten dus liggen tussen 00 en 59.";
+        complaint =
+            "Tijden moeten liggen tussen 00:00 en 24:00.<.><.>Minuten moeten dus liggen tussen 00 "
+            "en 59.";
     }
     if (!complaint.empty()) {
         if (!silent) ToonMelding("W", complaint, oWindow);
@@ -68,21 +72,19 @@ bool ValidTijd(std::string_view cTijd, std::string_view cOptie, const Value& oWi
     if (!silent) {
         ZORV_LINE();
         if (TestVersie())
-            ToonMelding("SU", "Tijd moet liggen na " + earliest + ".<.><.>Dit obv referentie van " + compared + " met " +
-                                  earliest);
+            ToonMelding("SU", "Tijd moet liggen na " + earliest + ".<.><.>Dit obv referentie van " +
+                                  compared + " met " + earliest);
         else
             ToonMelding("W", "Tijd moet liggen na " + earliest + ".", oWindow);
     }
     return false;
 }
 
-uint32_t LeesTijdVal(std::string_view cTijd)
-{
+uint32_t LeesTijdVal(std::string_view cTijd) {
     return static_cast<uint32_t>(Val(SubStr(cTijd, 1, 2)) * 60 + Val(SubStr(cTijd, 4, 2)));
 }
 
-std::string LeesTijdStr(uint32_t nMinuten, bool lDoorloop)
-{
+std::string LeesTijdStr(uint32_t nMinuten, bool lDoorloop) {
     const uint32_t minutes = nMinuten % 60;
     uint32_t hours = nMinuten / 60;
     if (lDoorloop) return std::to_string(hours) + ":" + twoDigits(minutes);
@@ -91,10 +93,11 @@ std::string LeesTijdStr(uint32_t nMinuten, bool lDoorloop)
     return twoDigits(hours) + ":" + twoDigits(minutes);
 }
 
-std::string LeesTijdBij(std::string_view cTijd, uint32_t nMinuten) { return LeesTijdStr(LeesTijdVal(cTijd) + nMinuten); }
+std::string LeesTijdBij(std::string_view cTijd, uint32_t nMinuten) {
+    return LeesTijdStr(LeesTijdVal(cTijd) + nMinuten);
+}
 
-std::string LeesTijdAf(std::string_view cTijd, uint32_t nMinuten)
-{
+std::string LeesTijdAf(std::string_view cTijd, uint32_t nMinuten) {
     ZORV_ROUTINE("LEESTIJDAF");
     const uint32_t value = LeesTijdVal(cTijd);
     if (nMinuten < value) return LeesTijdStr(value - nMinuten);
@@ -103,19 +106,19 @@ std::string LeesTijdAf(std::string_view cTijd, uint32_t nMinuten)
     return "00:00";
 }
 
-bool IsTijdSamenvallend(std::string_view s1, std::string_view e1, std::string_view s2, std::string_view e2)
-{
-    return (s1 < s2 && e1 > s2) || (s2 < s1 && e2 > s1) || (s1 < e2 && e1 >= e2) || (s2 > s1 && e2 <= e1) ||
-           s1 == s2 || e1 == e2;
+bool IsTijdSamenvallend(std::string_view s1, std::string_view e1, std::string_view s2,
+                        std::string_view e2) {
+    return (s1 < s2 && e1 > s2) || (s2 < s1 && e2 > s1) || (s1 < e2 && e1 >= e2) ||
+           (s2 > s1 && e2 <= e1) || s1 == s2 || e1 == e2;
 }
 
-std::string FormatTijdInSeconden(uint32_t nSeconden, std::string_view cOptie)
-{
+std::string FormatTijdInSeconden(uint32_t nSeconden, std::string_view cOptie) {
     const uint32_t hours = nSeconden / 3600;
     const uint32_t minutes = nSeconden % 3600 / 60;
     const uint32_t seconds = nSeconden % 60;
     if (Contains(cOptie, ":")) {
-        if (hours > 0) return std::to_string(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
+        if (hours > 0)
+            return std::to_string(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
         return std::to_string(minutes) + ":" + twoDigits(seconds);
     }
     const bool english = Contains(cOptie, "ENG");
@@ -126,20 +129,22 @@ std::string FormatTijdInSeconden(uint32_t nSeconden, std::string_view cOptie)
     return out;
 }
 
-int Seconds2Minutes(double nSeconden) { return static_cast<int>(nSeconden / 60); }
+int Seconds2Minutes(double nSeconden) {
+    return static_cast<int>(nSeconden / 60);
+}
 
-double TijdsDuur(std::string_view cMode)
-{
+double TijdsDuur(std::string_view cMode) {
     if (Contains(cMode, "START")) stopwatchStart() = steadyNow();
     // Never started: the seconds since midnight, as the stopwatch starts at 0.
     if (!stopwatchStart()) return Seconds();
     return std::chrono::duration<double>(steadyNow() - *stopwatchStart()).count();
 }
 
-void resetStopwatchForTests() { stopwatchStart().reset(); }
+void resetStopwatchForTests() {
+    stopwatchStart().reset();
+}
 
-void Wacht(double nSeconden, bool lEvents)
-{
+void Wacht(double nSeconden, bool lEvents) {
     using namespace std::chrono;
     constexpr auto slice = milliseconds(10);
     // Nothing to wait for a negative or unreadable number; at most a year.

@@ -11,7 +11,8 @@
 
 namespace zorv {
 
-/// Checks a typed time; options ">hh:mm" (earliest), "MAGLEEG", "STIL", "doorloop". Warns in boxes owned by `oWindow`.
+/// Checks a typed time; options ">hh:mm" (earliest), "MAGLEEG", "STIL", "doorloop". Warns in boxes
+/// owned by `oWindow`.
 bool ValidTijd(std::string_view cTijd, std::string_view cOptie = {}, const Value& oWindow = {});
 
 /// Minutes since midnight of an hh:mm text.

@@ -15,16 +15,14 @@ extern char** environ;
 namespace zorv {
 namespace {
 
-std::vector<pid_t>& leftPids()
-{
+std::vector<pid_t>& leftPids() {
     static std::vector<pid_t> pids;
     return pids;
 }
 
 }  // namespace
 
-void reapLeftChildren()
-{
+void reapLeftChildren() {
     auto& pids = leftPids();
     pids.erase(std::remove_if(pids.begin(), pids.end(),
                               [](pid_t pid) {
@@ -35,17 +33,18 @@ void reapLeftChildren()
                pids.end());
 }
 
-size_t leftChildren() { return leftPids().size(); }
-
-Process::~Process() { detach(); }
-
-Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)), exitCode_(other.exitCode_), error_(other.error_)
-{
+size_t leftChildren() {
+    return leftPids().size();
 }
 
-Process& Process::operator=(Process&& other) noexcept
-{
+Process::~Process() {
+    detach();
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), exitCode_(other.exitCode_), error_(other.error_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         detach();
         pid_ = std::exchange(other.pid_, 0);
@@ -55,15 +54,13 @@ Process& Process::operator=(Process&& other) noexcept
     return *this;
 }
 
-void Process::detach()
-{
+void Process::detach() {
     if (pid_ > 0) leftPids().push_back(pid_);
     pid_ = 0;
     reapLeftChildren();
 }
 
-bool Process::start(const std::vector<std::string>& argv)
-{
+bool Process::start(const std::vector<std::string>& argv) {
     detach();
     exitCode_ = -1;
     error_ = 0;
@@ -89,8 +86,7 @@ bool Process::start(const std::vector<std::string>& argv)
     return true;
 }
 
-Process::WaitResult Process::waitFor(SteadyClock::duration timeout)
-{
+Process::WaitResult Process::waitFor(SteadyClock::duration timeout) {
     if (pid_ <= 0) {
         error_ = ECHILD;
         return WaitResult::Failed;

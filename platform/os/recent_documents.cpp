@@ -14,25 +14,28 @@
 
 namespace zorv {
 
-std::string recentDocumentsFile()
-{
-    return fromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/recently-used.xbel";
+std::string recentDocumentsFile() {
+    return fromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           "/recently-used.xbel";
 }
 
-bool addRecentDocument(const std::string& path)
-{
+bool addRecentDocument(const std::string& path) {
     const QString listPath = toQString(recentDocumentsFile());
-    const QString href = QUrl::fromLocalFile(QFileInfo(toQString(path)).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QString href = QUrl::fromLocalFile(QFileInfo(toQString(path)).absoluteFilePath())
+                             .toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     QDomDocument doc;
     QFile in(listPath);
-    if (!in.open(QIODevice::ReadOnly) || !doc.setContent(&in) || doc.documentElement().tagName() != "xbel") {
+    if (!in.open(QIODevice::ReadOnly) || !doc.setContent(&in) ||
+        doc.documentElement().tagName() != "xbel") {
         doc = QDomDocument();
-        doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
+        doc.appendChild(
+            doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
         QDomElement root = doc.createElement("xbel");
         root.setAttribute("version", "1.0");
-        root.setAttribute("xmlns:bookmark", "http://www.freedesktop.org/standards/desktop-bookmarks");
+        root.setAttribute("xmlns:bookmark",
+                          "http://www.freedesktop.org/standards/desktop-bookmarks");
         root.setAttribute("xmlns:mime", "http://www.freedesktop.org/standards/shared-mime-info");
         doc.appendChild(root);
     }
@@ -40,7 +43,8 @@ bool addRecentDocument(const std::string& path)
     QDomElement root = doc.documentElement();
 
     QDomElement bookmark;
-    for (QDomElement b = root.firstChildElement("bookmark"); !b.isNull(); b = b.nextSiblingElement("bookmark"))
+    for (QDomElement b = root.firstChildElement("bookmark"); !b.isNull();
+         b = b.nextSiblingElement("bookmark"))
         if (b.attribute("href") == href) bookmark = b;
     if (bookmark.isNull()) {
         bookmark = doc.createElement("bookmark");

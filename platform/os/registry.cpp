@@ -9,25 +9,23 @@
 namespace zorv {
 namespace {
 
-const char* rootName(HKEY root)
-{
+const char* rootName(HKEY root) {
     switch (root) {
-    case HKEY_CLASSES_ROOT:
-        return "HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER:
-        return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE:
-        return "HKEY_LOCAL_MACHINE";
-    case HKEY_USERS:
-        return "HKEY_USERS";
-    default:
-        return nullptr;
+        case HKEY_CLASSES_ROOT:
+            return "HKEY_CLASSES_ROOT";
+        case HKEY_CURRENT_USER:
+            return "HKEY_CURRENT_USER";
+        case HKEY_LOCAL_MACHINE:
+            return "HKEY_LOCAL_MACHINE";
+        case HKEY_USERS:
+            return "HKEY_USERS";
+        default:
+            return nullptr;
     }
 }
 
 // "a/b\\c\\" as "a\\b\\c": one separator, none at the ends.
-std::string normalPath(std::string_view path)
-{
+std::string normalPath(std::string_view path) {
     std::string out;
     for (char c : path) {
         if (c == '/') c = '\\';
@@ -40,10 +38,11 @@ std::string normalPath(std::string_view path)
 
 }  // namespace
 
-std::string RegistryKey::filePath() { return Settings::configDir() + "/registry.ini"; }
+std::string RegistryKey::filePath() {
+    return Settings::configDir() + "/registry.ini";
+}
 
-std::optional<RegistryKey> RegistryKey::open(HKEY root, std::string_view path)
-{
+std::optional<RegistryKey> RegistryKey::open(HKEY root, std::string_view path) {
     const char* rootText = rootName(root);
     if (!rootText) return std::nullopt;
     // The file is small and read on each open, so that a change counts at once.
@@ -61,8 +60,7 @@ std::optional<RegistryKey> RegistryKey::open(HKEY root, std::string_view path)
     return key;
 }
 
-std::optional<std::string> RegistryKey::value(std::string_view name) const
-{
+std::optional<std::string> RegistryKey::value(std::string_view name) const {
     const auto found = values_.find(Upper(name));
     if (found == values_.end()) return std::nullopt;
     return found->second;

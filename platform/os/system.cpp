@@ -17,8 +17,7 @@ namespace zorv {
 namespace {
 
 // The device mounted at `mountPoint` per /proc/self/mounts ("" when none).
-std::string mountedDevice(const std::string& mountPoint)
-{
+std::string mountedDevice(const std::string& mountPoint) {
     std::ifstream in("/proc/self/mounts");
     std::string line;
     std::string device;
@@ -33,8 +32,7 @@ std::string mountedDevice(const std::string& mountPoint)
     return device;
 }
 
-std::string readLine(const std::filesystem::path& path)
-{
+std::string readLine(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
@@ -43,15 +41,13 @@ std::string readLine(const std::filesystem::path& path)
 
 }  // namespace
 
-int kernelMajorVersion()
-{
+int kernelMajorVersion() {
     utsname u{};
     if (::uname(&u) != 0) return 0;
     return std::atoi(u.release);
 }
 
-bool userIsAdministrator()
-{
+bool userIsAdministrator() {
     if (::geteuid() == 0) return true;
     const int n = ::getgroups(0, nullptr);
     if (n <= 0) return false;
@@ -66,8 +62,7 @@ bool userIsAdministrator()
     return false;
 }
 
-bool isRemovableMount(const std::string& mountPoint)
-{
+bool isRemovableMount(const std::string& mountPoint) {
     namespace fs = std::filesystem;
     const std::string device = mountedDevice(ansiToUtf8(mountPoint));
     if (device.rfind("/dev/", 0) != 0) return false;
@@ -81,8 +76,7 @@ bool isRemovableMount(const std::string& mountPoint)
     return readLine(sys / "removable") == "1" || sys.string().find("/usb") != std::string::npos;
 }
 
-bool ejectMedium(const std::string& mountPoint)
-{
+bool ejectMedium(const std::string& mountPoint) {
     Process p;
     if (!p.start({"eject", mountPoint})) return false;
     p.detach();

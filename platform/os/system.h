@@ -12,7 +12,8 @@ int kernelMajorVersion();
 bool userIsAdministrator();
 /// Whether `mountPoint` is where a removable (or USB) block device is mounted.
 bool isRemovableMount(const std::string& mountPoint);
-/// Asks the system to eject the medium mounted at `mountPoint` (eject); false when it could not be asked.
+/// Asks the system to eject the medium mounted at `mountPoint` (eject); false when it could not be
+/// asked.
 bool ejectMedium(const std::string& mountPoint);
 
 }  // namespace zorv

@@ -7,8 +7,7 @@
 namespace zorv {
 namespace {
 
-std::function<WallClock::time_point()>& testClock()
-{
+std::function<WallClock::time_point()>& testClock() {
     static std::function<WallClock::time_point()> c;
     return c;
 }
@@ -18,14 +17,12 @@ struct TestSteadyClock {
     std::function<void(SteadyClock::duration)> sleep;
 };
 
-TestSteadyClock& testSteadyClock()
-{
+TestSteadyClock& testSteadyClock() {
     static TestSteadyClock c;
     return c;
 }
 
-std::tm localNow(double* fraction = nullptr)
-{
+std::tm localNow(double* fraction = nullptr) {
     const auto now = clockNow();
     const std::time_t t = WallClock::to_time_t(now);
     std::tm tm{};
@@ -39,17 +36,19 @@ std::tm localNow(double* fraction = nullptr)
 
 }  // namespace
 
-WallClock::time_point clockNow() { return testClock() ? testClock()() : WallClock::now(); }
+WallClock::time_point clockNow() {
+    return testClock() ? testClock()() : WallClock::now();
+}
 
-void setClock(std::function<WallClock::time_point()> clock) { testClock() = std::move(clock); }
+void setClock(std::function<WallClock::time_point()> clock) {
+    testClock() = std::move(clock);
+}
 
-SteadyClock::time_point steadyNow()
-{
+SteadyClock::time_point steadyNow() {
     return testSteadyClock().now ? testSteadyClock().now() : SteadyClock::now();
 }
 
-void sleepFor(SteadyClock::duration duration)
-{
+void sleepFor(SteadyClock::duration duration) {
     if (duration <= SteadyClock::duration::zero()) return;
     if (testSteadyClock().sleep)
         testSteadyClock().sleep(duration);
@@ -57,27 +56,24 @@ void sleepFor(SteadyClock::duration duration)
         std::this_thread::sleep_for(duration);
 }
 
-void setSteadyClock(std::function<SteadyClock::time_point()> now, std::function<void(SteadyClock::duration)> sleep)
-{
+void setSteadyClock(std::function<SteadyClock::time_point()> now,
+                    std::function<void(SteadyClock::duration)> sleep) {
     testSteadyClock() = {std::move(now), std::move(sleep)};
 }
 
-Date Today()
-{
+Date Today() {
     const std::tm tm = localNow();
     return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-std::string Time()
-{
+std::string Time() {
     const std::tm tm = localNow();
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 
-double Seconds()
-{
+double Seconds() {
     double fraction = 0;
     const std::tm tm = localNow(&fraction);
     return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;

@@ -12,8 +12,7 @@ using namespace zorv;
 
 namespace {
 
-WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s)
-{
+WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -25,24 +24,23 @@ WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s)
     return WallClock::from_time_t(std::mktime(&tm));
 }
 
-Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+Date ymd(int y, int m, int d) {
+    return Date::fromYmd(y, m, d);
+}
 
 struct DatesTest : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         TestVersie(true);
         setDateFormat("DD/MM/YYYY");
         // Today is Monday 3 March 2008, 14:25:07.
         setClock([] { return localTime(2008, 3, 3, 14, 25, 7); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setClock({});
         setDateFormat("DD/MM/YYYY");
         TestVersie(false);
     }
-    static std::string lastTrace()
-    {
+    static std::string lastTrace() {
         const auto t = test::ui().traces();
         return t.empty() ? std::string() : t.back().text;
     }
@@ -50,8 +48,7 @@ struct DatesTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(DatesTest, DateFormatModesAndAStrangeMode)
-{
+TEST_F(DatesTest, DateFormatModesAndAStrangeMode) {
     const Date d = ymd(2008, 3, 4);
     ZetDatumFormat("KORT");
     EXPECT_EQ(DToC(d), "04/03/08");
@@ -70,8 +67,7 @@ TEST_F(DatesTest, DateFormatModesAndAStrangeMode)
     EXPECT_NE(windows[0].text.find("Onverwachte waarde voor cMode: kort."), std::string::npos);
 }
 
-TEST_F(DatesTest, DatesAsTextInBothFormatsAndBack)
-{
+TEST_F(DatesTest, DatesAsTextInBothFormatsAndBack) {
     struct Case {
         const char* mode;
         Date date;
@@ -93,21 +89,16 @@ TEST_F(DatesTest, DatesAsTextInBothFormatsAndBack)
     EXPECT_TRUE(CToD("30/02/2008").isNull());
 }
 
-TEST_F(DatesTest, LeesDatumCodes)
-{
+TEST_F(DatesTest, LeesDatumCodes) {
     const Date d = ymd(2008, 3, 3);
     struct Case {
         const char* code;
         const char* text;
     } cases[] = {
-        {"", "maandag 3 Maart 2008"},
-        {"|DN_|DAY|MON|YR_|", "maandag 3 Maart 2008"},
-        {"|DAY|MON|", "3 Maart"},
-        {"|DN2|DAY|MNK|", "ma 3 Mrt"},
-        {"|WK_|", "Week 10"},
-        {"|WK3|YR_|", "Wk 10 2008"},
-        {"|DT5|", "03/03"},
-        {"|DTC|", "03/03/2008"},
+        {"", "maandag 3 Maart 2008"}, {"|DN_|DAY|MON|YR_|", "maandag 3 Maart 2008"},
+        {"|DAY|MON|", "3 Maart"},     {"|DN2|DAY|MNK|", "ma 3 Mrt"},
+        {"|WK_|", "Week 10"},         {"|WK3|YR_|", "Wk 10 2008"},
+        {"|DT5|", "03/03"},           {"|DTC|", "03/03/2008"},
         {"|TI5|", "14:25"},
     };
     for (const auto& c : cases) EXPECT_EQ(LeesDatum(d, c.code), c.text) << c.code;
@@ -117,8 +108,7 @@ TEST_F(DatesTest, LeesDatumCodes)
     EXPECT_EQ(LeesDatum(ymd(1990, 1, 1), "|TI5|"), "14:25");
 }
 
-TEST_F(DatesTest, LeesDatumUnknownCodeAndEmptyDate)
-{
+TEST_F(DatesTest, LeesDatumUnknownCodeAndEmptyDate) {
     EXPECT_EQ(LeesDatum(ymd(2008, 3, 3), "|XYZ|DAY|"), "3");
     EXPECT_NE(lastTrace().find("Niet voorziene soort >>|XYZ|<<"), std::string::npos);
     test::ui().clear();
@@ -126,13 +116,12 @@ TEST_F(DatesTest, LeesDatumUnknownCodeAndEmptyDate)
     EXPECT_NE(lastTrace().find("Aanroep met lege datum !!"), std::string::npos);
 }
 
-TEST_F(DatesTest, DayAndMonthNames)
-{
+TEST_F(DatesTest, DayAndMonthNames) {
     struct Case {
         int day;
         const char* name;
-    } days[] = {{1, "zondag"},   {2, "maandag"}, {3, "dinsdag"}, {4, "woensdag"}, {5, "donderdag"},
-                {6, "vrijdag"},  {7, "zaterdag"}, {8, "zondag"},  {0, "?????dag"}, {9, "?????dag"}};
+    } days[] = {{1, "zondag"},  {2, "maandag"},  {3, "dinsdag"}, {4, "woensdag"}, {5, "donderdag"},
+                {6, "vrijdag"}, {7, "zaterdag"}, {8, "zondag"},  {0, "?????dag"}, {9, "?????dag"}};
     for (const auto& c : days) EXPECT_EQ(LeesDowNaam(c.day), c.name) << c.day;
     EXPECT_EQ(LeesDow(ymd(2008, 3, 3)), "maandag");
     EXPECT_EQ(LeesDow(Date()), "");
@@ -154,15 +143,15 @@ TEST_F(DatesTest, DayAndMonthNames)
     EXPECT_EQ(LeesMaandArray("")[7], "Augustus");
 }
 
-TEST_F(DatesTest, IsoWeekNumbers)
-{
+TEST_F(DatesTest, IsoWeekNumbers) {
     struct Case {
         Date date;
         int week;
     } cases[] = {
-        {ymd(2008, 12, 29), 1}, {ymd(2008, 12, 31), 1},  {ymd(2010, 1, 1), 53}, {ymd(2010, 1, 3), 53},
-        {ymd(2010, 1, 4), 1},   {ymd(2008, 3, 3), 10},   {ymd(2005, 1, 1), 53}, {ymd(2007, 1, 1), 1},
-        {ymd(2009, 12, 31), 53}, {ymd(2026, 12, 16), 51}, {ymd(2021, 1, 3), 53}, {ymd(2004, 12, 31), 53},
+        {ymd(2008, 12, 29), 1},  {ymd(2008, 12, 31), 1}, {ymd(2010, 1, 1), 53},
+        {ymd(2010, 1, 3), 53},   {ymd(2010, 1, 4), 1},   {ymd(2008, 3, 3), 10},
+        {ymd(2005, 1, 1), 53},   {ymd(2007, 1, 1), 1},   {ymd(2009, 12, 31), 53},
+        {ymd(2026, 12, 16), 51}, {ymd(2021, 1, 3), 53},  {ymd(2004, 12, 31), 53},
     };
     for (const auto& c : cases) EXPECT_EQ(LeesWeekNr(c.date), c.week) << DToC(c.date);
     EXPECT_TRUE(test::ui().traces().empty());
@@ -170,15 +159,20 @@ TEST_F(DatesTest, IsoWeekNumbers)
     EXPECT_NE(lastTrace().find("Aanroep met lege datum ??."), std::string::npos);
 }
 
-TEST_F(DatesTest, AgeOnReferenceTexts)
-{
+TEST_F(DatesTest, AgeOnReferenceTexts) {
     const Date birth = ymd(1970, 6, 15);
     struct Case {
         const char* ref;
         int age;
     } cases[] = {
-        {"2008END", 38},           {"2008START", 37},         {"END", 38},   {"START", 37}, {"NU", 37},
-        {"DATUM15/06/2008", 38},   {"DATUM14/06/2008", 37},   {"DATUM 15/06/2009", 39},
+        {"2008END", 38},
+        {"2008START", 37},
+        {"END", 38},
+        {"START", 37},
+        {"NU", 37},
+        {"DATUM15/06/2008", 38},
+        {"DATUM14/06/2008", 37},
+        {"DATUM 15/06/2009", 39},
     };
     for (const auto& c : cases) EXPECT_EQ(LeesLeeftijd(birth, c.ref), c.age) << c.ref;
     EXPECT_TRUE(test::ui().traces().empty());
@@ -194,8 +188,7 @@ TEST_F(DatesTest, AgeOnReferenceTexts)
     EXPECT_EQ(LeesLeeftijd(ymd(2000, 2, 29), "DATUM01/03/2007"), 7);
 }
 
-TEST_F(DatesTest, AgeWithoutUsableBirthDateOrReference)
-{
+TEST_F(DatesTest, AgeWithoutUsableBirthDateOrReference) {
     EXPECT_EQ(LeesLeeftijd(Date(), "NU"), -1);
     EXPECT_EQ(LeesLeeftijd(ymd(2999, 1, 1), "NU"), -1);
     EXPECT_TRUE(test::ui().traces().empty());
@@ -210,24 +203,29 @@ TEST_F(DatesTest, AgeWithoutUsableBirthDateOrReference)
     EXPECT_NE(lastTrace().find("Vreemde cPeilTxt"), std::string::npos);
 }
 
-TEST_F(DatesTest, AgeAsText)
-{
+TEST_F(DatesTest, AgeAsText) {
     const Date birth = ymd(1970, 6, 15);
     struct Case {
         Date birth;
         const char* option;
         const char* text;
     } cases[] = {
-        {birth, "JAAR", "38 jaar"}, {birth, "jaar", "38 jaar"},   {birth, "Leeft", "38"},
-        {birth, "leeft", "38"},     {birth, "", ""},             {Date(), "jaar", "?? jaar"},
-        {Date(), "JAAR", ""},       {Date(), "leeft", "??"},     {Date(), "LEEFT", ""},
+        {birth, "JAAR", "38 jaar"},
+        {birth, "jaar", "38 jaar"},
+        {birth, "Leeft", "38"},
+        {birth, "leeft", "38"},
+        {birth, "", ""},
+        {Date(), "jaar", "?? jaar"},
+        {Date(), "JAAR", ""},
+        {Date(), "leeft", "??"},
+        {Date(), "LEEFT", ""},
         {ymd(2999, 1, 1), "jaar", "?? jaar"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LeesLeeftijdTxt(c.birth, "2008END", c.option), c.text) << c.option;
+    for (const auto& c : cases)
+        EXPECT_EQ(LeesLeeftijdTxt(c.birth, "2008END", c.option), c.text) << c.option;
 }
 
-TEST_F(DatesTest, NextBirthday)
-{
+TEST_F(DatesTest, NextBirthday) {
     const Date birth = ymd(1970, 6, 15);
     struct Case {
         Date birth;
@@ -246,29 +244,33 @@ TEST_F(DatesTest, NextBirthday)
     for (const auto& c : cases) EXPECT_EQ(LeesVerjaardag(c.birth, c.ref), c.next) << DToC(c.ref);
 }
 
-TEST_F(DatesTest, MonthsAdded)
-{
+TEST_F(DatesTest, MonthsAdded) {
     struct Case {
         Date from;
         int months;
         Date to;
     } cases[] = {
-        {ymd(2008, 1, 31), 1, ymd(2008, 2, 29)},   {ymd(2007, 1, 31), 1, ymd(2007, 2, 28)},
-        {ymd(2008, 3, 31), -1, ymd(2008, 2, 29)},  {ymd(2008, 3, 15), -15, ymd(2006, 12, 15)},
-        {ymd(2008, 12, 15), 1, ymd(2009, 1, 15)},  {ymd(2008, 1, 15), -1, ymd(2007, 12, 15)},
-        {ymd(2008, 1, 15), -12, ymd(2007, 1, 15)}, {ymd(2008, 1, 15), 24, ymd(2010, 1, 15)},
-        {ymd(2008, 5, 31), 0, ymd(2008, 5, 31)},   {ymd(2008, 1, 15), -13, ymd(2006, 12, 15)},
+        {ymd(2008, 1, 31), 1, ymd(2008, 2, 29)},
+        {ymd(2007, 1, 31), 1, ymd(2007, 2, 28)},
+        {ymd(2008, 3, 31), -1, ymd(2008, 2, 29)},
+        {ymd(2008, 3, 15), -15, ymd(2006, 12, 15)},
+        {ymd(2008, 12, 15), 1, ymd(2009, 1, 15)},
+        {ymd(2008, 1, 15), -1, ymd(2007, 12, 15)},
+        {ymd(2008, 1, 15), -12, ymd(2007, 1, 15)},
+        {ymd(2008, 1, 15), 24, ymd(2010, 1, 15)},
+        {ymd(2008, 5, 31), 0, ymd(2008, 5, 31)},
+        {ymd(2008, 1, 15), -13, ymd(2006, 12, 15)},
         {Date(), 3, Date()},
     };
-    for (const auto& c : cases) EXPECT_EQ(LeesMaandBij(c.from, c.months), c.to) << DToC(c.from) << " " << c.months;
+    for (const auto& c : cases)
+        EXPECT_EQ(LeesMaandBij(c.from, c.months), c.to) << DToC(c.from) << " " << c.months;
     EXPECT_TRUE(test::ui().traces().empty());
 
     EXPECT_TRUE(LeesMaandBij(ymd(9999, 12, 1), 1).isNull());
     EXPECT_NE(lastTrace().find("LeesMaandBij(01/12/9999,1)"), std::string::npos);
 }
 
-TEST_F(DatesTest, DateCodesBothWays)
-{
+TEST_F(DatesTest, DateCodesBothWays) {
     struct Case {
         Date date;
         std::string code;
@@ -294,8 +296,7 @@ TEST_F(DatesTest, DateCodesBothWays)
     EXPECT_FALSE(test::ui().traces().empty());
 }
 
-TEST_F(DatesTest, MailHeaderDates)
-{
+TEST_F(DatesTest, MailHeaderDates) {
     struct Case {
         const char* info;
         const char* option;
@@ -313,8 +314,7 @@ TEST_F(DatesTest, MailHeaderDates)
     EXPECT_EQ(LeesDateTimeInfo("Tue, 04 Nov 2008 14:05:33", "langENG|kort"), "04/11/08 14:05:33");
 }
 
-TEST_F(DatesTest, UnreadableMailHeaderDates)
-{
+TEST_F(DatesTest, UnreadableMailHeaderDates) {
     struct Case {
         const char* info;
         const char* trace;

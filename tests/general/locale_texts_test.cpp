@@ -11,16 +11,14 @@ using namespace zorv;
 
 namespace {
 
-bool dutchLocaleGenerated()
-{
+bool dutchLocaleGenerated() {
     const locale_t loc = newlocale(LC_ALL_MASK, "nl_NL.UTF-8", nullptr);
     if (loc) freelocale(loc);
     return loc != nullptr;
 }
 
 struct LocaleTextsTest : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!dutchLocaleGenerated()) GTEST_SKIP() << "SKIPPED: locale nl_NL.UTF-8 is not generated";
         setLocaleOverride("nl_NL.UTF-8");
     }
@@ -29,8 +27,7 @@ struct LocaleTextsTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LocaleTextsTest, DutchNetherlandsLocale)
-{
+TEST_F(LocaleTextsTest, DutchNetherlandsLocale) {
     EXPECT_EQ(Locale_AbbreviatedEnglishCountryRegion(), "NLD");
     EXPECT_EQ(Locale_EnglishCountryRegion(), "Netherlands");
     EXPECT_EQ(Locale_EnglishLanguageNameISO639(), "Dutch");
@@ -46,16 +43,14 @@ TEST_F(LocaleTextsTest, DutchNetherlandsLocale)
     EXPECT_EQ(Locale_Infomation(LOCALE_SABBREVCTRYNAME), "NLD");
 }
 
-TEST_F(LocaleTextsTest, ItemsTheLocaleDoesNotHave)
-{
+TEST_F(LocaleTextsTest, ItemsTheLocaleDoesNotHave) {
     EXPECT_EQ(Locale_Native13Month(), "");
     EXPECT_EQ(Locale_NativeAbbreviated13Month(), "");
     EXPECT_EQ(Locale_EnglishCurrencyName(), "");
     EXPECT_EQ(Locale_Infomation(0xFFFF), "");
 }
 
-TEST_F(LocaleTextsTest, OtherLocalesGiveOtherCodes)
-{
+TEST_F(LocaleTextsTest, OtherLocalesGiveOtherCodes) {
     setLocaleOverride("C");
     EXPECT_NE(Locale_AbbreviatedEnglishCountryRegion(), "NLD");
     setLocaleOverride("xx_NOWHERE");
@@ -63,8 +58,7 @@ TEST_F(LocaleTextsTest, OtherLocalesGiveOtherCodes)
     EXPECT_EQ(Locale_NativeJanuary(), "");
 }
 
-TEST(LocaleTextsUser, TheUsersLocaleComesFromTheEnvironment)
-{
+TEST(LocaleTextsUser, TheUsersLocaleComesFromTheEnvironment) {
     if (!dutchLocaleGenerated()) GTEST_SKIP() << "SKIPPED: locale nl_NL.UTF-8 is not generated";
     setLocaleOverride(std::nullopt);
     setenv("LC_ALL", "nl_NL.UTF-8", 1);

@@ -19,15 +19,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // An executable shell script in the test's folder.
-std::filesystem::path script(const std::string& name, const std::string& body)
-{
+std::filesystem::path script(const std::string& name, const std::string& body) {
     const auto path = test::writeFile(test::tempDir() / name, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;
 }
 
-bool alive(pid_t pid)
-{
+bool alive(pid_t pid) {
     // A zombie still answers kill(); look at its state instead.
     const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
     if (stat.empty()) return false;
@@ -37,8 +35,7 @@ bool alive(pid_t pid)
 
 struct ProcessesTest : ::testing::Test {
     void SetUp() override { TestVersie(true); }
-    void TearDown() override
-    {
+    void TearDown() override {
         setSteadyClock({});
         TestVersie(false);
     }
@@ -46,13 +43,14 @@ struct ProcessesTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ProcessesTest, ArgumentReachesTheProgramUnchanged)
-{
+TEST_F(ProcessesTest, ArgumentReachesTheProgramUnchanged) {
     const auto out = test::tempDir() / "args.txt";
-    const auto prog = script("show args.sh", "printf '%s|' \"$#\" \"$@\" > '" + out.string() + "'\n");
+    const auto prog =
+        script("show args.sh", "printf '%s|' \"$#\" \"$@\" > '" + out.string() + "'\n");
     const std::string argument = "a b \"quoted\" ; echo pwned > x 'single' $HOME `id` caf\xE9";
     EXPECT_TRUE(WaitForProcess(prog.string(), argument, 5));
-    EXPECT_EQ(test::readFile(out), "1|a b \"quoted\" ; echo pwned > x 'single' $HOME `id` caf\xC3\xA9|");
+    EXPECT_EQ(test::readFile(out),
+              "1|a b \"quoted\" ; echo pwned > x 'single' $HOME `id` caf\xC3\xA9|");
     EXPECT_FALSE(std::filesystem::exists(test::tempDir() / "x"));
     EXPECT_TRUE(test::ui().traces().empty());
 
@@ -63,25 +61,24 @@ TEST_F(ProcessesTest, ArgumentReachesTheProgramUnchanged)
     EXPECT_EQ(test::readFile(out), "2|-a|b c|");
 }
 
-TEST_F(ProcessesTest, ProgramOnThePathAndOneThatEndsBadlyStillEnded)
-{
+TEST_F(ProcessesTest, ProgramOnThePathAndOneThatEndsBadlyStillEnded) {
     EXPECT_TRUE(WaitForProcess("true", "", 5));
-    EXPECT_TRUE(WaitForProcess("false", "", 5)) << "it ended in time; its exit code is not the question";
+    EXPECT_TRUE(WaitForProcess("false", "", 5))
+        << "it ended in time; its exit code is not the question";
 }
 
-TEST_F(ProcessesTest, ProgramThatCannotStart)
-{
+TEST_F(ProcessesTest, ProgramThatCannotStart) {
     EXPECT_FALSE(WaitForProcess("/no/such/dir/tool.exe", "x y", 1));
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind("tool.exe Failed to Start\r\nParameters: x y", 0), 0u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind("tool.exe Failed to Start\r\nParameters: x y", 0),
+              0u);
 
     const auto notExecutable = test::writeFile(test::tempDir() / "plain.txt", "text");
     EXPECT_FALSE(WaitForProcess(notExecutable.string(), "", 1));
     EXPECT_EQ(test::ui().traces().size(), 2u);
 }
 
-TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater)
-{
+TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater) {
     const auto pidFile = test::tempDir() / "pid";
     const auto prog = script("slow.sh", "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n");
     const auto start = SteadyClock::now();
@@ -90,7 +87,9 @@ TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater)
     EXPECT_GE(waited, 500ms);
     EXPECT_LT(waited, 1500ms);
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind("slow.sh taking too long - aborting\r\nWas trying TO process job 1", 0), 0u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind(
+                  "slow.sh taking too long - aborting\r\nWas trying TO process job 1", 0),
+              0u);
 
     // Still running, not ended by the wait.
     pid_t pid = 0;
@@ -112,15 +111,13 @@ TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
 }
 
-TEST_F(ProcessesTest, ZeroSecondsStillWaitsOneHalfSecond)
-{
+TEST_F(ProcessesTest, ZeroSecondsStillWaitsOneHalfSecond) {
     const auto prog = script("quick.sh", "sleep 0.1\n");
     EXPECT_TRUE(WaitForProcess(prog.string(), "", 0));
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
-TEST_F(ProcessesTest, AFailedWaitIsNoSuccess)
-{
+TEST_F(ProcessesTest, AFailedWaitIsNoSuccess) {
     // A child reaped behind the wait's back: the wait fails, so no TRUE.
     setSteadyClock({}, [](SteadyClock::duration) {
         int status = 0;

@@ -33,27 +33,32 @@ namespace {
 // Stand-ins for xdg-open and lp on the PATH: each writes its arguments, one
 // per line, to <name>.args and exits with the code in <name>.exit (0 when absent).
 struct ShellTest : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         bin = test::tempDir() / "bin";
         for (const char* tool : {"xdg-open", "lp"}) {
             const std::string log = (test::tempDir() / tool).string();
-            const auto p = test::writeFile(bin / tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
-                                                           ".args'\nexit $(cat '" + log + ".exit' 2>/dev/null || echo 0)\n");
+            const auto p = test::writeFile(bin / tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                           log + ".args'\nexit $(cat '" + log +
+                                                           ".exit' 2>/dev/null || echo 0)\n");
             ::chmod(p.c_str(), 0755);
         }
         oldPath = std::getenv("PATH");
         setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-        for (const char* scheme : {"http", "https", "tel"}) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        for (const char* scheme : {"http", "https", "tel"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
     }
-    void TearDown() override
-    {
-        for (const char* scheme : {"http", "https", "tel"}) QDesktopServices::unsetUrlHandler(scheme);
+    void TearDown() override {
+        for (const char* scheme : {"http", "https", "tel"})
+            QDesktopServices::unsetUrlHandler(scheme);
         setenv("PATH", oldPath.c_str(), 1);
         TestVersie(false);
     }
-    std::string argsOf(const char* tool) { return test::readFile(test::tempDir() / (std::string(tool) + ".args")); }
-    void failWith(const char* tool, int code) { test::writeFile(test::tempDir() / (std::string(tool) + ".exit"), std::to_string(code)); }
+    std::string argsOf(const char* tool) {
+        return test::readFile(test::tempDir() / (std::string(tool) + ".args"));
+    }
+    void failWith(const char* tool, int code) {
+        test::writeFile(test::tempDir() / (std::string(tool) + ".exit"), std::to_string(code));
+    }
 
     std::filesystem::path bin;
     std::string oldPath;
@@ -62,8 +67,7 @@ struct ShellTest : ::testing::Test {
 
 }  // namespace
 
-TEST(ShellErrors, TableTexts)
-{
+TEST(ShellErrors, TableTexts) {
     struct Case {
         int code;
         const char* text;
@@ -81,8 +85,7 @@ TEST(ShellErrors, TableTexts)
     for (const auto& c : cases) EXPECT_EQ(ShellExecuteError(c.code), c.text) << c.code;
 }
 
-TEST_F(ShellTest, FileOpenHandsTheFileToTheDesktop)
-{
+TEST_F(ShellTest, FileOpenHandsTheFileToTheDesktop) {
     const auto page = test::writeFile(test::tempDir() / "page one.html", "<html/>");
     EXPECT_TRUE(FileOpen(page.string()));
     EXPECT_EQ(argsOf("xdg-open"), page.string() + "\n");
@@ -93,13 +96,14 @@ TEST_F(ShellTest, FileOpenHandsTheFileToTheDesktop)
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(ShellTest, FileOpenWithALinkedProgram)
-{
+TEST_F(ShellTest, FileOpenWithALinkedProgram) {
     const auto out = test::tempDir() / "viewer.args";
-    const auto viewer = test::writeFile(bin / "viewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.string() + "'\n");
+    const auto viewer = test::writeFile(
+        bin / "viewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.string() + "'\n");
     ::chmod(viewer.c_str(), 0755);
     const auto file = test::writeFile(test::tempDir() / "notes.txt", "x");
-    const ExtensionLinks links{{"TXT", "/no/such/program"}, {"txt", viewer.string()}, {"txt", "/second/match"}};
+    const ExtensionLinks links{
+        {"TXT", "/no/such/program"}, {"txt", viewer.string()}, {"txt", "/second/match"}};
 
     EXPECT_TRUE(FileOpen(file.string() + "#top", "", links));
     for (int i = 0; i < 200 && test::readFile(out).empty(); ++i) Wacht(0.01);
@@ -111,9 +115,7 @@ TEST_F(ShellTest, FileOpenWithALinkedProgram)
     EXPECT_EQ(argsOf("xdg-open"), file.string() + "\n");
 }
 
-
-TEST_F(ShellTest, FileOpenOfAMissingFile)
-{
+TEST_F(ShellTest, FileOpenOfAMissingFile) {
     const std::string missing = (test::tempDir() / "gone.pdf").string();
     EXPECT_FALSE(FileOpen(missing, "STIL"));
     EXPECT_TRUE(test::ui().calls().empty());
@@ -131,8 +133,7 @@ TEST_F(ShellTest, FileOpenOfAMissingFile)
     EXPECT_TRUE(argsOf("xdg-open").empty());
 }
 
-TEST_F(ShellTest, FileOpenFailures)
-{
+TEST_F(ShellTest, FileOpenFailures) {
     const auto file = test::writeFile(test::tempDir() / "data.xyz", "x");
     failWith("xdg-open", 3);
     EXPECT_FALSE(FileOpen(file.string(), "STIL"));
@@ -143,21 +144,24 @@ TEST_F(ShellTest, FileOpenFailures)
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text,
               "Bestand " + file.string() +
-                  " kon niet geopend worden.\r\n\r\nWaarschijnlijk komt dit omdat U geen programma heeft gekoppeld aan het "
-                  "openen van dit soort bestanden bestanden.\r\n\r\nWindows foutmelding: Geen associatie met opgegeven "
+                  " kon niet geopend worden.\r\n\r\nWaarschijnlijk komt dit omdat U geen programma "
+                  "heeft gekoppeld aan het "
+                  "openen van dit soort bestanden bestanden.\r\n\r\nWindows foutmelding: Geen "
+                  "associatie met opgegeven "
                   "bestandsextensie");
 
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(FileOpen(file.string(), "", {{"xyz", "/no/such/viewer"}}));
     ASSERT_EQ(test::ui().boxes().size(), 2u);
-    EXPECT_EQ(test::ui().boxes()[1].text,
-              "Bestand " + file.string() +
-                  " kon niet geopend worden.\r\n\r\nWellicht is de ingevoerde koppeling van .xyz bestanden met "
-                  "/no/such/viewer onterecht gemaakt.\r\n\r\nWindows foutmelding: Bestand niet gevonden");
+    EXPECT_EQ(
+        test::ui().boxes()[1].text,
+        "Bestand " + file.string() +
+            " kon niet geopend worden.\r\n\r\nWellicht is de ingevoerde koppeling van .xyz "
+            "bestanden met "
+            "/no/such/viewer onterecht gemaakt.\r\n\r\nWindows foutmelding: Bestand niet gevonden");
 }
 
-TEST_F(ShellTest, FilePrint)
-{
+TEST_F(ShellTest, FilePrint) {
     EXPECT_FALSE(FilePrint((test::tempDir() / "missing.txt").string()));
     EXPECT_TRUE(argsOf("lp").empty());
     EXPECT_TRUE(test::ui().calls().empty());
@@ -171,12 +175,12 @@ TEST_F(ShellTest, FilePrint)
     EXPECT_FALSE(FilePrint(file.string()));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_NE(test::ui().boxes()[0].text.find(" kon niet geprint worden."), std::string::npos);
-    EXPECT_NE(test::ui().boxes()[0].text.find("Windows foutmelding:\r\n\tGeen aanvullende foutinformatie te vinden"),
+    EXPECT_NE(test::ui().boxes()[0].text.find(
+                  "Windows foutmelding:\r\n\tGeen aanvullende foutinformatie te vinden"),
               std::string::npos);
 }
 
-TEST_F(ShellTest, SurfWebAddresses)
-{
+TEST_F(ShellTest, SurfWebAddresses) {
     struct Case {
         const char* address;
         const char* opened;
@@ -194,24 +198,23 @@ TEST_F(ShellTest, SurfWebAddresses)
     EXPECT_TRUE(argsOf("xdg-open").empty());
 }
 
-TEST_F(ShellTest, SurfWebOpensLocalPathsAsFiles)
-{
+TEST_F(ShellTest, SurfWebOpensLocalPathsAsFiles) {
     const auto page = test::writeFile(test::tempDir() / "help.html", "<html/>");
     recorder.urls.clear();
-    for (const std::string address : {page.string(), "file://" + page.string()}) {
+    for (const std::string& address : {page.string(), "file://" + page.string()}) {
         EXPECT_EQ(SurfWeb(address, "STIL"), "") << address;
         EXPECT_EQ(argsOf("xdg-open"), address + "\n");
     }
     // A drive path is no web address either; here it names no file.
     failWith("xdg-open", 2);
-    EXPECT_EQ(SurfWeb("C:\\help\\index.html", "STIL"), "Webbrowser niet goed opgestart: Bestand niet gevonden");
+    EXPECT_EQ(SurfWeb("C:\\help\\index.html", "STIL"),
+              "Webbrowser niet goed opgestart: Bestand niet gevonden");
     EXPECT_EQ(argsOf("xdg-open"), "C:\\help\\index.html\n");
     EXPECT_TRUE(recorder.urls.empty()) << "no local path became a web address";
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(ShellTest, SurfWebFailureMessage)
-{
+TEST_F(ShellTest, SurfWebFailureMessage) {
     failWith("xdg-open", 2);
     const std::string address = "/nowhere/page.html";
     test::ui().answerBox(IDOK);
@@ -222,14 +225,15 @@ TEST_F(ShellTest, SurfWebFailureMessage)
     TestVersie(true);
     test::ui().answerBox(IDOK);
     const std::string message = SurfWeb(address);
-    EXPECT_EQ(message, "Webbrowser niet goed opgestart: Bestand niet gevonden<.><.>obv<.>ShellExecute(0, \"open\", \"" +
-                           address + "\", \"\", \"\", SW_NORMAL)");
+    EXPECT_EQ(message,
+              "Webbrowser niet goed opgestart: Bestand niet gevonden<.><.>obv<.>ShellExecute(0, "
+              "\"open\", \"" +
+                  address + "\", \"\", \"\", SW_NORMAL)");
     ASSERT_EQ(test::ui().boxes().size(), 2u);
     EXPECT_NE(test::ui().boxes()[1].text.find("\r\n\r\nobv\r\nShellExecute("), std::string::npos);
 }
 
-TEST_F(ShellTest, BelTapiOpensATelLink)
-{
+TEST_F(ShellTest, BelTapiOpensATelLink) {
     EXPECT_TRUE(BelTapi("  +31 20 123 45 67 ", "Jan Jansen", true));
     EXPECT_TRUE(BelTapi("0201234567#12", "Piet", false));
     ASSERT_EQ(recorder.urls.size(), 2u);
@@ -237,7 +241,8 @@ TEST_F(ShellTest, BelTapiOpensATelLink)
     EXPECT_EQ(recorder.urls[0].path(QUrl::FullyDecoded).toStdString(), "+31 20 123 45 67");
     EXPECT_EQ(recorder.urls[1].path(QUrl::FullyDecoded).toStdString(), "0201234567#12");
     EXPECT_TRUE(recorder.urls[1].fragment().isEmpty());
-    EXPECT_EQ(recorder.urls[0].toString().toStdString().find("Jan"), std::string::npos) << "the name is not dialled";
+    EXPECT_EQ(recorder.urls[0].toString().toStdString().find("Jan"), std::string::npos)
+        << "the name is not dialled";
     EXPECT_TRUE(test::ui().calls().empty());
 
     // Failure names the person, also without "with name".
@@ -245,12 +250,12 @@ TEST_F(ShellTest, BelTapiOpensATelLink)
     EXPECT_FALSE(BelTapi("   ", " Piet ", false));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text,
-              "Bellen naar Piet met  is mislukt\r\n\r\nKijk na of telefoonnummer juist is en/of Uw modem juist is "
+              "Bellen naar Piet met  is mislukt\r\n\r\nKijk na of telefoonnummer juist is en/of Uw "
+              "modem juist is "
               "aangesloten.");
 }
 
-TEST_F(ShellTest, ToonTekstBestand)
-{
+TEST_F(ShellTest, ToonTekstBestand) {
     ToonTekstBestand("/tmp/log.txt");
     ASSERT_EQ(test::ui().callsOf(UiCall::Kind::TextViewer).size(), 1u);
     EXPECT_EQ(test::ui().callsOf(UiCall::Kind::TextViewer)[0].text, "/tmp/log.txt");
@@ -261,11 +266,11 @@ TEST_F(ShellTest, ToonTekstBestand)
     ToonTekstBestand("/tmp/log.txt");
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text,
-              "Bestand kon niet ingezien worden.\r\n\r\nWindows foutmelding: Geen aanvullende foutinformatie te vinden");
+              "Bestand kon niet ingezien worden.\r\n\r\nWindows foutmelding: Geen aanvullende "
+              "foutinformatie te vinden");
 }
 
-TEST_F(ShellTest, FileTypeNamesAndPrograms)
-{
+TEST_F(ShellTest, FileTypeNamesAndPrograms) {
     EXPECT_FALSE(GetAssociatedTypeName("report.pdf").empty());
     EXPECT_EQ(GetAssociatedTypeName("report.pdf"), GetAssociatedTypeName("/elsewhere/OTHER.PDF"));
     EXPECT_EQ(GetAssociatedTypeName("data.zorvunknown"), "");
@@ -277,20 +282,23 @@ TEST_F(ShellTest, FileTypeNamesAndPrograms)
     EXPECT_EQ(GetAssociatedExe("readme.csv"), "");
     test::writeFile(dataHome + "/applications/zorv-viewer.desktop",
                     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c true %f\n");
-    test::writeFile(configHome + "/mimeapps.list", "[Default Applications]\ntext/csv=missing.desktop;zorv-viewer.desktop;\n");
+    test::writeFile(configHome + "/mimeapps.list",
+                    "[Default Applications]\ntext/csv=missing.desktop;zorv-viewer.desktop;\n");
     EXPECT_EQ(GetAssociatedExe("readme.csv"), QStandardPaths::findExecutable("sh").toStdString());
     EXPECT_EQ(GetAssociatedExe("data.zorvunknown"), "");
 }
 
-TEST_F(ShellTest, FileTypeIconsFromTheIconTheme)
-{
+TEST_F(ShellTest, FileTypeIconsFromTheIconTheme) {
     const auto themes = test::tempDir() / "icons";
     test::writeFile(themes / "zorvtest/index.theme",
-                    "[Icon Theme]\nName=zorvtest\nDirectories=mimetypes\n\n[mimetypes]\nSize=32\nType=Scalable\nMinSize=8\nMaxSize=256\n");
+                    "[Icon "
+                    "Theme]\nName=zorvtest\nDirectories=mimetypes\n\n[mimetypes]\nSize=32\nType="
+                    "Scalable\nMinSize=8\nMaxSize=256\n");
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::red);
     std::filesystem::create_directories(themes / "zorvtest/mimetypes");
-    ASSERT_TRUE(image.save(QString::fromStdString((themes / "zorvtest/mimetypes/application-pdf.png").string())));
+    ASSERT_TRUE(image.save(
+        QString::fromStdString((themes / "zorvtest/mimetypes/application-pdf.png").string())));
     QIcon::setThemeSearchPaths({QString::fromStdString(themes.string())});
     QIcon::setThemeName("zorvtest");
 
@@ -304,20 +312,21 @@ TEST_F(ShellTest, FileTypeIconsFromTheIconTheme)
     EXPECT_TRUE(GetAssociatedIcon("manual.zorvunknown", true).isNil());
 }
 
-TEST_F(ShellTest, RecentDocumentsAndShortcuts)
-{
+TEST_F(ShellTest, RecentDocumentsAndShortcuts) {
     const auto file = test::writeFile(test::tempDir() / "Overzicht \xE9\xE9n.txt", "x");
     AddToRecentDocs(file.string());
     AddToRecentDocs(file.string());
     const std::string xbel = test::readFile(recentDocumentsFile());
-    const std::string href = "file://" + StrTran(StrTran(file.string(), " ", "%20"), "\xE9", "%C3%A9");
+    const std::string href =
+        "file://" + StrTran(StrTran(file.string(), " ", "%20"), "\xE9", "%C3%A9");
     EXPECT_NE(xbel.find("href=\"" + href + "\""), std::string::npos) << xbel;
     EXPECT_EQ(xbel.find("href=\""), xbel.rfind("href=\"")) << "one bookmark per file";
     EXPECT_NE(xbel.find("text/plain"), std::string::npos);
 
     // Bookmarks of other programs stay.
     test::writeFile(recentDocumentsFile(),
-                    "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark href=\"file:///other\" added=\"x\"/></xbel>\n");
+                    "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark "
+                    "href=\"file:///other\" added=\"x\"/></xbel>\n");
     AddToRecentDocs(file.string());
     const std::string again = test::readFile(recentDocumentsFile());
     EXPECT_NE(again.find("file:///other"), std::string::npos);

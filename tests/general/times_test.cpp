@@ -13,8 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WallClock::time_point localTime(int h, int mi, int s)
-{
+WallClock::time_point localTime(int h, int mi, int s) {
     std::tm tm{};
     tm.tm_year = 2008 - 1900;
     tm.tm_mon = 2;
@@ -32,13 +31,11 @@ struct FakeClocks {
     SteadyClock::time_point steady{std::chrono::hours(1000)};
     SteadyClock::duration slept{};
     int sleeps = 0;
-    void advance(SteadyClock::duration d)
-    {
+    void advance(SteadyClock::duration d) {
         steady += d;
         wall += std::chrono::duration_cast<WallClock::duration>(d);
     }
-    void install()
-    {
+    void install() {
         setClock([this] { return wall; });
         setSteadyClock([this] { return steady; },
                        [this](SteadyClock::duration d) {
@@ -50,13 +47,11 @@ struct FakeClocks {
 };
 
 struct TimesTest : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         resetStopwatchForTests();
         clocks.install();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setClock({});
         setSteadyClock({});
         TestVersie(false);
@@ -66,8 +61,7 @@ struct TimesTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(TimesTest, ValidTijdForms)
-{
+TEST_F(TimesTest, ValidTijdForms) {
     struct Case {
         const char* time;
         const char* options;
@@ -95,7 +89,8 @@ TEST_F(TimesTest, ValidTijdForms)
         if (*c.message) {
             ASSERT_EQ(boxes.size(), 1u) << c.time;
             EXPECT_EQ(boxes[0].caption, "Zorv waarschuwing");
-            EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << c.time << ": " << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(c.message), std::string::npos)
+                << c.time << ": " << boxes[0].text;
         } else {
             EXPECT_TRUE(boxes.empty()) << c.time;
         }
@@ -105,18 +100,21 @@ TEST_F(TimesTest, ValidTijdForms)
     }
 }
 
-TEST_F(TimesTest, ValidTijdEarliestTimeAndPastMidnight)
-{
+TEST_F(TimesTest, ValidTijdEarliestTimeAndPastMidnight) {
     struct Case {
         const char* time;
         const char* options;
         bool valid;
     } cases[] = {
-        {"01:30", ">20:00 doorloop", true}, {"21:00", ">20:00 doorloop", true}, {"04:00", ">20:00 doorloop", true},
-        {"19:00", ">20:00 doorloop", false}, {"20:00", ">20:00 doorloop", false}, {"05:00", ">20:00 doorloop", false},
-        {"01:30", ">20:00", false},          {"21:00", ">20:00", true},          {"01:30", ">03:00 doorloop", false},
+        {"01:30", ">20:00 doorloop", true},  {"21:00", ">20:00 doorloop", true},
+        {"04:00", ">20:00 doorloop", true},  {"19:00", ">20:00 doorloop", false},
+        {"20:00", ">20:00 doorloop", false}, {"05:00", ">20:00 doorloop", false},
+        {"01:30", ">20:00", false},          {"21:00", ">20:00", true},
+        {"01:30", ">03:00 doorloop", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ValidTijd(c.time, std::string(c.options) + " STIL"), c.valid) << c.time << c.options;
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidTijd(c.time, std::string(c.options) + " STIL"), c.valid)
+            << c.time << c.options;
     EXPECT_TRUE(test::ui().calls().empty());
 
     // Outside test mode a box, in test mode a trace naming the comparison.
@@ -127,24 +125,26 @@ TEST_F(TimesTest, ValidTijdEarliestTimeAndPastMidnight)
     TestVersie(true);
     EXPECT_FALSE(ValidTijd("01:30", ">20:00"));
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind("Tijd moet liggen na 20:00.\r\n\r\nDit obv referentie van 01:30 met 20:00", 0), 0u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind(
+                  "Tijd moet liggen na 20:00.\r\n\r\nDit obv referentie van 01:30 met 20:00", 0),
+              0u);
     EXPECT_EQ(test::ui().boxes().size(), 1u);
 
     // A malformed earliest time: a trace, and the time passes.
     EXPECT_TRUE(ValidTijd("10:00", ">2000"));
-    EXPECT_NE(test::ui().traces().back().text.find("Vergelijkingstijd is onjuist:\r\n>2000"), std::string::npos);
+    EXPECT_NE(test::ui().traces().back().text.find("Vergelijkingstijd is onjuist:\r\n>2000"),
+              std::string::npos);
 }
 
-TEST_F(TimesTest, MinutesAndTimeTexts)
-{
+TEST_F(TimesTest, MinutesAndTimeTexts) {
     struct Case {
         uint32_t minutes;
         bool runOn;
         const char* text;
     } cases[] = {
-        {0, false, "00:00"},   {1440, false, "24:00"}, {1441, false, "00:01"}, {1470, false, "00:30"},
-        {1500, false, "01:00"}, {3000, false, "02:00"}, {1530, true, "25:30"},  {425, true, "7:05"},
-        {59, false, "00:59"},
+        {0, false, "00:00"},    {1440, false, "24:00"}, {1441, false, "00:01"},
+        {1470, false, "00:30"}, {1500, false, "01:00"}, {3000, false, "02:00"},
+        {1530, true, "25:30"},  {425, true, "7:05"},    {59, false, "00:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(LeesTijdStr(c.minutes, c.runOn), c.text) << c.minutes;
     EXPECT_EQ(LeesTijdVal("09:45"), 585u);
@@ -157,11 +157,12 @@ TEST_F(TimesTest, MinutesAndTimeTexts)
     TestVersie(true);
     EXPECT_EQ(LeesTijdAf("01:00", 60), "00:00");
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind("Van 01:00 kunnen geen 60 minuten afgeheeld worden.", 0), 0u);
+    EXPECT_EQ(
+        test::ui().traces()[0].text.rfind("Van 01:00 kunnen geen 60 minuten afgeheeld worden.", 0),
+        0u);
 }
 
-TEST_F(TimesTest, OverlappingRanges)
-{
+TEST_F(TimesTest, OverlappingRanges) {
     struct Case {
         const char *s1, *e1, *s2, *e2;
         bool overlap;
@@ -172,11 +173,11 @@ TEST_F(TimesTest, OverlappingRanges)
         {"09:00", "10:00", "09:00", "09:30", true},  {"08:00", "09:00", "10:00", "11:00", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsTijdSamenvallend(c.s1, c.e1, c.s2, c.e2), c.overlap) << c.s1 << "-" << c.e1 << " " << c.s2 << "-" << c.e2;
+        EXPECT_EQ(IsTijdSamenvallend(c.s1, c.e1, c.s2, c.e2), c.overlap)
+            << c.s1 << "-" << c.e1 << " " << c.s2 << "-" << c.e2;
 }
 
-TEST_F(TimesTest, DurationsAsText)
-{
+TEST_F(TimesTest, DurationsAsText) {
     struct Case {
         uint32_t seconds;
         const char* options;
@@ -192,13 +193,13 @@ TEST_F(TimesTest, DurationsAsText)
         {59, "ENG", "0 minutes, 59 seconds"},
         {7261, "ENG", "2 hours, 1 minutes, 1 seconds"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatTijdInSeconden(c.seconds, c.options), c.text) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTijdInSeconden(c.seconds, c.options), c.text) << c.seconds;
     EXPECT_EQ(Seconds2Minutes(119.9), 1);
     EXPECT_EQ(Seconds2Minutes(120), 2);
 }
 
-TEST_F(TimesTest, StopwatchOnTheSteadyClock)
-{
+TEST_F(TimesTest, StopwatchOnTheSteadyClock) {
     // Never started: the seconds since midnight.
     EXPECT_DOUBLE_EQ(TijdsDuur(), 12 * 3600.0);
 
@@ -223,8 +224,7 @@ TEST_F(TimesTest, StopwatchOnTheSteadyClock)
     EXPECT_DOUBLE_EQ(TijdsDuur(""), 2.0);
 }
 
-TEST_F(TimesTest, WachtWaitsTheFullTimeAcrossMidnight)
-{
+TEST_F(TimesTest, WachtWaitsTheFullTimeAcrossMidnight) {
     // Called 5 seconds before midnight for 10 seconds.
     clocks.wall = localTime(23, 59, 55);
     const auto start = clocks.steady;
@@ -247,8 +247,7 @@ TEST_F(TimesTest, WachtWaitsTheFullTimeAcrossMidnight)
     EXPECT_EQ(clocks.steady - start, 12500ms);
 }
 
-TEST(TimesRealClock, WachtSleepsInsteadOfSpinning)
-{
+TEST(TimesRealClock, WachtSleepsInsteadOfSpinning) {
     setSteadyClock({});
     const auto wallStart = SteadyClock::now();
     const std::clock_t cpuStart = std::clock();

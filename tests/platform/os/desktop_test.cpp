@@ -9,8 +9,7 @@
 
 using namespace zorv;
 
-TEST(OsDesktop, ProgramsThatCannotStartGiveTheShellsCodes)
-{
+TEST(OsDesktop, ProgramsThatCannotStartGiveTheShellsCodes) {
     EXPECT_EQ(desktopOpenWith("/no/such/viewer", "x"), 2);
     const auto plain = test::writeFile(test::tempDir() / "viewer", "no program");
     ::chmod(plain.c_str(), 0644);
@@ -18,8 +17,7 @@ TEST(OsDesktop, ProgramsThatCannotStartGiveTheShellsCodes)
     EXPECT_EQ(desktopOpenWith("true", "x"), kShellOk);
 }
 
-TEST(OsDesktop, WithoutTheDesktopHelpersNothingIsAssociated)
-{
+TEST(OsDesktop, WithoutTheDesktopHelpersNothingIsAssociated) {
     const std::string oldPath = std::getenv("PATH");
     setenv("PATH", test::tempDir().c_str(), 1);
     EXPECT_EQ(desktopOpen("/etc/hostname"), 31);

@@ -6,8 +6,7 @@
 
 using namespace zorv;
 
-TEST(OsLocaleInfo, ItemsOfTheCLocaleAndUnknownItems)
-{
+TEST(OsLocaleInfo, ItemsOfTheCLocaleAndUnknownItems) {
     setLocaleOverride("C");
     EXPECT_EQ(localeItem(0x38), "January");
     EXPECT_EQ(localeItem(0x4F), "Dec");
@@ -17,8 +16,7 @@ TEST(OsLocaleInfo, ItemsOfTheCLocaleAndUnknownItems)
     setLocaleOverride(std::nullopt);
 }
 
-TEST(OsLocaleInfo, CurrencySymbolWithoutItsPlaceMark)
-{
+TEST(OsLocaleInfo, CurrencySymbolWithoutItsPlaceMark) {
     const locale_t nl = newlocale(LC_ALL_MASK, "nl_NL.UTF-8", nullptr);
     if (!nl) GTEST_SKIP() << "SKIPPED: locale nl_NL.UTF-8 is not generated";
     freelocale(nl);

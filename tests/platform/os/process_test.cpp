@@ -10,8 +10,7 @@
 using namespace zorv;
 using namespace std::chrono_literals;
 
-TEST(OsProcess, ExitCodesAndStartErrors)
-{
+TEST(OsProcess, ExitCodesAndStartErrors) {
     Process p;
     ASSERT_TRUE(p.start({"sh", "-c", "exit 7"}));
     EXPECT_TRUE(p.isRunning());
@@ -34,8 +33,7 @@ TEST(OsProcess, ExitCodesAndStartErrors)
     EXPECT_EQ(p.error(), EACCES);
 }
 
-TEST(OsProcess, ChildrenOutlivingTheirObjectAreReaped)
-{
+TEST(OsProcess, ChildrenOutlivingTheirObjectAreReaped) {
     {
         Process p;
         ASSERT_TRUE(p.start({"sleep", "0.2"}));

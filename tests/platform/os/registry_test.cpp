@@ -7,14 +7,14 @@
 
 using namespace zorv;
 
-TEST(OsRegistry, FileBesideTheSettingsAndKeysByRootAndPath)
-{
+TEST(OsRegistry, FileBesideTheSettingsAndKeysByRootAndPath) {
     EXPECT_EQ(RegistryKey::filePath(), Settings::configDir() + "/registry.ini");
     EXPECT_FALSE(RegistryKey::open(HKEY_CURRENT_USER, "Software"));
 
-    test::writeFile(RegistryKey::filePath(), "[HKEY_LOCAL_MACHINE\\Software\\Zorv]\n"
-                                             "Pad=C:\\Program Files\\Zorv;D:\\x\n"
-                                             "Spaties=\"  a  \"\n");
+    test::writeFile(RegistryKey::filePath(),
+                    "[HKEY_LOCAL_MACHINE\\Software\\Zorv]\n"
+                    "Pad=C:\\Program Files\\Zorv;D:\\x\n"
+                    "Spaties=\"  a  \"\n");
     const auto key = RegistryKey::open(HKEY_LOCAL_MACHINE, "\\SOFTWARE\\\\zorv\\");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->value("pad"), "C:\\Program Files\\Zorv;D:\\x");

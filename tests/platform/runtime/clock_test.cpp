@@ -9,8 +9,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s)
-{
+WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -24,8 +23,7 @@ WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s)
 
 }  // namespace
 
-TEST(RuntimeClock, TodayTimeAndSecondsFollowTheSetClock)
-{
+TEST(RuntimeClock, TodayTimeAndSecondsFollowTheSetClock) {
     setClock([] { return localTime(2008, 2, 29, 23, 59, 58) + 250ms; });
     EXPECT_EQ(Today(), Date::fromYmd(2008, 2, 29));
     EXPECT_EQ(Time(), "23:59:58");
@@ -35,14 +33,14 @@ TEST(RuntimeClock, TodayTimeAndSecondsFollowTheSetClock)
     EXPECT_LT(std::chrono::abs(clockNow() - now), 5s);
 }
 
-TEST(RuntimeClock, SteadyClockAndSleepCanBeReplaced)
-{
+TEST(RuntimeClock, SteadyClockAndSleepCanBeReplaced) {
     SteadyClock::time_point t{1h};
     SteadyClock::duration asked{};
-    setSteadyClock([&] { return t; }, [&](SteadyClock::duration d) {
-        asked += d;
-        t += d;
-    });
+    setSteadyClock([&] { return t; },
+                   [&](SteadyClock::duration d) {
+                       asked += d;
+                       t += d;
+                   });
     EXPECT_EQ(steadyNow(), SteadyClock::time_point{1h});
     sleepFor(3s);
     EXPECT_EQ(asked, 3s);
