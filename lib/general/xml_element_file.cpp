@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "lib/general/message.h"
 #include "platform/runtime/activation.h"
@@ -19,9 +18,14 @@ ReadResult readWhole(const std::string& ansiName, std::string& content)
     const std::filesystem::path path(ansiToUtf8(ansiName));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::Missing;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return ReadResult::Unreadable;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return ReadResult::Unreadable;
+    content.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(content.data(), size);
+    content.resize(static_cast<size_t>(in.gcount()));
     return in.bad() ? ReadResult::Unreadable : ReadResult::Ok;
 }
 
