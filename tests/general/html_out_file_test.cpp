@@ -84,6 +84,7 @@ TEST(HtmlOutFile, CloseWithoutArgumentsAsksNothing)
     h.FileClose();
     EXPECT_FALSE(h.IsFileOpen());
     EXPECT_EQ(test::readFile(name), "<HTML>\r\n</HTML>");
+    EXPECT_EQ(test::parseXml(test::readFile(name), true).error, "");
     EXPECT_TRUE(ui().calls().empty());
 }
 
@@ -148,6 +149,7 @@ TEST(HtmlOutFile, UnbalancedElementsGiveTraceAndNoHtmlEndTag)
     h.SchrijfIndentElement("Table");
     h.FileClose();
     EXPECT_EQ(test::readFile(name), "<HTML>\r\n   <TABLE>\r\n   </TABLE>");
+    EXPECT_NE(test::parseXml(test::readFile(name), true).error, "");  // HTML is left open
     ASSERT_EQ(ui().traces().size(), 1u);
     EXPECT_NE(ui().traces()[0].text.find(name + "\r\n\r\ndwAantalIndentAktueel staat niet op 0: 1"), std::string::npos);
 }

@@ -74,6 +74,24 @@ TEST(XmlOutFile, DocumentWithAttributesAndAccentsIsWellFormedAndReadsBack)
     EXPECT_EQ(back.LeesElementVanafEerstePositie("Opmerking").Waarde(), "Caf\xE9 \x80 5");
 }
 
+TEST(XmlOutFile, EndTagsAreWrittenInCapitalsLikeStartTags)
+{
+    const std::string name = path("gemengd.xml");
+    XmlOutFile x;
+    ASSERT_TRUE(x.FileInit(name));
+    x.SchrijfIndentElement("KlantData");
+    x.SchrijfElement("PostCode", "1234 AB", 1);
+    x.SchrijfIndentElementEindTag();
+    x.FileClose();
+    const std::string written = test::readFile(name);
+    EXPECT_EQ(written, "\r\n<KLANTDATA>\r\n   <POSTCODE>1234 AB</POSTCODE>\r\n</KLANTDATA>");
+    EXPECT_EQ(test::parseXml(written).error, "");
+    // End tags kept as the caller wrote them would not match their start tags.
+    EXPECT_NE(test::parseXml("<POSTCODE>1234 AB</PostCode>").error, "");
+    XmlElementFile back{Value(name)};
+    EXPECT_EQ(back.LeesElementVanafEerstePositie("postcode").Waarde(), "1234 AB");
+}
+
 TEST(XmlOutFile, CdataSectionsParse)
 {
     const std::string name = path("cdata.xml");
@@ -129,6 +147,7 @@ TEST(XmlOutFile, WritersPutEveryItemOnANewLine)
     x.FileClose();
     EXPECT_EQ(test::readFile(name),
               "\r\n<LIJST>\r\n   Soort=\"b\" Nr=\"1\"\r\n   vrije tekst\r\n<LOS>x</LOS>\r\n</LIJST>");
+    EXPECT_EQ(test::parseXml(test::readFile(name)).error, "");
     EXPECT_EQ(x.cTekstAktueel(), "");
 }
 
@@ -144,6 +163,7 @@ TEST(XmlOutFile, MissingCountGivesTraceAndNoIndent)
     x.FileClose();
     EXPECT_TRUE(traced("Aantal tbv indent moet numeric zijn."));
     EXPECT_EQ(test::readFile(name), "\r\n<TOP>\r\n<NAAM>Jan</NAAM>\r\n</TOP>");
+    EXPECT_EQ(test::parseXml(test::readFile(name)).error, "");
 }
 
 TEST(XmlOutFile, EndTagWithoutOpenElementOnlyTraces)
@@ -159,6 +179,7 @@ TEST(XmlOutFile, EndTagWithoutOpenElementOnlyTraces)
     x.FileClose();
     EXPECT_TRUE(traced("Er is geen EindTag meer om te schrijven."));
     EXPECT_EQ(test::readFile(name), "\r\n<DATA>");
+    EXPECT_NE(test::parseXml(test::readFile(name)).error, "");  // left open by the caller
 }
 
 TEST(XmlOutFile, ElementWithContentLeavesStackAndLevel)
@@ -182,6 +203,7 @@ TEST(XmlOutFile, EndTagAtLevelZeroEmptiesTheStack)
     x.FileClose();
     EXPECT_TRUE(x.aElementAktueelOpen().empty());
     EXPECT_EQ(test::readFile(name), "\r\n</WORTEL>");
+    EXPECT_NE(test::parseXml(test::readFile(name)).error, "");  // opened by the caller, not in the file
 }
 
 TEST(XmlOutFile, WriteFailureIsReported)
