@@ -65,7 +65,10 @@ void openFile(const std::string& ansiName, const Value& aLinks)
 
 }  // namespace
 
-HtmlOutFile::HtmlOutFile() { cXmlSymbolMode("*"); }
+HtmlOutFile::HtmlOutFile()
+{
+    cXmlSymbolMode("*");
+}
 
 bool HtmlOutFile::FileInit(std::string_view cFileNm)
 {
@@ -79,7 +82,10 @@ bool HtmlOutFile::FileInit(std::string_view cFileNm)
     return true;
 }
 
-HtmlOutFile& HtmlOutFile::FileClose(std::optional<bool> lShow) { return FileClose(lShow, {}, {}); }
+HtmlOutFile& HtmlOutFile::FileClose(std::optional<bool> lShow)
+{
+    return FileClose(lShow, {}, {});
+}
 
 HtmlOutFile& HtmlOutFile::FileClose(std::optional<bool> lShow, std::optional<bool> lVraagOpenen,
                                     const Value& aExtensieLinks)
@@ -87,8 +93,8 @@ HtmlOutFile& HtmlOutFile::FileClose(std::optional<bool> lShow, std::optional<boo
     ZORV_ROUTINE("HTMLOUTFILE:FILECLOSE");
     SchrijfIndentElementEindTag();
     if (dwAantalIndentAktueel() != 0)
-        ToonMelding("SU", FileNm() + "<.><.>dwAantalIndentAktueel staat niet op 0: " +
-                              std::to_string(dwAantalIndentAktueel()));
+        ToonMelding(
+            "SU", FileNm() + "<.><.>dwAantalIndentAktueel staat niet op 0: " + std::to_string(dwAantalIndentAktueel()));
     const std::string name = FileNm();
     OutFile::FileClose(lShow);
     const bool dutch = countryCode() == "NLD";
@@ -115,20 +121,62 @@ std::string HtmlOutFile::LeesFont(std::string_view cText, std::string_view cFace
     return LeesInhoudElementAttribuut("FONT", attributes, cText);
 }
 
-std::string HtmlOutFile::LeesBold(std::string_view cText) const { return wrap("B", cText); }
-std::string HtmlOutFile::LeesCursief(std::string_view cText) const { return wrap("I", cText); }
-std::string HtmlOutFile::LeesBig(std::string_view cText) const { return wrap("BIG", cText); }
-std::string HtmlOutFile::LeesBig2(std::string_view cText) const { return LeesBig(LeesBig(cText)); }
-std::string HtmlOutFile::LeesBig3(std::string_view cText) const { return LeesBig(LeesBig2(cText)); }
-std::string HtmlOutFile::LeesSmall(std::string_view cText) const { return wrap("SMALL", cText); }
-std::string HtmlOutFile::LeesSmall2(std::string_view cText) const { return LeesSmall(LeesSmall(cText)); }
-std::string HtmlOutFile::LeesSmall3(std::string_view cText) const { return LeesSmall(LeesSmall2(cText)); }
-std::string HtmlOutFile::LeesH1(std::string_view cText) const { return wrap("H1", cText); }
-std::string HtmlOutFile::LeesH2(std::string_view cText) const { return wrap("H2", cText); }
-std::string HtmlOutFile::LeesH3(std::string_view cText) const { return wrap("H3", cText); }
-std::string HtmlOutFile::LeesH4(std::string_view cText) const { return wrap("H4", cText); }
-std::string HtmlOutFile::LeesH5(std::string_view cText) const { return wrap("H5", cText); }
-std::string HtmlOutFile::LeesH6(std::string_view cText) const { return wrap("H6", cText); }
+std::string HtmlOutFile::LeesBold(std::string_view cText) const
+{
+    return wrap("B", cText);
+}
+std::string HtmlOutFile::LeesCursief(std::string_view cText) const
+{
+    return wrap("I", cText);
+}
+std::string HtmlOutFile::LeesBig(std::string_view cText) const
+{
+    return wrap("BIG", cText);
+}
+std::string HtmlOutFile::LeesBig2(std::string_view cText) const
+{
+    return LeesBig(LeesBig(cText));
+}
+std::string HtmlOutFile::LeesBig3(std::string_view cText) const
+{
+    return LeesBig(LeesBig2(cText));
+}
+std::string HtmlOutFile::LeesSmall(std::string_view cText) const
+{
+    return wrap("SMALL", cText);
+}
+std::string HtmlOutFile::LeesSmall2(std::string_view cText) const
+{
+    return LeesSmall(LeesSmall(cText));
+}
+std::string HtmlOutFile::LeesSmall3(std::string_view cText) const
+{
+    return LeesSmall(LeesSmall2(cText));
+}
+std::string HtmlOutFile::LeesH1(std::string_view cText) const
+{
+    return wrap("H1", cText);
+}
+std::string HtmlOutFile::LeesH2(std::string_view cText) const
+{
+    return wrap("H2", cText);
+}
+std::string HtmlOutFile::LeesH3(std::string_view cText) const
+{
+    return wrap("H3", cText);
+}
+std::string HtmlOutFile::LeesH4(std::string_view cText) const
+{
+    return wrap("H4", cText);
+}
+std::string HtmlOutFile::LeesH5(std::string_view cText) const
+{
+    return wrap("H5", cText);
+}
+std::string HtmlOutFile::LeesH6(std::string_view cText) const
+{
+    return wrap("H6", cText);
+}
 
 std::string HtmlOutFile::LeesHr(std::string_view cAlign, std::string_view cWidth, std::string_view cSize) const
 {
@@ -139,9 +187,15 @@ std::string HtmlOutFile::LeesHr(std::string_view cAlign, std::string_view cWidth
     return LeesInhoudElementAttribuut("HR", attributes);
 }
 
-std::string HtmlOutFile::LeesSpaties(uint32_t nCount) const { return Replicate(XmlKar2Symbols(" "), nCount); }
+std::string HtmlOutFile::LeesSpaties(uint32_t nCount) const
+{
+    return Replicate(XmlKar2Symbols(" "), nCount);
+}
 
-std::string HtmlOutFile::LeesHrt(uint32_t nCount) const { return Replicate("<BR>", nCount); }
+std::string HtmlOutFile::LeesHrt(uint32_t nCount) const
+{
+    return Replicate("<BR>", nCount);
+}
 
 std::string HtmlOutFile::LeesHtmlIpvHrt(std::string_view cText) const
 {

@@ -19,10 +19,10 @@ std::string wordOfNumber(const std::vector<HtmlStyleRow>& rows, int number)
 std::vector<HtmlStyleRow> LeesHtmlKleuren()
 {
     return {
-        {"Zwart", 0, "black"},   {"Rood", 1, "red"},     {"Blauw", 2, "blue"},      {"Aqua", 3, "aqua"},
-        {"Fuschia", 4, "fuschia"}, {"Grijs", 5, "gray"},   {"Groen", 6, "green"},     {"Lime", 7, "lime"},
-        {"Maroon", 8, "maroon"}, {"Navy", 9, "navy"},    {"Olijf", 10, "olive"},    {"Paars", 11, "purple"},
-        {"Zilvergrijs", 12, "silver"}, {"Teal", 13, "teal"}, {"Wit", 14, "white"}, {"Geel", 15, "yellow"},
+        {"Zwart", 0, "black"},         {"Rood", 1, "red"},   {"Blauw", 2, "blue"},   {"Aqua", 3, "aqua"},
+        {"Fuschia", 4, "fuschia"},     {"Grijs", 5, "gray"}, {"Groen", 6, "green"},  {"Lime", 7, "lime"},
+        {"Maroon", 8, "maroon"},       {"Navy", 9, "navy"},  {"Olijf", 10, "olive"}, {"Paars", 11, "purple"},
+        {"Zilvergrijs", 12, "silver"}, {"Teal", 13, "teal"}, {"Wit", 14, "white"},   {"Geel", 15, "yellow"},
         {"GEEN", 99, "___"},
     };
 }
@@ -67,8 +67,14 @@ std::string LeesHtmlKleurSelektie(const Value& uID)
     return {};
 }
 
-std::string LeesHtmlLetterTypenSelektie(int nID) { return wordOfNumber(LeesHtmlLetterTypen(), nID); }
+std::string LeesHtmlLetterTypenSelektie(int nID)
+{
+    return wordOfNumber(LeesHtmlLetterTypen(), nID);
+}
 
-std::string LeesHtmlTabelLijnenSelektie(int nID) { return wordOfNumber(LeesHtmlTabelLijnen(), nID); }
+std::string LeesHtmlTabelLijnenSelektie(int nID)
+{
+    return wordOfNumber(LeesHtmlTabelLijnen(), nID);
+}
 
 }  // namespace zorv

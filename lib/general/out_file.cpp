@@ -30,11 +30,20 @@ void showTextFile(const std::string& ansiName)
 
 OutFile::OutFile() = default;
 
-OutFile::~OutFile() { closeHandle(); }
+OutFile::~OutFile()
+{
+    closeHandle();
+}
 
-std::string OutFile::FileNm() const { return fileName_; }
+std::string OutFile::FileNm() const
+{
+    return fileName_;
+}
 
-bool OutFile::IsFileOpen() const { return !fileName_.empty() || attached_; }
+bool OutFile::IsFileOpen() const
+{
+    return !fileName_.empty() || attached_;
+}
 
 bool OutFile::FileInit(std::string_view cFileNm)
 {

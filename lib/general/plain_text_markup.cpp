@@ -12,11 +12,10 @@ constexpr std::string_view kAmp = "_|_amp_|_";
 std::string escape(std::string text)
 {
     static const std::pair<std::string_view, std::string_view> pairs[] = {
-        {"&", kAmp},         {"\"", "&quot;"},     {"'", "&#039;"},     {"<", "&lt;"},
-        {">", "&gt;"},       {"'", "\\'"},         {"\"", "\\\""},      {"\xEB", "&euml;"},
-        {"\xE9", "&eacute;"}, {"\xE8", "&egrave;"}, {"\xF6", "&ouml;"}, {"\xF3", "&oacute;"},
-        {"\xF2", "&ograve;"}, {"\xFC", "&uuml;"},   {"\xFA", "&uacute;"}, {"\xF9", "&ugrave;"},
-        {"\xA9", "&copy;"},   {"\x80", "&euro;"},   {kAmp, "&amp;"},
+        {"&", kAmp},          {"\"", "&quot;"},     {"'", "&#039;"},      {"<", "&lt;"},        {">", "&gt;"},
+        {"'", "\\'"},         {"\"", "\\\""},       {"\xEB", "&euml;"},   {"\xE9", "&eacute;"}, {"\xE8", "&egrave;"},
+        {"\xF6", "&ouml;"},   {"\xF3", "&oacute;"}, {"\xF2", "&ograve;"}, {"\xFC", "&uuml;"},   {"\xFA", "&uacute;"},
+        {"\xF9", "&ugrave;"}, {"\xA9", "&copy;"},   {"\x80", "&euro;"},   {kAmp, "&amp;"},
     };
     for (const auto& [what, with] : pairs) text = StrTran(text, what, with);
     return text;

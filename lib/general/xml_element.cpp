@@ -108,7 +108,10 @@ XmlElement XmlElement::LeesElement(std::string_view cNaam, uint32_t dwStart)
     return child;
 }
 
-XmlElement XmlElement::LeesElementVanafEerstePositie(std::string_view cNaam) { return LeesElement(cNaam, 0); }
+XmlElement XmlElement::LeesElementVanafEerstePositie(std::string_view cNaam)
+{
+    return LeesElement(cNaam, 0);
+}
 
 XmlElement XmlElement::LeesElementVanafHuidigePositie(std::string_view cNaam)
 {
@@ -165,7 +168,8 @@ std::string XmlElement::Attribuut(std::string_view cNaam) const
     if (at == npos) at = upper.find(upperName + "=");
     if (at == npos) {
         ZORV_LINE();
-        LogInfo("ADDINFO", "Element heeft geen attribuut met de naam " + name + ". Aanwezige attributen zijn: " + attributes);
+        LogInfo("ADDINFO",
+                "Element heeft geen attribuut met de naam " + name + ". Aanwezige attributen zijn: " + attributes);
         if (name != "BankRekening")
             ToonMelding("SU", "Element heeft geen attribuut met de naam " + name + ".<.>Aanwezige attributen zijn:<.>" +
                                   attributes + "<.><.>De inhoud van het element is: " + text_);
@@ -200,6 +204,9 @@ std::string XmlElement::XmlTrim(std::string_view cText)
     return std::string(cText.substr(first, last - first + 1));
 }
 
-bool XmlElement::IsLeeg() const { return text_.find_first_not_of(" \t\r\n") == npos; }
+bool XmlElement::IsLeeg() const
+{
+    return text_.find_first_not_of(" \t\r\n") == npos;
+}
 
 }  // namespace zorv

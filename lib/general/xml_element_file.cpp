@@ -38,12 +38,15 @@ XmlElementFile::XmlElementFile(const Value& cFileNm, const Value& lSpecialKarOmz
         const std::string name = cFileNm.isString() ? cFileNm.asString() : std::string();
         std::string content;
         switch (readWhole(name, content)) {
-            case ReadResult::Ok: setText(std::move(content)); break;
+            case ReadResult::Ok:
+                setText(std::move(content));
+                break;
             case ReadResult::Missing:
                 ToonMelding("I", "Het bestand " + name + " bestaat niet.<.><.>XML element kan niet gemaakt worden.");
                 break;
             case ReadResult::Unreadable:
-                ToonMelding("I", "Het bestand " + name + " kan niet gelezen worden.<.><.>XML element kan niet gemaakt worden.");
+                ToonMelding(
+                    "I", "Het bestand " + name + " kan niet gelezen worden.<.><.>XML element kan niet gemaakt worden.");
                 break;
         }
     }

@@ -9,7 +9,10 @@ namespace zorv {
 
 XmlOutFile::XmlOutFile() = default;
 
-std::string XmlOutFile::LeesIndent(uint32_t nCount) const { return Replicate(indent_, nCount); }
+std::string XmlOutFile::LeesIndent(uint32_t nCount) const
+{
+    return Replicate(indent_, nCount);
+}
 
 std::string XmlOutFile::LeesCdata(std::string_view cText) const
 {
@@ -17,7 +20,10 @@ std::string XmlOutFile::LeesCdata(std::string_view cText) const
     return "<![CDATA[" + StrTran(cText, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
 
-std::string XmlOutFile::LeesInhoudElementNaamAktueel() const { return open_.empty() ? std::string() : open_.back(); }
+std::string XmlOutFile::LeesInhoudElementNaamAktueel() const
+{
+    return open_.empty() ? std::string() : open_.back();
+}
 
 std::string XmlOutFile::LeesInhoudAttribuut(std::string_view cAttribuut, std::string_view cWaarde) const
 {
@@ -97,8 +103,7 @@ XmlOutFile& XmlOutFile::SchrijfIndentElement(std::string_view cElement, std::str
     return SchrijfIndentElementAttribuut(cElement, {}, cInhoud);
 }
 
-XmlOutFile& XmlOutFile::SchrijfIndentElementAlleenAttribuut(std::string_view cElement,
-                                                            std::string_view cAttribuutTekst)
+XmlOutFile& XmlOutFile::SchrijfIndentElementAlleenAttribuut(std::string_view cElement, std::string_view cAttribuutTekst)
 {
     return SchrijfElementAttribuut(cElement, std::string(cAttribuutTekst) + " /", {}, level_);
 }

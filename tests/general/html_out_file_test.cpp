@@ -16,7 +16,10 @@ namespace {
 
 using test::ui;
 
-std::string path(const char* name) { return (test::tempDir() / name).string(); }
+std::string path(const char* name)
+{
+    return (test::tempDir() / name).string();
+}
 
 TEST(HtmlOutFile, ReportMatchesExpectedFileAndParses)
 {
@@ -109,7 +112,8 @@ TEST(HtmlOutFile, QuestionInDutchOnADutchLocale)
     std::filesystem::create_directories(locales);
     const std::string cmd = "localedef -i nl_NL -f UTF-8 '" + (locales / "nl_NL.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(locales / "nl_NL.UTF-8"))
-        GTEST_SKIP() << "SKIPPED: the Dutch locale could not be compiled (localedef and its sources are needed)";
+        GTEST_SKIP() << "SKIPPED: the Dutch locale could not be compiled (localedef and its "
+                        "sources are needed)";
     setenv("LOCPATH", locales.c_str(), 1);
     setenv("LC_ALL", "nl_NL.UTF-8", 1);
     const std::string name = path("vraag.html");
@@ -128,13 +132,15 @@ TEST(HtmlOutFile, YesOpensTheFileWithTheLinkedProgram)
 {
     const auto dir = test::tempDir();
     const auto marker = dir / "geopend.txt";
-    const auto script = test::writeFile(dir / "browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + "'\n");
+    const auto script =
+        test::writeFile(dir / "browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + "'\n");
     chmod(script.c_str(), 0700);
     const std::string name = path("open.html");
     HtmlOutFile h;
     ASSERT_TRUE(h.FileInit(name));
     ui().answerBox(IDYES);
-    h.FileClose(false, true, Value::array({Value::array({"htm", "/nergens"}), Value::array({"html", script.string()})}));
+    h.FileClose(false, true,
+                Value::array({Value::array({"htm", "/nergens"}), Value::array({"html", script.string()})}));
     for (int i = 0; i < 100 && test::readFile(marker).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(test::readFile(marker), name);

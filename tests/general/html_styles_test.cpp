@@ -23,9 +23,8 @@ TEST(HtmlStyles, TablesInOrder)
 TEST(HtmlStyles, ColourSelection)
 {
     const std::pair<Value, std::string> cases[] = {
-        {"groen", "green"}, {"GREEN", "green"}, {6, "green"},         {"GEEN", "___"},
-        {99, "___"},        {"zilvergrijs", "silver"}, {"Zilver", ""}, {16, ""},
-        {6.0, "green"},
+        {"groen", "green"},        {"GREEN", "green"}, {6, "green"}, {"GEEN", "___"}, {99, "___"},
+        {"zilvergrijs", "silver"}, {"Zilver", ""},     {16, ""},     {6.0, "green"},
     };
     for (const auto& [id, word] : cases) EXPECT_EQ(LeesHtmlKleurSelektie(id), word);
     EXPECT_TRUE(test::ui().traces().empty());

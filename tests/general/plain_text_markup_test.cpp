@@ -7,8 +7,7 @@ namespace {
 
 TEST(PlainTextMarkup, ExampleWithBoldLinkAndList)
 {
-    const std::string in =
-        "Zie **hier** ||http://www.voorbeeld.nl/pad/deel||\r\n~een\r\n~twee\r\nklaar";
+    const std::string in = "Zie **hier** ||http://www.voorbeeld.nl/pad/deel||\r\n~een\r\n~twee\r\nklaar";
     EXPECT_EQ(PlainTextMarkupHtml(in),
               "Zie <B>hier</B> <A HREF=\"http://www.voorbeeld.nl/pad/deel\">www.voorbeeld.nl</A>"
               "<DL><BR><LI>een<BR><LI>twee</DL><BR>klaar");
@@ -27,8 +26,7 @@ TEST(PlainTextMarkup, Cases)
         {"||https://host.nl/a/b||", "<A HREF=\"https://host.nl/a/b\">host.nl</A>"},
         {"||www.host.nl/map/pagina.htm||", "<A HREF=\"www.host.nl/map/pagina.htm\">www.host.nl/map/pagina.htm</A>"},
         {"||http://h.nl/p.html#top||", "<A HREF=\"http://h.nl/p.html#top\">h.nl/p.html</A>"},
-        {"||http://h.nl/?a=1&b=\"2\"||",
-         "<A HREF=\"http://h.nl/?a=1&amp;b=&quot;2&quot;\">h.nl</A>"},
+        {"||http://h.nl/?a=1&b=\"2\"||", "<A HREF=\"http://h.nl/?a=1&amp;b=&quot;2&quot;\">h.nl</A>"},
         {"regel\r\n~laatste", "regel<DL><BR><LI>laatste</DL>"},
         {"~geen item\r\nb", "~geen item<BR>b"},
     };

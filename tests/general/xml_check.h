@@ -27,9 +27,8 @@ public:
     QString resolveUndeclaredEntity(const QString& name) override
     {
         static const std::map<QString, char32_t> known = {
-            {"nbsp", 0xA0},   {"euml", 0xEB},   {"eacute", 0xE9}, {"egrave", 0xE8}, {"ouml", 0xF6},
-            {"oacute", 0xF3}, {"ograve", 0xF2}, {"uuml", 0xFC},   {"uacute", 0xFA}, {"ugrave", 0xF9},
-            {"copy", 0xA9},   {"euro", 0x20AC},
+            {"nbsp", 0xA0},   {"euml", 0xEB}, {"eacute", 0xE9}, {"egrave", 0xE8}, {"ouml", 0xF6}, {"oacute", 0xF3},
+            {"ograve", 0xF2}, {"uuml", 0xFC}, {"uacute", 0xFA}, {"ugrave", 0xF9}, {"copy", 0xA9}, {"euro", 0x20AC},
         };
         const auto it = known.find(name);
         return it == known.end() ? QString() : QString::fromUcs4(&it->second, 1);
@@ -56,7 +55,8 @@ inline ParsedXml parseXml(const std::string& ansi, bool html = false)
                 if (!stack.empty()) stack.back().hasChild = true;
                 const std::string name = fromQString(reader.name().toString());
                 for (const auto& a : reader.attributes())
-                    out.values.emplace(name + "@" + fromQString(a.name().toString()), fromQString(a.value().toString()));
+                    out.values.emplace(name + "@" + fromQString(a.name().toString()),
+                                       fromQString(a.value().toString()));
                 stack.push_back({name, {}, false});
                 break;
             }
@@ -69,7 +69,8 @@ inline ParsedXml parseXml(const std::string& ansi, bool html = false)
                     stack.pop_back();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (reader.hasError()) out.error = reader.errorString().toStdString();

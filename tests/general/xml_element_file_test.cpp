@@ -41,7 +41,8 @@ TEST(XmlElementFile, MissingFileGivesInformationAndEmptyElement)
     EXPECT_TRUE(f.IsLeeg());
     ASSERT_EQ(ui().boxes().size(), 1u);
     EXPECT_EQ(ui().boxes()[0].caption, "Zorv melding");
-    EXPECT_EQ(ui().boxes()[0].text, "Het bestand " + name + " bestaat niet.\r\n\r\nXML element kan niet gemaakt worden.");
+    EXPECT_EQ(ui().boxes()[0].text,
+              "Het bestand " + name + " bestaat niet.\r\n\r\nXML element kan niet gemaakt worden.");
 }
 
 TEST(XmlElementFile, FolderCountsAsMissing)

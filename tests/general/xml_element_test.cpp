@@ -160,7 +160,9 @@ TEST(XmlElement, AttributeFailuresGiveTraces)
     EXPECT_TRUE(ui().traces().empty());
     bool logged = false;
     for (const LogEntry& l : LogEntries())
-        logged |= l.text == "Element heeft geen attribuut met de naam BankRekening. Aanwezige attributen zijn: b='1' ";
+        logged |= l.text ==
+                  "Element heeft geen attribuut met de naam BankRekening. Aanwezige attributen "
+                  "zijn: b='1' ";
     EXPECT_TRUE(logged);
     EXPECT_EQ(XmlElement(Value("<EL a='open b=2>")).Attribuut("a"), "");
     EXPECT_TRUE(traced("Het teken >>'<< is Asc(39) komt niet voor in het attribuut vanaf 3"));

@@ -17,7 +17,10 @@ bool traced(const std::string& part)
     return false;
 }
 
-std::string path(const char* name) { return (test::tempDir() / name).string(); }
+std::string path(const char* name)
+{
+    return (test::tempDir() / name).string();
+}
 
 TEST(XmlOutFile, SmallDocumentWithDefaults)
 {
@@ -104,7 +107,8 @@ TEST(XmlOutFile, CdataSectionsParse)
     x.FileClose();
     const std::string written = test::readFile(name);
     EXPECT_EQ(written,
-              "\r\n<RIJ>\r\n   <VELD><![CDATA[a < b & c]]></VELD>\r\n   <RAAR><![CDATA[x]]]]><![CDATA[>y]]></RAAR>\r\n</RIJ>");
+              "\r\n<RIJ>\r\n   <VELD><![CDATA[a < b & c]]></VELD>\r\n   "
+              "<RAAR><![CDATA[x]]]]><![CDATA[>y]]></RAAR>\r\n</RIJ>");
     const auto parsed = test::parseXml(written);
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.values.at("VELD"), "a < b & c");
@@ -203,7 +207,8 @@ TEST(XmlOutFile, EndTagAtLevelZeroEmptiesTheStack)
     x.FileClose();
     EXPECT_TRUE(x.aElementAktueelOpen().empty());
     EXPECT_EQ(test::readFile(name), "\r\n</WORTEL>");
-    EXPECT_NE(test::parseXml(test::readFile(name)).error, "");  // opened by the caller, not in the file
+    EXPECT_NE(test::parseXml(test::readFile(name)).error,
+              "");  // opened by the caller, not in the file
 }
 
 TEST(XmlOutFile, WriteFailureIsReported)

@@ -74,7 +74,9 @@ TEST(XmlSymbols, SymbolsToCharacters)
 
 TEST(XmlSymbols, SpecialCharacters)
 {
-    EXPECT_EQ(SpecialKarOmzetten("a\xC2\xA0" "b"), "a b");
+    EXPECT_EQ(SpecialKarOmzetten("a\xC2\xA0"
+                                 "b"),
+              "a b");
     EXPECT_EQ(SpecialKarOmzetten("\xB7"), "");
     EXPECT_EQ(SpecialKarOmzetten("x&#xD;&#xA;y"), "x\r\ny");
     EXPECT_EQ(SpecialKarOmzetten("\x82\x8A\x94\x81"), "\xE9\xE8\xF6\xFC");
