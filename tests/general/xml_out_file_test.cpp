@@ -113,7 +113,7 @@ TEST(XmlOutFile, CdataSectionsParse)
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.values.at("VELD"), "a < b & c");
     EXPECT_EQ(parsed.values.at("RAAR"), "x]]>y");
-    // The family's reader does not know CDATA: it hands back the section as written.
+    // XmlElement does not know CDATA: it hands back the section as written.
     XmlElementFile back{Value(name)};
     EXPECT_EQ(back.LeesElementVanafEerstePositie("Veld").Waarde(), "<![CDATA[a < b & c]]>");
 }
