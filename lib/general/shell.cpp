@@ -45,6 +45,17 @@ bool isLocalAddress(std::string_view a) {
 
 }  // namespace
 
+ExtensionLinks extensionLinks(const Value& aLinks) {
+    ExtensionLinks links;
+    if (!aLinks.isArray()) return links;
+    for (const Value& row : *aLinks.asArray()) {
+        const ArrayPtr link = row.asArray();
+        if (link && link->size() >= 2 && (*link)[0].isString() && (*link)[1].isString())
+            links.emplace_back((*link)[0].asString(), (*link)[1].asString());
+    }
+    return links;
+}
+
 std::string ShellExecuteError(int32_t nError) {
     static const std::pair<int32_t, const char*> table[] = {
         {0, "Systeem heeft onvoldoende geheugen of applicatie is corrupt"},

@@ -16,6 +16,9 @@ namespace zorv {
 /// Rows {extension, program}: files of that extension (exact case) open with that program.
 using ExtensionLinks = std::vector<std::pair<std::string, std::string>>;
 
+/// The links of a runtime array of rows {extension, program}; rows of another shape are left out.
+ExtensionLinks extensionLinks(const Value& aLinks);
+
 /// The Dutch text of a shell error code.
 std::string ShellExecuteError(int32_t nError);
 /// Opens a file (an HTML anchor after "#" allowed) with its program; mode "STIL" shows no message.

@@ -85,6 +85,14 @@ TEST(ShellErrors, TableTexts) {
     for (const auto& c : cases) EXPECT_EQ(ShellExecuteError(c.code), c.text) << c.code;
 }
 
+TEST(ShellLinks, RuntimeArrayRows) {
+    const Value rows = Value::array({Value::array({"txt", "/usr/bin/view"}), Value::array({"csv"}),
+                                     Value("x"), Value::array({"HTM", "/usr/bin/browse", 3})});
+    EXPECT_EQ(extensionLinks(rows),
+              (ExtensionLinks{{"txt", "/usr/bin/view"}, {"HTM", "/usr/bin/browse"}}));
+    EXPECT_TRUE(extensionLinks(Value()).empty());
+}
+
 TEST_F(ShellTest, FileOpenHandsTheFileToTheDesktop) {
     const auto page = test::writeFile(test::tempDir() / "page one.html", "<html/>");
     EXPECT_TRUE(FileOpen(page.string()));
