@@ -72,6 +72,12 @@ void GuiWindow::build(const DialogTemplate& t, const ControlClasses& classes)
         control->bind(c, font);
         controls_.push_back(control);
     }
+    // A child dialog's frame holds the whole dialog, also a control that reaches past its edge.
+    if (t.isChild()) {
+        QRect all(QPoint(0, 0), r.size());
+        for (const Control* c : controls_) all |= c->widget()->geometry();
+        resize(all.size());
+    }
 }
 
 WindowPtr GuiWindow::handle()

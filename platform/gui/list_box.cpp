@@ -14,6 +14,16 @@ struct ItemValue {
     Value value;
 };
 
+// Items sort without regard to case, as the platform's sorted list box does.
+class ListBoxItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
+
 }  // namespace
 
 }  // namespace zorv
@@ -38,7 +48,7 @@ void ListBox::TextValue(std::string_view text)
 
 int ListBox::AddItem(std::string_view text, int position, const Value& value)
 {
-    auto* item = new QListWidgetItem(toQString(text));
+    auto* item = new ListBoxItem(toQString(text));
     item->setData(kValueRole, QVariant::fromValue(ItemValue{value}));
     if (position <= 0 || position > count() || isSortingEnabled())
         addItem(item);
