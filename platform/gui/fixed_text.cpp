@@ -9,6 +9,7 @@ FixedText::FixedText(QWidget* parent) : QLabel(parent), Control(this)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    applyStyle();
 }
 
 std::string FixedText::TextValue() const { return fromWidgetText(text()); }

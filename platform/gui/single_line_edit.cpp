@@ -9,7 +9,7 @@
 
 namespace zorv {
 
-SingleLineEdit::SingleLineEdit(QWidget* parent) : QLineEdit(parent), Control(this) {}
+SingleLineEdit::SingleLineEdit(QWidget* parent) : QLineEdit(parent), Control(this) { applyStyle(); }
 
 std::string SingleLineEdit::TextValue() const { return fromQString(text()); }
 
