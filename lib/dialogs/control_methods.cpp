@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTextCursor>
 
+#include "lib/dialogs/window_functions.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/list_view.h"
@@ -12,15 +13,13 @@
 #include "platform/gui/rich_edit.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/gui/window_styles.h"
-#include "lib/dialogs/window_functions.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {
 
 // The colours of a disabled field become black on white.
-void blackOnWhite(Control& c)
-{
+void blackOnWhite(Control& c) {
     c.Disable();
     c.Background(Qt::white);
     c.TextColor(Qt::black);
@@ -28,40 +27,34 @@ void blackOnWhite(Control& c)
 
 }  // namespace
 
-void SingleLineEdit::MouseButtonUp(QMouseEvent* event)
-{
+void SingleLineEdit::MouseButtonUp(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const int n = static_cast<int>(AllTrim(TextValue()).size());
     if (Selection().Start > n) Selection({n, n});
 }
 
-SingleLineEdit& SingleLineEdit::ToolTipWidth(int width)
-{
+SingleLineEdit& SingleLineEdit::ToolTipWidth(int width) {
     tipWidth_ = width;
     return *this;
 }
 
-SingleLineEdit& SingleLineEdit::CenterTextVertical()
-{
+SingleLineEdit& SingleLineEdit::CenterTextVertical() {
     SetStyle(SS_CENTERIMAGE, true);
     return *this;
 }
 
-SingleLineEdit& SingleLineEdit::CenterTextHorizontal()
-{
+SingleLineEdit& SingleLineEdit::CenterTextHorizontal() {
     SetStyle(ES_CENTER, true);
     return *this;
 }
 
-SingleLineEdit& SingleLineEdit::DisableWhite()
-{
+SingleLineEdit& SingleLineEdit::DisableWhite() {
     blackOnWhite(*this);
     return *this;
 }
 
-MultiLineEdit& MultiLineEdit::Pos2EndofMemo()
-{
+MultiLineEdit& MultiLineEdit::Pos2EndofMemo() {
     // Posted, as the platform posts its messages: the caret moves once pending events have run.
     QMetaObject::invokeMethod(
         this,
@@ -75,20 +68,17 @@ MultiLineEdit& MultiLineEdit::Pos2EndofMemo()
     return *this;
 }
 
-MultiLineEdit& MultiLineEdit::MaakReadOnly()
-{
+MultiLineEdit& MultiLineEdit::MaakReadOnly() {
     zorv::MaakReadOnly(*this);
     return *this;
 }
 
-RichEdit& RichEdit::MaakReadOnly()
-{
+RichEdit& RichEdit::MaakReadOnly() {
     zorv::MaakReadOnly(*this);
     return *this;
 }
 
-RichEdit& RichEdit::SetEffect(uint32_t effect)
-{
+RichEdit& RichEdit::SetEffect(uint32_t effect) {
     const uint32_t current = selectionEffects();
     if (current & effect) {
         // Exclusive or: the bits that are set go off, the others come on.
@@ -100,30 +90,28 @@ RichEdit& RichEdit::SetEffect(uint32_t effect)
     return *this;
 }
 
-ComboBox& ComboBox::DropDownTroggle()
-{
+ComboBox& ComboBox::DropDownTroggle() {
     if (!view()->isVisible()) showPopup();
     return *this;
 }
 
-ComboBox& ComboBox::DisableWhite()
-{
+ComboBox& ComboBox::DisableWhite() {
     blackOnWhite(*this);
     return *this;
 }
 
-PushButton& PushButton::MakeDefault()
-{
+PushButton& PushButton::MakeDefault() {
     SetStyle(BS_DEFPUSHBUTTON, true);
     return *this;
 }
 
-FixedText& FixedText::CenterTextVertical()
-{
+FixedText& FixedText::CenterTextVertical() {
     SetStyle(SS_CENTERIMAGE, true);
     return *this;
 }
 
-int ListView::GetListViewItem() const { return GetSelectedItem(); }
+int ListView::GetListViewItem() const {
+    return GetSelectedItem();
+}
 
 }  // namespace zorv

@@ -6,20 +6,22 @@
 namespace zorv {
 namespace {
 
-const ControlClassRegistration registration("KeyListView", [](QWidget* p) { return new KeyListView(p); });
+const ControlClassRegistration registration("KeyListView",
+                                            [](QWidget* p) { return new KeyListView(p); });
 
 }  // namespace
 
 KeyListView::KeyListView(QWidget* parent) : ListView(parent) {}
 
-bool KeyListView::AddItem(const ListViewItem& item)
-{
+bool KeyListView::AddItem(const ListViewItem& item) {
     lNoKeyDispatch = true;
     const bool added = ListView::AddItem(item);
     lNoKeyDispatch = false;
     return added;
 }
 
-bool KeyListView::event(QEvent* e) { return passKeyToOwner(*this, lNoKeyDispatch, e) || ListView::event(e); }
+bool KeyListView::event(QEvent* e) {
+    return passKeyToOwner(*this, lNoKeyDispatch, e) || ListView::event(e);
+}
 
 }  // namespace zorv

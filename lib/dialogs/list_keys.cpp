@@ -11,8 +11,7 @@ namespace zorv {
 namespace {
 
 // The owner's method for the key, or nothing.
-std::function<void()> ownerMethod(const Control& list, const QKeyEvent& key)
-{
+std::function<void()> ownerMethod(const Control& list, const QKeyEvent& key) {
     GuiWindow* owner = list.owner();
     if (!owner || !owner->isVisible()) return {};
     const Qt::KeyboardModifiers m = key.modifiers();
@@ -31,9 +30,9 @@ std::function<void()> ownerMethod(const Control& list, const QKeyEvent& key)
 
 }  // namespace
 
-bool passKeyToOwner(const Control& list, bool noKeyDispatch, QEvent* e)
-{
-    if (noKeyDispatch || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)) return false;
+bool passKeyToOwner(const Control& list, bool noKeyDispatch, QEvent* e) {
+    if (noKeyDispatch || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride))
+        return false;
     const auto method = ownerMethod(list, static_cast<const QKeyEvent&>(*e));
     if (!method) return false;
     e->accept();

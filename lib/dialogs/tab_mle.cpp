@@ -11,10 +11,11 @@ const ControlClassRegistration registration("TabMle", [](QWidget* p) { return ne
 
 }  // namespace
 
-TabMle::TabMle(QWidget* parent) : MultiLineEdit(parent) { wantAllKeys_ = true; }
+TabMle::TabMle(QWidget* parent) : MultiLineEdit(parent) {
+    wantAllKeys_ = true;
+}
 
-bool TabMle::event(QEvent* e)
-{
+bool TabMle::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;

@@ -13,8 +13,7 @@ namespace {
 
 // The windows at the same level as `w`, `w` included: the top-level windows,
 // or the children of its parent.
-QList<QWidget*> sameLevel(QWidget* w)
-{
+QList<QWidget*> sameLevel(QWidget* w) {
     QList<QWidget*> out;
     if (w->isWindow()) {
         for (QWidget* t : QApplication::topLevelWidgets()) {
@@ -29,21 +28,18 @@ QList<QWidget*> sameLevel(QWidget* w)
 
 }  // namespace
 
-void MaakModal(QWidget* oWindow, bool lEnable, std::string_view cMode)
-{
+void MaakModal(QWidget* oWindow, bool lEnable, std::string_view cMode) {
     if (!oWindow) return;
     if (cMode == "ALL")
         for (QWidget* w : sameLevel(oWindow)) w->setEnabled(!lEnable);
     oWindow->setEnabled(lEnable);
 }
 
-void MaakModal(const WindowPtr& oWindow, bool lEnable, std::string_view cMode)
-{
+void MaakModal(const WindowPtr& oWindow, bool lEnable, std::string_view cMode) {
     MaakModal(oWindow ? oWindow->widget() : nullptr, lEnable, cMode);
 }
 
-Control& MaakReadOnly(Control& oControl)
-{
+Control& MaakReadOnly(Control& oControl) {
     QWidget* w = oControl.widget();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
@@ -53,10 +49,16 @@ Control& MaakReadOnly(Control& oControl)
     return oControl.SetStyle(WS_TABSTOP, false);
 }
 
-bool IsKeyAltOn() { return keyState().isDown(VK_MENU); }
+bool IsKeyAltOn() {
+    return keyState().isDown(VK_MENU);
+}
 
-bool IsKeyShiftOn() { return keyState().isDown(VK_SHIFT); }
+bool IsKeyShiftOn() {
+    return keyState().isDown(VK_SHIFT);
+}
 
-bool IsKeyCtrlOn() { return keyState().isDown(VK_RCONTROL) || keyState().isDown(VK_LCONTROL); }
+bool IsKeyCtrlOn() {
+    return keyState().isDown(VK_RCONTROL) || keyState().isDown(VK_LCONTROL);
+}
 
 }  // namespace zorv

@@ -10,29 +10,25 @@
 
 namespace zorv {
 
-GuiWindow& GuiWindow::WindowToTop()
-{
+GuiWindow& GuiWindow::WindowToTop() {
     showMaximized();
     raise();
     activateWindow();
     return *this;
 }
 
-GuiWindow& DataWindow::SluitWindow()
-{
+GuiWindow& DataWindow::SluitWindow() {
     EndWindow();
     return *this;
 }
 
-DataWindow& DataWindow::GeenResize()
-{
+DataWindow& DataWindow::GeenResize() {
     EnableBorder(2);
     EnableMaxBox(false);
     return *this;
 }
 
-DataWindow& DataWindow::UitvoerPrintWindow()
-{
+DataWindow& DataWindow::UitvoerPrintWindow() {
     ZORV_ROUTINE("DATAWINDOW:UITVOERPRINTWINDOW");
     const WindowPtr shell = AlgShellWindow();
     auto* owner = shell ? dynamic_cast<PrinterOwner*>(shell->widget()) : nullptr;
@@ -46,14 +42,12 @@ DataWindow& DataWindow::UitvoerPrintWindow()
     return *this;
 }
 
-GuiWindow& DialogWindow::SluitWindow()
-{
+GuiWindow& DialogWindow::SluitWindow() {
     EndDialog();
     return *this;
 }
 
-DialogWindow& DialogWindow::OriginToShell(const Value& x, const Value& y)
-{
+DialogWindow& DialogWindow::OriginToShell(const Value& x, const Value& y) {
     int dx = 0;
     int dy = 0;
     const WindowPtr shell = AlgShellWindow();

@@ -5,15 +5,18 @@
 
 namespace zorv {
 
-CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent), Control(this)
-{
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent), Control(this) {
     connect(this, &QCheckBox::clicked, this, [this] {
         if (GuiWindow* w = owner()) w->dispatchClick(*this);
     });
 }
 
-std::string CheckBox::TextValue() const { return fromWidgetText(text()); }
+std::string CheckBox::TextValue() const {
+    return fromWidgetText(text());
+}
 
-void CheckBox::TextValue(std::string_view t) { setText(toWidgetText(t)); }
+void CheckBox::TextValue(std::string_view t) {
+    setText(toWidgetText(t));
+}
 
 }  // namespace zorv

@@ -20,17 +20,17 @@ Q_DECLARE_METATYPE(zorv::ComboValue)
 
 namespace zorv {
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), Control(this)
-{
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), Control(this) {
     connect(this, &QComboBox::activated, this, [this] {
         if (GuiWindow* w = owner()) w->dispatchSelect(*this);
     });
 }
 
-std::string ComboBox::TextValue() const { return fromQString(currentText()); }
+std::string ComboBox::TextValue() const {
+    return fromQString(currentText());
+}
 
-void ComboBox::TextValue(std::string_view t)
-{
+void ComboBox::TextValue(std::string_view t) {
     const int i = findText(toQString(t), Qt::MatchFixedString);
     if (i >= 0)
         setCurrentIndex(i);
@@ -38,8 +38,7 @@ void ComboBox::TextValue(std::string_view t)
         setEditText(toQString(t));
 }
 
-int ComboBox::AddItem(std::string_view text, int position, const Value& value)
-{
+int ComboBox::AddItem(std::string_view text, int position, const Value& value) {
     const QString t = toQString(text);
     int at = (position <= 0 || position > count()) ? count() : position - 1;
     if (GetStyle() & CBS_SORT) {
@@ -50,14 +49,12 @@ int ComboBox::AddItem(std::string_view text, int position, const Value& value)
     return at + 1;
 }
 
-Value ComboBox::GetItemValue(int position) const
-{
+Value ComboBox::GetItemValue(int position) const {
     if (position < 1 || position > count()) return {};
     return itemData(position - 1).value<ComboValue>().value;
 }
 
-void ComboBox::applyStyle()
-{
+void ComboBox::applyStyle() {
     Control::applyStyle();
     const uint32_t type = GetStyle() & CBS_TYPEMASK;
     setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);

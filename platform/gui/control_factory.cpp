@@ -18,13 +18,11 @@ namespace zorv {
 namespace {
 
 template <class T>
-ControlFactory::Creator make()
-{
+ControlFactory::Creator make() {
     return [](QWidget* parent) -> Control* { return new T(parent); };
 }
 
-std::map<std::string, ControlFactory::Creator>& registry()
-{
+std::map<std::string, ControlFactory::Creator>& registry() {
     static std::map<std::string, ControlFactory::Creator> classes{
         {"PUSHBUTTON", make<PushButton>()},
         {"CHECKBOX", make<CheckBox>()},
@@ -43,15 +41,16 @@ std::map<std::string, ControlFactory::Creator>& registry()
 
 }  // namespace
 
-void ControlFactory::registerClass(std::string_view name, Creator creator)
-{
+void ControlFactory::registerClass(std::string_view name, Creator creator) {
     registry()[Upper(name)] = std::move(creator);
 }
 
-bool ControlFactory::hasClass(std::string_view name) { return registry().count(Upper(name)) > 0; }
+bool ControlFactory::hasClass(std::string_view name) {
+    return registry().count(Upper(name)) > 0;
+}
 
-Control* ControlFactory::create(const ControlTemplate& t, std::string_view className, QWidget* parent)
-{
+Control* ControlFactory::create(const ControlTemplate& t, std::string_view className,
+                                QWidget* parent) {
     std::string name = Upper(className.empty() ? t.className : className);
     if (name.empty()) name = Upper(controlKindName(t.kind));
     const auto it = registry().find(name);

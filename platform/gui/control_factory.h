@@ -32,8 +32,7 @@ public:
 
 /// Registers a control class when the library is loaded.
 struct ControlClassRegistration {
-    ControlClassRegistration(std::string_view name, ControlFactory::Creator creator)
-    {
+    ControlClassRegistration(std::string_view name, ControlFactory::Creator creator) {
         ControlFactory::registerClass(name, std::move(creator));
     }
 };

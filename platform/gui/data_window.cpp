@@ -2,12 +2,11 @@
 
 namespace zorv {
 
-DataWindow::DataWindow(WindowPtr owner, std::string_view templateName, const ControlClasses& classes)
+DataWindow::DataWindow(WindowPtr owner, std::string_view templateName,
+                       const ControlClasses& classes)
     : GuiWindow(std::move(owner), templateName,
-                Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                    Qt::WindowCloseButtonHint,
-                classes)
-{
-}
+                Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint,
+                classes) {}
 
 }  // namespace zorv

@@ -5,36 +5,35 @@
 
 namespace zorv {
 
-DateTimePicker::DateTimePicker(QWidget* parent) : QDateEdit(parent), Control(this)
-{
+DateTimePicker::DateTimePicker(QWidget* parent) : QDateEdit(parent), Control(this) {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
 }
 
-std::string DateTimePicker::TextValue() const { return DToC(SelectedDate()); }
+std::string DateTimePicker::TextValue() const {
+    return DToC(SelectedDate());
+}
 
-Date DateTimePicker::SelectedDate() const
-{
+Date DateTimePicker::SelectedDate() const {
     const QDate d = date();
     return Date::fromYmd(d.year(), d.month(), d.day());
 }
 
-void DateTimePicker::SelectedDate(const Date& d)
-{
+void DateTimePicker::SelectedDate(const Date& d) {
     if (d.isNull()) return;
     setDate(QDate(d.year(), d.month(), d.day()));
 }
 
-void DateTimePicker::Format(std::string_view format) { setDisplayFormat(qtDateFormat(format)); }
+void DateTimePicker::Format(std::string_view format) {
+    setDisplayFormat(qtDateFormat(format));
+}
 
-void DateTimePicker::applyStyle()
-{
+void DateTimePicker::applyStyle() {
     Control::applyStyle();
     setFrame(hasBorder());
 }
 
-QString qtDateFormat(std::string_view format)
-{
+QString qtDateFormat(std::string_view format) {
     QString out;
     for (size_t i = 0; i < format.size();) {
         if (format[i] != 'y') {

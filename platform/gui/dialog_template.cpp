@@ -32,16 +32,14 @@ struct BadTemplate : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string text(const QJsonObject& o, const char* key)
-{
+std::string text(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull()) return {};
     if (!v.isString()) throw BadTemplate(std::string(key) + " is not a text");
     return fromQString(v.toString());
 }
 
-int number(const QJsonObject& o, const char* key, bool required = true)
-{
+int number(const QJsonObject& o, const char* key, bool required = true) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() && !required) return 0;
     if (!v.isDouble()) throw BadTemplate(std::string(key) + " is missing or not a number");
@@ -49,8 +47,7 @@ int number(const QJsonObject& o, const char* key, bool required = true)
 }
 
 // Style entries are names or number texts; "NOT name" clears bits set so far.
-void styles(const QJsonObject& o, uint32_t& style, uint32_t& exStyle)
-{
+void styles(const QJsonObject& o, uint32_t& style, uint32_t& exStyle) {
     const QJsonValue v = o.value(QLatin1String("style"));
     if (v.isUndefined()) return;
     if (!v.isArray()) throw BadTemplate("style is not a list");
@@ -68,8 +65,7 @@ void styles(const QJsonObject& o, uint32_t& style, uint32_t& exStyle)
     }
 }
 
-std::optional<FontSpec> readFont(const QJsonObject& o)
-{
+std::optional<FontSpec> readFont(const QJsonObject& o) {
     const QJsonValue v = o.value(QLatin1String("font"));
     if (v.isUndefined()) return std::nullopt;
     if (!v.isObject()) throw BadTemplate("font is not an object");
@@ -79,8 +75,7 @@ std::optional<FontSpec> readFont(const QJsonObject& o)
     return spec;
 }
 
-ControlTemplate readControl(const QJsonObject& o)
-{
+ControlTemplate readControl(const QJsonObject& o) {
     ControlTemplate c;
     c.id = number(o, "id");
     c.name = text(o, "name");
@@ -94,9 +89,11 @@ ControlTemplate readControl(const QJsonObject& o)
     c.y = number(o, "y");
     c.cx = number(o, "cx");
     c.cy = number(o, "cy");
-    if (c.cx <= 0 || c.cy <= 0) throw BadTemplate("control " + std::to_string(c.id) + " has no size");
+    if (c.cx <= 0 || c.cy <= 0)
+        throw BadTemplate("control " + std::to_string(c.id) + " has no size");
     c.style = WS_CHILD | WS_VISIBLE;
-    if (c.kind != ControlKind::FixedText && c.kind != ControlKind::ProgressBar) c.style |= WS_TABSTOP;
+    if (c.kind != ControlKind::FixedText && c.kind != ControlKind::ProgressBar)
+        c.style |= WS_TABSTOP;
     styles(o, c.style, c.exStyle);
     c.font = readFont(o);
     return c;
@@ -104,42 +101,40 @@ ControlTemplate readControl(const QJsonObject& o)
 
 }  // namespace
 
-std::optional<ControlKind> controlKind(std::string_view name)
-{
+std::optional<ControlKind> controlKind(std::string_view name) {
     for (const auto& [kind, n] : kKinds)
         if (Upper(n) == Upper(name)) return kind;
     return std::nullopt;
 }
 
-const char* controlKindName(ControlKind kind)
-{
+const char* controlKindName(ControlKind kind) {
     for (const auto& [k, n] : kKinds)
         if (k == kind) return n;
     return "";
 }
 
-const ControlTemplate* DialogTemplate::control(int id) const
-{
+const ControlTemplate* DialogTemplate::control(int id) const {
     for (const auto& c : controls)
         if (c.id == id) return &c;
     return nullptr;
 }
 
-const ControlTemplate* DialogTemplate::control(std::string_view n) const
-{
+const ControlTemplate* DialogTemplate::control(std::string_view n) const {
     for (const auto& c : controls)
         if (Upper(c.name) == Upper(n)) return &c;
     return nullptr;
 }
 
-bool DialogTemplate::isChild() const { return (style & WS_CHILD) != 0; }
+bool DialogTemplate::isChild() const {
+    return (style & WS_CHILD) != 0;
+}
 
-std::optional<DialogTemplate> DialogTemplate::fromJson(const QByteArray& json, std::string* error)
-{
+std::optional<DialogTemplate> DialogTemplate::fromJson(const QByteArray& json, std::string* error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     try {
-        if (!doc.isObject()) throw BadTemplate("not a JSON object: " + parseError.errorString().toStdString());
+        if (!doc.isObject())
+            throw BadTemplate("not a JSON object: " + parseError.errorString().toStdString());
         const QJsonObject o = doc.object();
         DialogTemplate t;
         t.name = text(o, "name");
@@ -156,7 +151,8 @@ std::optional<DialogTemplate> DialogTemplate::fromJson(const QByteArray& json, s
         for (const QJsonValue& v : o.value(QLatin1String("controls")).toArray()) {
             if (!v.isObject()) throw BadTemplate("a control is not an object");
             ControlTemplate c = readControl(v.toObject());
-            if (!ids.insert(c.id).second) throw BadTemplate("control id " + std::to_string(c.id) + " twice");
+            if (!ids.insert(c.id).second)
+                throw BadTemplate("control id " + std::to_string(c.id) + " twice");
             t.controls.push_back(std::move(c));
         }
         return t;

@@ -43,7 +43,7 @@ const char* controlKindName(ControlKind kind);
 /// One control of a template; place and size in dialog units.
 struct ControlTemplate {
     int id = 0;
-    std::string name;       ///< label name, as written
+    std::string name;  ///< label name, as written
     ControlKind kind = ControlKind::FixedText;
     std::string className;  ///< a registered control class to create instead of the kind's own
     std::string text;
@@ -56,7 +56,7 @@ struct ControlTemplate {
 
 class DialogTemplate {
 public:
-    std::string name;     ///< resource name, as written
+    std::string name;  ///< resource name, as written
     std::string caption;
     int x = 0, y = 0, cx = 0, cy = 0;
     uint32_t style = 0;
@@ -71,8 +71,10 @@ public:
     /// Whether the template is a child dialog (shown inside a data window's frame).
     bool isChild() const;
 
-    /// Reads a template from its JSON text; nothing (and the reason in `error`) when it is not valid.
-    static std::optional<DialogTemplate> fromJson(const QByteArray& json, std::string* error = nullptr);
+    /// Reads a template from its JSON text; nothing (and the reason in `error`) when it is not
+    /// valid.
+    static std::optional<DialogTemplate> fromJson(const QByteArray& json,
+                                                  std::string* error = nullptr);
 };
 
 }  // namespace zorv

@@ -7,8 +7,7 @@ namespace zorv {
 namespace {
 
 // The frame the template's styles ask for.
-Qt::WindowFlags dialogFlags(std::string_view templateName)
-{
+Qt::WindowFlags dialogFlags(std::string_view templateName) {
     Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     const DialogTemplate* t = TemplateLibrary::find(templateName);
     const bool sysMenu = !t || (t->style & WS_SYSMENU);
@@ -20,14 +19,14 @@ Qt::WindowFlags dialogFlags(std::string_view templateName)
 
 }  // namespace
 
-DialogWindow::DialogWindow(WindowPtr owner, std::string_view templateName, bool modal, const ControlClasses& classes)
-    : GuiWindow(std::move(owner), templateName, dialogFlags(templateName), classes), modal_(modal)
-{
-    if (const DialogTemplate* t = dialogTemplate(); t && !(t->style & WS_THICKFRAME)) setFixedSize(size());
+DialogWindow::DialogWindow(WindowPtr owner, std::string_view templateName, bool modal,
+                           const ControlClasses& classes)
+    : GuiWindow(std::move(owner), templateName, dialogFlags(templateName), classes), modal_(modal) {
+    if (const DialogTemplate* t = dialogTemplate(); t && !(t->style & WS_THICKFRAME))
+        setFixedSize(size());
 }
 
-int DialogWindow::Show()
-{
+int DialogWindow::Show() {
     if (!modal_) {
         show();
         return 0;
@@ -41,12 +40,18 @@ int DialogWindow::Show()
     return exec();
 }
 
-void DialogWindow::EndDialog(int result) { done(result); }
+void DialogWindow::EndDialog(int result) {
+    done(result);
+}
 
 void DialogWindow::PostShowDialog() {}
 
-void DialogWindow::Close() { EndDialog(0); }
+void DialogWindow::Close() {
+    EndDialog(0);
+}
 
-void DialogWindow::reject() { close(); }
+void DialogWindow::reject() {
+    close();
+}
 
 }  // namespace zorv

@@ -38,14 +38,12 @@ public:
     Control* control(std::string_view name) const;
     /// The control with this id as T, or null.
     template <class T>
-    T* control(int id) const
-    {
+    T* control(int id) const {
         return dynamic_cast<T*>(control(id));
     }
     /// The control with this label name as T, or null.
     template <class T>
-    T* control(std::string_view name) const
-    {
+    T* control(std::string_view name) const {
         return dynamic_cast<T*>(control(name));
     }
     /// The controls in template order.
@@ -83,7 +81,8 @@ public:
     /// The registered timer ran out.
     virtual void Timer();
 
-    /// Closes the window as its kind closes (data window: `EndWindow`, dialog: `EndDialog`); returns the window.
+    /// Closes the window as its kind closes (data window: `EndWindow`, dialog: `EndDialog`);
+    /// returns the window.
     virtual GuiWindow& SluitWindow() = 0;
     /// Maximises the window and brings it to the foreground; returns the window.
     GuiWindow& WindowToTop();

@@ -7,8 +7,7 @@
 
 namespace zorv {
 
-Icon::Icon(std::string_view resourceName)
-{
+Icon::Icon(std::string_view resourceName) {
     const QString wanted = toQString(resourceName);
     const QDir dir(QStringLiteral(":/icons"));
     for (const QString& file : dir.entryList(QDir::Files)) {

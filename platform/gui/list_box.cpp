@@ -18,8 +18,7 @@ struct ItemValue {
 class ListBoxItem : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem& other) const override
-    {
+    bool operator<(const QListWidgetItem& other) const override {
         return text().compare(other.text(), Qt::CaseInsensitive) < 0;
     }
 };
@@ -34,20 +33,17 @@ namespace zorv {
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent), Control(this) {}
 
-std::string ListBox::TextValue() const
-{
+std::string ListBox::TextValue() const {
     const QListWidgetItem* item = currentItem();
     return item ? fromQString(item->text()) : std::string();
 }
 
-void ListBox::TextValue(std::string_view text)
-{
+void ListBox::TextValue(std::string_view text) {
     const auto found = findItems(toQString(text), Qt::MatchFixedString);
     if (!found.isEmpty()) setCurrentItem(found.front());
 }
 
-int ListBox::AddItem(std::string_view text, int position, const Value& value)
-{
+int ListBox::AddItem(std::string_view text, int position, const Value& value) {
     auto* item = new ListBoxItem(toQString(text));
     item->setData(kValueRole, QVariant::fromValue(ItemValue{value}));
     if (position <= 0 || position > count() || isSortingEnabled())
@@ -57,36 +53,34 @@ int ListBox::AddItem(std::string_view text, int position, const Value& value)
     return row(item) + 1;
 }
 
-std::string ListBox::GetItem(int position) const
-{
+std::string ListBox::GetItem(int position) const {
     const QListWidgetItem* it = item(position - 1);
     return it ? fromQString(it->text()) : std::string();
 }
 
-Value ListBox::GetItemValue(int position) const
-{
+Value ListBox::GetItemValue(int position) const {
     const QListWidgetItem* it = item(position - 1);
     return it ? it->data(kValueRole).value<ItemValue>().value : Value();
 }
 
-int ListBox::CurrentItemNo() const { return currentItem() ? currentRow() + 1 : 0; }
+int ListBox::CurrentItemNo() const {
+    return currentItem() ? currentRow() + 1 : 0;
+}
 
-std::vector<int> ListBox::SelectedItems() const
-{
+std::vector<int> ListBox::SelectedItems() const {
     std::vector<int> rows;
     for (int i = 0; i < count(); ++i)
         if (item(i)->isSelected()) rows.push_back(i + 1);
     return rows;
 }
 
-void ListBox::applyStyle()
-{
+void ListBox::applyStyle() {
     Control::applyStyle();
     setSortingEnabled(GetStyle() & LBS_SORT);
     if (GetStyle() & LBS_SORT) sortItems();
-    setSelectionMode((GetStyle() & LBS_EXTENDEDSEL)    ? QAbstractItemView::ExtendedSelection
+    setSelectionMode((GetStyle() & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                      : (GetStyle() & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
-                                                    : QAbstractItemView::SingleSelection);
+                                                      : QAbstractItemView::SingleSelection);
     const auto bar = [this](uint32_t bit) {
         if (!(GetStyle() & bit)) return Qt::ScrollBarAlwaysOff;
         return (GetStyle() & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
@@ -99,8 +93,7 @@ void ListBox::applyStyle()
 // Only what the user does counts as a selection change, as with the
 // platform's list box; the owner hears of it once the list has handled the input.
 template <class F>
-void ListBox::byUser(F&& f)
-{
+void ListBox::byUser(F&& f) {
     ++userInput_;
     f();
     --userInput_;
@@ -110,29 +103,24 @@ void ListBox::byUser(F&& f)
     }
 }
 
-void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QListWidget::selectionChanged(selected, deselected);
     if (userInput_ > 0) changed_ = true;
 }
 
-void ListBox::mousePressEvent(QMouseEvent* e)
-{
+void ListBox::mousePressEvent(QMouseEvent* e) {
     byUser([&] { QListWidget::mousePressEvent(e); });
 }
 
-void ListBox::mouseReleaseEvent(QMouseEvent* e)
-{
+void ListBox::mouseReleaseEvent(QMouseEvent* e) {
     byUser([&] { QListWidget::mouseReleaseEvent(e); });
 }
 
-void ListBox::mouseMoveEvent(QMouseEvent* e)
-{
+void ListBox::mouseMoveEvent(QMouseEvent* e) {
     byUser([&] { QListWidget::mouseMoveEvent(e); });
 }
 
-void ListBox::keyPressEvent(QKeyEvent* e)
-{
+void ListBox::keyPressEvent(QKeyEvent* e) {
     byUser([&] { QListWidget::keyPressEvent(e); });
 }
 

@@ -19,45 +19,40 @@ Q_DECLARE_METATYPE(zorv::RowValue)
 
 namespace zorv {
 
-ListView::ListView(QWidget* parent) : QTreeWidget(parent), Control(this)
-{
+ListView::ListView(QWidget* parent) : QTreeWidget(parent), Control(this) {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setColumnCount(0);
     header()->setStretchLastSection(false);
 }
 
-std::string ListView::TextValue() const
-{
+std::string ListView::TextValue() const {
     const int i = GetSelectedItem();
     return i > 0 ? fromQString(topLevelItem(i - 1)->text(0)) : std::string();
 }
 
-void ListView::AddColumn(std::string_view heading, int width)
-{
+void ListView::AddColumn(std::string_view heading, int width) {
     const int n = columnCount();
     setColumnCount(n + 1);
     headerItem()->setText(n, toQString(heading));
     setColumnWidth(n, width);
 }
 
-bool ListView::AddItem(const ListViewItem& item)
-{
+bool ListView::AddItem(const ListViewItem& item) {
     auto* row = new QTreeWidgetItem();
-    for (size_t i = 0; i < item.texts.size(); ++i) row->setText(static_cast<int>(i), toQString(item.texts[i]));
+    for (size_t i = 0; i < item.texts.size(); ++i)
+        row->setText(static_cast<int>(i), toQString(item.texts[i]));
     row->setData(0, Qt::UserRole, QVariant::fromValue(RowValue{item.value}));
     addTopLevelItem(row);
     return true;
 }
 
-int ListView::GetSelectedItem() const
-{
+int ListView::GetSelectedItem() const {
     const auto selected = selectedItems();
     return selected.isEmpty() ? 0 : indexOfTopLevelItem(selected.front()) + 1;
 }
 
-void ListView::SelectItem(int index)
-{
+void ListView::SelectItem(int index) {
     clearSelection();
     if (QTreeWidgetItem* row = topLevelItem(index - 1)) {
         row->setSelected(true);
@@ -65,8 +60,7 @@ void ListView::SelectItem(int index)
     }
 }
 
-ListViewItem ListView::GetItem(int index) const
-{
+ListViewItem ListView::GetItem(int index) const {
     ListViewItem out;
     const QTreeWidgetItem* row = topLevelItem(index - 1);
     if (!row) return out;
@@ -75,11 +69,10 @@ ListViewItem ListView::GetItem(int index) const
     return out;
 }
 
-void ListView::applyStyle()
-{
+void ListView::applyStyle() {
     Control::applyStyle();
     setSelectionMode((GetStyle() & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                               : QAbstractItemView::ExtendedSelection);
+                                                  : QAbstractItemView::ExtendedSelection);
     setFrameShape(hasBorder() ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 

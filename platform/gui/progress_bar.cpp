@@ -2,8 +2,7 @@
 
 namespace zorv {
 
-ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent), Control(this)
-{
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent), Control(this) {
     setTextVisible(false);
     setRange(0, 100);
     setValue(0);

@@ -7,26 +7,27 @@
 
 namespace zorv {
 
-PushButton::PushButton(QWidget* parent) : QPushButton(parent), Control(this)
-{
+PushButton::PushButton(QWidget* parent) : QPushButton(parent), Control(this) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
         if (GuiWindow* w = owner()) w->dispatchClick(*this);
     });
 }
 
-std::string PushButton::TextValue() const { return fromWidgetText(text()); }
+std::string PushButton::TextValue() const {
+    return fromWidgetText(text());
+}
 
-void PushButton::TextValue(std::string_view t) { setText(toWidgetText(t)); }
+void PushButton::TextValue(std::string_view t) {
+    setText(toWidgetText(t));
+}
 
-void PushButton::Image(const Icon& icon)
-{
+void PushButton::Image(const Icon& icon) {
     setIcon(icon.qicon());
     setIconSize(size() - QSize(6, 6));
 }
 
-void PushButton::applyStyle()
-{
+void PushButton::applyStyle() {
     Control::applyStyle();
     setDefault((GetStyle() & 0xF) == BS_DEFPUSHBUTTON);
 }

@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kProtectedProperty = QTextFormat::UserProperty + 1;
 
-uint32_t effectsOf(const QTextCharFormat& f)
-{
+uint32_t effectsOf(const QTextCharFormat& f) {
     uint32_t e = 0;
     if (f.fontWeight() >= QFont::Bold) e |= CFE_BOLD;
     if (f.fontItalic()) e |= CFE_ITALIC;
@@ -24,18 +23,20 @@ uint32_t effectsOf(const QTextCharFormat& f)
 
 }  // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent), Control(this)
-{
+RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent), Control(this) {
     setTabChangesFocus(true);
     setAcceptRichText(false);
 }
 
-std::string RichEdit::TextValue() const { return fromWidgetText(toPlainText()); }
+std::string RichEdit::TextValue() const {
+    return fromWidgetText(toPlainText());
+}
 
-void RichEdit::TextValue(std::string_view t) { setPlainText(toWidgetText(t)); }
+void RichEdit::TextValue(std::string_view t) {
+    setPlainText(toWidgetText(t));
+}
 
-uint32_t RichEdit::selectionEffects() const
-{
+uint32_t RichEdit::selectionEffects() const {
     const QTextCursor c = textCursor();
     if (!c.hasSelection()) return effectsOf(c.charFormat());
     uint32_t all = ~0u;
@@ -47,8 +48,7 @@ uint32_t RichEdit::selectionEffects() const
     return all & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED);
 }
 
-void RichEdit::setSelectionEffects(uint32_t effects, bool on)
-{
+void RichEdit::setSelectionEffects(uint32_t effects, bool on) {
     QTextCharFormat f;
     if (effects & CFE_BOLD) f.setFontWeight(on ? QFont::Bold : QFont::Normal);
     if (effects & CFE_ITALIC) f.setFontItalic(on);
@@ -61,8 +61,7 @@ void RichEdit::setSelectionEffects(uint32_t effects, bool on)
     if (!textCursor().hasSelection()) mergeCurrentCharFormat(f);
 }
 
-void RichEdit::applyStyle()
-{
+void RichEdit::applyStyle() {
     Control::applyStyle();
     setReadOnly(GetStyle() & ES_READONLY);
     setFrameShape(hasBorder() ? QFrame::StyledPanel : QFrame::NoFrame);

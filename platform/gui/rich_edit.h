@@ -22,7 +22,8 @@ public:
 
     std::string TextValue() const override;
     void TextValue(std::string_view text) override;
-    /// The effects every character of the selection has (of the caret's place when nothing is selected).
+    /// The effects every character of the selection has (of the caret's place when nothing is
+    /// selected).
     uint32_t selectionEffects() const;
     /// Sets the given effects on the selection where `on`, clears them otherwise.
     void setSelectionEffects(uint32_t effects, bool on);

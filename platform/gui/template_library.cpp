@@ -13,10 +13,10 @@ struct Library {
     std::map<std::string, DialogTemplate> byName;  // key: upper-case name
     std::vector<std::string> errors;
 
-    Library()
-    {
+    Library() {
         const QDir dir(QStringLiteral(":/dialogs"));
-        for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        for (const QString& file :
+             dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(file));
             std::string error;
             std::optional<DialogTemplate> t;
@@ -35,28 +35,27 @@ struct Library {
     }
 };
 
-const Library& library()
-{
+const Library& library() {
     static const Library lib;
     return lib;
 }
 
 }  // namespace
 
-const DialogTemplate* TemplateLibrary::find(std::string_view name)
-{
+const DialogTemplate* TemplateLibrary::find(std::string_view name) {
     const auto& lib = library();
     const auto it = lib.byName.find(Upper(name));
     return it == lib.byName.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> TemplateLibrary::names()
-{
+std::vector<std::string> TemplateLibrary::names() {
     std::vector<std::string> out;
     for (const auto& [key, t] : library().byName) out.push_back(t.name);
     return out;
 }
 
-std::vector<std::string> TemplateLibrary::errors() { return library().errors; }
+std::vector<std::string> TemplateLibrary::errors() {
+    return library().errors;
+}
 
 }  // namespace zorv

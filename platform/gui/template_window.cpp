@@ -6,16 +6,14 @@
 
 namespace zorv {
 
-std::unique_ptr<GuiWindow> createTemplateWindow(std::string_view name, WindowPtr owner)
-{
+std::unique_ptr<GuiWindow> createTemplateWindow(std::string_view name, WindowPtr owner) {
     const DialogTemplate* t = TemplateLibrary::find(name);
     if (!t) return nullptr;
     if (t->isChild()) return std::make_unique<DataWindow>(std::move(owner), name);
     return std::make_unique<DialogWindow>(std::move(owner), name, false);
 }
 
-std::vector<std::string> controlsOutside(const GuiWindow& w)
-{
+std::vector<std::string> controlsOutside(const GuiWindow& w) {
     std::vector<std::string> out;
     const QRect client = w.rect();
     for (const Control* c : w.controls())

@@ -5,8 +5,7 @@
 
 namespace zorv {
 
-QString wrapText(const QString& text, const QFont& font, int width)
-{
+QString wrapText(const QString& text, const QFont& font, int width) {
     const QFontMetrics fm(font);
     QStringList out;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {

@@ -75,8 +75,7 @@ constexpr std::array<std::pair<std::string_view, uint32_t>, 63> kNames{{
 
 }  // namespace
 
-std::optional<uint32_t> styleBits(std::string_view name)
-{
+std::optional<uint32_t> styleBits(std::string_view name) {
     for (const auto& [n, bits] : kNames)
         if (n == name) return bits;
     int base = 10;
@@ -91,6 +90,8 @@ std::optional<uint32_t> styleBits(std::string_view name)
     return value;
 }
 
-bool isExtendedStyleName(std::string_view name) { return name.starts_with("WS_EX_"); }
+bool isExtendedStyleName(std::string_view name) {
+    return name.starts_with("WS_EX_");
+}
 
 }  // namespace zorv

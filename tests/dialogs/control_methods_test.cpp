@@ -1,9 +1,10 @@
 // The behaviour added to every control, driven through the controls.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QTest>
 #include <QToolTip>
-#include <gtest/gtest.h>
 
 #include "platform/gui/combo_box.h"
 #include "platform/gui/dialog_window.h"
@@ -18,8 +19,7 @@
 namespace zorv {
 namespace {
 
-TEST(SingleLineEditMouseButtonUp, KeepsTheCaretNearTheText)
-{
+TEST(SingleLineEditMouseButtonUp, KeepsTheCaretNearTheText) {
     const struct {
         const char* text;
         int startBefore;
@@ -28,8 +28,7 @@ TEST(SingleLineEditMouseButtonUp, KeepsTheCaretNearTheText)
     } cases[] = {
         {"abc    ", 6, Qt::LeftButton, 3},   // behind the text: back to its end
         {"abc    ", 6, Qt::RightButton, 6},  // other buttons change nothing
-        {"abc    ", 3, Qt::LeftButton, 3},
-        {"abc    ", 2, Qt::LeftButton, 2},
+        {"abc    ", 3, Qt::LeftButton, 3},  {"abc    ", 2, Qt::LeftButton, 2},
         {"  abc  ", 6, Qt::LeftButton, 3},  // leading blanks are not counted: inside the text
         {"   ", 2, Qt::LeftButton, 0},
     };
@@ -39,12 +38,12 @@ TEST(SingleLineEditMouseButtonUp, KeepsTheCaretNearTheText)
         e.TextValue(c.text);
         e.Selection({c.startBefore, c.startBefore});
         QTest::mouseRelease(&e, c.button, {}, QPoint(190, 12));
-        EXPECT_EQ(e.Selection(), (Selection{c.expected, c.expected})) << '"' << c.text << "\" " << c.startBefore;
+        EXPECT_EQ(e.Selection(), (Selection{c.expected, c.expected}))
+            << '"' << c.text << "\" " << c.startBefore;
     }
 }
 
-TEST(SingleLineEditMouseButtonUp, LeavesASelectionThatStartsInTheText)
-{
+TEST(SingleLineEditMouseButtonUp, LeavesASelectionThatStartsInTheText) {
     SingleLineEdit e;
     e.TextValue("abc    ");
     e.Selection({1, 6});
@@ -52,8 +51,7 @@ TEST(SingleLineEditMouseButtonUp, LeavesASelectionThatStartsInTheText)
     EXPECT_EQ(e.Selection(), (Selection{1, 6}));
 }
 
-TEST(SingleLineEditMouseButtonUp, AClickInTheEmptyRightPartPutsTheCaretAfterTheText)
-{
+TEST(SingleLineEditMouseButtonUp, AClickInTheEmptyRightPartPutsTheCaretAfterTheText) {
     SingleLineEdit e;
     e.resize(300, 24);
     e.TextValue("abc       ");
@@ -62,20 +60,19 @@ TEST(SingleLineEditMouseButtonUp, AClickInTheEmptyRightPartPutsTheCaretAfterTheT
     EXPECT_EQ(e.Selection(), (Selection{3, 3}));
 }
 
-TEST(SingleLineEdit, ToolTipWidthWrapsTheTip)
-{
+TEST(SingleLineEdit, ToolTipWidthWrapsTheTip) {
     SingleLineEdit e;
     e.setToolTip(QStringLiteral("een tip die veel te lang is om op een smalle regel te passen"));
     EXPECT_EQ(e.shownToolTip(), e.toolTip());
     EXPECT_EQ(&e.ToolTipWidth(100), &e);
     const QStringList lines = e.shownToolTip().split(QLatin1Char('\n'));
     EXPECT_GT(lines.size(), 2);
-    for (const QString& line : lines) EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), 100);
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), 100);
     EXPECT_EQ(lines.join(QLatin1Char(' ')), e.toolTip());
 }
 
-TEST(ControlMethods, CentringSetsTheStyleBitsAndTheAlignment)
-{
+TEST(ControlMethods, CentringSetsTheStyleBitsAndTheAlignment) {
     SingleLineEdit e;
     FixedText t;
     EXPECT_TRUE(e.alignment() & Qt::AlignTop);
@@ -90,8 +87,7 @@ TEST(ControlMethods, CentringSetsTheStyleBitsAndTheAlignment)
     EXPECT_TRUE(e.GetStyle() & ES_CENTER);
 }
 
-TEST(ControlMethods, DisableWhiteShowsADisabledFieldBlackOnWhite)
-{
+TEST(ControlMethods, DisableWhiteShowsADisabledFieldBlackOnWhite) {
     SingleLineEdit e;
     ComboBox c;
     e.DisableWhite();
@@ -103,8 +99,7 @@ TEST(ControlMethods, DisableWhiteShowsADisabledFieldBlackOnWhite)
     }
 }
 
-TEST(ControlMethods, MakeDefaultMakesTheDefaultButton)
-{
+TEST(ControlMethods, MakeDefaultMakesTheDefaultButton) {
     PushButton b;
     EXPECT_FALSE(b.isDefault());
     EXPECT_EQ(&b.MakeDefault(), &b);
@@ -112,8 +107,7 @@ TEST(ControlMethods, MakeDefaultMakesTheDefaultButton)
     EXPECT_EQ(b.GetStyle() & 0xF, uint32_t(BS_DEFPUSHBUTTON));
 }
 
-TEST(ControlMethods, Pos2EndofMemoMovesTheCaretOncePendingEventsRan)
-{
+TEST(ControlMethods, Pos2EndofMemoMovesTheCaretOncePendingEventsRan) {
     MultiLineEdit m;
     m.TextValue("een\r\ntwee\r\ndrie");
     m.moveCursor(QTextCursor::Start);
@@ -123,8 +117,7 @@ TEST(ControlMethods, Pos2EndofMemoMovesTheCaretOncePendingEventsRan)
     EXPECT_EQ(m.textCursor().position(), m.document()->characterCount() - 1);
 }
 
-TEST(ControlMethods, DropDownTroggleOpensTheListAndASecondCallKeepsItOpen)
-{
+TEST(ControlMethods, DropDownTroggleOpensTheListAndASecondCallKeepsItOpen) {
     DialogWindow w(nullptr, "frmTestLijsten", false);
     w.Show();
     auto* c = w.control<ComboBox>("cboKeuze");
@@ -137,8 +130,7 @@ TEST(ControlMethods, DropDownTroggleOpensTheListAndASecondCallKeepsItOpen)
     c->hidePopup();
 }
 
-TEST(ControlMethods, MaakReadOnlyOnEditControls)
-{
+TEST(ControlMethods, MaakReadOnlyOnEditControls) {
     MultiLineEdit m;
     RichEdit r;
     m.SetStyle(WS_TABSTOP);
@@ -151,8 +143,7 @@ TEST(ControlMethods, MaakReadOnlyOnEditControls)
     EXPECT_EQ(r.focusPolicy(), Qt::ClickFocus);
 }
 
-TEST(RichEditSetEffect, TogglesWhenAnyBitIsSetElseSets)
-{
+TEST(RichEditSetEffect, TogglesWhenAnyBitIsSetElseSets) {
     const struct {
         uint32_t before;
         uint32_t effect;
@@ -178,8 +169,7 @@ TEST(RichEditSetEffect, TogglesWhenAnyBitIsSetElseSets)
     }
 }
 
-TEST(RichEditSetEffect, AMixedSelectionCountsAsNotHavingTheEffect)
-{
+TEST(RichEditSetEffect, AMixedSelectionCountsAsNotHavingTheEffect) {
     RichEdit r;
     r.TextValue("abcdef");
     QTextCursor cur = r.textCursor();
@@ -195,8 +185,7 @@ TEST(RichEditSetEffect, AMixedSelectionCountsAsNotHavingTheEffect)
     EXPECT_EQ(r.selectionEffects(), uint32_t(CFE_BOLD));
 }
 
-TEST(ControlMethods, GetListViewItemIsTheSelectedIndexOrZero)
-{
+TEST(ControlMethods, GetListViewItemIsTheSelectedIndexOrZero) {
     ListView v;
     v.AddColumn("Naam", 80);
     EXPECT_EQ(v.GetListViewItem(), 0);

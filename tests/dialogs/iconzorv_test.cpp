@@ -1,7 +1,8 @@
 #include "lib/dialogs/iconzorv.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
+
+#include <QImage>
 #include <set>
 
 #include "platform/gui/dialog_window.h"
@@ -9,8 +10,7 @@
 namespace zorv {
 namespace {
 
-TEST(ICONZORV, IsA32By32PictureOfAtMost16Colours)
-{
+TEST(ICONZORV, IsA32By32PictureOfAtMost16Colours) {
     const ICONZORV icon;
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.qicon().pixmap(32, 32).toImage();
@@ -22,8 +22,7 @@ TEST(ICONZORV, IsA32By32PictureOfAtMost16Colours)
     EXPECT_LE(colours.size(), 16u);
 }
 
-TEST(ICONZORV, TwoInstancesLoadTheSamePictureAndShowOnAWindow)
-{
+TEST(ICONZORV, TwoInstancesLoadTheSamePictureAndShowOnAWindow) {
     DialogWindow w(nullptr, "frmTestLijsten", false);
     w.Icon(ICONZORV());
     w.IconSm(ICONZORV());
@@ -34,8 +33,7 @@ TEST(ICONZORV, TwoInstancesLoadTheSamePictureAndShowOnAWindow)
     EXPECT_EQ(w.windowIcon().pixmap(32, 32).toImage(), large);
 }
 
-TEST(Icon, ResourcesAreFoundByNameIgnoringCase)
-{
+TEST(Icon, ResourcesAreFoundByNameIgnoringCase) {
     EXPECT_FALSE(Icon("iconzorv").isNull());
     EXPECT_FALSE(Icon("IconZorv").isNull());
     EXPECT_TRUE(Icon("ICONONBEKEND").isNull());

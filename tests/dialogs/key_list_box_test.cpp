@@ -2,8 +2,9 @@
 
 #include "lib/dialogs/key_list_box.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "lib/dialogs/help_owner.h"
 #include "lib/dialogs/key_list_view.h"
@@ -34,29 +35,25 @@ public:
     std::vector<int> seen;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
+    void keyPressEvent(QKeyEvent* e) override {
         if (e->key() != Qt::Key_Control) seen.push_back(e->key());
         KeyListBox::keyPressEvent(e);
     }
 };
 
-void fill(ListBox& list)
-{
+void fill(ListBox& list) {
     for (const char* s : {"appel", "fiets", "peer", "quince"}) list.AddItem(s);
     list.setCurrentRow(0);
 }
 
-TEST(KeyListBox, TemplatesCreateTheKeyAwareClasses)
-{
+TEST(KeyListBox, TemplatesCreateTheKeyAwareClasses) {
     PlainOwner w;
     EXPECT_NE(w.control<KeyListBox>("lbSleutel"), nullptr);
     EXPECT_NE(w.control<KeyListView>("lvSleutel"), nullptr);
     EXPECT_EQ(w.control<KeyListView>("lvGewoon"), nullptr);
 }
 
-TEST(KeyListBox, CtrlFCallsZoekOnceAndTheListDoesNotSeeIt)
-{
+TEST(KeyListBox, CtrlFCallsZoekOnceAndTheListDoesNotSeeIt) {
     SearchingOwner w;
     auto* list = new RecordingListBox(&w);
     fill(*list);
@@ -67,8 +64,7 @@ TEST(KeyListBox, CtrlFCallsZoekOnceAndTheListDoesNotSeeIt)
     EXPECT_EQ(list->CurrentItemNo(), 1);
 }
 
-TEST(KeyListBox, LettersPAndQReachTheListsOwnSearch)
-{
+TEST(KeyListBox, LettersPAndQReachTheListsOwnSearch) {
     SearchingOwner w;
     auto* list = new RecordingListBox(&w);
     fill(*list);
@@ -82,8 +78,7 @@ TEST(KeyListBox, LettersPAndQReachTheListsOwnSearch)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST(KeyListBox, F1WithoutHelpHelpReachesTheList)
-{
+TEST(KeyListBox, F1WithoutHelpHelpReachesTheList) {
     PlainOwner w;
     auto* list = new RecordingListBox(&w);
     fill(*list);
@@ -94,8 +89,7 @@ TEST(KeyListBox, F1WithoutHelpHelpReachesTheList)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST(KeyListBox, AllKeysGoToTheListWhileTheOwnerIsHiddenOrDispatchIsOff)
-{
+TEST(KeyListBox, AllKeysGoToTheListWhileTheOwnerIsHiddenOrDispatchIsOff) {
     SearchingOwner w;
     auto* list = new RecordingListBox(&w);
     fill(*list);
@@ -109,8 +103,7 @@ TEST(KeyListBox, AllKeysGoToTheListWhileTheOwnerIsHiddenOrDispatchIsOff)
     EXPECT_EQ(list->seen, (std::vector<int>{Qt::Key_F, Qt::Key_F1, Qt::Key_F2}));
 }
 
-TEST(KeyListBox, AddItemLeavesKeyDispatchOn)
-{
+TEST(KeyListBox, AddItemLeavesKeyDispatchOn) {
     PlainOwner w;
     auto* list = w.control<KeyListBox>("lbSleutel");
     list->lNoKeyDispatch = true;
@@ -120,8 +113,7 @@ TEST(KeyListBox, AddItemLeavesKeyDispatchOn)
 }
 
 // The same keys for both key-aware lists of the template.
-TEST(KeyAwareLists, KeysCallTheOwnersMethods)
-{
+TEST(KeyAwareLists, KeysCallTheOwnersMethods) {
     for (const char* name : {"lbSleutel", "lvSleutel"}) {
         SCOPED_TRACE(name);
         SearchingOwner w;
@@ -136,16 +128,15 @@ TEST(KeyAwareLists, KeysCallTheOwnersMethods)
     }
 }
 
-TEST(KeyAwareLists, F2InAModalDialogEndsIt)
-{
+TEST(KeyAwareLists, F2InAModalDialogEndsIt) {
     PlainOwner w;
-    QTimer::singleShot(0, &w, [&w] { QTest::keyClick(w.control("lvSleutel")->widget(), Qt::Key_F2); });
+    QTimer::singleShot(0, &w,
+                       [&w] { QTest::keyClick(w.control("lvSleutel")->widget(), Qt::Key_F2); });
     w.setModal(true);
     EXPECT_EQ(w.exec(), 0);
 }
 
-TEST(KeyListView, AddItemLeavesKeyDispatchOn)
-{
+TEST(KeyListView, AddItemLeavesKeyDispatchOn) {
     PlainOwner w;
     auto* view = w.control<KeyListView>("lvSleutel");
     view->AddColumn("Naam", 60);

@@ -1,7 +1,8 @@
 #include "lib/dialogs/tab_mle.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/push_button.h"
@@ -10,8 +11,7 @@
 namespace zorv {
 namespace {
 
-TEST(TabMle, TabAndShiftTabTypeATabAndTheFocusStays)
-{
+TEST(TabMle, TabAndShiftTabTypeATabAndTheFocusStays) {
     DialogWindow w(nullptr, "frmTestLijsten", false);
     w.Show();
     w.activateWindow();
@@ -31,8 +31,7 @@ TEST(TabMle, TabAndShiftTabTypeATabAndTheFocusStays)
     EXPECT_TRUE(edit->hasFocus());
 }
 
-TEST(TabMle, TabReplacesTheSelection)
-{
+TEST(TabMle, TabReplacesTheSelection) {
     TabMle edit;
     edit.TextValue("abcd");
     QTextCursor c = edit.textCursor();
@@ -43,8 +42,7 @@ TEST(TabMle, TabReplacesTheSelection)
     EXPECT_EQ(edit.TextValue(), "a\td");
 }
 
-TEST(TabMle, ReturnStaysInTheFieldWhileAPlainMultiLineEditPassesIt)
-{
+TEST(TabMle, ReturnStaysInTheFieldWhileAPlainMultiLineEditPassesIt) {
     DialogWindow w(nullptr, "frmTestLijsten", false);
     w.Show();
     int clicks = 0;
@@ -67,8 +65,7 @@ TEST(TabMle, ReturnStaysInTheFieldWhileAPlainMultiLineEditPassesIt)
     EXPECT_EQ(plain.TextValue(), "\r\n");
 }
 
-TEST(TabMle, APlainMultiLineEditMovesTheFocusOnTab)
-{
+TEST(TabMle, APlainMultiLineEditMovesTheFocusOnTab) {
     DialogWindow w(nullptr, "frmTestLijsten", false);
     w.Show();
     w.activateWindow();

@@ -1,7 +1,8 @@
 #include "lib/dialogs/window_functions.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 #include <set>
 
 #include "platform/gui/data_window.h"
@@ -23,12 +24,13 @@ private:
 
 class KeysGuard {
 public:
-    explicit KeysGuard(std::set<int> down) { setKeyStateProvider(std::make_unique<FakeKeys>(std::move(down))); }
+    explicit KeysGuard(std::set<int> down) {
+        setKeyStateProvider(std::make_unique<FakeKeys>(std::move(down)));
+    }
     ~KeysGuard() { setKeyStateProvider(nullptr); }
 };
 
-TEST(MaakModal, EnablesOrDisablesTheWindowAndWithAllTheOthersOppositely)
-{
+TEST(MaakModal, EnablesOrDisablesTheWindowAndWithAllTheOthersOppositely) {
     DataWindow a(nullptr, "frmTestKind"), b(nullptr, "frmTestKind"), c(nullptr, "frmTestKind");
     const struct {
         bool enable;
@@ -55,8 +57,7 @@ TEST(MaakModal, EnablesOrDisablesTheWindowAndWithAllTheOthersOppositely)
     MaakModal(WindowPtr(), true, "ALL");  // no window: nothing happens
 }
 
-TEST(MaakModal, ForAChildTheLevelIsItsSiblings)
-{
+TEST(MaakModal, ForAChildTheLevelIsItsSiblings) {
     DataWindow w(nullptr, "frmTestLijsten");
     QWidget* first = w.control(100)->widget();
     MaakModal(first, true, "ALL");
@@ -65,8 +66,7 @@ TEST(MaakModal, ForAChildTheLevelIsItsSiblings)
     EXPECT_TRUE(w.isEnabled());
 }
 
-TEST(MaakReadOnly, MakesTheFieldReadOnlyAndSkipsItWithTab)
-{
+TEST(MaakReadOnly, MakesTheFieldReadOnlyAndSkipsItWithTab) {
     DataWindow w(nullptr, "frmTestLijsten");
     w.show();
     auto* field = w.control<SingleLineEdit>("sleVeld");
@@ -79,8 +79,7 @@ TEST(MaakReadOnly, MakesTheFieldReadOnlyAndSkipsItWithTab)
     EXPECT_EQ(field->TextValue(), "vast");
 }
 
-TEST(ModifierKeys, AskTheKeyStateProvider)
-{
+TEST(ModifierKeys, AskTheKeyStateProvider) {
     const struct {
         std::set<int> down;
         bool alt, ctrl, shift;

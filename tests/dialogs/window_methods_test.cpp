@@ -1,8 +1,9 @@
 // The behaviour added to every window.
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "lib/dialogs/printer_owner.h"
 #include "lib/general/message.h"
@@ -18,8 +19,7 @@ public:
     RefusingDataWindow() : DataWindow(nullptr, "frmTestKind") {}
     bool allow = false;
     int asked = 0;
-    bool QueryClose() override
-    {
+    bool QueryClose() override {
         ++asked;
         return allow;
     }
@@ -27,8 +27,8 @@ public:
 
 class PrintingShell : public DialogWindow, public PrinterOwner {
 public:
-    PrintingShell() : DialogWindow(nullptr, "frmTestLijsten", false), page(800, 600, QImage::Format_RGB32)
-    {
+    PrintingShell()
+        : DialogWindow(nullptr, "frmTestLijsten", false), page(800, 600, QImage::Format_RGB32) {
         page.fill(Qt::white);
     }
     QPaintDevice* oPrinter() override { return &page; }
@@ -41,8 +41,7 @@ public:
     ~ShellGuard() { AlgShellWindow(nullptr); }
 };
 
-TEST(WindowMethods, SluitWindowClosesADataWindowThroughQueryClose)
-{
+TEST(WindowMethods, SluitWindowClosesADataWindowThroughQueryClose) {
     RefusingDataWindow w;
     w.show();
     EXPECT_EQ(&w.SluitWindow(), &w);
@@ -53,16 +52,14 @@ TEST(WindowMethods, SluitWindowClosesADataWindowThroughQueryClose)
     EXPECT_EQ(w.asked, 2);
 }
 
-TEST(WindowMethods, SluitWindowEndsAModalDialog)
-{
+TEST(WindowMethods, SluitWindowEndsAModalDialog) {
     DialogWindow d(nullptr, "frmTestLijsten");
     QTimer::singleShot(0, &d, [&d] { d.SluitWindow(); });
     EXPECT_EQ(d.Show(), 0);
     EXPECT_FALSE(d.isVisible());
 }
 
-TEST(WindowMethods, GeenResizeFixesTheFrameAndDropsTheMaximiseBox)
-{
+TEST(WindowMethods, GeenResizeFixesTheFrameAndDropsTheMaximiseBox) {
     DataWindow w(nullptr, "frmTestKind");
     w.show();
     const QSize before = w.size();
@@ -73,8 +70,7 @@ TEST(WindowMethods, GeenResizeFixesTheFrameAndDropsTheMaximiseBox)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST(WindowMethods, OriginToShellTakesOffEveryOwnerBetween)
-{
+TEST(WindowMethods, OriginToShellTakesOffEveryOwnerBetween) {
     DialogWindow shell(nullptr, "frmTestLijsten", false);
     shell.move(200, 100);
     ShellGuard guard(shell.handle());
@@ -88,11 +84,9 @@ TEST(WindowMethods, OriginToShellTakesOffEveryOwnerBetween)
         Value x, y;
         QPoint expected;
     } cases[] = {
-        {&direct, 100, 50, {100, 50}},
-        {&nested, 100, 50, {77, 37}},
+        {&direct, 100, 50, {100, 50}},   {&nested, 100, 50, {77, 37}},
         {&nested, Value(), 50, {0, 37}},  // an omitted coordinate is 0 without the correction
-        {&nested, 100, "50", {77, 0}},
-        {&direct, 10.7, 5, {10, 5}},
+        {&nested, 100, "50", {77, 0}},   {&direct, 10.7, 5, {10, 5}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(&c.dialog->OriginToShell(c.x, c.y), c.dialog);
@@ -100,16 +94,14 @@ TEST(WindowMethods, OriginToShellTakesOffEveryOwnerBetween)
     }
 }
 
-TEST(WindowMethods, WindowToTopMaximises)
-{
+TEST(WindowMethods, WindowToTopMaximises) {
     DataWindow w(nullptr, "frmTestKind");
     w.show();
     EXPECT_EQ(&w.WindowToTop(), &w);
     EXPECT_TRUE(w.isMaximized());
 }
 
-TEST(WindowMethods, UitvoerPrintWindowPrintsOnTheShellWindowsPrinter)
-{
+TEST(WindowMethods, UitvoerPrintWindowPrintsOnTheShellWindowsPrinter) {
     PrintingShell shell;
     ShellGuard guard(shell.handle());
     DataWindow w(nullptr, "frmTestKind");
@@ -117,13 +109,13 @@ TEST(WindowMethods, UitvoerPrintWindowPrintsOnTheShellWindowsPrinter)
     EXPECT_EQ(&w.UitvoerPrintWindow(), &w);
     int painted = 0;
     for (int y = 0; y < w.height(); ++y)
-        for (int x = 0; x < w.width(); ++x) painted += shell.page.pixelColor(x, y) != QColor(Qt::white);
+        for (int x = 0; x < w.width(); ++x)
+            painted += shell.page.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_GT(painted, 100);
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
-TEST(WindowMethods, UitvoerPrintWindowWithoutAPrinterGivesADeveloperTrace)
-{
+TEST(WindowMethods, UitvoerPrintWindowWithoutAPrinterGivesADeveloperTrace) {
     DialogWindow shell(nullptr, "frmTestLijsten", false);
     ShellGuard guard(shell.handle());
     DataWindow w(nullptr, "frmTestKind");

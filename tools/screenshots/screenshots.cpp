@@ -13,8 +13,7 @@
 
 namespace {
 
-QImage withCaptionBar(zorv::GuiWindow& w)
-{
+QImage withCaptionBar(zorv::GuiWindow& w) {
     const QPixmap client = w.grab();
     const int bar = 24;
     QImage out(client.width(), client.height() + bar, QImage::Format_ARGB32);
@@ -26,15 +25,15 @@ QImage withCaptionBar(zorv::GuiWindow& w)
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(26, 0, out.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft, w.windowTitle());
+    p.drawText(QRect(26, 0, out.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft,
+               w.windowTitle());
     p.drawPixmap(0, bar, client);
     return out;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(dir);
@@ -49,11 +48,13 @@ int main(int argc, char** argv)
         w->IconSm(zorv::ICONZORV());
         w->show();
         QApplication::processEvents();
-        const QString file = dir + QLatin1Char('/') + QString::fromStdString(name).toUpper() + QStringLiteral(".png");
+        const QString file = dir + QLatin1Char('/') + QString::fromStdString(name).toUpper() +
+                             QStringLiteral(".png");
         const bool ok = withCaptionBar(*w).save(file);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
         for (const std::string& c : zorv::controlsOutside(*w)) {
-            std::fprintf(stderr, "%s: control %s lies outside the window\n", name.c_str(), c.c_str());
+            std::fprintf(stderr, "%s: control %s lies outside the window\n", name.c_str(),
+                         c.c_str());
             ++failed;
         }
         failed += ok ? 0 : 1;

@@ -1,20 +1,19 @@
 #include "platform/gui/canvas_coordinates.h"
 
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 namespace zorv {
 namespace {
 
-TEST(CanvasCoordinates, LowerLeftOriginWithYUpward)
-{
+TEST(CanvasCoordinates, LowerLeftOriginWithYUpward) {
     EXPECT_EQ(canvasToWidget({0, 0}, 100), QPoint(0, 100));
     EXPECT_EQ(canvasToWidget({10, 100}, 100), QPoint(10, 0));
     EXPECT_EQ(widgetToCanvas(canvasToWidget({7, 33}, 80), 80), QPoint(7, 33));
 }
 
-TEST(CanvasCoordinates, ChildOriginIsItsLowerLeftCornerInTheParentCanvas)
-{
+TEST(CanvasCoordinates, ChildOriginIsItsLowerLeftCornerInTheParentCanvas) {
     QWidget parent;
     parent.resize(200, 100);
     QWidget child(&parent);
@@ -25,8 +24,7 @@ TEST(CanvasCoordinates, ChildOriginIsItsLowerLeftCornerInTheParentCanvas)
     EXPECT_EQ(canvasOrigin(&child, &parent), QPoint(40, 0));
 }
 
-TEST(CanvasCoordinates, TopLevelWindowOriginInItsOwnersCanvas)
-{
+TEST(CanvasCoordinates, TopLevelWindowOriginInItsOwnersCanvas) {
     QWidget owner;
     owner.setGeometry(100, 100, 300, 200);
     QWidget w;

@@ -1,10 +1,11 @@
 #include "platform/gui/gui_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "platform/gui/check_box.h"
 #include "platform/gui/combo_box.h"
@@ -28,32 +29,32 @@ namespace {
 class TestWindow : public DialogWindow {
     Q_OBJECT
 public:
-    explicit TestWindow(WindowPtr owner = {}, bool modal = true) : DialogWindow(std::move(owner), "FRMTESTKONTROLES", modal)
-    {
-    }
+    explicit TestWindow(WindowPtr owner = {}, bool modal = true)
+        : DialogWindow(std::move(owner), "FRMTESTKONTROLES", modal) {}
     std::vector<std::string> calls;
     bool allowClose = true;
 
     Q_INVOKABLE void PBOPSLAAN() { calls.push_back("pbOpslaan"); }
     Q_INVOKABLE void pbIkoon() { calls.push_back("pbIkoon"); }
     Q_INVOKABLE void pbSluit() { EndDialog(7); }
-    void ButtonClick(const ControlEvent& e) override { calls.push_back("ButtonClick " + e.NameSym()); }
-    void ListBoxSelect(const ControlEvent& e) override { calls.push_back("ListBoxSelect " + e.NameSym()); }
-    bool QueryClose() override
-    {
+    void ButtonClick(const ControlEvent& e) override {
+        calls.push_back("ButtonClick " + e.NameSym());
+    }
+    void ListBoxSelect(const ControlEvent& e) override {
+        calls.push_back("ListBoxSelect " + e.NameSym());
+    }
+    bool QueryClose() override {
         calls.push_back("QueryClose");
         return allowClose;
     }
-    void PostShowDialog() override
-    {
+    void PostShowDialog() override {
         calls.push_back(isVisible() ? "PostShowDialog visible" : "PostShowDialog hidden");
         QTimer::singleShot(0, this, [this] { control<PushButton>("pbSluit")->click(); });
     }
     void Timer() override { calls.push_back("Timer"); }
 };
 
-TEST(GuiWindow, BuildsEveryControlKindWithIdsNamesTextsTipsAndFonts)
-{
+TEST(GuiWindow, BuildsEveryControlKindWithIdsNamesTextsTipsAndFonts) {
     TestWindow w;
     EXPECT_EQ(w.Caption(), "Kontroles \x96 \xE9\xE9n");
     EXPECT_EQ(w.size(), QSize(450, 423));
@@ -101,7 +102,8 @@ TEST(GuiWindow, BuildsEveryControlKindWithIdsNamesTextsTipsAndFonts)
     EXPECT_FALSE(w.control<CheckBox>(108)->Checked());
 
     EXPECT_EQ(QFontInfo(save->font()).family(), QLatin1String("Liberation Sans"));
-    EXPECT_EQ(QFontInfo(w.control(105)->widget()->font()).family(), QLatin1String("Liberation Mono"));
+    EXPECT_EQ(QFontInfo(w.control(105)->widget()->font()).family(),
+              QLatin1String("Liberation Mono"));
     EXPECT_TRUE(w.control(111)->widget()->font().bold());
     EXPECT_EQ(w.control(111)->widget()->font().pixelSize(), 12);
 
@@ -132,21 +134,20 @@ TEST(GuiWindow, BuildsEveryControlKindWithIdsNamesTextsTipsAndFonts)
     EXPECT_LT(w.control(113)->widget()->height(), 80);  // the drop-down part is not the box
 }
 
-TEST(GuiWindow, ClickCallsTheMethodNamedLikeTheButtonIgnoringCase)
-{
+TEST(GuiWindow, ClickCallsTheMethodNamedLikeTheButtonIgnoringCase) {
     TestWindow w(nullptr, false);
     w.Show();
     QTest::mouseClick(w.control<PushButton>(100), Qt::LeftButton);
     QTest::mouseClick(w.control<PushButton>(101), Qt::LeftButton);
     QTest::mouseClick(w.control<PushButton>(102), Qt::LeftButton);
     QTest::mouseClick(w.control<CheckBox>(108), Qt::LeftButton, {}, QPoint(6, 7));
-    EXPECT_EQ(w.calls, (std::vector<std::string>{"pbOpslaan", "pbIkoon", "ButtonClick PBZONDERMETHODE",
-                                                 "ButtonClick CBAAN"}));
+    EXPECT_EQ(w.calls,
+              (std::vector<std::string>{"pbOpslaan", "pbIkoon", "ButtonClick PBZONDERMETHODE",
+                                        "ButtonClick CBAAN"}));
     EXPECT_TRUE(w.control<CheckBox>(108)->Checked());
 }
 
-TEST(GuiWindow, OnlyTheUsersSelectionChangeCallsTheListHandler)
-{
+TEST(GuiWindow, OnlyTheUsersSelectionChangeCallsTheListHandler) {
     TestWindow w(nullptr, false);
     w.Show();
     auto* list = w.control<ListBox>(107);
@@ -176,16 +177,14 @@ TEST(GuiWindow, OnlyTheUsersSelectionChangeCallsTheListHandler)
     EXPECT_EQ(w.calls, (std::vector<std::string>{"ListBoxSelect CBOKEUZE"}));
 }
 
-TEST(GuiWindow, ModalShowCallsPostShowOnceVisibleAndReturnsTheEndResult)
-{
+TEST(GuiWindow, ModalShowCallsPostShowOnceVisibleAndReturnsTheEndResult) {
     TestWindow w;
     EXPECT_EQ(w.Show(), 7);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"PostShowDialog visible"}));
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST(GuiWindow, CloseAsksQueryCloseAndARefusalKeepsTheWindow)
-{
+TEST(GuiWindow, CloseAsksQueryCloseAndARefusalKeepsTheWindow) {
     TestWindow w(nullptr, false);
     w.Show();
     w.allowClose = false;
@@ -199,8 +198,7 @@ TEST(GuiWindow, CloseAsksQueryCloseAndARefusalKeepsTheWindow)
     EXPECT_EQ(w.calls, (std::vector<std::string>{"QueryClose", "QueryClose", "QueryClose"}));
 }
 
-TEST(GuiWindow, EndDialogDoesNotAskQueryClose)
-{
+TEST(GuiWindow, EndDialogDoesNotAskQueryClose) {
     TestWindow w(nullptr, false);
     w.Show();
     w.allowClose = false;
@@ -210,8 +208,7 @@ TEST(GuiWindow, EndDialogDoesNotAskQueryClose)
     EXPECT_TRUE(w.calls.empty());
 }
 
-TEST(GuiWindow, RegisteredTimerCallsTimer)
-{
+TEST(GuiWindow, RegisteredTimerCallsTimer) {
     TestWindow w(nullptr, false);
     w.RegisterTimer(1, true);
     QTest::qWait(1300);
@@ -222,8 +219,7 @@ TEST(GuiWindow, RegisteredTimerCallsTimer)
     EXPECT_EQ(w.calls.size(), 1u);
 }
 
-TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt)
-{
+TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt) {
     WindowPtr h;
     {
         TestWindow w;
@@ -236,8 +232,7 @@ TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt)
     EXPECT_EQ(h->widget(), nullptr);
 }
 
-TEST(GuiWindow, OwnerIsTheParentAndPlacesTheWindow)
-{
+TEST(GuiWindow, OwnerIsTheParentAndPlacesTheWindow) {
     TestWindow owner(nullptr, false);
     owner.move(100, 50);
     TestWindow w(owner.handle());
@@ -247,8 +242,7 @@ TEST(GuiWindow, OwnerIsTheParentAndPlacesTheWindow)
     EXPECT_EQ(w.pos(), QPoint(100 + 15, 50 + 16));
 }
 
-TEST(GuiWindow, UnknownTemplateGivesADeveloperTraceAndAnEmptyWindow)
-{
+TEST(GuiWindow, UnknownTemplateGivesADeveloperTraceAndAnEmptyWindow) {
     DataWindow w(nullptr, "frmBestaatNiet");
     EXPECT_EQ(w.dialogTemplate(), nullptr);
     EXPECT_TRUE(w.controls().empty());
@@ -256,8 +250,7 @@ TEST(GuiWindow, UnknownTemplateGivesADeveloperTraceAndAnEmptyWindow)
     EXPECT_NE(test::ui().traces()[0].text.find("frmBestaatNiet"), std::string::npos);
 }
 
-TEST(GuiWindow, ControlClassesCanBeChosenPerId)
-{
+TEST(GuiWindow, ControlClassesCanBeChosenPerId) {
     ControlFactory::registerClass("TestTekst", [](QWidget* p) { return new FixedText(p); });
     DialogWindow w(nullptr, "frmTestKontroles", false, {{103, "TestTekst"}, {104, "Onbekend"}});
     EXPECT_NE(w.control<FixedText>(103), nullptr);
@@ -266,8 +259,7 @@ TEST(GuiWindow, ControlClassesCanBeChosenPerId)
     EXPECT_EQ(test::ui().traces().size(), 1u);
 }
 
-TEST(GuiWindow, SetStyleChangesTheControlsBehaviour)
-{
+TEST(GuiWindow, SetStyleChangesTheControlsBehaviour) {
     TestWindow w(nullptr, false);
     auto* edit = w.control<SingleLineEdit>(103);
     edit->SetStyle(ES_PASSWORD);
@@ -279,8 +271,7 @@ TEST(GuiWindow, SetStyleChangesTheControlsBehaviour)
     EXPECT_EQ(edit->focusPolicy(), Qt::ClickFocus);
 }
 
-TEST(GuiWindow, DatePickerTakesThePlatformsDisplayFormat)
-{
+TEST(GuiWindow, DatePickerTakesThePlatformsDisplayFormat) {
     EXPECT_EQ(qtDateFormat("ddd dd MMM yyy"), QStringLiteral("ddd dd MMM yyyy"));
     EXPECT_EQ(qtDateFormat("d/M/yy"), QStringLiteral("d/M/yy"));
     DateTimePicker p;

@@ -1,10 +1,11 @@
 #include "platform/gui/template_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
-#include <QPushButton>
 #include <QFontMetrics>
 #include <QLabel>
-#include <gtest/gtest.h>
+#include <QPushButton>
 
 #include "platform/gui/template_library.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 // Every template renders offscreen, its controls inside the client area, and
 // the one-line texts of buttons, check boxes and static texts fit.
-TEST(TemplateWindow, EveryTemplateRendersWithItsControlsInside)
-{
+TEST(TemplateWindow, EveryTemplateRendersWithItsControlsInside) {
     const auto names = TemplateLibrary::names();
     ASSERT_GE(names.size(), 8u);
     for (const std::string& name : names) {
@@ -42,10 +42,11 @@ TEST(TemplateWindow, EveryTemplateRendersWithItsControlsInside)
     }
 }
 
-TEST(TemplateWindow, ChildTemplatesBecomeDataWindows)
-{
-    EXPECT_EQ(std::string(createTemplateWindow("FRMVOORTGANG")->metaObject()->className()), "zorv::DataWindow");
-    EXPECT_EQ(std::string(createTemplateWindow("frmGrovik")->metaObject()->className()), "zorv::DialogWindow");
+TEST(TemplateWindow, ChildTemplatesBecomeDataWindows) {
+    EXPECT_EQ(std::string(createTemplateWindow("FRMVOORTGANG")->metaObject()->className()),
+              "zorv::DataWindow");
+    EXPECT_EQ(std::string(createTemplateWindow("frmGrovik")->metaObject()->className()),
+              "zorv::DialogWindow");
     EXPECT_EQ(createTemplateWindow("nergens"), nullptr);
 }
 
