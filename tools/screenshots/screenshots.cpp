@@ -59,5 +59,8 @@ int main(int argc, char** argv) {
         }
         failed += ok ? 0 : 1;
     }
+    // The family icon itself, four times enlarged.
+    const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
+    if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;
     return failed == 0 ? 0 : 1;
 }

@@ -130,7 +130,17 @@ TEST(GuiWindow, BuildsEveryControlKindWithIdsNamesTextsTipsAndFonts) {
     EXPECT_EQ(unsorted->GetItemValue(2), Value(42));
     EXPECT_EQ(unsorted->GetItem(3), "appel");
 
-    EXPECT_FALSE(w.control<ComboBox>(113)->isEditable());
+    auto* iconButton = w.control<PushButton>(101);
+    EXPECT_TRUE(iconButton->GetStyle() & BS_ICON);
+    iconButton->Image(Icon("ICONZORV"));
+    EXPECT_FALSE(iconButton->icon().isNull());
+
+    auto* combo = w.control<ComboBox>(113);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->AddItem("twee", 0, Value(2)), 1);
+    EXPECT_EQ(combo->AddItem("een", 1, Value(1)), 1);
+    EXPECT_EQ(combo->GetItemValue(2), Value(2));
+    EXPECT_EQ(combo->GetItemValue(3), Value());
     EXPECT_LT(w.control(113)->widget()->height(), 80);  // the drop-down part is not the box
 }
 
