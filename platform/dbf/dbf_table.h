@@ -83,7 +83,7 @@ public:
     /// The field's value as the runtime's FieldGet gives it: text with the
     /// stored trailing blanks (Windows-1252), number, logic, date (empty date
     /// when blank), memo text; a blank number is 0, a blank logic FALSE.
-    /// NIL when the number is out of range or at EOF.
+    /// At EOF the values of a blank record; NIL for a field number out of range.
     Value fieldGet(int field) const;
     /// As fieldGet, but NIL for a blank value (no text in C is not blank:
     /// it gives its blanks), as a data source reports a missing value.
@@ -93,7 +93,8 @@ public:
     /// The field's bytes as stored in the record.
     std::string_view rawField(int field) const;
     /// A C or M field's text converted from the file's code page to UTF-8,
-    /// so that no character is lost; for other types, fieldGet as text.
+    /// so that no character is lost; for other types the value as text
+    /// (N, F, D, L as stored without blanks; empty when blank).
     std::string originalText(int field) const;
 
     /// Writes a value into the field of the current record (C, N, F, D, L, M).
