@@ -770,6 +770,7 @@ Value DbfTable::Private::decode(int field, bool blankAsNil) const
     case 'M': case 'G': case 'P': {
         if (memoBlock(r) == 0) return blankAsNil ? Value() : Value(std::string());
         std::string bytes = memoBytes(field);
+        if (!last && blankAsNil) return {};
         if (l->type != 'M') return Value(std::move(bytes));
         return cp.isAnsi() ? Value(std::move(bytes)) : Value(cp.toAnsi(bytes));
     }

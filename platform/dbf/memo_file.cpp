@@ -73,6 +73,7 @@ DbfStatus MemoFile::read(uint32_t block, std::string& text)
     const int64_t pos = int64_t(block) * blockSize_;
     if (block == 0 || pos >= size)
         return fail("memo block " + std::to_string(block) + " lies past the end of the file");
+    if (pos < kHeaderBytes) return fail("memo block " + std::to_string(block) + " lies inside the header");
     if (kind_ == Kind::Fpt || kind_ == Kind::Dbt4) {
         unsigned char head[8];
         if (file_.readAt(pos, head, 8) != 8) return fail("memo block " + std::to_string(block) + " is cut short");
