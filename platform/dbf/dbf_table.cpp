@@ -140,6 +140,7 @@ public:
     const char* cur = nullptr;
     bool dirty = false;
     bool headerDirty = false;
+    bool countDirty = false;  // appended in exclusive mode, count not yet written
     uint32_t recno = 1;
     bool bof = false;
     bool eof = true;
@@ -157,10 +158,16 @@ public:
 
     DbfStatus readHeader();
     DbfStatus openMemo();
+    // Shared writers read every record afresh; others stream from blocks,
+    // which goTo, goTop and goBottom read afresh unless the table is exclusive.
     bool caching() const { return mode != OpenMode::Shared; }
+    void dropBlock()
+    {
+        if (mode != OpenMode::Exclusive) blockCount = 0;
+    }
     DbfStatus load(uint32_t n, bool backward);
     DbfStatus flush();
-    DbfStatus writeHeader();
+    DbfStatus writeHeader(bool withCount);
     void refreshCount();
     bool visible(uint32_t n);
     void toEof();
@@ -308,7 +315,7 @@ DbfStatus DbfTable::close()
 {
     if (!d->open) return {};
     DbfStatus s = d->flush();
-    if (s && d->headerDirty) s = d->writeHeader();
+    if (s && d->headerDirty) s = d->writeHeader(d->countDirty);
     d->memo.close();
     d->file.close();  // also drops every lock of this opener
     d->open = false;
@@ -466,7 +473,9 @@ DbfStatus DbfTable::Private::flush()
     return {};
 }
 
-DbfStatus DbfTable::Private::writeHeader()
+// The date of the last update and, when `withCount`, the record count;
+// a shared table's count is written only under the append lock.
+DbfStatus DbfTable::Private::writeHeader(bool withCount)
 {
     const Date today = Today();
     unsigned char h[8] = {};
@@ -474,10 +483,11 @@ DbfStatus DbfTable::Private::writeHeader()
     h[1] = static_cast<unsigned char>(today.year() - 1900);
     h[2] = static_cast<unsigned char>(today.month());
     h[3] = static_cast<unsigned char>(today.day());
-    putLe32(h + 4, count);
+    if (withCount) putLe32(h + 4, count);
     if (!file.writeAt(0, h, 8)) return fail("the header cannot be written: " + sysError());
     updated = today;
     headerDirty = false;
+    if (withCount) countDirty = false;
     return {};
 }
 
@@ -492,7 +502,7 @@ DbfStatus DbfTable::goTo(uint32_t n)
         d->toEof();
         return d->fail("record " + std::to_string(n) + " does not exist");
     }
-    if (!d->caching()) d->blockCount = 0;
+    d->dropBlock();
     s = d->load(n, false);
     if (!s) {
         d->toEof();
@@ -510,7 +520,7 @@ DbfStatus DbfTable::goTop()
     if (!s) return s;
     d->last = {};
     d->refreshCount();
-    if (!d->caching()) d->blockCount = 0;
+    d->dropBlock();
     d->bof = false;
     for (uint32_t n = 1; n <= d->count; ++n) {
         if (d->visible(n)) {
@@ -534,7 +544,7 @@ DbfStatus DbfTable::goBottom()
     if (!s) return s;
     d->last = {};
     d->refreshCount();
-    if (!d->caching()) d->blockCount = 0;
+    d->dropBlock();
     d->bof = false;
     for (uint32_t n = d->count; n >= 1; --n) {
         if (d->load(n, true) && (!SetDeleted() || d->cur[0] != '*')) {
@@ -958,8 +968,12 @@ DbfStatus DbfTable::append(bool releaseLocks)
     if (!d->file.writeAt(pos, rec.data(), rec.size()))
         return done(DbfStatus::failure(fileName(d->path) + ": the record cannot be written: " + sysError()));
     d->count = n;
-    s = d->writeHeader();
-    if (!s) return done(s);
+    if (shared) {
+        s = d->writeHeader(true);
+        if (!s) return done(s);
+    } else {
+        d->headerDirty = d->countDirty = true;
+    }
     d->edit.assign(rec, 0, d->recLen);
     d->cur = d->edit.data();
     d->recno = n;
@@ -983,7 +997,7 @@ DbfStatus DbfTable::commit()
     if (!d->open) return d->fail("the table is not open");
     if (d->mode == OpenMode::ReadOnly) return d->set({});
     DbfStatus s = d->flush();
-    if (s && d->headerDirty) s = d->writeHeader();
+    if (s && d->headerDirty) s = d->writeHeader(d->countDirty);
     if (s && !d->file.sync()) s = d->fail("cannot be written to disk: " + sysError());
     return d->set(s);
 }
@@ -1021,7 +1035,7 @@ DbfStatus DbfTable::pack()
         return d->fail("write error while packing: " + sysError());
     d->count = kept;
     d->blockCount = 0;
-    s = d->writeHeader();
+    s = d->writeHeader(true);
     if (!s) return s;
     return goTop();
 }
@@ -1037,7 +1051,7 @@ DbfStatus DbfTable::zap()
         return d->fail("write error: " + sysError());
     d->count = 0;
     d->blockCount = 0;
-    s = d->writeHeader();
+    s = d->writeHeader(true);
     if (s && d->memo.isOpen()) s = d->set(d->memo.zap());
     if (!s) return s;
     return goTop();

@@ -71,7 +71,8 @@ public:
     bool deleted() const;
 
     /// Moves to record n, deleted or not; outside 1..recCount() it moves to
-    /// the end (EOF) and fails. Cheap for records of the block in memory.
+    /// the end (EOF) and fails. Unless the table is exclusive, the record is
+    /// read afresh; skip() streams from a block in memory in ReadOnly mode.
     DbfStatus goTo(uint32_t n);
     /// First/last record not hidden by the deleted setting; EOF when none.
     DbfStatus goTop();

@@ -545,6 +545,43 @@ TEST(DbfTable, RecordAndFileLocksBetweenOpeners)
     EXPECT_EQ(a.recCount(), 4u);
 }
 
+TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend)
+{
+    const std::string path = pathOf("count.dbf");
+    makeSample(path, 3);
+    DbfTable a, b;
+    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.rLock(1));
+    ASSERT_TRUE(b.fieldPut("AANTAL", Value(5)));
+    ASSERT_TRUE(a.append());
+    ASSERT_TRUE(a.fieldPut("AANTAL", Value(4)));
+    ASSERT_TRUE(a.close());
+    ASSERT_TRUE(b.commit());
+    ASSERT_TRUE(b.close());
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_EQ(t.recCount(), 4u);
+    EXPECT_EQ(t.fieldGet("AANTAL"), Value(5));
+    t.goBottom();
+    EXPECT_EQ(t.fieldGet("AANTAL"), Value(4));
+}
+
+TEST(DbfTable, ReadOnlyTableSeesChangesAfterGoTo)
+{
+    const std::string path = pathOf("fresh.dbf");
+    makeSample(path, 3);
+    DbfTable reader, writer;
+    ASSERT_TRUE(reader.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(writer.open(path, DbfTable::OpenMode::Shared));
+    EXPECT_EQ(reader.fieldGet("AANTAL"), Value(1));
+    ASSERT_TRUE(writer.rLock(1));
+    ASSERT_TRUE(writer.fieldPut("AANTAL", Value(11)));
+    ASSERT_TRUE(writer.commit());
+    ASSERT_TRUE(reader.goTo(1));
+    EXPECT_EQ(reader.fieldGet("AANTAL"), Value(11));
+}
+
 TEST(DbfTable, ReadOnlyTableRefusesChanges)
 {
     const std::string path = pathOf("ro.dbf");
