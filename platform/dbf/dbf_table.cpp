@@ -412,6 +412,31 @@ std::string DbfTable::Private::blankRecord() const
     return r;
 }
 
+DbfStatus DbfTable::createFromStruct(const std::string& path, const Array& structure)
+{
+    std::vector<DbfField> fields;
+    for (size_t i = 0; i < structure.size(); ++i) {
+        const ArrayPtr row = structure[i].asArray();
+        if (!row || row->size() < 4 || !(*row)[0].isString() || !(*row)[1].isString() || (*row)[1].asString().size() != 1 ||
+            !(*row)[2].isNumber() || !(*row)[3].isNumber())
+            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) +
+                                      " of the structure is not {name, type, length, decimals}");
+        const double len = (*row)[2].asNumber(), dec = (*row)[3].asNumber();
+        if (len < 0 || len > 65535 || dec < 0 || dec > 255)
+            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) + " of the structure has a length out of range");
+        fields.push_back({(*row)[0].asString(), (*row)[1].asString()[0], int(len), int(dec)});
+    }
+    return create(path, fields);
+}
+
+Array DbfTable::dbStruct() const
+{
+    Array out;
+    for (const DbfField& f : d->fields)
+        out.push_back(Value::array({Value(f.name), Value(std::string(1, f.type)), Value(f.length), Value(f.decimals)}));
+    return out;
+}
+
 // --- records ---------------------------------------------------------------
 
 DbfStatus DbfTable::Private::load(uint32_t n, bool backward)

@@ -37,6 +37,9 @@ public:
     /// the structure; fails when the file exists or a field is not C, N, F, D,
     /// L or M, or its name, length or decimals are out of range.
     static DbfStatus create(const std::string& path, const std::vector<DbfField>& structure);
+    /// As above, from a structure array with one row {name, type letter,
+    /// length, decimals} per field.
+    static DbfStatus createFromStruct(const std::string& path, const Array& structure);
 
     /// Opens the table (path in UTF-8, as the file system has it). Fails
     /// when it is missing, locked in a conflicting mode, not a table, its
@@ -58,6 +61,8 @@ public:
     Date lastUpdate() const;
 
     const std::vector<DbfField>& fields() const;
+    /// The structure array: one row {name, type letter, length, decimals} per field.
+    Array dbStruct() const;
     int fieldCount() const;
     /// 1-based number of the field with this name (case-blind); 0 when none.
     int fieldPos(std::string_view name) const;

@@ -243,6 +243,27 @@ TEST(DbfTable, CreateRefusesBadStructures)
     EXPECT_EQ(readFile(path), before);
 }
 
+TEST(DbfTable, CreateFromStructureArray)
+{
+    const Array structure = {Value::array({"NAAM", "C", 30, 0}), Value::array({"BEDRAG", "N", 8, 2}),
+                             Value::array({"DATUM", "D", 8, 0}), Value::array({"MEMO", "M", 10, 0})};
+    const std::string path = pathOf("struct.dbf");
+    ASSERT_TRUE(DbfTable::createFromStruct(path, structure));
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    const Array back = t.dbStruct();
+    ASSERT_EQ(back.size(), structure.size());
+    for (size_t i = 0; i < back.size(); ++i)
+        for (size_t j = 0; j < 4; ++j) EXPECT_EQ((*back[i].asArray())[j], (*structure[i].asArray())[j]) << i << "," << j;
+
+    for (const Array& bad : {Array{Value::array({"A", "C"})}, Array{Value("A")}, Array{Value::array({"A", "CC", 5, 0})},
+                             Array{Value::array({"A", "C", -1, 0})}}) {
+        DbfStatus s = DbfTable::createFromStruct(pathOf("bad.dbf"), bad);
+        EXPECT_FALSE(s);
+        EXPECT_FALSE(std::filesystem::exists(pathOf("bad.dbf")));
+    }
+}
+
 TEST(DbfTable, FieldPutRefusesWhatItCannotStore)
 {
     const std::string path = pathOf("put.dbf");
