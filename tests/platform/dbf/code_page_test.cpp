@@ -4,18 +4,17 @@
 
 using zorv::CodePage;
 
-TEST(CodePage, HeaderMarksNameTheirCodePage)
-{
+TEST(CodePage, HeaderMarksNameTheirCodePage) {
     const struct {
         uint8_t mark;
         int number;
-    } cases[] = {{0x00, 1252}, {0x01, 437}, {0x02, 850}, {0x03, 1252}, {0x57, 1252}, {0x64, 852},
-                 {0x65, 866},  {0x1F, 852}, {0xC8, 1250}, {0xC9, 1251}, {0x7B, 932}, {0xF0, 1252}};
-    for (const auto& c : cases) EXPECT_EQ(CodePage::fromMark(c.mark).number(), c.number) << int(c.mark);
+    } cases[] = {{0x00, 1252}, {0x01, 437}, {0x02, 850},  {0x03, 1252}, {0x57, 1252}, {0x64, 852},
+                 {0x65, 866},  {0x1F, 852}, {0xC8, 1250}, {0xC9, 1251}, {0x7B, 932},  {0xF0, 1252}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CodePage::fromMark(c.mark).number(), c.number) << int(c.mark);
 }
 
-TEST(CodePage, ConvertsToWindows1252AndBack)
-{
+TEST(CodePage, ConvertsToWindows1252AndBack) {
     const CodePage oem = CodePage::fromNumber(437);
     // é ü Ä in 437, and a box-drawing line that Windows-1252 lacks.
     const std::string file = "\x82\x81\x8E\xC4 ok";
@@ -33,8 +32,7 @@ TEST(CodePage, ConvertsToWindows1252AndBack)
     EXPECT_EQ(cyr.toAnsi("\xC0\xE1"), "??");
 }
 
-TEST(CodePage, MultiByteCodePageKeepsTextWhole)
-{
+TEST(CodePage, MultiByteCodePageKeepsTextWhole) {
     const CodePage sjis = CodePage::fromNumber(932);
     ASSERT_EQ(sjis.number(), 932);
     const std::string text = "\x93\xfa\x96\x7b ABC";  // 日本 ABC

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +22,11 @@ using zorv::test::writeFile;
 namespace {
 
 const char* const kPython = "/usr/bin/python3";
-const std::string kForeignScript = std::string(ZORV_SOURCE_DIR) + "/tests/platform/dbf/foreign_dbf.py";
+const std::string kForeignScript =
+    std::string(ZORV_SOURCE_DIR) + "/tests/platform/dbf/foreign_dbf.py";
 
 // Output of a command; exit status in `status`.
-std::string run(const std::string& command, int& status)
-{
+std::string run(const std::string& command, int& status) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -41,35 +40,35 @@ std::string run(const std::string& command, int& status)
     return out;
 }
 
-bool haveDbfread()
-{
+bool haveDbfread() {
     int status = 0;
     run(std::string(kPython) + " -c 'import dbfread' 2>/dev/null", status);
     return status == 0;
 }
 
 #define REQUIRE_DBFREAD() \
-    if (!haveDbfread()) GTEST_SKIP() << "SKIPPED: " << kPython << " has no dbfread (Debian package python3-dbfread)"
+    if (!haveDbfread())   \
+    GTEST_SKIP() << "SKIPPED: " << kPython << " has no dbfread (Debian package python3-dbfread)"
 
-QJsonObject dumpWithDbfread(const std::string& path)
-{
+QJsonObject dumpWithDbfread(const std::string& path) {
     int status = 0;
-    std::string out = run(std::string(kPython) + " " + kForeignScript + " dump '" + path + "'", status);
+    std::string out =
+        run(std::string(kPython) + " " + kForeignScript + " dump '" + path + "'", status);
     EXPECT_EQ(status, 0) << out;
     return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
 }
 
-std::string pathOf(const std::string& name) { return (tempDir() / name).string(); }
+std::string pathOf(const std::string& name) {
+    return (tempDir() / name).string();
+}
 
-std::vector<DbfField> sampleStructure()
-{
+std::vector<DbfField> sampleStructure() {
     return {{"NAAM", 'C', 20, 0}, {"BEDRAG", 'N', 10, 2}, {"AANTAL", 'N', 5, 0},
-            {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0}, {"NOTITIE", 'M', 10, 0}};
+            {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0},  {"NOTITIE", 'M', 10, 0}};
 }
 
 // A table of the sample structure holding `rows` records, opened exclusively.
-void makeSample(const std::string& path, int rows)
-{
+void makeSample(const std::string& path, int rows) {
     ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive)) << t.lastStatus().description();
@@ -81,22 +80,19 @@ void makeSample(const std::string& path, int rows)
     ASSERT_TRUE(t.close());
 }
 
-std::string isoDate(Date d)
-{
+std::string isoDate(Date d) {
     char b[16];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year(), d.month(), d.day());
     return b;
 }
 
-std::string rtrim(std::string s)
-{
+std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
 // Every record of the table compared with what dbfread read from the same file.
-void expectSameAsDbfread(DbfTable& t, const QJsonObject& dump)
-{
+void expectSameAsDbfread(DbfTable& t, const QJsonObject& dump) {
     const QJsonArray fields = dump["fields"].toArray();
     const QJsonArray live = dump["records"].toArray();
     const QJsonArray gone = dump["deleted"].toArray();
@@ -123,27 +119,32 @@ void expectSameAsDbfread(DbfTable& t, const QJsonObject& dump)
                 continue;
             }
             switch (type) {
-            case 'C':
-                EXPECT_EQ(rtrim(t.originalText(pos)), expected.toString().toStdString()) << where;
-                EXPECT_EQ(rtrim(v.asString()), utf8ToAnsi(expected.toString().toStdString())) << where;
-                break;
-            case 'M':
-                EXPECT_EQ(t.originalText(pos), expected.toString().toStdString()) << where;
-                EXPECT_EQ(v.asString(), utf8ToAnsi(expected.toString().toStdString())) << where;
-                break;
-            case 'D':
-                ASSERT_TRUE(v.isDate()) << where;
-                EXPECT_EQ(isoDate(v.asDate()), expected.toString().toStdString()) << where;
-                break;
-            case 'T': EXPECT_EQ(t.originalText(pos), expected.toString().toStdString()) << where; break;
-            case 'L':
-                ASSERT_TRUE(v.isLogic()) << where;
-                EXPECT_EQ(v.asLogic(), expected.toBool()) << where;
-                break;
-            default:
-                ASSERT_TRUE(v.isNumber()) << where;
-                EXPECT_NEAR(v.asNumber(), expected.toDouble(), 1e-9 * std::max(1.0, std::fabs(expected.toDouble())))
-                    << where;
+                case 'C':
+                    EXPECT_EQ(rtrim(t.originalText(pos)), expected.toString().toStdString())
+                        << where;
+                    EXPECT_EQ(rtrim(v.asString()), utf8ToAnsi(expected.toString().toStdString()))
+                        << where;
+                    break;
+                case 'M':
+                    EXPECT_EQ(t.originalText(pos), expected.toString().toStdString()) << where;
+                    EXPECT_EQ(v.asString(), utf8ToAnsi(expected.toString().toStdString())) << where;
+                    break;
+                case 'D':
+                    ASSERT_TRUE(v.isDate()) << where;
+                    EXPECT_EQ(isoDate(v.asDate()), expected.toString().toStdString()) << where;
+                    break;
+                case 'T':
+                    EXPECT_EQ(t.originalText(pos), expected.toString().toStdString()) << where;
+                    break;
+                case 'L':
+                    ASSERT_TRUE(v.isLogic()) << where;
+                    EXPECT_EQ(v.asLogic(), expected.toBool()) << where;
+                    break;
+                default:
+                    ASSERT_TRUE(v.isNumber()) << where;
+                    EXPECT_NEAR(v.asNumber(), expected.toDouble(),
+                                1e-9 * std::max(1.0, std::fabs(expected.toDouble())))
+                        << where;
             }
         }
     }
@@ -154,8 +155,7 @@ void expectSameAsDbfread(DbfTable& t, const QJsonObject& dump)
 
 // --- creating, writing and reading back -------------------------------------
 
-TEST(DbfTable, CreateWriteAndReadBack)
-{
+TEST(DbfTable, CreateWriteAndReadBack) {
     const std::string path = pathOf("klant.dbf");
     ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
     EXPECT_TRUE(std::filesystem::exists(tempDir() / "klant.dbt"));
@@ -208,8 +208,7 @@ TEST(DbfTable, CreateWriteAndReadBack)
     EXPECT_TRUE(t.fieldGet(0).isNil());
 }
 
-TEST(DbfTable, CreateRefusesBadStructures)
-{
+TEST(DbfTable, CreateRefusesBadStructures) {
     struct Case {
         const char* what;
         std::vector<DbfField> fields;
@@ -243,10 +242,10 @@ TEST(DbfTable, CreateRefusesBadStructures)
     EXPECT_EQ(readFile(path), before);
 }
 
-TEST(DbfTable, CreateFromStructureArray)
-{
-    const Array structure = {Value::array({"NAAM", "C", 30, 0}), Value::array({"BEDRAG", "N", 8, 2}),
-                             Value::array({"DATUM", "D", 8, 0}), Value::array({"MEMO", "M", 10, 0})};
+TEST(DbfTable, CreateFromStructureArray) {
+    const Array structure = {
+        Value::array({"NAAM", "C", 30, 0}), Value::array({"BEDRAG", "N", 8, 2}),
+        Value::array({"DATUM", "D", 8, 0}), Value::array({"MEMO", "M", 10, 0})};
     const std::string path = pathOf("struct.dbf");
     ASSERT_TRUE(DbfTable::createFromStruct(path, structure));
     DbfTable t;
@@ -254,18 +253,19 @@ TEST(DbfTable, CreateFromStructureArray)
     const Array back = t.dbStruct();
     ASSERT_EQ(back.size(), structure.size());
     for (size_t i = 0; i < back.size(); ++i)
-        for (size_t j = 0; j < 4; ++j) EXPECT_EQ((*back[i].asArray())[j], (*structure[i].asArray())[j]) << i << "," << j;
+        for (size_t j = 0; j < 4; ++j)
+            EXPECT_EQ((*back[i].asArray())[j], (*structure[i].asArray())[j]) << i << "," << j;
 
-    for (const Array& bad : {Array{Value::array({"A", "C"})}, Array{Value("A")}, Array{Value::array({"A", "CC", 5, 0})},
-                             Array{Value::array({"A", "C", -1, 0})}}) {
+    for (const Array& bad :
+         {Array{Value::array({"A", "C"})}, Array{Value("A")},
+          Array{Value::array({"A", "CC", 5, 0})}, Array{Value::array({"A", "C", -1, 0})}}) {
         DbfStatus s = DbfTable::createFromStruct(pathOf("bad.dbf"), bad);
         EXPECT_FALSE(s);
         EXPECT_FALSE(std::filesystem::exists(pathOf("bad.dbf")));
     }
 }
 
-TEST(DbfTable, FieldPutRefusesWhatItCannotStore)
-{
+TEST(DbfTable, FieldPutRefusesWhatItCannotStore) {
     const std::string path = pathOf("put.dbf");
     makeSample(path, 1);
     DbfTable t;
@@ -284,7 +284,10 @@ TEST(DbfTable, FieldPutRefusesWhatItCannotStore)
         {"DATUM", Value("20080101"), "cannot hold"},
         {"ACTIEF", Value(1), "cannot hold"},
         {"NOTITIE", Value(true), "cannot hold"},
-        {"NOTITIE", Value(std::string("a\x1A" "b")), "1A"},
+        {"NOTITIE",
+         Value(std::string("a\x1A"
+                           "b")),
+         "1A"},
         {"GEEN", Value(1), "no field"},
     };
     for (const Case& c : cases) {
@@ -302,8 +305,7 @@ TEST(DbfTable, FieldPutRefusesWhatItCannotStore)
     EXPECT_EQ(t.rawField(2), "     -0.13");
 }
 
-TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks)
-{
+TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks) {
     const std::string path = pathOf("memo.dbf");
     makeSample(path, 3);
     const std::string longText(1500, 'q');
@@ -313,7 +315,8 @@ TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks)
         for (uint32_t r = 1; r <= 3; ++r) {
             ASSERT_TRUE(t.goTo(r));
             ASSERT_TRUE(t.rLock());
-            ASSERT_TRUE(t.fieldPut("NOTITIE", Value(r == 2 ? longText : "memo " + std::to_string(r))));
+            ASSERT_TRUE(
+                t.fieldPut("NOTITIE", Value(r == 2 ? longText : "memo " + std::to_string(r))));
         }
         ASSERT_TRUE(t.goTo(1));
         ASSERT_TRUE(t.fieldPut("NOTITIE", Value("nieuw")));
@@ -334,8 +337,7 @@ TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks)
 
 class DbfNavigation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         path = pathOf("nav.dbf");
         makeSample(path, 6);
         DbfTable t;
@@ -350,8 +352,7 @@ protected:
     std::string path;
 };
 
-TEST_F(DbfNavigation, DeletedRecordsVisibleByDefault)
-{
+TEST_F(DbfNavigation, DeletedRecordsVisibleByDefault) {
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.recNo(), 1u);
@@ -377,8 +378,7 @@ TEST_F(DbfNavigation, DeletedRecordsVisibleByDefault)
     EXPECT_TRUE(t.eof());
 }
 
-TEST_F(DbfNavigation, DeletedRecordsHidden)
-{
+TEST_F(DbfNavigation, DeletedRecordsHidden) {
     EXPECT_FALSE(SetDeleted(true));
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
@@ -401,8 +401,7 @@ TEST_F(DbfNavigation, DeletedRecordsHidden)
     EXPECT_TRUE(SetDeleted(false));
 }
 
-TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof)
-{
+TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof) {
     {
         DbfTable t;
         ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
@@ -420,8 +419,7 @@ TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof)
     EXPECT_TRUE(t.eof());
 }
 
-TEST_F(DbfNavigation, RecallPackAndZap)
-{
+TEST_F(DbfNavigation, RecallPackAndZap) {
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
     ASSERT_TRUE(t.goTo(3));
@@ -435,7 +433,8 @@ TEST_F(DbfNavigation, RecallPackAndZap)
         names.push_back(rtrim(t.fieldGet("NAAM").asString()));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Rij 2", "Rij 3", "Rij 4", "Rij 5"}));
-    EXPECT_EQ(std::filesystem::file_size(path), 32 + 6 * 32 + 1 + 4 * (1 + 20 + 10 + 5 + 8 + 1 + 10) + 1);
+    EXPECT_EQ(std::filesystem::file_size(path),
+              32 + 6 * 32 + 1 + 4 * (1 + 20 + 10 + 5 + 8 + 1 + 10) + 1);
     ASSERT_TRUE(t.zap());
     EXPECT_EQ(t.recCount(), 0u);
     EXPECT_TRUE(t.eof());
@@ -446,8 +445,7 @@ TEST_F(DbfNavigation, RecallPackAndZap)
     EXPECT_EQ(std::filesystem::file_size(tempDir() / "nav.dbt"), 512u);
 }
 
-TEST_F(DbfNavigation, PackAndZapNeedExclusiveUse)
-{
+TEST_F(DbfNavigation, PackAndZapNeedExclusiveUse) {
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
     EXPECT_FALSE(t.pack());
@@ -455,8 +453,7 @@ TEST_F(DbfNavigation, PackAndZapNeedExclusiveUse)
     EXPECT_EQ(t.recCount(), 6u);
 }
 
-TEST(DbfTable, LargeTableStreamsAcrossBlocks)
-{
+TEST(DbfTable, LargeTableStreamsAcrossBlocks) {
     const std::string path = pathOf("big.dbf");
     ASSERT_TRUE(DbfTable::create(path, {{"N", 'N', 7, 0}, {"T", 'C', 200, 0}}));
     {
@@ -491,8 +488,7 @@ TEST(DbfTable, LargeTableStreamsAcrossBlocks)
 
 // --- share modes and locks ----------------------------------------------------
 
-TEST(DbfTable, ShareModesConflictAsOpeners)
-{
+TEST(DbfTable, ShareModesConflictAsOpeners) {
     const std::string path = pathOf("share.dbf");
     makeSample(path, 2);
     using M = DbfTable::OpenMode;
@@ -501,16 +497,17 @@ TEST(DbfTable, ShareModesConflictAsOpeners)
         bool allowed;
     };
     const Case cases[] = {
-        {M::Shared, M::Shared, true},         {M::ReadOnly, M::Shared, true},
-        {M::ReadOnly, M::ReadOnly, true},     {M::Shared, M::Exclusive, false},
-        {M::ReadOnly, M::Exclusive, false},   {M::Exclusive, M::Shared, false},
-        {M::Exclusive, M::ReadOnly, false},   {M::Exclusive, M::Exclusive, false},
+        {M::Shared, M::Shared, true},       {M::ReadOnly, M::Shared, true},
+        {M::ReadOnly, M::ReadOnly, true},   {M::Shared, M::Exclusive, false},
+        {M::ReadOnly, M::Exclusive, false}, {M::Exclusive, M::Shared, false},
+        {M::Exclusive, M::ReadOnly, false}, {M::Exclusive, M::Exclusive, false},
     };
     for (const Case& c : cases) {
         DbfTable a, b;
         ASSERT_TRUE(a.open(path, c.first));
         DbfStatus s = b.open(path, c.second);
-        EXPECT_EQ(bool(s), c.allowed) << int(c.first) << "/" << int(c.second) << " " << s.description();
+        EXPECT_EQ(bool(s), c.allowed)
+            << int(c.first) << "/" << int(c.second) << " " << s.description();
         if (!c.allowed) {
             EXPECT_FALSE(s.description().empty());
         }
@@ -522,8 +519,7 @@ TEST(DbfTable, ShareModesConflictAsOpeners)
     EXPECT_TRUE(b.open(path, M::Exclusive));
 }
 
-TEST(DbfTable, RecordAndFileLocksBetweenOpeners)
-{
+TEST(DbfTable, RecordAndFileLocksBetweenOpeners) {
     const std::string path = pathOf("locks.dbf");
     makeSample(path, 3);
     DbfTable a, b;
@@ -566,8 +562,7 @@ TEST(DbfTable, RecordAndFileLocksBetweenOpeners)
     EXPECT_EQ(a.recCount(), 4u);
 }
 
-TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend)
-{
+TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend) {
     const std::string path = pathOf("count.dbf");
     makeSample(path, 3);
     DbfTable a, b;
@@ -588,8 +583,7 @@ TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend)
     EXPECT_EQ(t.fieldGet("AANTAL"), Value(4));
 }
 
-TEST(DbfTable, ReadOnlyTableSeesChangesAfterGoTo)
-{
+TEST(DbfTable, ReadOnlyTableSeesChangesAfterGoTo) {
     const std::string path = pathOf("fresh.dbf");
     makeSample(path, 3);
     DbfTable reader, writer;
@@ -603,8 +597,7 @@ TEST(DbfTable, ReadOnlyTableSeesChangesAfterGoTo)
     EXPECT_EQ(reader.fieldGet("AANTAL"), Value(11));
 }
 
-TEST(DbfTable, ReadOnlyTableRefusesChanges)
-{
+TEST(DbfTable, ReadOnlyTableRefusesChanges) {
     const std::string path = pathOf("ro.dbf");
     makeSample(path, 1);
     const std::string before = readFile(path);
@@ -624,8 +617,7 @@ TEST(DbfTable, ReadOnlyTableRefusesChanges)
 
 // --- code pages ---------------------------------------------------------------
 
-TEST(DbfTable, CodePageMarkConvertsBothWays)
-{
+TEST(DbfTable, CodePageMarkConvertsBothWays) {
     const std::string path = pathOf("oem.dbf");
     ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 8, 0}}));
     {
@@ -644,8 +636,7 @@ TEST(DbfTable, CodePageMarkConvertsBothWays)
     EXPECT_EQ(t.originalText(1), "éÑ?     ");
 }
 
-TEST(DbfTable, UnknownCodePageMarkMeansWindows1252)
-{
+TEST(DbfTable, UnknownCodePageMarkMeansWindows1252) {
     const std::string path = pathOf("mark.dbf");
     ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 4, 0}}));
     std::string bytes = readFile(path);
@@ -658,8 +649,7 @@ TEST(DbfTable, UnknownCodePageMarkMeansWindows1252)
 
 // --- interchange with another tool chain ------------------------------------
 
-TEST(DbfInterop, TableWrittenHereReadsTheSameInDbfread)
-{
+TEST(DbfInterop, TableWrittenHereReadsTheSameInDbfread) {
     REQUIRE_DBFREAD();
     const std::string path = pathOf("EXPORT.DBF");
     ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
@@ -717,11 +707,12 @@ TEST(DbfInterop, TableWrittenHereReadsTheSameInDbfread)
     EXPECT_TRUE(r3[5].isNull());
 }
 
-TEST(DbfInterop, ReadsTablesOfAnotherToolChain)
-{
+TEST(DbfInterop, ReadsTablesOfAnotherToolChain) {
     REQUIRE_DBFREAD();
     int status = 0;
-    const std::string out = run(std::string(kPython) + " " + kForeignScript + " write '" + tempDir().string() + "' 2>&1", status);
+    const std::string out = run(
+        std::string(kPython) + " " + kForeignScript + " write '" + tempDir().string() + "' 2>&1",
+        status);
     ASSERT_EQ(status, 0) << out;
     for (const char* name : {"dbase3.dbf", "fox437.dbf", "vfp.dbf", "dbase4.dbf"}) {
         SCOPED_TRACE(name);
@@ -759,8 +750,7 @@ namespace {
 
 // A valid dBASE III table with fields A (C 4) and B (N 3), two records, and
 // a memo field M when `memo`.
-std::string validTable(bool memo)
-{
+std::string validTable(bool memo) {
     std::string h(32, '\0');
     auto field = [](const char* name, char type, int len, int dec) {
         std::string f(32, '\0');
@@ -784,14 +774,12 @@ std::string validTable(bool memo)
     return h + body + recs + '\x1A';
 }
 
-void put16(std::string& s, size_t at, int v)
-{
+void put16(std::string& s, size_t at, int v) {
     s[at] = char(v & 0xFF);
     s[at + 1] = char(v >> 8);
 }
 
-std::string validMemo()
-{
+std::string validMemo() {
     std::string m(512, '\0');
     m[0] = 2;
     m += "memo tekst\x1A\x1A";
@@ -800,8 +788,7 @@ std::string validMemo()
 
 }  // namespace
 
-TEST(DbfHostile, HeadersThatLieAreRefused)
-{
+TEST(DbfHostile, HeadersThatLieAreRefused) {
     struct Case {
         const char* what;
         std::function<void(std::string&)> spoil;
@@ -809,20 +796,28 @@ TEST(DbfHostile, HeadersThatLieAreRefused)
     };
     const Case cases[] = {
         {"too short", [](std::string& s) { s.resize(20); }, "too short"},
-        {"a text file", [](std::string& s) { s = "A text, not a table, at least 32 characters long"; }, "not a DBF table"},
+        {"a text file",
+         [](std::string& s) { s = "A text, not a table, at least 32 characters long"; },
+         "not a DBF table"},
         {"header length past the file", [](std::string& s) { put16(s, 8, 4000); }, "header length"},
         {"header length too small", [](std::string& s) { put16(s, 8, 40); }, "header length"},
-        {"header length cuts a field description", [](std::string& s) { put16(s, 8, 32 + 40); }, "does not match"},
-        {"no end of the field descriptions", [](std::string& s) { s[32 + 64] = 'X'; }, "does not match"},
+        {"header length cuts a field description", [](std::string& s) { put16(s, 8, 32 + 40); },
+         "does not match"},
+        {"no end of the field descriptions", [](std::string& s) { s[32 + 64] = 'X'; },
+         "does not match"},
         {"no fields", [](std::string& s) { s[32] = '\r'; }, "no fields"},
-        {"record length smaller than the fields", [](std::string& s) { put16(s, 10, 6); }, "beyond the record length"},
+        {"record length smaller than the fields", [](std::string& s) { put16(s, 10, 6); },
+         "beyond the record length"},
         {"record length 0", [](std::string& s) { put16(s, 10, 0); }, "record length"},
         {"record count beyond the file", [](std::string& s) { s[4] = 3; }, "record count"},
-        {"record count far beyond the file", [](std::string& s) { s[7] = char(0xFF); }, "record count"},
+        {"record count far beyond the file", [](std::string& s) { s[7] = char(0xFF); },
+         "record count"},
         {"text length 0", [](std::string& s) { s[32 + 16] = 0; }, "length 0"},
-        {"text longer than 255 beyond the record", [](std::string& s) { s[32 + 17] = 1; }, "beyond the record length"},
+        {"text longer than 255 beyond the record", [](std::string& s) { s[32 + 17] = 1; },
+         "beyond the record length"},
         {"number length 255", [](std::string& s) { s[64 + 16] = char(255); }, "does not allow"},
-        {"number decimals over its length", [](std::string& s) { s[64 + 17] = 5; }, "does not allow"},
+        {"number decimals over its length", [](std::string& s) { s[64 + 17] = 5; },
+         "does not allow"},
         {"date of length 3", [](std::string& s) { s[64 + 11] = 'D'; }, "does not allow"},
         {"field without a name", [](std::string& s) { s[32] = '\0'; }, "no valid name"},
         {"name with control bytes", [](std::string& s) { s[32] = '\x01'; }, "no valid name"},
@@ -834,7 +829,8 @@ TEST(DbfHostile, HeadersThatLieAreRefused)
         DbfTable t;
         DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
         EXPECT_FALSE(s) << c.what;
-        EXPECT_NE(s.description().find(c.complaint), std::string::npos) << c.what << ": " << s.description();
+        EXPECT_NE(s.description().find(c.complaint), std::string::npos)
+            << c.what << ": " << s.description();
         EXPECT_NE(s.description().find("hostile.dbf"), std::string::npos) << c.what;
         EXPECT_FALSE(t.isOpen()) << c.what;
         EXPECT_TRUE(t.fieldGet(1).isNil()) << c.what;
@@ -849,8 +845,7 @@ TEST(DbfHostile, HeadersThatLieAreRefused)
     EXPECT_EQ(t.fieldGet("B"), Value(2));
 }
 
-TEST(DbfHostile, MissingFilesAreNamed)
-{
+TEST(DbfHostile, MissingFilesAreNamed) {
     DbfTable t;
     DbfStatus s = t.open(pathOf("absent.dbf"), DbfTable::OpenMode::ReadOnly);
     EXPECT_FALSE(s);
@@ -864,8 +859,7 @@ TEST(DbfHostile, MissingFilesAreNamed)
     EXPECT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
 }
 
-TEST(DbfHostile, MemoPointersPastTheEndFailCleanly)
-{
+TEST(DbfHostile, MemoPointersPastTheEndFailCleanly) {
     struct Case {
         const char* what;
         uint8_t version;
@@ -892,7 +886,8 @@ TEST(DbfHostile, MemoPointersPastTheEndFailCleanly)
         const std::string path = writeFile(tempDir() / "ptr.dbf", bytes).string();
         writeFile(tempDir() / (c.version == 0xF5 ? "ptr.fpt" : "ptr.dbt"), c.memo);
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << c.what << ": " << t.lastStatus().description();
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly))
+            << c.what << ": " << t.lastStatus().description();
         Value v = t.fieldGet("M");
         EXPECT_EQ(v, Value("")) << c.what;
         EXPECT_FALSE(t.lastStatus()) << c.what;
@@ -912,22 +907,28 @@ TEST(DbfHostile, MemoPointersPastTheEndFailCleanly)
     EXPECT_TRUE(t.lastStatus());
 }
 
-TEST(DbfHostile, RandomlySpoiledFilesNeverCrash)
-{
-    // Every byte of the header and the first records, spoiled at random;
-    // whatever opens must read all of its values without a fault.
-    const std::string good = validTable(true);
-    std::mt19937 rng(20081231);
+namespace {
+
+// Spoils bytes of a table and its memo file at random, `rounds` times;
+// whatever opens must read all of its values without a fault. Gives the
+// number of spoiled tables that opened.
+int openSpoiledTables(const std::string& table, const std::string& memo, const char* memoExt,
+                      uint32_t seed) {
+    std::mt19937 rng(seed);
     int opened = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::string bytes = good;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = table;
         const int hits = 1 + int(rng() % 4);
-        for (int i = 0; i < hits; ++i) bytes[rng() % bytes.size()] = char(rng() % 256);
+        // Mostly the header, where the lengths and counts are.
+        for (int i = 0; i < hits; ++i)
+            bytes[rng() % std::min<size_t>(bytes.size(), round % 2 ? 400 : bytes.size())] =
+                char(rng() % 256);
         if (round % 5 == 0) bytes.resize(rng() % bytes.size());
         const std::string path = writeFile(tempDir() / "fuzz.dbf", bytes).string();
-        std::string memo = validMemo();
-        memo[rng() % memo.size()] = char(rng() % 256);
-        writeFile(tempDir() / "fuzz.dbt", memo);
+        std::string m = memo;
+        for (int i = 0; i < hits; ++i) m[rng() % m.size()] = char(rng() % 256);
+        if (round % 7 == 0) m.resize(rng() % m.size());
+        writeFile(tempDir() / (std::string("fuzz.") + memoExt), m);
         DbfTable t;
         DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
         if (!s) {
@@ -940,13 +941,38 @@ TEST(DbfHostile, RandomlySpoiledFilesNeverCrash)
                 t.fieldGet(f);
                 t.value(f);
                 t.originalText(f);
+                t.isBlank(f);
             }
+        for (t.goBottom(); !t.bof(); t.skip(-1)) t.deleted();
     }
-    EXPECT_GT(opened, 0);
+    return opened;
 }
 
-TEST(DbfHostile, TableCutShortAfterOpening)
-{
+}  // namespace
+
+TEST(DbfHostile, RandomlySpoiledFilesNeverCrash) {
+    EXPECT_GT(openSpoiledTables(validTable(true), validMemo(), "dbt", 20081231), 0);
+}
+
+TEST(DbfHostile, RandomlySpoiledForeignFilesNeverCrash) {
+    int status = 0;
+    const std::string out = run(
+        std::string(kPython) + " " + kForeignScript + " write '" + tempDir().string() + "' 2>&1",
+        status);
+    if (status != 0)
+        GTEST_SKIP() << "SKIPPED: " << kPython << " could not write the foreign tables: " << out;
+    uint32_t seed = 1;
+    for (auto [name, ext] :
+         {std::pair{"dbase3", "dbt"}, {"fox437", "fpt"}, {"vfp", "fpt"}, {"dbase4", "dbt"}}) {
+        SCOPED_TRACE(name);
+        const std::string table = readFile(tempDir() / (std::string(name) + ".dbf"));
+        const std::string memo = readFile(tempDir() / (std::string(name) + "." + ext));
+        ASSERT_FALSE(table.empty());
+        EXPECT_GT(openSpoiledTables(table, memo, ext, seed++), 0);
+    }
+}
+
+TEST(DbfHostile, TableCutShortAfterOpening) {
     const std::string path = pathOf("cut.dbf");
     makeSample(path, 10);
     DbfTable t;
