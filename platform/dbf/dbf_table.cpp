@@ -445,13 +445,7 @@ DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>&
     header += kEndMark;
     if (recLen > 65535) return failure("the record is longer than the format allows");
 
-    std::string memoPath;
-    if (memo) {
-        memoPath = memoPathFor(path, "DBT");
-        struct stat st {};
-        if (::stat(memoPath.c_str(), &st) == 0)
-            return failure("memo file " + fileName(memoPath) + " exists already");
-    }
+    const std::string memoPath = memo ? memoPathFor(path, "DBT") : std::string();
     FileHandle f;
     if (!f.create(path))
         return failure(errno == EEXIST ? "the file exists already"

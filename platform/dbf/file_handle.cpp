@@ -29,9 +29,9 @@ bool FileHandle::open(const std::string& path, bool writable) {
     return fd_ >= 0;
 }
 
-bool FileHandle::create(const std::string& path) {
+bool FileHandle::create(const std::string& path, bool replace) {
     close();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 

@@ -31,7 +31,7 @@ void putBe32(unsigned char* p, uint32_t v) {
 
 DbfStatus MemoFile::create(const std::string& path) {
     FileHandle f;
-    if (!f.create(path))
+    if (!f.create(path, true))
         return DbfStatus::failure("Cannot create memo file " + path + ": " + std::strerror(errno));
     unsigned char header[kHeaderBytes] = {};
     putLe32(header, 1);

@@ -1,5 +1,8 @@
 #include "platform/dbf/dbf_table.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -233,6 +236,11 @@ TEST(DbfTable, CreateRefusesBadStructures) {
         EXPECT_FALSE(s.description().empty()) << c.what;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     }
+    // A memo file left without its table is replaced.
+    writeFile(tempDir() / "orphan.dbt", std::string(2048, 'x'));
+    ASSERT_TRUE(DbfTable::create(pathOf("orphan.dbf"), {{"M", 'M', 10, 0}}));
+    EXPECT_EQ(std::filesystem::file_size(tempDir() / "orphan.dbt"), 512u);
+
     const std::string path = pathOf("twice.dbf");
     ASSERT_TRUE(DbfTable::create(path, {{"A", 'C', 5, 0}}));
     const std::string before = readFile(path);
@@ -560,6 +568,30 @@ TEST(DbfTable, RecordAndFileLocksBetweenOpeners) {
     ASSERT_TRUE(a.goBottom());
     EXPECT_EQ(a.recNo(), 4u);
     EXPECT_EQ(a.recCount(), 4u);
+}
+
+TEST(DbfTable, LocksHoldAgainstAnotherProcess) {
+    const std::string path = pathOf("proc.dbf");
+    makeSample(path, 2);
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.rLock(2));
+    // The other process reports what it could do as bits of its exit code.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable other, shared;
+        int bits = 0;
+        if (other.open(path, DbfTable::OpenMode::Exclusive)) bits |= 1;
+        if (shared.open(path, DbfTable::OpenMode::Shared)) bits |= 2;
+        if (shared.rLock(2)) bits |= 4;
+        if (shared.rLock(1)) bits |= 8;
+        _exit(bits);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2 | 8);
 }
 
 TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend) {
