@@ -1005,7 +1005,7 @@ DbfStatus DbfTable::Private::beginEdit() {
     if (s) s = needRecordLock();
     if (!s) return s;
     if (!dirty) {
-        edit.assign(cur, recLen);
+        if (cur != edit.data()) edit.assign(cur, recLen);
         cur = edit.data();
         dirty = true;
     }

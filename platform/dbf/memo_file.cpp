@@ -154,6 +154,8 @@ DbfStatus MemoFile::append(std::string_view text, uint32_t& block) {
         }
         data.assign(reinterpret_cast<char*>(head), 8);
         data.append(text);
+        // dBASE IV ends the text with a mark as well, for readers that look for one.
+        if (kind_ == Kind::Dbt4) data.append("\x1F\x1F");
     }
     data.resize((data.size() + blockSize_ - 1) / blockSize_ * blockSize_, '\0');
 

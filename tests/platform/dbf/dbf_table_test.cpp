@@ -776,6 +776,48 @@ TEST(DbfInterop, ReadsTablesOfAnotherToolChain) {
     EXPECT_EQ(d3.fieldGet("BEDRAG"), Value(-0.25));
 }
 
+TEST(DbfInterop, MemosWrittenIntoForeignTablesReadTheSameInDbfread) {
+    REQUIRE_DBFREAD();
+    int status = 0;
+    const std::string out = run(
+        std::string(kPython) + " " + kForeignScript + " write '" + tempDir().string() + "' 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string longText(900, 'w');
+    for (const char* name : {"fox437.dbf", "dbase4.dbf", "vfp.dbf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = pathOf(name);
+        {
+            DbfTable t;
+            ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive))
+                << t.lastStatus().description();
+            int memo = 0;
+            for (int f = 1; f <= t.fieldCount(); ++f)
+                if (t.fields()[size_t(f) - 1].type == 'M') memo = f;
+            ASSERT_GT(memo, 0);
+            ASSERT_TRUE(t.goTo(2));
+            ASSERT_TRUE(t.fieldPut(memo, Value("Gr\xFC\xDF"
+                                               "e")));  // Grüße
+            ASSERT_TRUE(t.goTo(1));
+            ASSERT_TRUE(t.fieldPut(memo, Value(longText)));
+            ASSERT_TRUE(t.goTo(3));
+            ASSERT_TRUE(t.fieldPut(memo, Value("")));
+            ASSERT_TRUE(t.close());
+        }
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+        const QJsonArray rows = dumpWithDbfread(path)["records"].toArray();
+        ASSERT_EQ(rows.size(), 3);
+        const int m = std::string(name) == "vfp.dbf"      ? 4
+                      : std::string(name) == "dbase4.dbf" ? 1
+                                                          : 2;
+        EXPECT_EQ(rows[0].toArray()[m].toString().toStdString(), longText);
+        EXPECT_EQ(rows[1].toArray()[m].toString(), QString::fromUtf8("Grüße"));
+        EXPECT_TRUE(rows[2].toArray()[m].isNull());
+        expectSameAsDbfread(t, dumpWithDbfread(path));
+    }
+}
+
 // --- hostile files ------------------------------------------------------------
 
 namespace {
