@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/os/icon.h"
+#include "platform/gui/icon.h"
 
 namespace zorv {
 

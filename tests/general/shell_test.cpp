@@ -13,7 +13,7 @@
 
 #include "lib/general/message.h"
 #include "lib/general/times.h"
-#include "platform/os/icon.h"
+#include "platform/gui/icon.h"
 #include "platform/os/recent_documents.h"
 #include "platform/runtime/text.h"
 #include "tests/support/zorv_test.h"
@@ -313,10 +313,10 @@ TEST_F(ShellTest, FileTypeIconsFromTheIconTheme) {
     const Value large = GetAssociatedIcon("manual.pdf", true);
     ASSERT_TRUE(large.isObject());
     EXPECT_EQ(large.asObject()->className(), "ICON");
-    EXPECT_EQ(large.as<Icon>()->icon().availableSizes().at(0), QSize(32, 32));
+    EXPECT_EQ(large.as<Icon>()->qicon().availableSizes().at(0), QSize(32, 32));
     const Value small = GetAssociatedIcon("manual.pdf", false);
     ASSERT_TRUE(small.isObject());
-    EXPECT_EQ(small.as<Icon>()->icon().availableSizes().at(0), QSize(16, 16));
+    EXPECT_EQ(small.as<Icon>()->qicon().availableSizes().at(0), QSize(16, 16));
     EXPECT_TRUE(GetAssociatedIcon("manual.zorvunknown", true).isNil());
 }
 

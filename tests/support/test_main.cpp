@@ -45,7 +45,9 @@ std::filesystem::path tempDir()
 
 std::string sharedFixture(const std::string& rel)
 {
-    const std::filesystem::path p = std::filesystem::path(ZORV_SHARED_FIXTURES) / rel;
+    // ZORV_SHARED_FIXTURES in the environment overrides the folder beside the checkout.
+    const char* env = std::getenv("ZORV_SHARED_FIXTURES");
+    const std::filesystem::path p = std::filesystem::path(env && *env ? env : ZORV_SHARED_FIXTURES) / rel;
     return std::filesystem::is_regular_file(p) ? p.string() : std::string();
 }
 
