@@ -34,6 +34,8 @@ public:
     /// Moves to the next row (the first one on the first call); false at the
     /// end or on a read error (then `error()` says why).
     virtual bool next() = 0;
+    /// Goes back before the first row.
+    virtual void rewind() = 0;
     /// Hands the current row's value of field `field` (0-based) to SQLite:
     /// text as UTF-8, numbers, logic as 0/1, dates as "YYYY-MM-DD" text, NULL.
     virtual void result(int field, sqlite3_context* ctx) = 0;

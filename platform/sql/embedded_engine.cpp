@@ -105,7 +105,8 @@ int vtabFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**
     auto* cur = reinterpret_cast<SourceVcursor*>(base);
     auto* vt = reinterpret_cast<SourceVtab*>(base->pVtab);
     std::string error;
-    cur->cursor = vt->source->open(vt->index, error);
+    if (cur->cursor) cur->cursor->rewind();  // an inner loop of a join starts again
+    else cur->cursor = vt->source->open(vt->index, error);
     cur->rowid = 0;
     cur->eof = false;
     if (!cur->cursor) {

@@ -10,6 +10,8 @@ namespace zorv::sql {
 
 namespace {
 
+const char* const readOnlyMessage = "Only statements that read data can run.";
+
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -134,17 +136,16 @@ bool EmbeddedRoute::tables(std::vector<CatalogRow>& rows, std::string&)
     return true;
 }
 
-bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, std::string& error)
+bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, std::string&)
 {
     const std::string wanted = ansiToUtf8(table);
     for (const auto& t : engine_->source().tables()) {
         if (strcasecmp(t.name.c_str(), wanted.c_str()) != 0) continue;
         int position = 0;
         for (const auto& f : t.fields) rows.push_back(columnRow(t, f, ++position));
-        return true;
+        break;
     }
-    error = "Table " + std::string(table) + " not found.";
-    return false;
+    return true;  // an unknown table has no columns, as the catalogue calls have it
 }
 
 std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::string& error)
@@ -155,11 +156,16 @@ std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::str
     const int rc = sqlite3_prepare_v2(engine_->db(), text.c_str(), static_cast<int>(text.size()), &raw, &tail);
     StatementPtr stmt(raw);
     if (rc != SQLITE_OK) {
-        error = utf8ToAnsi(sqlite3_errmsg(engine_->db()));
+        const std::string message = sqlite3_errmsg(engine_->db());
+        // Refused by the authorizer, or a write to a table of the file.
+        if (rc == SQLITE_AUTH || message.find("may not be modified") != std::string::npos)
+            error = readOnlyMessage;
+        else
+            error = utf8ToAnsi(message);
         return nullptr;
     }
     if (stmt && !sqlite3_stmt_readonly(stmt.get())) {
-        error = "Only statements that read data can run.";
+        error = readOnlyMessage;
         return nullptr;
     }
     if (!onlyBlanksAndSemicolons(tail)) {

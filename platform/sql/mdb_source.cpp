@@ -75,27 +75,34 @@ public:
     MdbCursor(HandlePtr mdb, TableDefPtr table) : mdb_(std::move(mdb)), table_(std::move(table))
     {
         const size_t n = table_->num_cols;
+        // libmdb copies at most bind_size bytes into a bound buffer; a text
+        // field holds at most 255 characters, a memo is cut at 256 KB.
+        size_t size = 2048;
+        for (size_t i = 0; i < n; ++i)
+            if (static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i))->col_type == MDB_MEMO) size = 1 << 18;
+        mdb_set_bind_size(mdb_.get(), size);
         buffers_.resize(n);
         lengths_.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
             if (boundAsText(col->col_type)) {
-                buffers_[i].assign(mdb_->bind_size + 1, '\0');
-                mdb_bind_column(table_.get(), static_cast<int>(i + 1), buffers_[i].data(),
-                                &lengths_[i]);
+                buffers_[i] = std::make_unique_for_overwrite<char[]>(size + 1);
+                buffers_[i][0] = '\0';
+                mdb_bind_column(table_.get(), static_cast<int>(i + 1), buffers_[i].get(), &lengths_[i]);
             }
         }
         mdb_rewind_table(table_.get());
     }
 
     bool next() override { return mdb_fetch_row(table_.get()) != 0; }
+    void rewind() override { mdb_rewind_table(table_.get()); }
 
     void result(int field, sqlite3_context* ctx) override
     {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, field));
         const bool null = col->cur_value_len == 0;
         if (boundAsText(col->col_type)) {
-            const char* text = buffers_[field].data();
+            const char* text = buffers_[field].get();
             const int len = lengths_[field];
             switch (col->col_type) {
             case MDB_BOOL: sqlite3_result_int(ctx, text[0] == '1' ? 1 : 0); return;
@@ -150,7 +157,7 @@ public:
 private:
     HandlePtr mdb_;
     TableDefPtr table_;
-    std::vector<std::vector<char>> buffers_;
+    std::vector<std::unique_ptr<char[]>> buffers_;
     std::vector<int> lengths_;
 };
 
@@ -177,7 +184,7 @@ MdbSource::MdbSource(const std::string& path, std::string& error) : handle_(std:
     MdbHandle* mdb = handle_->mdb.get();
     mdb_set_boolean_fmt_numbers(mdb);
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-        error = "The catalogue of " + path + " cannot be read.";
+        error = "The file " + path + " is not an Access database or is damaged.";
         return;
     }
     const bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
@@ -205,7 +212,6 @@ std::unique_ptr<SourceCursor> MdbSource::open(size_t index, std::string& error)
         return nullptr;
     }
     mdb_set_boolean_fmt_numbers(mdb.get());
-    mdb_set_bind_size(mdb.get(), 1 << 18);
     std::string name = tables_.at(index).name;
     TableDefPtr table(mdb_read_table_by_name(mdb.get(), name.data(), MDB_TABLE));
     if (!table || !mdb_read_columns(table.get()) || table->num_cols != tables_[index].fields.size()) {

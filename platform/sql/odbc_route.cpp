@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/sql/statement_text.h"
 
 namespace zorv::sql {
 
@@ -255,6 +256,12 @@ bool OdbcRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, s
 
 std::unique_ptr<ResultSet> OdbcRoute::execute(std::string_view sql, std::string& error)
 {
+    // The driver is not asked whether a statement writes: only SELECT goes to it.
+    const std::string keyword = firstKeyword(sql);
+    if (keyword != "SELECT" && keyword != "WITH") {
+        if (!keyword.empty()) error = "Only statements that read data can run.";
+        return nullptr;
+    }
     auto stmt = std::make_unique<Statement>(handles_->dbc);
     std::string text = ansiToUtf8(sql);
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt->get(), reinterpret_cast<SQLCHAR*>(text.data()),

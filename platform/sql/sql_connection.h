@@ -39,7 +39,7 @@ public:
     void setDefaultFolder(std::string folder) { defaultFolder_ = std::move(folder); }
 
     /// The route of an open connection; null when not connected.
-    sql::Route* route() const { return route_.get(); }
+    std::shared_ptr<sql::Route> route() const { return route_; }
 
 private:
     std::shared_ptr<sql::Route> route_;

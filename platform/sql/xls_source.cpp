@@ -48,6 +48,7 @@ public:
     }
 
     bool next() override { return ++row_ < rows_; }
+    void rewind() override { row_ = 0; }
 
     void result(int field, sqlite3_context* ctx) override
     {
