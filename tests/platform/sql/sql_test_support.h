@@ -1,6 +1,7 @@
 #pragma once
 // Shared steps of the SQL class tests: connecting and reading whole results.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,20 @@
 #include "platform/sql/sql_catalog_query.h"
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
+
+namespace zorv {
+
+/// Values in failure messages: type code and contents.
+inline void PrintTo(const Value& v, std::ostream* os)
+{
+    *os << v.typeCode() << ':';
+    if (v.isString()) *os << '"' << v.asString() << '"';
+    else if (v.isDate()) *os << v.asDate().year() << '-' << v.asDate().month() << '-' << v.asDate().day();
+    else if (v.isLogic()) *os << (v.asLogic() ? "T" : "F");
+    else if (v.isNumber()) *os << v.asNumber();
+}
+
+}  // namespace zorv
 
 namespace zorv::test {
 
