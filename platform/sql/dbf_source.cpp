@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <strings.h>
 
@@ -38,6 +39,31 @@ void resultText(sqlite3_context* ctx, const std::string& text)
     sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// A number field read straight from its bytes; false when it needs the table's own reading.
+bool resultNumber(std::string_view raw, sqlite3_context* ctx)
+{
+    const size_t first = raw.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    raw = raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
+    const char* end = raw.data() + raw.size();
+    int64_t whole = 0;
+    auto r = std::from_chars(raw.data(), end, whole);
+    if (r.ec == std::errc() && r.ptr == end) {
+        sqlite3_result_int64(ctx, whole);
+        return true;
+    }
+    double d = 0;
+    auto rd = std::from_chars(raw.data(), end, d);
+    if (rd.ec == std::errc() && rd.ptr == end) {
+        sqlite3_result_double(ctx, d);
+        return true;
+    }
+    return false;
+}
+
 class DbfCursor : public SourceCursor {
 public:
     explicit DbfCursor(std::unique_ptr<DbfTable> table) : table_(std::move(table))
@@ -60,6 +86,12 @@ public:
         const int n = field + 1;
         switch (types_[field]) {
         case 'C': {
+            std::string_view raw = table_->rawField(n);
+            raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
+            if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
+                sqlite3_result_text(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+                return;
+            }
             std::string text = table_->originalText(n);
             text.erase(text.find_last_not_of(' ') + 1);
             resultText(ctx, text);
@@ -74,6 +106,24 @@ public:
             if (text.empty()) sqlite3_result_null(ctx);
             else resultText(ctx, text);
             return;
+        }
+        case 'D': {
+            const std::string_view raw = table_->rawField(n);
+            const std::string text = dbfDateText(raw);
+            if (!text.empty()) return resultText(ctx, text);
+            if (raw.find_first_not_of(' ') == std::string_view::npos) return sqlite3_result_null(ctx);
+            break;
+        }
+        case 'N':
+        case 'F':
+            if (resultNumber(table_->rawField(n), ctx)) return;
+            break;
+        case 'L': {
+            const std::string_view raw = table_->rawField(n);
+            const char c = raw.empty() ? ' ' : raw[0];
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return sqlite3_result_int(ctx, 1);
+            if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return sqlite3_result_int(ctx, 0);
+            return sqlite3_result_null(ctx);
         }
         default: break;
         }

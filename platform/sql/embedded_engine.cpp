@@ -177,7 +177,7 @@ std::string quoteIdentifier(std::string_view name)
 
 EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std::move(source))
 {
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         error_ = "The SQL engine cannot start.";
         return;
     }

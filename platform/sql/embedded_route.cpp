@@ -75,7 +75,7 @@ public:
                 const Date d = parseIsoDate(utf8);
                 if (!d.isNull()) return Value(d);
             }
-            return Value(utf8ToAnsi(utf8));
+            return Value(ansiFromUtf8(utf8));
         }
         case SQLITE_BLOB: {
             const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, i));

@@ -3,18 +3,55 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/runtime/cp1252.h"
+
 namespace zorv::sql {
 
 namespace {
 constexpr int32_t julianOf18991230 = 2415019;
 }
 
+namespace {
+
+std::string ymdText(int y, int m, int d)
+{
+    std::string t = "0000-00-00";
+    for (int i = 3; i >= 0; --i, y /= 10) t[i] = static_cast<char>('0' + y % 10);
+    t[5] = static_cast<char>('0' + m / 10), t[6] = static_cast<char>('0' + m % 10);
+    t[8] = static_cast<char>('0' + d / 10), t[9] = static_cast<char>('0' + d % 10);
+    return t;
+}
+
+}  // namespace
+
 std::string isoDate(Date d)
 {
     if (d.isNull()) return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    return buf;
+    return ymdText(d.year(), d.month(), d.day());
+}
+
+std::string dbfDateText(std::string_view raw)
+{
+    if (raw.size() != 8) return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (raw[i] < '0' || raw[i] > '9') return {};
+        v[i] = raw[i] - '0';
+    }
+    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5], d = v[6] * 10 + v[7];
+    return isValidYmd(y, m, d) ? ymdText(y, m, d) : std::string();
+}
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::string ansiFromUtf8(std::string_view utf8)
+{
+    return isAscii(utf8) ? std::string(utf8) : utf8ToAnsi(utf8);
 }
 
 std::string accessDateText(double days)
