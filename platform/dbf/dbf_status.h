@@ -10,8 +10,7 @@ public:
     /// Success.
     DbfStatus() = default;
     /// A failure described by `description` (Windows-1252).
-    static DbfStatus failure(std::string description)
-    {
+    static DbfStatus failure(std::string description) {
         DbfStatus s;
         s.ok_ = false;
         s.description_ = std::move(description);

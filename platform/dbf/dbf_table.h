@@ -37,6 +37,9 @@ public:
     /// the structure; fails when the file exists or a field is not C, N, F, D,
     /// L or M, or its name, length or decimals are out of range.
     static DbfStatus create(const std::string& path, const std::vector<DbfField>& structure);
+    /// As above, from a structure array with one row {name, type letter,
+    /// length, decimals} per field.
+    static DbfStatus createFromStruct(const std::string& path, const Array& structure);
 
     /// Opens the table (path in UTF-8, as the file system has it). Fails
     /// when it is missing, locked in a conflicting mode, not a table, its
@@ -58,6 +61,8 @@ public:
     Date lastUpdate() const;
 
     const std::vector<DbfField>& fields() const;
+    /// The structure array: one row {name, type letter, length, decimals} per field.
+    Array dbStruct() const;
     int fieldCount() const;
     /// 1-based number of the field with this name (case-blind); 0 when none.
     int fieldPos(std::string_view name) const;
@@ -71,7 +76,8 @@ public:
     bool deleted() const;
 
     /// Moves to record n, deleted or not; outside 1..recCount() it moves to
-    /// the end (EOF) and fails. Cheap for records of the block in memory.
+    /// the end (EOF) and fails. Unless the table is exclusive, the record is
+    /// read afresh; skip() streams from a block in memory in ReadOnly mode.
     DbfStatus goTo(uint32_t n);
     /// First/last record not hidden by the deleted setting; EOF when none.
     DbfStatus goTop();

@@ -8,10 +8,16 @@ namespace {
 std::atomic<bool> hideDeleted{false};
 }
 
-bool SetDeleted() { return hideDeleted.load(); }
+bool SetDeleted() {
+    return hideDeleted.load();
+}
 
-bool SetDeleted(bool hide) { return hideDeleted.exchange(hide); }
+bool SetDeleted(bool hide) {
+    return hideDeleted.exchange(hide);
+}
 
-void resetDeletedSetting() { hideDeleted.store(false); }
+void resetDeletedSetting() {
+    hideDeleted.store(false);
+}
 
 }  // namespace zorv

@@ -20,8 +20,8 @@ public:
 
     /// Opens `path` for reading, or reading and writing; false with errno set on failure.
     bool open(const std::string& path, bool writable);
-    /// Creates `path`, failing when it exists.
-    bool create(const std::string& path);
+    /// Creates `path`; fails when it exists, unless `replace` empties it.
+    bool create(const std::string& path, bool replace = false);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 

@@ -16,7 +16,7 @@ class MemoFile {
 public:
     enum class Kind { Dbt3, Dbt4, Fpt };
 
-    /// Creates an empty dBASE III memo file; fails when it exists.
+    /// Creates an empty dBASE III memo file, replacing one left without its table.
     static DbfStatus create(const std::string& path);
 
     DbfStatus open(const std::string& path, Kind kind, bool writable);
