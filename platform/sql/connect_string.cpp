@@ -36,19 +36,20 @@ ConnectString::ConnectString(std::string_view text)
     }
 }
 
-std::string ConnectString::value(std::string_view key) const
+const std::string* ConnectString::find(std::string_view key) const
 {
     for (const auto& [k, v] : parts_)
-        if (k.size() == key.size() && strncasecmp(k.data(), key.data(), key.size()) == 0) return v;
-    return {};
+        if (k.size() == key.size() && strncasecmp(k.data(), key.data(), key.size()) == 0) return &v;
+    return nullptr;
 }
 
-bool ConnectString::contains(std::string_view key) const
+std::string ConnectString::value(std::string_view key) const
 {
-    for (const auto& [k, v] : parts_)
-        if (k.size() == key.size() && strncasecmp(k.data(), key.data(), key.size()) == 0) return true;
-    return false;
+    const std::string* v = find(key);
+    return v ? *v : std::string();
 }
+
+bool ConnectString::contains(std::string_view key) const { return find(key) != nullptr; }
 
 std::string ConnectString::withUpperKeys() const
 {

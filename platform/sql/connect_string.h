@@ -20,6 +20,7 @@ public:
     std::string withUpperKeys() const;
 
 private:
+    const std::string* find(std::string_view key) const;
     std::vector<std::pair<std::string, std::string>> parts_;
 };
 

@@ -1,6 +1,27 @@
 #include "platform/sql/sql_catalog_query.h"
 
+#include "platform/sql/sql_connection.h"
+
 namespace zorv {
+
+void SQLCatalogQuery::load(const SQLConnection& conn,
+                           const std::function<bool(sql::Route&, std::vector<sql::CatalogRow>&, std::string&)>& read,
+                           const std::function<bool(const sql::CatalogRow&)>& keep)
+{
+    const auto route = conn.route();
+    if (!route) {
+        status_.fail("Not connected.");
+        return;
+    }
+    std::vector<sql::CatalogRow> rows;
+    std::string error;
+    if (!read(*route, rows, error)) {
+        status_.fail(error);
+        return;
+    }
+    for (auto& row : rows)
+        if (keep(row)) rows_.push_back(std::move(row));
+}
 
 Value SQLCatalogQuery::getData(int n) const
 {

@@ -2,13 +2,17 @@
 // A catalogue result (tables or columns of a connection) walked row by row,
 // columns numbered from 1 in the order of the ODBC catalogue functions.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/value.h"
+#include "platform/sql/sql_route.h"
 #include "platform/sql/sql_status.h"
 
 namespace zorv {
+
+class SQLConnection;
 
 class SQLCatalogQuery {
 public:
@@ -31,7 +35,12 @@ public:
     void close();
 
 protected:
-    SQLCatalogQuery(int columns) : columns_(columns) {}
+    explicit SQLCatalogQuery(int columns) : columns_(columns) {}
+    /// Reads the rows through `read` on the connection's route; the rows
+    /// `keep` accepts become the result, a failure the status.
+    void load(const SQLConnection& conn,
+              const std::function<bool(sql::Route&, std::vector<sql::CatalogRow>&, std::string&)>& read,
+              const std::function<bool(const sql::CatalogRow&)>& keep);
     std::vector<std::vector<Value>> rows_;
     SQLStatus status_;
 

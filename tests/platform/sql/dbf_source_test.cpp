@@ -118,24 +118,13 @@ TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed)
 TEST_F(DbfSourceTest, ColumnCatalogueComesFromTheHeader)
 {
     SQLListColumns cols("", "", "PEOPLE", "", conn);
-    const auto e = catalogEntries(cols);
-    ASSERT_EQ(e.size(), 7u);
-    struct Row {
-        const char* name;
-        const char* type;
-        int size;
-        Value decimals;
-    };
-    const Row expected[] = {{"ID", "NUMERIC", 5, 0},     {"NAME", "CHAR", 20, Value()}, {"TOWN", "CHAR", 3, Value()},
-                            {"SALARY", "NUMERIC", 9, 2}, {"BORN", "DATE", 8, Value()},  {"ACTIVE", "LOGICAL", 1, Value()},
-                            {"NOTES", "MEMO", 10, Value()}};
-    for (size_t i = 0; i < e.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(e[i].name, expected[i].name);
-        EXPECT_EQ(e[i].typeName, expected[i].type);
-        EXPECT_EQ(e[i].size, Value(expected[i].size));
-        EXPECT_EQ(e[i].decimals, expected[i].decimals);
-    }
+    expectEntries(catalogEntries(cols), {{"ID", "NUMERIC", 5, 0},
+                                         {"NAME", "CHAR", 20, Value()},
+                                         {"TOWN", "CHAR", 3, Value()},
+                                         {"SALARY", "NUMERIC", 9, 2},
+                                         {"BORN", "DATE", 8, Value()},
+                                         {"ACTIVE", "LOGICAL", 1, Value()},
+                                         {"NOTES", "MEMO", 10, Value()}});
 }
 
 TEST_F(DbfSourceTest, SelectReturnsTypedValuesNullsAndTrimmedTexts)

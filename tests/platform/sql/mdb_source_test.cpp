@@ -23,11 +23,19 @@ void connectTo(SQLConnection& conn, const std::string& file)
 
 }  // namespace
 
-TEST(MdbSource, ListsOnlyTheTablesOfTheDatabase)
-{
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
+// The sample database nwind.mdb, connected on the embedded route.
+class NwindTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
+        connectTo(conn, file);
+    }
     SQLConnection conn;
-    connectTo(conn, file);
+};
+
+TEST_F(NwindTest, ListsOnlyTheTablesOfTheDatabase)
+{
     SQLListTables tables("", "", "", "Table", conn);
     ASSERT_EQ(tables.numResultColumns(), 5);
     const auto names = catalogColumn(tables, 3);
@@ -40,30 +48,14 @@ TEST(MdbSource, ListsOnlyTheTablesOfTheDatabase)
     EXPECT_TRUE(views.eof());
 }
 
-TEST(MdbSource, ColumnCatalogueCarriesTypesSizesAndDecimals)
+TEST_F(NwindTest, ColumnCatalogueCarriesTypesSizesAndDecimals)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     SQLListColumns cols("", "", "Order Details", "", conn);
-    const auto entries = catalogEntries(cols);
-    ASSERT_EQ(entries.size(), 5u);
-    struct Row {
-        const char* name;
-        const char* type;
-        int size;
-        int decimals;
-    };
-    const Row expected[] = {{"OrderID", "LONGINT", 11, 0}, {"ProductID", "LONGINT", 11, 0},
-                            {"UnitPrice", "MONEY", 19, 4}, {"Quantity", "INT", 6, 0},
-                            {"Discount", "FLOAT", 15, 6}};
-    for (size_t i = 0; i < entries.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(entries[i].name, expected[i].name);
-        EXPECT_EQ(entries[i].typeName, expected[i].type);
-        EXPECT_EQ(entries[i].size.asInteger(), expected[i].size);
-        EXPECT_EQ(entries[i].decimals.asInteger(), expected[i].decimals);
-    }
+    expectEntries(catalogEntries(cols), {{"OrderID", "LONGINT", 11, 0},
+                                         {"ProductID", "LONGINT", 11, 0},
+                                         {"UnitPrice", "MONEY", 19, 4},
+                                         {"Quantity", "INT", 6, 0},
+                                         {"Discount", "FLOAT", 15, 6}});
     SQLListColumns customers("", "", "customers", "", conn);  // names are found ignoring case
     const auto c = catalogEntries(customers);
     ASSERT_EQ(c.size(), 11u);
@@ -75,11 +67,8 @@ TEST(MdbSource, ColumnCatalogueCarriesTypesSizesAndDecimals)
     EXPECT_TRUE(none.eof());
 }
 
-TEST(MdbSource, SelectWithWhereOrderByAndStructure)
+TEST_F(NwindTest, SelectWithWhereOrderByAndStructure)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     SQLSelect s("SELECT CustomerID, CompanyName, Region FROM Customers WHERE Country = 'Venezuela' "
                 "ORDER BY CompanyName DESC",
                 conn);
@@ -97,11 +86,8 @@ TEST(MdbSource, SelectWithWhereOrderByAndStructure)
     for (const auto& r : rows) EXPECT_TRUE(r[2].isString());  // every Venezuelan customer has a region
 }
 
-TEST(MdbSource, ValueTypesNullsAndAccents)
+TEST_F(NwindTest, ValueTypesNullsAndAccents)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     SQLSelect s("SELECT OrderID, OrderDate, Freight, ShipRegion, ShipAddress FROM Orders WHERE OrderID = 10330", conn);
     ASSERT_EQ(s.numResultColumns(), 5) << s.status().description();
     ASSERT_FALSE(s.eof());
@@ -130,11 +116,8 @@ TEST(MdbSource, ValueTypesNullsAndAccents)
     EXPECT_DOUBLE_EQ(single.getData(1).asNumber(), 0.25);
 }
 
-TEST(MdbSource, JoinAndBracketedNamesWithBlanks)
+TEST_F(NwindTest, JoinAndBracketedNamesWithBlanks)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     SQLSelect s("SELECT o.OrderID, c.CompanyName, SUM(d.Quantity) AS Units FROM Orders o "
                 "JOIN Customers c ON c.CustomerID = o.CustomerID "
                 "JOIN [Order Details] d ON d.OrderID = o.OrderID "
@@ -182,11 +165,8 @@ TEST(MdbSource, DatesOutsideTheUsualRangeAndMemos)
     EXPECT_EQ(rows[5][2].asString(), "New line\r\nin field");
 }
 
-TEST(MdbSource, FailuresComeBackAsStatus)
+TEST_F(NwindTest, FailuresComeBackAsStatus)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     struct Case {
         const char* sql;
         const char* inDescription;
@@ -243,11 +223,8 @@ TEST(MdbSource, ConnectFailures)
     }
 }
 
-TEST(MdbSource, DisconnectEndsTheConnectionButNotARunningSelect)
+TEST_F(NwindTest, DisconnectEndsTheConnectionButNotARunningSelect)
 {
-    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    SQLConnection conn;
-    connectTo(conn, file);
     SQLSelect s("SELECT ShipperID FROM Shippers ORDER BY ShipperID", conn);
     EXPECT_TRUE(conn.Disconnect());
     EXPECT_FALSE(conn.Disconnect());

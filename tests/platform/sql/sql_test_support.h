@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/runtime/value.h"
 #include "platform/sql/sql_catalog_query.h"
 #include "platform/sql/sql_connection.h"
@@ -58,6 +60,26 @@ inline std::vector<CatalogEntry> catalogEntries(SQLCatalogQuery& q)
     for (q.goTop(); !q.eof(); q.skip())
         out.push_back({q.getData(4).asString(), q.getData(6).asString(), q.getData(7), q.getData(9)});
     return out;
+}
+
+/// What one column's catalogue entry should say.
+struct ExpectedEntry {
+    const char* name;
+    const char* typeName;
+    int size;
+    Value decimals;
+};
+
+inline void expectEntries(const std::vector<CatalogEntry>& entries, const std::vector<ExpectedEntry>& expected)
+{
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(entries[i].name, expected[i].name);
+        EXPECT_EQ(entries[i].typeName, expected[i].typeName);
+        EXPECT_EQ(entries[i].size, Value(expected[i].size));
+        EXPECT_EQ(entries[i].decimals, expected[i].decimals);
+    }
 }
 
 }  // namespace zorv::test
