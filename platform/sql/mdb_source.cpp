@@ -94,8 +94,23 @@ public:
         mdb_rewind_table(table_.get());
     }
 
-    bool next() override { return mdb_fetch_row(table_.get()) != 0; }
-    void rewind() override { mdb_rewind_table(table_.get()); }
+    bool next() override
+    {
+        if (mdb_fetch_row(table_.get())) {
+            ++fetched_;
+            return true;
+        }
+        // The table's definition counts its rows: fewer means pages are missing.
+        if (fetched_ < table_->num_rows)
+            error_ = std::string("The table ") + table_->name + " is damaged: only " + std::to_string(fetched_) +
+                     " of its " + std::to_string(table_->num_rows) + " rows can be read.";
+        return false;
+    }
+    void rewind() override
+    {
+        mdb_rewind_table(table_.get());
+        fetched_ = 0;
+    }
 
     void result(int field, sqlite3_context* ctx) override
     {
@@ -159,6 +174,7 @@ private:
     TableDefPtr table_;
     std::vector<std::unique_ptr<char[]>> buffers_;
     std::vector<int> lengths_;
+    unsigned long fetched_ = 0;
 };
 
 }  // namespace
@@ -182,23 +198,39 @@ MdbSource::MdbSource(const std::string& path, std::string& error) : handle_(std:
         return;
     }
     MdbHandle* mdb = handle_->mdb.get();
+    // A database is whole pages; anything else was cut off.
+    if (mdb->fmt->pg_size == 0 || st.st_size % mdb->fmt->pg_size != 0) {
+        error = "The file " + path + " is damaged: it is not made of whole pages.";
+        handle_->mdb.reset();
+        return;
+    }
     mdb_set_boolean_fmt_numbers(mdb);
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         error = "The file " + path + " is not an Access database or is damaged.";
         return;
     }
     const bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
+    bool systemTables = false;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
+        if (entry->object_type != MDB_TABLE) continue;
+        if (mdb_is_system_table(entry)) {
+            systemTables = true;
+            continue;
+        }
         TableDefPtr table(mdb_read_table(entry));
-        if (!table || !mdb_read_columns(table.get())) continue;
+        if (!table || !mdb_read_columns(table.get())) {
+            error = "The file " + path + " is damaged: the table " + entry->object_name + " cannot be read.";
+            tables_.clear();
+            return;
+        }
         SourceTable t;
         t.name = entry->object_name;
         for (unsigned c = 0; c < table->num_cols; ++c)
             t.fields.push_back(describe(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c)), jet3));
         tables_.push_back(std::move(t));
     }
+    if (!systemTables) error = "The file " + path + " is damaged: its catalogue cannot be read.";
 }
 
 MdbSource::~MdbSource() = default;

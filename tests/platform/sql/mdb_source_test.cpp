@@ -207,7 +207,7 @@ TEST(MdbSource, ConnectFailures)
     const Case cases[] = {
         {std::string(accessDriver) + ";Dbq=" + (dir / "missing.mdb").string(), "cannot be read"},
         {std::string(accessDriver) + ";Dbq=" + (dir / "fake.mdb").string(), "not an Access database"},
-        {std::string(accessDriver) + ";Dbq=" + (dir / "short.mdb").string(), "not an Access database"},
+        {std::string(accessDriver) + ";Dbq=" + (dir / "short.mdb").string(), "damaged"},
         {std::string(accessDriver), "DBQ"},
         {"Driver=Some Other Driver;Dbq=x", "no default driver"},
     };
@@ -221,6 +221,32 @@ TEST(MdbSource, ConnectFailures)
         SQLSelect s("SELECT 1", conn);
         EXPECT_EQ(s.numResultColumns(), -1);
     }
+}
+
+TEST(MdbSource, TruncatedCopiesAreRefused)
+{
+    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
+    const std::string whole = readFile(file);
+    for (size_t size : {size_t(65536), size_t(700000)}) {
+        SCOPED_TRACE(size);
+        const auto copy = writeFile(tempDir() / "cut.mdb", whole.substr(0, size));
+        SQLConnection conn;
+        EXPECT_FALSE(conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
+        EXPECT_NE(conn.status().description().find("damaged"), std::string::npos) << conn.status().description();
+    }
+    // Without its last pages the catalogue is whole, but a table's rows are not.
+    const auto copy = writeFile(tempDir() / "cut.mdb", whole.substr(0, whole.size() - 700 * 2048));
+    SQLConnection conn;
+    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
+    std::vector<std::string> failures;
+    SQLListTables tables("", "", "", "Table", conn);
+    for (const auto& name : catalogColumn(tables, 3)) {
+        SQLSelect s("SELECT * FROM [" + name + "]", conn);
+        while (!s.eof()) s.skip();
+        if (s.numResultColumns() == -1) failures.push_back(s.status().description());
+    }
+    ASSERT_FALSE(failures.empty());
+    EXPECT_NE(failures[0].find("damaged"), std::string::npos) << failures[0];
 }
 
 TEST_F(NwindTest, DisconnectEndsTheConnectionButNotARunningSelect)
