@@ -34,11 +34,6 @@ SourceField describe(const DbfField& f)
     }
 }
 
-void resultText(sqlite3_context* ctx, const std::string& text)
-{
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 // A number field read straight from its bytes; false when it needs the table's own reading.
 bool resultNumber(std::string_view raw, sqlite3_context* ctx)
 {
@@ -89,7 +84,8 @@ public:
             std::string_view raw = table_->rawField(n);
             raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
             if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
-                sqlite3_result_text(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+                text_.assign(raw);
+                resultText(ctx, text_);
                 return;
             }
             std::string text = table_->originalText(n);
@@ -144,6 +140,7 @@ public:
 private:
     std::unique_ptr<DbfTable> table_;
     std::vector<char> types_;
+    std::string text_;  // reused for each value
     bool started_ = false;
 };
 

@@ -127,7 +127,7 @@ public:
                 return;
             default:
                 if (len == 0 && null) sqlite3_result_null(ctx);
-                else sqlite3_result_text(ctx, text, len, SQLITE_TRANSIENT);
+                else sqlite3_result_text(ctx, text, text[len] == '\0' ? -1 : len, SQLITE_TRANSIENT);
                 return;
             }
         }
@@ -162,7 +162,7 @@ public:
         case MDB_DATETIME: {
             const std::string text = accessDateText(mdb_get_double(mdb->pg_buf, at));
             if (text.empty()) sqlite3_result_null(ctx);
-            else sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            else resultText(ctx, text);
             return;
         }
         default: sqlite3_result_null(ctx); return;  // OLE and binary data are not read

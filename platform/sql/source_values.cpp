@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sqlite3.h>
+
 #include "platform/runtime/cp1252.h"
 
 namespace zorv::sql {
@@ -23,6 +25,12 @@ std::string ymdText(int y, int m, int d)
 }
 
 }  // namespace
+
+void resultText(sqlite3_context* ctx, const std::string& text)
+{
+    const bool terminated = text.find('\0') == std::string::npos;
+    sqlite3_result_text(ctx, text.c_str(), terminated ? -1 : static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
 
 std::string isoDate(Date d)
 {

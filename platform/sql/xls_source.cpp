@@ -92,7 +92,7 @@ XlsSource::XlsSource(const std::string& path, std::string& error)
         return;
     }
     if (freexl_open(path.c_str(), &handle_) != FREEXL_OK) {
-        error = "The file " + path + " is not an Excel workbook.";
+        error = "The file " + path + " is not an Excel workbook or is damaged.";
         return;
     }
     unsigned sheets = 0;
