@@ -5,10 +5,10 @@
 //
 // Usage: sql_select_bench [folder] [rows]   (the table is written once into folder)
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <charconv>
 #include <chrono>
@@ -36,19 +36,17 @@ struct FieldSpec {
     int decimals;
 };
 
-const FieldSpec fields[] = {{"NAME", 'C', 20, 0},  {"CITY", 'C', 15, 0},    {"CODE", 'C', 5, 0},
-                            {"NOTE", 'C', 30, 0},  {"AMOUNT", 'N', 12, 2},  {"QTY", 'N', 8, 0},
-                            {"PRICE", 'N', 10, 3}, {"BORN", 'D', 8, 0},     {"HIRED", 'D', 8, 0},
+const FieldSpec fields[] = {{"NAME", 'C', 20, 0},  {"CITY", 'C', 15, 0},   {"CODE", 'C', 5, 0},
+                            {"NOTE", 'C', 30, 0},  {"AMOUNT", 'N', 12, 2}, {"QTY", 'N', 8, 0},
+                            {"PRICE", 'N', 10, 3}, {"BORN", 'D', 8, 0},    {"HIRED", 'D', 8, 0},
                             {"ACTIVE", 'L', 1, 0}};
 
-void putLe(std::string& s, size_t at, uint32_t v, int bytes)
-{
+void putLe(std::string& s, size_t at, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // A dBASE III table written straight from bytes, one record at a time.
-void writeTable(const std::string& path, uint32_t rows)
-{
+void writeTable(const std::string& path, uint32_t rows) {
     const int n = sizeof fields / sizeof fields[0];
     int recLen = 1;
     for (const auto& f : fields) recLen += f.length;
@@ -111,8 +109,7 @@ void writeTable(const std::string& path, uint32_t rows)
 }
 
 // CPU seconds (user + system) of this process or of its ended children.
-double cpuSeconds(int who)
-{
+double cpuSeconds(int who) {
     rusage u{};
     getrusage(who, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
@@ -124,8 +121,7 @@ struct Timing {
 };
 
 // Wall and CPU seconds that a program takes with its output sent to /dev/null.
-Timing timeProgram(std::vector<std::string> argv)
-{
+Timing timeProgram(std::vector<std::string> argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -143,28 +139,29 @@ Timing timeProgram(std::vector<std::string> argv)
     waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
+long statusKb(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key) + 1, nullptr, 10);
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(key) + 1, nullptr, 10);
     return -1;
 }
 
 // A value as text: numbers right-aligned in the field's length with its
 // decimals, dates in the date pattern, logic as T or F, NULL as "".
-void toText(const zorv::Value& v, const zorv::sql::ResultColumn& c, std::string& text)
-{
+void toText(const zorv::Value& v, const zorv::sql::ResultColumn& c, std::string& text) {
     if (v.isString()) {
         text = v.asString();
     } else if (v.isNumber()) {
         char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.asNumber(), std::chars_format::fixed, c.decimals);
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.asNumber(), std::chars_format::fixed,
+                                     c.decimals);
         const size_t len = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
         text.assign(len < static_cast<size_t>(c.length) ? c.length - len : 0, ' ');
         text.append(buf, len);
@@ -179,10 +176,10 @@ void toText(const zorv::Value& v, const zorv::sql::ResultColumn& c, std::string&
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/zorv-sql-bench";
-    const uint32_t rows = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1000000;
+    const uint32_t rows =
+        argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1000000;
     std::filesystem::create_directories(folder);
     const std::string table = (folder / "BENCH.DBF").string();
     if (!std::filesystem::exists(table)) writeTable(table, rows);
@@ -226,8 +223,9 @@ int main(int argc, char** argv)
     auto ratio = [](double a, double b) { return b > 0 ? a / b : -1.0; };
     std::printf("%-14s %8s %8s\n", "", "wall s", "cpu s");
     std::printf("%-14s %8.3f %8.3f\n", "SQLSelect", select.wall, select.cpu);
-    std::printf("%-14s %8.3f %8.3f   ratio SQLSelect/dbview: wall %.2f, cpu %.2f\n", "dbview -b -t", dbview.wall,
-                dbview.cpu, ratio(select.wall, dbview.wall), ratio(select.cpu, dbview.cpu));
+    std::printf("%-14s %8.3f %8.3f   ratio SQLSelect/dbview: wall %.2f, cpu %.2f\n", "dbview -b -t",
+                dbview.wall, dbview.cpu, ratio(select.wall, dbview.wall),
+                ratio(select.cpu, dbview.cpu));
     std::printf("%-14s %8.3f %8.3f   ratio SQLSelect/cat: wall %.1f\n", "cat", cat.wall, cat.cpu,
                 ratio(select.wall, cat.wall));
     std::printf("memory: start %ld kB, peak %ld kB, peak above start %.1f MB\n", startKb, peakKb,

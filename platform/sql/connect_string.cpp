@@ -6,8 +6,7 @@
 
 namespace zorv::sql {
 
-ConnectString::ConnectString(std::string_view text)
-{
+ConnectString::ConnectString(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const size_t eq = text.find('=', i);
@@ -27,7 +26,8 @@ ConnectString::ConnectString(std::string_view text)
             j = text.find(';', end);
         } else {
             const size_t end = text.find(';', j);
-            value = std::string(text.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j));
+            value = std::string(
+                text.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j));
             j = end;
         }
         if (!key.empty()) parts_.emplace_back(std::move(key), std::move(value));
@@ -36,23 +36,22 @@ ConnectString::ConnectString(std::string_view text)
     }
 }
 
-const std::string* ConnectString::find(std::string_view key) const
-{
+const std::string* ConnectString::find(std::string_view key) const {
     for (const auto& [k, v] : parts_)
         if (k.size() == key.size() && strncasecmp(k.data(), key.data(), key.size()) == 0) return &v;
     return nullptr;
 }
 
-std::string ConnectString::value(std::string_view key) const
-{
+std::string ConnectString::value(std::string_view key) const {
     const std::string* v = find(key);
     return v ? *v : std::string();
 }
 
-bool ConnectString::contains(std::string_view key) const { return find(key) != nullptr; }
+bool ConnectString::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
-std::string ConnectString::withUpperKeys() const
-{
+std::string ConnectString::withUpperKeys() const {
     std::string out;
     for (const auto& [k, v] : parts_) {
         if (!out.empty()) out += ';';

@@ -1,11 +1,11 @@
 #include "platform/sql/dbf_source.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <strings.h>
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/runtime/cp1252.h"
@@ -17,26 +17,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SourceField describe(const DbfField& f)
-{
+SourceField describe(const DbfField& f) {
     const std::string name = ansiToUtf8(f.name);
     switch (f.type) {
-    case 'N': return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
-    case 'F': return {name, 'N', f.length, f.decimals, "FLOAT", 6, true};
-    case 'D': return {name, 'D', 8, 0, "DATE", 91, true};
-    case 'L': return {name, 'L', 1, 0, "LOGICAL", -7, true};
-    case 'M': return {name, 'M', 10, 0, "MEMO", -1, true};
-    case 'I': return {name, 'N', 11, 0, "INTEGER", 4, true};
-    case 'Y': return {name, 'N', 20, 4, "CURRENCY", 3, true};
-    case 'T': return {name, 'D', 8, 0, "DATETIME", 93, true};
-    case 'B': return {name, 'N', 20, f.decimals, "DOUBLE", 8, true};
-    default: return {name, 'C', f.length, 0, "CHAR", 1, true};
+        case 'N':
+            return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
+        case 'F':
+            return {name, 'N', f.length, f.decimals, "FLOAT", 6, true};
+        case 'D':
+            return {name, 'D', 8, 0, "DATE", 91, true};
+        case 'L':
+            return {name, 'L', 1, 0, "LOGICAL", -7, true};
+        case 'M':
+            return {name, 'M', 10, 0, "MEMO", -1, true};
+        case 'I':
+            return {name, 'N', 11, 0, "INTEGER", 4, true};
+        case 'Y':
+            return {name, 'N', 20, 4, "CURRENCY", 3, true};
+        case 'T':
+            return {name, 'D', 8, 0, "DATETIME", 93, true};
+        case 'B':
+            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true};
+        default:
+            return {name, 'C', f.length, 0, "CHAR", 1, true};
     }
 }
 
 // A number field read straight from its bytes; false when it needs the table's own reading.
-bool resultNumber(std::string_view raw, sqlite3_context* ctx)
-{
+bool resultNumber(std::string_view raw, sqlite3_context* ctx) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         sqlite3_result_null(ctx);
@@ -61,13 +69,11 @@ bool resultNumber(std::string_view raw, sqlite3_context* ctx)
 
 class DbfCursor : public SourceCursor {
 public:
-    explicit DbfCursor(std::unique_ptr<DbfTable> table) : table_(std::move(table))
-    {
+    explicit DbfCursor(std::unique_ptr<DbfTable> table) : table_(std::move(table)) {
         for (const auto& f : table_->fields()) types_.push_back(f.type);
     }
 
-    bool next() override
-    {
+    bool next() override {
         const DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
         started_ = true;
         if (!s.ok()) error_ = s.description();
@@ -76,64 +82,81 @@ public:
 
     void rewind() override { started_ = false; }
 
-    void result(int field, sqlite3_context* ctx) override
-    {
+    void result(int field, sqlite3_context* ctx) override {
         const int n = field + 1;
         switch (types_[field]) {
-        case 'C': {
-            std::string_view raw = table_->rawField(n);
-            raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
-            if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
-                text_.assign(raw);
-                resultText(ctx, text_);
+            case 'C': {
+                std::string_view raw = table_->rawField(n);
+                raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
+                if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
+                    text_.assign(raw);
+                    resultText(ctx, text_);
+                    return;
+                }
+                std::string text = table_->originalText(n);
+                text.erase(text.find_last_not_of(' ') + 1);
+                resultText(ctx, text);
                 return;
             }
-            std::string text = table_->originalText(n);
-            text.erase(text.find_last_not_of(' ') + 1);
-            resultText(ctx, text);
-            return;
-        }
-        case 'M':
-            if (table_->isBlank(n)) sqlite3_result_null(ctx);
-            else resultText(ctx, table_->originalText(n));
-            return;
-        case 'T': {
-            const std::string text = table_->originalText(n);
-            if (text.empty()) sqlite3_result_null(ctx);
-            else resultText(ctx, text);
-            return;
-        }
-        case 'D': {
-            const std::string_view raw = table_->rawField(n);
-            const std::string text = dbfDateText(raw);
-            if (!text.empty()) return resultText(ctx, text);
-            if (raw.find_first_not_of(' ') == std::string_view::npos) return sqlite3_result_null(ctx);
-            break;
-        }
-        case 'N':
-        case 'F':
-            if (resultNumber(table_->rawField(n), ctx)) return;
-            break;
-        case 'L': {
-            const std::string_view raw = table_->rawField(n);
-            const char c = raw.empty() ? ' ' : raw[0];
-            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return sqlite3_result_int(ctx, 1);
-            if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return sqlite3_result_int(ctx, 0);
-            return sqlite3_result_null(ctx);
-        }
-        default: break;
+            case 'M':
+                if (table_->isBlank(n))
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, table_->originalText(n));
+                return;
+            case 'T': {
+                const std::string text = table_->originalText(n);
+                if (text.empty())
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, text);
+                return;
+            }
+            case 'D': {
+                const std::string_view raw = table_->rawField(n);
+                const std::string text = dbfDateText(raw);
+                if (!text.empty()) return resultText(ctx, text);
+                if (raw.find_first_not_of(' ') == std::string_view::npos)
+                    return sqlite3_result_null(ctx);
+                break;
+            }
+            case 'N':
+            case 'F':
+                if (resultNumber(table_->rawField(n), ctx)) return;
+                break;
+            case 'L': {
+                const std::string_view raw = table_->rawField(n);
+                const char c = raw.empty() ? ' ' : raw[0];
+                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return sqlite3_result_int(ctx, 1);
+                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return sqlite3_result_int(ctx, 0);
+                return sqlite3_result_null(ctx);
+            }
+            default:
+                break;
         }
         const Value v = table_->value(n);
         switch (v.type()) {
-        case Value::Type::Integer: sqlite3_result_int(ctx, v.asInteger()); return;
-        case Value::Type::Float: sqlite3_result_double(ctx, v.asNumber()); return;
-        case Value::Type::Logic: sqlite3_result_int(ctx, v.asLogic() ? 1 : 0); return;
-        case Value::Type::Date:
-            if (v.asDate().isNull()) sqlite3_result_null(ctx);
-            else resultText(ctx, isoDate(v.asDate()));
-            return;
-        case Value::Type::String: resultText(ctx, ansiToUtf8(v.asString())); return;
-        default: sqlite3_result_null(ctx); return;
+            case Value::Type::Integer:
+                sqlite3_result_int(ctx, v.asInteger());
+                return;
+            case Value::Type::Float:
+                sqlite3_result_double(ctx, v.asNumber());
+                return;
+            case Value::Type::Logic:
+                sqlite3_result_int(ctx, v.asLogic() ? 1 : 0);
+                return;
+            case Value::Type::Date:
+                if (v.asDate().isNull())
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, isoDate(v.asDate()));
+                return;
+            case Value::Type::String:
+                resultText(ctx, ansiToUtf8(v.asString()));
+                return;
+            default:
+                sqlite3_result_null(ctx);
+                return;
         }
     }
 
@@ -144,12 +167,13 @@ private:
     bool started_ = false;
 };
 
-bool hasDbfExtension(const fs::path& p) { return strcasecmp(p.extension().c_str(), ".dbf") == 0; }
+bool hasDbfExtension(const fs::path& p) {
+    return strcasecmp(p.extension().c_str(), ".dbf") == 0;
+}
 
 }  // namespace
 
-DbfSource::DbfSource(const std::string& place, std::string& error)
-{
+DbfSource::DbfSource(const std::string& place, std::string& error) {
     std::error_code ec;
     fs::path folder(place);
     std::string named;
@@ -191,8 +215,7 @@ DbfSource::DbfSource(const std::string& place, std::string& error)
     }
 }
 
-std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error)
-{
+std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) {
     auto table = std::make_unique<DbfTable>();
     const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
     if (!s.ok()) {

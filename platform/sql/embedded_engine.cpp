@@ -1,10 +1,10 @@
 #include "platform/sql/embedded_engine.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace zorv::sql {
 
@@ -23,17 +23,19 @@ struct SourceVcursor {
     bool eof = true;
 };
 
-const char* affinity(const SourceField& f)
-{
+const char* affinity(const SourceField& f) {
     switch (f.type) {
-    case 'N': return "NUMERIC";
-    case 'L': return "INTEGER";
-    default: return "TEXT";
+        case 'N':
+            return "NUMERIC";
+        case 'L':
+            return "INTEGER";
+        default:
+            return "TEXT";
     }
 }
 
-int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err)
-{
+int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+                char** err) {
     auto* source = static_cast<DataSource*>(aux);
     if (argc < 4) return SQLITE_ERROR;
     const size_t index = std::strtoul(argv[3], nullptr, 10);
@@ -57,56 +59,52 @@ int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlit
     return SQLITE_OK;
 }
 
-int vtabDisconnect(sqlite3_vtab* vt)
-{
+int vtabDisconnect(sqlite3_vtab* vt) {
     delete reinterpret_cast<SourceVtab*>(vt);
     return SQLITE_OK;
 }
 
-int vtabBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
-{
+int vtabBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
     return SQLITE_OK;
 }
 
-int vtabOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
-{
+int vtabOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
     *out = &(new SourceVcursor)->base;
     return SQLITE_OK;
 }
 
-int vtabClose(sqlite3_vtab_cursor* cur)
-{
+int vtabClose(sqlite3_vtab_cursor* cur) {
     delete reinterpret_cast<SourceVcursor*>(cur);
     return SQLITE_OK;
 }
 
-int failWith(sqlite3_vtab* vt, const std::string& message)
-{
+int failWith(sqlite3_vtab* vt, const std::string& message) {
     sqlite3_free(vt->zErrMsg);
     vt->zErrMsg = sqlite3_mprintf("%s", message.c_str());
     return SQLITE_ERROR;
 }
 
-int vtabNext(sqlite3_vtab_cursor* base)
-{
+int vtabNext(sqlite3_vtab_cursor* base) {
     auto* cur = reinterpret_cast<SourceVcursor*>(base);
     if (!cur->cursor || !cur->cursor->next()) {
         cur->eof = true;
-        if (cur->cursor && !cur->cursor->error().empty()) return failWith(base->pVtab, cur->cursor->error());
+        if (cur->cursor && !cur->cursor->error().empty())
+            return failWith(base->pVtab, cur->cursor->error());
         return SQLITE_OK;
     }
     ++cur->rowid;
     return SQLITE_OK;
 }
 
-int vtabFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
-{
+int vtabFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
     auto* cur = reinterpret_cast<SourceVcursor*>(base);
     auto* vt = reinterpret_cast<SourceVtab*>(base->pVtab);
     std::string error;
-    if (cur->cursor) cur->cursor->rewind();  // an inner loop of a join starts again
-    else cur->cursor = vt->source->open(vt->index, error);
+    if (cur->cursor)
+        cur->cursor->rewind();  // an inner loop of a join starts again
+    else
+        cur->cursor = vt->source->open(vt->index, error);
     cur->rowid = 0;
     cur->eof = false;
     if (!cur->cursor) {
@@ -116,22 +114,21 @@ int vtabFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**
     return vtabNext(base);
 }
 
-int vtabEof(sqlite3_vtab_cursor* base) { return reinterpret_cast<SourceVcursor*>(base)->eof; }
+int vtabEof(sqlite3_vtab_cursor* base) {
+    return reinterpret_cast<SourceVcursor*>(base)->eof;
+}
 
-int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i)
-{
+int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
     reinterpret_cast<SourceVcursor*>(base)->cursor->result(i, ctx);
     return SQLITE_OK;
 }
 
-int vtabRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid)
-{
+int vtabRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
     *rowid = reinterpret_cast<SourceVcursor*>(base)->rowid;
     return SQLITE_OK;
 }
 
-sqlite3_module makeModule()
-{
+sqlite3_module makeModule() {
     sqlite3_module m{};
     m.iVersion = 1;
     m.xCreate = vtabConnect;
@@ -152,21 +149,21 @@ sqlite3_module makeModule()
 const sqlite3_module sourceModule = makeModule();
 
 // Once the tables exist, statements may only read.
-int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
-{
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
-    default: return SQLITE_DENY;
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
     }
 }
 
 }  // namespace
 
-std::string quoteIdentifier(std::string_view name)
-{
+std::string quoteIdentifier(std::string_view name) {
     std::string q = "\"";
     for (char c : name) {
         if (c == '"') q += '"';
@@ -175,9 +172,10 @@ std::string quoteIdentifier(std::string_view name)
     return q + "\"";
 }
 
-EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std::move(source))
-{
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std::move(source)) {
+    if (sqlite3_open_v2(":memory:", &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         error_ = "The SQL engine cannot start.";
         return;
     }
@@ -196,13 +194,11 @@ EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std
     sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
 }
 
-EmbeddedEngine::~EmbeddedEngine()
-{
+EmbeddedEngine::~EmbeddedEngine() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-const SourceField* EmbeddedEngine::originField(const char* table, const char* column) const
-{
+const SourceField* EmbeddedEngine::originField(const char* table, const char* column) const {
     if (!table || !column) return nullptr;
     for (const auto& t : source_->tables()) {
         if (strcasecmp(t.name.c_str(), table) != 0) continue;

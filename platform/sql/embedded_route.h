@@ -10,7 +10,8 @@ class EmbeddedRoute : public Route {
 public:
     explicit EmbeddedRoute(std::unique_ptr<EmbeddedEngine> engine) : engine_(std::move(engine)) {}
     bool tables(std::vector<CatalogRow>& rows, std::string& error) override;
-    bool columns(std::string_view table, std::vector<CatalogRow>& rows, std::string& error) override;
+    bool columns(std::string_view table, std::vector<CatalogRow>& rows,
+                 std::string& error) override;
     std::unique_ptr<ResultSet> execute(std::string_view sql, std::string& error) override;
 
 private:

@@ -15,7 +15,8 @@ public:
     ~OdbcRoute() override;
 
     bool tables(std::vector<CatalogRow>& rows, std::string& error) override;
-    bool columns(std::string_view table, std::vector<CatalogRow>& rows, std::string& error) override;
+    bool columns(std::string_view table, std::vector<CatalogRow>& rows,
+                 std::string& error) override;
     std::unique_ptr<ResultSet> execute(std::string_view sql, std::string& error) override;
 
     struct Handles;

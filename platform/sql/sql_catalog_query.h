@@ -38,9 +38,10 @@ protected:
     explicit SQLCatalogQuery(int columns) : columns_(columns) {}
     /// Reads the rows through `read` on the connection's route; the rows
     /// `keep` accepts become the result, a failure the status.
-    void load(const SQLConnection& conn,
-              const std::function<bool(sql::Route&, std::vector<sql::CatalogRow>&, std::string&)>& read,
-              const std::function<bool(const sql::CatalogRow&)>& keep);
+    void load(
+        const SQLConnection& conn,
+        const std::function<bool(sql::Route&, std::vector<sql::CatalogRow>&, std::string&)>& read,
+        const std::function<bool(const sql::CatalogRow&)>& keep);
     std::vector<std::vector<Value>> rows_;
     SQLStatus status_;
 

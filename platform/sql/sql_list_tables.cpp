@@ -4,10 +4,9 @@
 
 namespace zorv {
 
-SQLListTables::SQLListTables(std::string_view, std::string_view, std::string_view table, std::string_view types,
-                             const SQLConnection& conn)
-    : SQLCatalogQuery(5)
-{
+SQLListTables::SQLListTables(std::string_view, std::string_view, std::string_view table,
+                             std::string_view types, const SQLConnection& conn)
+    : SQLCatalogQuery(5) {
     // Some drivers ignore the type filter: it is applied here for every route.
     load(
         conn, [](sql::Route& r, auto& rows, auto& error) { return r.tables(rows, error); },

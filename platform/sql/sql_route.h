@@ -45,7 +45,8 @@ public:
     /// Rows of the table catalogue: TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS.
     virtual bool tables(std::vector<CatalogRow>& rows, std::string& error) = 0;
     /// Rows of the column catalogue of one table (the 18 ODBC columns).
-    virtual bool columns(std::string_view table, std::vector<CatalogRow>& rows, std::string& error) = 0;
+    virtual bool columns(std::string_view table, std::vector<CatalogRow>& rows,
+                         std::string& error) = 0;
     /// Runs a statement (Windows-1252 text); null with `error` set when it cannot run.
     virtual std::unique_ptr<ResultSet> execute(std::string_view sql, std::string& error) = 0;
 };

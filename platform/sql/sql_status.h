@@ -13,13 +13,11 @@ public:
     /// Why it failed (Windows-1252); "" after success.
     const std::string& description() const { return description_; }
 
-    void clear()
-    {
+    void clear() {
         failed_ = false;
         description_.clear();
     }
-    void fail(std::string description)
-    {
+    void fail(std::string description) {
         failed_ = true;
         description_ = std::move(description);
     }

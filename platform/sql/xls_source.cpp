@@ -2,12 +2,12 @@
 
 #include <freexl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
-#include <sys/stat.h>
 
 #include "platform/runtime/text.h"
 
@@ -18,22 +18,19 @@ namespace {
 // Rows below the heading that decide a column's type, as the platform's driver guesses it.
 constexpr unsigned typeGuessRows = 8;
 
-bool isText(const FreeXL_CellValue& c)
-{
+bool isText(const FreeXL_CellValue& c) {
     return c.type == FREEXL_CELL_TEXT || c.type == FREEXL_CELL_SST_TEXT ||
            c.type == FREEXL_CELL_TIME;
 }
 
-std::string numberText(double v)
-{
+std::string numberText(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     return buf;
 }
 
 // Digits after the decimal point that `v` needs (at most 6).
-int decimalsOf(double v)
-{
+int decimalsOf(double v) {
     const std::string t = numberText(v);
     const size_t dot = t.find('.');
     if (dot == std::string::npos || t.find('e') != std::string::npos) return 0;
@@ -43,35 +40,39 @@ int decimalsOf(double v)
 class XlsCursor : public SourceCursor {
 public:
     XlsCursor(const void* handle, unsigned short sheet, unsigned rows)
-        : handle_(handle), sheet_(sheet), rows_(rows)
-    {
-    }
+        : handle_(handle), sheet_(sheet), rows_(rows) {}
 
     bool next() override { return ++row_ < rows_; }
     void rewind() override { row_ = 0; }
 
-    void result(int field, sqlite3_context* ctx) override
-    {
+    void result(int field, sqlite3_context* ctx) override {
         FreeXL_CellValue cell{};
         freexl_select_active_worksheet(handle_, sheet_);
-        if (freexl_get_cell_value(handle_, row_, static_cast<unsigned short>(field), &cell) != FREEXL_OK) {
+        if (freexl_get_cell_value(handle_, row_, static_cast<unsigned short>(field), &cell) !=
+            FREEXL_OK) {
             sqlite3_result_null(ctx);
             return;
         }
         switch (cell.type) {
-        case FREEXL_CELL_INT: sqlite3_result_int(ctx, cell.value.int_value); return;
-        case FREEXL_CELL_DOUBLE: sqlite3_result_double(ctx, cell.value.double_value); return;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            if (cell.value.text_value) {
-                sqlite3_result_text(ctx, cell.value.text_value, -1, SQLITE_TRANSIENT);
+            case FREEXL_CELL_INT:
+                sqlite3_result_int(ctx, cell.value.int_value);
                 return;
-            }
-            [[fallthrough]];
-        default: sqlite3_result_null(ctx); return;
+            case FREEXL_CELL_DOUBLE:
+                sqlite3_result_double(ctx, cell.value.double_value);
+                return;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (cell.value.text_value) {
+                    sqlite3_result_text(ctx, cell.value.text_value, -1, SQLITE_TRANSIENT);
+                    return;
+                }
+                [[fallthrough]];
+            default:
+                sqlite3_result_null(ctx);
+                return;
         }
     }
 
@@ -84,9 +85,8 @@ private:
 
 }  // namespace
 
-XlsSource::XlsSource(const std::string& path, std::string& error)
-{
-    struct stat st{};
+XlsSource::XlsSource(const std::string& path, std::string& error) {
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "The file " + path + " cannot be read.";
         return;
@@ -101,8 +101,10 @@ XlsSource::XlsSource(const std::string& path, std::string& error)
         const char* name = nullptr;
         unsigned rows = 0;
         unsigned short cols = 0;
-        if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(s), &name) != FREEXL_OK ||
-            !name || freexl_select_active_worksheet(handle_, static_cast<unsigned short>(s)) != FREEXL_OK ||
+        if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(s), &name) !=
+                FREEXL_OK ||
+            !name ||
+            freexl_select_active_worksheet(handle_, static_cast<unsigned short>(s)) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK)
             continue;
         SourceTable t;
@@ -112,26 +114,36 @@ XlsSource::XlsSource(const std::string& path, std::string& error)
             FreeXL_CellValue head{};
             std::string colName;
             if (rows > 0 && freexl_get_cell_value(handle_, 0, c, &head) == FREEXL_OK) {
-                if (isText(head) && head.value.text_value) colName = head.value.text_value;
-                else if (head.type == FREEXL_CELL_INT) colName = std::to_string(head.value.int_value);
-                else if (head.type == FREEXL_CELL_DOUBLE) colName = numberText(head.value.double_value);
-                else if ((head.type == FREEXL_CELL_DATE || head.type == FREEXL_CELL_DATETIME) && head.value.text_value)
+                if (isText(head) && head.value.text_value)
+                    colName = head.value.text_value;
+                else if (head.type == FREEXL_CELL_INT)
+                    colName = std::to_string(head.value.int_value);
+                else if (head.type == FREEXL_CELL_DOUBLE)
+                    colName = numberText(head.value.double_value);
+                else if ((head.type == FREEXL_CELL_DATE || head.type == FREEXL_CELL_DATETIME) &&
+                         head.value.text_value)
                     colName = head.value.text_value;
             }
             const std::string key = Upper(colName);
-            if (AllTrim(colName).empty() || seen.count(key)) colName = "F" + std::to_string(c + 1);
+            if (AllTrim(colName).empty() || seen.count(key)) {
+                colName = "F";
+                colName += std::to_string(c + 1);
+            }
             seen.insert(Upper(colName));
 
             int numbers = 0, dates = 0, texts = 0, decimals = 0;
             for (unsigned r = 1; r < rows && r <= typeGuessRows; ++r) {
                 FreeXL_CellValue cell{};
                 if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) continue;
-                if (cell.type == FREEXL_CELL_INT) ++numbers;
+                if (cell.type == FREEXL_CELL_INT)
+                    ++numbers;
                 else if (cell.type == FREEXL_CELL_DOUBLE) {
                     ++numbers;
                     decimals = std::max(decimals, decimalsOf(cell.value.double_value));
-                } else if (cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME) ++dates;
-                else if (isText(cell)) ++texts;
+                } else if (cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME)
+                    ++dates;
+                else if (isText(cell))
+                    ++texts;
             }
             if (numbers > 0 && dates == 0 && texts == 0)
                 t.fields.push_back({colName, 'N', 15, decimals, "NUMBER", 8, true});
@@ -146,13 +158,11 @@ XlsSource::XlsSource(const std::string& path, std::string& error)
     }
 }
 
-XlsSource::~XlsSource()
-{
+XlsSource::~XlsSource() {
     if (handle_) freexl_close(handle_);
 }
 
-std::unique_ptr<SourceCursor> XlsSource::open(size_t index, std::string& error)
-{
+std::unique_ptr<SourceCursor> XlsSource::open(size_t index, std::string& error) {
     if (!handle_ || index >= tables_.size()) {
         error = "The workbook cannot be read.";
         return nullptr;

@@ -6,9 +6,9 @@
 
 using namespace zorv::sql;
 
-TEST(ConnectString, KeysAreFoundIgnoringCaseAndBracedValuesKeepSemicolons)
-{
-    const ConnectString c("Driver=Microsoft Access Driver (*.mdb);Dbq=C:\\Data\\Sales.mdb;Uid=;Pwd={se;cr}et}");
+TEST(ConnectString, KeysAreFoundIgnoringCaseAndBracedValuesKeepSemicolons) {
+    const ConnectString c(
+        "Driver=Microsoft Access Driver (*.mdb);Dbq=C:\\Data\\Sales.mdb;Uid=;Pwd={se;cr}et}");
     EXPECT_EQ(c.value("DRIVER"), "Microsoft Access Driver (*.mdb)");
     EXPECT_EQ(c.value("dbq"), "C:\\Data\\Sales.mdb");
     EXPECT_TRUE(c.contains("UID"));
@@ -17,8 +17,7 @@ TEST(ConnectString, KeysAreFoundIgnoringCaseAndBracedValuesKeepSemicolons)
     EXPECT_FALSE(c.contains("DefaultDir"));
 }
 
-TEST(ConnectString, UpperKeysForDriversThatWantThem)
-{
+TEST(ConnectString, UpperKeysForDriversThatWantThem) {
     const ConnectString c("Driver=Microsoft Access Driver (*.mdb);Dbq=/data/a;b.mdb;Uid=me");
     // An unbraced value ends at the first semicolon, as ODBC reads it.
     EXPECT_EQ(c.value("Dbq"), "/data/a");

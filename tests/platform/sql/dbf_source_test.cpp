@@ -18,8 +18,7 @@ namespace {
 const char* dbaseDriver = "Driver=Microsoft dBASE Driver (*.dbf)";
 
 // PEOPLE.DBF (with memo), TOWNS.DBF and "Old Towns.dbf", written by the table core.
-std::filesystem::path writeTables()
-{
+std::filesystem::path writeTables() {
     const auto dir = tempDir() / "data";
     std::filesystem::create_directories(dir);
     const std::string people = (dir / "PEOPLE.DBF").string();
@@ -81,12 +80,12 @@ std::filesystem::path writeTables()
 
 class DbfSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetDeletedSetting();
         dir = writeTables();
-        ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / "PEOPLE.DBF").string() +
-                                                       ";Uid=;Pwd="))
+        ASSERT_TRUE(conn.DriverConnect(
+            nullptr, 3,
+            std::string(dbaseDriver) + ";Dbq=" + (dir / "PEOPLE.DBF").string() + ";Uid=;Pwd="))
             << conn.status().description();
     }
     void TearDown() override { resetDeletedSetting(); }
@@ -94,20 +93,21 @@ protected:
     SQLConnection conn;
 };
 
-TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed)
-{
+TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed) {
     const std::vector<std::string> expected = {"Old Towns", "PEOPLE", "TOWNS"};
     SQLListTables viaFile("", "", "", "Table", conn);
     EXPECT_EQ(catalogColumn(viaFile, 3), expected);
 
     SQLConnection viaDefaultFolder;  // the connection string without a folder
     viaDefaultFolder.setDefaultFolder(dir.string());
-    ASSERT_TRUE(viaDefaultFolder.DriverConnect(nullptr, 3, dbaseDriver)) << viaDefaultFolder.status().description();
+    ASSERT_TRUE(viaDefaultFolder.DriverConnect(nullptr, 3, dbaseDriver))
+        << viaDefaultFolder.status().description();
     SQLListTables t2("", "", "", "Table", viaDefaultFolder);
     EXPECT_EQ(catalogColumn(t2, 3), expected);
 
     SQLConnection viaDefaultDir;
-    ASSERT_TRUE(viaDefaultDir.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    ASSERT_TRUE(viaDefaultDir.DriverConnect(
+        nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
     SQLListTables t3("", "", "", "Table", viaDefaultDir);
     EXPECT_EQ(catalogColumn(t3, 3), expected);
 
@@ -115,8 +115,7 @@ TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed)
     EXPECT_EQ(catalogColumn(pattern, 3), (std::vector<std::string>{"Old Towns", "TOWNS"}));
 }
 
-TEST_F(DbfSourceTest, ColumnCatalogueComesFromTheHeader)
-{
+TEST_F(DbfSourceTest, ColumnCatalogueComesFromTheHeader) {
     SQLListColumns cols("", "", "PEOPLE", "", conn);
     expectEntries(catalogEntries(cols), {{"ID", "NUMERIC", 5, 0},
                                          {"NAME", "CHAR", 20, Value()},
@@ -127,12 +126,12 @@ TEST_F(DbfSourceTest, ColumnCatalogueComesFromTheHeader)
                                          {"NOTES", "MEMO", 10, Value()}});
 }
 
-TEST_F(DbfSourceTest, SelectReturnsTypedValuesNullsAndTrimmedTexts)
-{
+TEST_F(DbfSourceTest, SelectReturnsTypedValuesNullsAndTrimmedTexts) {
     SQLSelect s("SELECT * FROM PEOPLE WHERE ID < 4 ORDER BY ID", conn);
     ASSERT_EQ(s.numResultColumns(), 7) << s.status().description();
     const auto& st = s.structure();
-    const std::string letters = {st[0].type, st[1].type, st[2].type, st[3].type, st[4].type, st[5].type, st[6].type};
+    const std::string letters = {st[0].type, st[1].type, st[2].type, st[3].type,
+                                 st[4].type, st[5].type, st[6].type};
     EXPECT_EQ(letters, "NCCNDLM");
     EXPECT_EQ(st[3].length, 9);
     EXPECT_EQ(st[3].decimals, 2);
@@ -156,10 +155,11 @@ TEST_F(DbfSourceTest, SelectReturnsTypedValuesNullsAndTrimmedTexts)
     EXPECT_EQ(utf8.getDataUtf8(2), "Likes \xE2\x82\xAC and \xC3\xA9");
 }
 
-TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank)
-{
-    SQLSelect s("SELECT p.NAME, t.TOWN FROM PEOPLE p JOIN [Old Towns] t ON t.CODE = p.TOWN ORDER BY t.TOWN DESC, p.NAME",
-                conn);
+TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank) {
+    SQLSelect s(
+        "SELECT p.NAME, t.TOWN FROM PEOPLE p JOIN [Old Towns] t ON t.CODE = p.TOWN ORDER BY t.TOWN "
+        "DESC, p.NAME",
+        conn);
     ASSERT_EQ(s.numResultColumns(), 2) << s.status().description();
     const auto rows = allRows(s);
     ASSERT_EQ(rows.size(), 3u);
@@ -169,8 +169,7 @@ TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank)
     EXPECT_EQ(s.structure()[1].length, 25);
 }
 
-TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting)
-{
+TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
     SQLSelect all("SELECT ID FROM PEOPLE", conn);
     EXPECT_EQ(allRows(all).size(), 4u);
     SetDeleted(true);
@@ -178,15 +177,30 @@ TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting)
     EXPECT_EQ(allRows(visible).size(), 3u);
 }
 
-TEST(DbfSource, CodePageOfTheHeaderIsHonoured)
-{
+TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {
+    const auto dir = tempDir();
+    const std::string name = "odd\"); DROP TABLE x; --";
+    ASSERT_TRUE(DbfTable::create((dir / (name + ".dbf")).string(), {{"A", 'C', 2, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create((dir / "x.dbf").string(), {{"B", 'C', 2, 0}}).ok());
+    SQLConnection conn;
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    SQLListTables t("", "", "", "Table", conn);
+    EXPECT_EQ(catalogColumn(t, 3), (std::vector<std::string>{name, "x"}));
+    SQLSelect s("SELECT * FROM [" + name + "]", conn);
+    EXPECT_EQ(s.numResultColumns(), 1) << s.status().description();
+    SQLSelect other("SELECT * FROM x", conn);
+    EXPECT_EQ(other.numResultColumns(), 1) << other.status().description();
+}
+
+TEST(DbfSource, CodePageOfTheHeaderIsHonoured) {
     // A dBASE III file by hand: mark 0x65 (code page 866), one C field, "Мир" in 866.
     std::string h(32, '\0');
     h[0] = 0x03;
     h[1] = 99, h[2] = 1, h[3] = 1;
-    h[4] = 1;               // one record
-    h[8] = 32 + 32 + 1;     // header length
-    h[10] = 1 + 6;          // record length
+    h[4] = 1;            // one record
+    h[8] = 32 + 32 + 1;  // header length
+    h[10] = 1 + 6;       // record length
     h[29] = 0x65;
     std::string f(32, '\0');
     f.replace(0, 4, "WORD");
@@ -196,7 +210,8 @@ TEST(DbfSource, CodePageOfTheHeaderIsHonoured)
     const auto dir = tempDir();
     writeFile(dir / "RU.DBF", h + f + "\x0D" + record + "\x1A");
     SQLConnection conn;
-    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / "RU.DBF").string()))
+    ASSERT_TRUE(conn.DriverConnect(nullptr, 3,
+                                   std::string(dbaseDriver) + ";Dbq=" + (dir / "RU.DBF").string()))
         << conn.status().description();
     SQLSelect s("SELECT WORD FROM RU", conn);
     ASSERT_FALSE(s.eof()) << s.status().description();
@@ -204,8 +219,7 @@ TEST(DbfSource, CodePageOfTheHeaderIsHonoured)
     EXPECT_EQ(s.getData(1), Value("???"));
 }
 
-TEST(DbfSource, DamagedTablesAreRefusedWithADescription)
-{
+TEST(DbfSource, DamagedTablesAreRefusedWithADescription) {
     const auto dir = tempDir();
     std::string h(32, '\0');
     h[0] = 0x03;
@@ -222,13 +236,15 @@ TEST(DbfSource, DamagedTablesAreRefusedWithADescription)
     for (const char* name : {"LIES.DBF", "TEXT.DBF", "EMPTY.DBF", "MISSING.DBF"}) {
         SCOPED_TRACE(name);
         SQLConnection conn;
-        EXPECT_FALSE(conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / name).string()));
+        EXPECT_FALSE(conn.DriverConnect(
+            nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / name).string()));
         EXPECT_FALSE(conn.status().description().empty());
     }
     // As one table among others the damaged files are left out of the folder.
     DbfTable::create((dir / "GOOD.DBF").string(), {{"A", 'C', 1, 0}});
     SQLConnection conn;
-    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
     SQLListTables t("", "", "", "Table", conn);
     EXPECT_EQ(catalogColumn(t, 3), std::vector<std::string>{"GOOD"});
 }

@@ -15,9 +15,9 @@ namespace {
 
 const char* accessDriver = "Driver=Microsoft Access Driver (*.mdb)";
 
-void connectTo(SQLConnection& conn, const std::string& file)
-{
-    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + utf8ToAnsi(file) + ";Uid=;Pwd="))
+void connectTo(SQLConnection& conn, const std::string& file) {
+    ASSERT_TRUE(conn.DriverConnect(
+        nullptr, 3, std::string(accessDriver) + ";Dbq=" + utf8ToAnsi(file) + ";Uid=;Pwd="))
         << conn.status().description();
 }
 
@@ -26,30 +26,27 @@ void connectTo(SQLConnection& conn, const std::string& file)
 // The sample database nwind.mdb, connected on the embedded route.
 class NwindTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
         connectTo(conn, file);
     }
     SQLConnection conn;
 };
 
-TEST_F(NwindTest, ListsOnlyTheTablesOfTheDatabase)
-{
+TEST_F(NwindTest, ListsOnlyTheTablesOfTheDatabase) {
     SQLListTables tables("", "", "", "Table", conn);
     ASSERT_EQ(tables.numResultColumns(), 5);
     const auto names = catalogColumn(tables, 3);
-    const std::vector<std::string> expected = {"Order Details", "Orders",    "Products",  "Shippers",
-                                               "Categories",    "Customers", "Employees", "Suppliers",
-                                               "Ums\xE4tze"};
+    const std::vector<std::string> expected = {"Order Details", "Orders",     "Products",
+                                               "Shippers",      "Categories", "Customers",
+                                               "Employees",     "Suppliers",  "Ums\xE4tze"};
     EXPECT_EQ(names, expected);  // no MSys tables, no saved queries
     EXPECT_EQ(catalogColumn(tables, 4), std::vector<std::string>(expected.size(), "TABLE"));
     SQLListTables views("", "", "", "VIEW", conn);
     EXPECT_TRUE(views.eof());
 }
 
-TEST_F(NwindTest, ColumnCatalogueCarriesTypesSizesAndDecimals)
-{
+TEST_F(NwindTest, ColumnCatalogueCarriesTypesSizesAndDecimals) {
     SQLListColumns cols("", "", "Order Details", "", conn);
     expectEntries(catalogEntries(cols), {{"OrderID", "LONGINT", 11, 0},
                                          {"ProductID", "LONGINT", 11, 0},
@@ -67,11 +64,11 @@ TEST_F(NwindTest, ColumnCatalogueCarriesTypesSizesAndDecimals)
     EXPECT_TRUE(none.eof());
 }
 
-TEST_F(NwindTest, SelectWithWhereOrderByAndStructure)
-{
-    SQLSelect s("SELECT CustomerID, CompanyName, Region FROM Customers WHERE Country = 'Venezuela' "
-                "ORDER BY CompanyName DESC",
-                conn);
+TEST_F(NwindTest, SelectWithWhereOrderByAndStructure) {
+    SQLSelect s(
+        "SELECT CustomerID, CompanyName, Region FROM Customers WHERE Country = 'Venezuela' "
+        "ORDER BY CompanyName DESC",
+        conn);
     ASSERT_EQ(s.numResultColumns(), 3) << s.status().description();
     EXPECT_EQ(s.tableName(), "Customers");
     ASSERT_EQ(s.structure().size(), 3u);
@@ -83,12 +80,15 @@ TEST_F(NwindTest, SelectWithWhereOrderByAndStructure)
     EXPECT_EQ(s.rowCount(), 4u);
     EXPECT_EQ(rows[0][1].asString(), "LINO-Delicateses");
     EXPECT_EQ(rows[3][1].asString(), "GROSELLA-Restaurante");
-    for (const auto& r : rows) EXPECT_TRUE(r[2].isString());  // every Venezuelan customer has a region
+    for (const auto& r : rows)
+        EXPECT_TRUE(r[2].isString());  // every Venezuelan customer has a region
 }
 
-TEST_F(NwindTest, ValueTypesNullsAndAccents)
-{
-    SQLSelect s("SELECT OrderID, OrderDate, Freight, ShipRegion, ShipAddress FROM Orders WHERE OrderID = 10330", conn);
+TEST_F(NwindTest, ValueTypesNullsAndAccents) {
+    SQLSelect s(
+        "SELECT OrderID, OrderDate, Freight, ShipRegion, ShipAddress FROM Orders WHERE OrderID = "
+        "10330",
+        conn);
     ASSERT_EQ(s.numResultColumns(), 5) << s.status().description();
     ASSERT_FALSE(s.eof());
     EXPECT_EQ(s.getData(1), Value(10330));
@@ -107,30 +107,32 @@ TEST_F(NwindTest, ValueTypesNullsAndAccents)
     EXPECT_TRUE(nulls.getData(1).isNil());
     EXPECT_EQ(nulls.getDataUtf8(1), "");
 
-    SQLSelect logic("SELECT Discontinued FROM Products WHERE ProductID IN (1, 5) ORDER BY ProductID", conn);
+    SQLSelect logic(
+        "SELECT Discontinued FROM Products WHERE ProductID IN (1, 5) ORDER BY ProductID", conn);
     EXPECT_EQ(logic.structure()[0].type, 'L');
     EXPECT_EQ(allRows(logic), (std::vector<std::vector<Value>>{{Value(false)}, {Value(true)}}));
 
-    SQLSelect single("SELECT Discount FROM [Order Details] WHERE OrderID = 10260 AND ProductID = 41", conn);
+    SQLSelect single(
+        "SELECT Discount FROM [Order Details] WHERE OrderID = 10260 AND ProductID = 41", conn);
     ASSERT_FALSE(single.eof());
     EXPECT_DOUBLE_EQ(single.getData(1).asNumber(), 0.25);
 }
 
-TEST_F(NwindTest, JoinAndBracketedNamesWithBlanks)
-{
-    SQLSelect s("SELECT o.OrderID, c.CompanyName, SUM(d.Quantity) AS Units FROM Orders o "
-                "JOIN Customers c ON c.CustomerID = o.CustomerID "
-                "JOIN [Order Details] d ON d.OrderID = o.OrderID "
-                "WHERE o.OrderID IN (10248, 10249) GROUP BY o.OrderID, c.CompanyName ORDER BY o.OrderID",
-                conn);
+TEST_F(NwindTest, JoinAndBracketedNamesWithBlanks) {
+    SQLSelect s(
+        "SELECT o.OrderID, c.CompanyName, SUM(d.Quantity) AS Units FROM Orders o "
+        "JOIN Customers c ON c.CustomerID = o.CustomerID "
+        "JOIN [Order Details] d ON d.OrderID = o.OrderID "
+        "WHERE o.OrderID IN (10248, 10249) GROUP BY o.OrderID, c.CompanyName ORDER BY o.OrderID",
+        conn);
     ASSERT_EQ(s.numResultColumns(), 3) << s.status().description();
     EXPECT_EQ(s.tableName(), "Orders");
     const auto rows = allRows(s);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], Value(10248));
     EXPECT_EQ(rows[0][1].asString(), "Vins et alcools Chevalier");
-    EXPECT_EQ(rows[0][2], Value(27));  // 12 + 10 + 5
-    EXPECT_EQ(rows[1][2], Value(49));  // 9 + 40
+    EXPECT_EQ(rows[0][2], Value(27));       // 12 + 10 + 5
+    EXPECT_EQ(rows[1][2], Value(49));       // 9 + 40
     EXPECT_EQ(s.structure()[2].type, 'N');  // an expression takes its type from its value
 
     SQLSelect all("SELECT * FROM [Order Details]", conn);
@@ -141,8 +143,7 @@ TEST_F(NwindTest, JoinAndBracketedNamesWithBlanks)
     EXPECT_EQ(accent.numResultColumns(), 1) << accent.status().description();
 }
 
-TEST(MdbSource, DatesOutsideTheUsualRangeAndMemos)
-{
+TEST(MdbSource, DatesOutsideTheUsualRangeAndMemos) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/DateTestDatabase.mdb");
     SQLConnection conn;
     connectTo(conn, file);
@@ -165,8 +166,7 @@ TEST(MdbSource, DatesOutsideTheUsualRangeAndMemos)
     EXPECT_EQ(rows[5][2].asString(), "New line\r\nin field");
 }
 
-TEST_F(NwindTest, FailuresComeBackAsStatus)
-{
+TEST_F(NwindTest, FailuresComeBackAsStatus) {
     struct Case {
         const char* sql;
         const char* inDescription;
@@ -184,7 +184,8 @@ TEST_F(NwindTest, FailuresComeBackAsStatus)
         SCOPED_TRACE(c.sql);
         SQLSelect s(c.sql, conn);
         EXPECT_EQ(s.numResultColumns(), -1);
-        EXPECT_NE(s.status().description().find(c.inDescription), std::string::npos) << s.status().description();
+        EXPECT_NE(s.status().description().find(c.inDescription), std::string::npos)
+            << s.status().description();
         EXPECT_TRUE(s.eof());
     }
     SQLSelect empty("", conn);
@@ -195,8 +196,7 @@ TEST_F(NwindTest, FailuresComeBackAsStatus)
     EXPECT_TRUE(noRows.getData(1).isNil());
 }
 
-TEST(MdbSource, ConnectFailures)
-{
+TEST(MdbSource, ConnectFailures) {
     const auto dir = tempDir();
     writeFile(dir / "fake.mdb", "this is not an Access database, only text pretending to be one");
     writeFile(dir / "short.mdb", std::string("\x00\x01\x00\x00Standard Jet DB\x00", 19));
@@ -206,7 +206,8 @@ TEST(MdbSource, ConnectFailures)
     };
     const Case cases[] = {
         {std::string(accessDriver) + ";Dbq=" + (dir / "missing.mdb").string(), "cannot be read"},
-        {std::string(accessDriver) + ";Dbq=" + (dir / "fake.mdb").string(), "not an Access database"},
+        {std::string(accessDriver) + ";Dbq=" + (dir / "fake.mdb").string(),
+         "not an Access database"},
         {std::string(accessDriver) + ";Dbq=" + (dir / "short.mdb").string(), "damaged"},
         {std::string(accessDriver), "DBQ"},
         {"Driver=Some Other Driver;Dbq=x", "no default driver"},
@@ -223,21 +224,23 @@ TEST(MdbSource, ConnectFailures)
     }
 }
 
-TEST(MdbSource, TruncatedCopiesAreRefused)
-{
+TEST(MdbSource, TruncatedCopiesAreRefused) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
     const std::string whole = readFile(file);
     for (size_t size : {size_t(65536), size_t(700000)}) {
         SCOPED_TRACE(size);
         const auto copy = writeFile(tempDir() / "cut.mdb", whole.substr(0, size));
         SQLConnection conn;
-        EXPECT_FALSE(conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
-        EXPECT_NE(conn.status().description().find("damaged"), std::string::npos) << conn.status().description();
+        EXPECT_FALSE(
+            conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
+        EXPECT_NE(conn.status().description().find("damaged"), std::string::npos)
+            << conn.status().description();
     }
     // Without its last pages the catalogue is whole, but a table's rows are not.
     const auto copy = writeFile(tempDir() / "cut.mdb", whole.substr(0, whole.size() - 700 * 2048));
     SQLConnection conn;
-    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(accessDriver) + ";Dbq=" + copy.string()));
     std::vector<std::string> failures;
     SQLListTables tables("", "", "", "Table", conn);
     for (const auto& name : catalogColumn(tables, 3)) {
@@ -249,8 +252,7 @@ TEST(MdbSource, TruncatedCopiesAreRefused)
     EXPECT_NE(failures[0].find("damaged"), std::string::npos) << failures[0];
 }
 
-TEST_F(NwindTest, DisconnectEndsTheConnectionButNotARunningSelect)
-{
+TEST_F(NwindTest, DisconnectEndsTheConnectionButNotARunningSelect) {
     SQLSelect s("SELECT ShipperID FROM Shippers ORDER BY ShipperID", conn);
     EXPECT_TRUE(conn.Disconnect());
     EXPECT_FALSE(conn.Disconnect());

@@ -19,9 +19,9 @@ namespace {
 
 const char* accessDriver = "Microsoft Access Driver (*.mdb)";
 
-std::string mdbtoolsDriver()
-{
-    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc"}) {
+std::string mdbtoolsDriver() {
+    for (const char* dir :
+         {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc"}) {
         const auto p = std::filesystem::path(dir) / "libmdbodbc.so";
         if (std::filesystem::exists(p)) return p.string();
     }
@@ -29,15 +29,15 @@ std::string mdbtoolsDriver()
 }
 
 // Registers the driver privately and routes the Access driver name to ODBC.
-void routeAccessToOdbc(const std::string& driverLibrary)
-{
+void routeAccessToOdbc(const std::string& driverLibrary) {
     const auto dir = tempDir() / "odbc";
-    writeFile(dir / "odbcinst.ini", std::string("[") + accessDriver + "]\nDescription=mdbtools\nDriver=" +
-                                        driverLibrary + "\n");
+    writeFile(dir / "odbcinst.ini", std::string("[") + accessDriver +
+                                        "]\nDescription=mdbtools\nDriver=" + driverLibrary + "\n");
     writeFile(dir / "odbc.ini", "");
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
-    writeFile(Settings::configDir() + "/zorv.ini", std::string("[SQL]\nOdbcDrivers=") + accessDriver + "\n");
+    writeFile(Settings::configDir() + "/zorv.ini",
+              std::string("[SQL]\nOdbcDrivers=") + accessDriver + "\n");
     Settings::instance().reload();
 }
 
@@ -47,16 +47,17 @@ struct Catalogue {
     std::vector<std::vector<Value>> rows;
 };
 
-Catalogue readCustomers(const std::string& file)
-{
+Catalogue readCustomers(const std::string& file) {
     Catalogue c;
     SQLConnection conn;
-    EXPECT_TRUE(conn.DriverConnect(nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=" + file + ";Uid=;Pwd="))
+    EXPECT_TRUE(conn.DriverConnect(
+        nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=" + file + ";Uid=;Pwd="))
         << conn.status().description();
     SQLListTables tables("", "", "", "Table", conn);
     c.tables = catalogColumn(tables, 3);
     SQLListColumns cols("", "", "Customers", "", conn);
-    for (cols.goTop(); !cols.eof(); cols.skip()) c.columns.push_back({cols.getData(4), cols.getData(5), cols.getData(6)});
+    for (cols.goTop(); !cols.eof(); cols.skip())
+        c.columns.push_back({cols.getData(4), cols.getData(5), cols.getData(6)});
     SQLSelect s("SELECT * FROM Customers", conn);  // the driver knows no ORDER BY: file order
     EXPECT_EQ(s.numResultColumns(), 11) << s.status().description();
     c.rows = allRows(s);
@@ -65,28 +66,30 @@ Catalogue readCustomers(const std::string& file)
 
 }  // namespace
 
-TEST(OdbcRoute, SameCatalogueAndRowsAsTheEmbeddedRoute)
-{
+TEST(OdbcRoute, SameCatalogueAndRowsAsTheEmbeddedRoute) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
     const std::string driver = mdbtoolsDriver();
-    if (driver.empty()) GTEST_SKIP() << "SKIPPED: the mdbtools ODBC driver (odbc-mdbtools) is not installed";
+    if (driver.empty())
+        GTEST_SKIP() << "SKIPPED: the mdbtools ODBC driver (odbc-mdbtools) is not installed";
     const Catalogue embedded = readCustomers(file);
     routeAccessToOdbc(driver);
     const Catalogue odbc = readCustomers(file);
     ASSERT_EQ(embedded.rows.size(), 91u);
-    EXPECT_EQ(odbc.tables, embedded.tables);  // the driver's system tables and queries are filtered out
+    EXPECT_EQ(odbc.tables,
+              embedded.tables);  // the driver's system tables and queries are filtered out
     EXPECT_EQ(odbc.columns, embedded.columns);
     EXPECT_EQ(odbc.rows, embedded.rows);
 }
 
-TEST(OdbcRoute, SelectStructureAndFailures)
-{
+TEST(OdbcRoute, SelectStructureAndFailures) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
     const std::string driver = mdbtoolsDriver();
-    if (driver.empty()) GTEST_SKIP() << "SKIPPED: the mdbtools ODBC driver (odbc-mdbtools) is not installed";
+    if (driver.empty())
+        GTEST_SKIP() << "SKIPPED: the mdbtools ODBC driver (odbc-mdbtools) is not installed";
     routeAccessToOdbc(driver);
     SQLConnection conn;
-    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=" + file))
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=" + file))
         << conn.status().description();
     SQLSelect s("SELECT OrderID, OrderDate, ShipRegion FROM Orders WHERE OrderID = 10331", conn);
     ASSERT_EQ(s.numResultColumns(), 3) << s.status().description();
@@ -102,6 +105,7 @@ TEST(OdbcRoute, SelectStructureAndFailures)
     EXPECT_EQ(write.status().description(), "Only statements that read data can run.");
 
     SQLConnection missing;
-    EXPECT_FALSE(missing.DriverConnect(nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=/nonexistent/x.mdb"));
+    EXPECT_FALSE(missing.DriverConnect(
+        nullptr, 3, std::string("Driver=") + accessDriver + ";Dbq=/nonexistent/x.mdb"));
     EXPECT_FALSE(missing.status().description().empty());
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Shared steps of the SQL class tests: connecting and reading whole results.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/runtime/value.h"
 #include "platform/sql/sql_catalog_query.h"
@@ -15,13 +15,16 @@
 namespace zorv {
 
 /// Values in failure messages: type code and contents.
-inline void PrintTo(const Value& v, std::ostream* os)
-{
+inline void PrintTo(const Value& v, std::ostream* os) {
     *os << v.typeCode() << ':';
-    if (v.isString()) *os << '"' << v.asString() << '"';
-    else if (v.isDate()) *os << v.asDate().year() << '-' << v.asDate().month() << '-' << v.asDate().day();
-    else if (v.isLogic()) *os << (v.asLogic() ? "T" : "F");
-    else if (v.isNumber()) *os << v.asNumber();
+    if (v.isString())
+        *os << '"' << v.asString() << '"';
+    else if (v.isDate())
+        *os << v.asDate().year() << '-' << v.asDate().month() << '-' << v.asDate().day();
+    else if (v.isLogic())
+        *os << (v.asLogic() ? "T" : "F");
+    else if (v.isNumber())
+        *os << v.asNumber();
 }
 
 }  // namespace zorv
@@ -29,8 +32,7 @@ inline void PrintTo(const Value& v, std::ostream* os)
 namespace zorv::test {
 
 /// Every row of a select, each value as getData gives it.
-inline std::vector<std::vector<Value>> allRows(SQLSelect& s)
-{
+inline std::vector<std::vector<Value>> allRows(SQLSelect& s) {
     std::vector<std::vector<Value>> rows;
     for (; !s.eof(); s.skip()) {
         std::vector<Value> row;
@@ -41,8 +43,7 @@ inline std::vector<std::vector<Value>> allRows(SQLSelect& s)
 }
 
 /// Column n of every catalogue row, as text.
-inline std::vector<std::string> catalogColumn(SQLCatalogQuery& q, int n)
-{
+inline std::vector<std::string> catalogColumn(SQLCatalogQuery& q, int n) {
     std::vector<std::string> out;
     for (q.goTop(); !q.eof(); q.skip()) out.push_back(q.getData(n).asString());
     return out;
@@ -54,11 +55,11 @@ struct CatalogEntry {
     Value size, decimals;
 };
 
-inline std::vector<CatalogEntry> catalogEntries(SQLCatalogQuery& q)
-{
+inline std::vector<CatalogEntry> catalogEntries(SQLCatalogQuery& q) {
     std::vector<CatalogEntry> out;
     for (q.goTop(); !q.eof(); q.skip())
-        out.push_back({q.getData(4).asString(), q.getData(6).asString(), q.getData(7), q.getData(9)});
+        out.push_back(
+            {q.getData(4).asString(), q.getData(6).asString(), q.getData(7), q.getData(9)});
     return out;
 }
 
@@ -70,8 +71,8 @@ struct ExpectedEntry {
     Value decimals;
 };
 
-inline void expectEntries(const std::vector<CatalogEntry>& entries, const std::vector<ExpectedEntry>& expected)
-{
+inline void expectEntries(const std::vector<CatalogEntry>& entries,
+                          const std::vector<ExpectedEntry>& expected) {
     ASSERT_EQ(entries.size(), expected.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(expected[i].name);

@@ -6,8 +6,7 @@
 
 using namespace zorv::sql;
 
-TEST(StatementText, FirstTableNameAsWritten)
-{
+TEST(StatementText, FirstTableNameAsWritten) {
     struct Case {
         const char* sql;
         const char* table;
@@ -27,8 +26,7 @@ TEST(StatementText, FirstTableNameAsWritten)
     for (const auto& c : cases) EXPECT_EQ(firstTableName(c.sql), c.table) << c.sql;
 }
 
-TEST(StatementText, FirstKeyword)
-{
+TEST(StatementText, FirstKeyword) {
     EXPECT_EQ(firstKeyword("  select * from x"), "SELECT");
     EXPECT_EQ(firstKeyword("(SELECT 1)"), "SELECT");
     EXPECT_EQ(firstKeyword("\r\ndelete from x"), "DELETE");

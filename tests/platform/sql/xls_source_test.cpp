@@ -37,15 +37,14 @@ for r, row in enumerate(rows, 1):
         if isinstance(v, datetime.date): st.write(r, c, v, date)
         else: st.write(r, c, v)
 pr = wb.add_sheet('Prices')
-pr.write(0, 0, 'Item'); pr.write(0, 1, 'Price')
+pr.write(0, 0, 'Item'); pr.write(0, 1, 'Price'); pr.write(0, 2, 'Say "x"); DROP TABLE y; --')
 for r, (i, p) in enumerate([('pen', 1.5), ('ink', 7), ('cup', 3.25)], 1):
-    pr.write(r, 0, i); pr.write(r, 1, p)
+    pr.write(r, 0, i); pr.write(r, 1, p); pr.write(r, 2, 'q')
 wb.add_sheet('Empty')
 wb.save(sys.argv[1])
 )PY";
 
-std::string writeWorkbook()
-{
+std::string writeWorkbook() {
     const auto dir = tempDir();
     writeFile(dir / "make.py", workbookScript);
     const std::string file = (dir / "Staff List.xls").string();
@@ -61,29 +60,28 @@ const char* excelDriver = "Driver=Microsoft Excel Driver (*.xls)";
 
 class XlsSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         file = writeWorkbook();
         ASSERT_FALSE(file.empty()) << "python3-xlwt could not write the workbook";
-        ASSERT_TRUE(conn.DriverConnect(nullptr, 3, std::string(excelDriver) + ";Dbq=" + file + ";Uid=;Pwd="))
+        ASSERT_TRUE(conn.DriverConnect(nullptr, 3,
+                                       std::string(excelDriver) + ";Dbq=" + file + ";Uid=;Pwd="))
             << conn.status().description();
     }
     std::string file;
     SQLConnection conn;
 };
 
-TEST_F(XlsSourceTest, SheetsAreTablesWithADollarSign)
-{
+TEST_F(XlsSourceTest, SheetsAreTablesWithADollarSign) {
     SQLListTables tables("", "", "", "Table", conn);
     EXPECT_EQ(catalogColumn(tables, 3), (std::vector<std::string>{"Staff$", "Prices$", "Empty$"}));
 }
 
-TEST_F(XlsSourceTest, FirstRowNamesTheColumnsAndBlankOrRepeatedNamesBecomeFn)
-{
+TEST_F(XlsSourceTest, FirstRowNamesTheColumnsAndBlankOrRepeatedNamesBecomeFn) {
     SQLListColumns cols("", "", "Staff$", "", conn);
     const auto e = catalogEntries(cols);
     ASSERT_EQ(e.size(), 8u);
-    const std::vector<std::string> names = {"Name", "Age", "Salary", "Hired", "Note", "F6", "F7", "Item"};
+    const std::vector<std::string> names = {"Name", "Age", "Salary", "Hired",
+                                            "Note", "F6",  "F7",     "Item"};
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(e[i].name, names[i]);
     EXPECT_EQ(e[0].typeName, "VARCHAR");
     EXPECT_EQ(e[0].size.asInteger(), 255);
@@ -93,8 +91,7 @@ TEST_F(XlsSourceTest, FirstRowNamesTheColumnsAndBlankOrRepeatedNamesBecomeFn)
     EXPECT_EQ(e[3].typeName, "DATETIME");
 }
 
-TEST_F(XlsSourceTest, SelectOnASheetReturnsTypedValuesAccentsAndNulls)
-{
+TEST_F(XlsSourceTest, SelectOnASheetReturnsTypedValuesAccentsAndNulls) {
     SQLSelect s("SELECT * FROM [staff$] ORDER BY Name", conn);
     ASSERT_EQ(s.numResultColumns(), 8) << s.status().description();
     EXPECT_EQ(s.tableName(), "[staff$]");
@@ -112,24 +109,30 @@ TEST_F(XlsSourceTest, SelectOnASheetReturnsTypedValuesAccentsAndNulls)
     EXPECT_EQ(s.getData(2), Value(42));
     EXPECT_DOUBLE_EQ(s.getData(3).asNumber(), 3500.5);
     EXPECT_EQ(s.getData(4), Value(Date::fromYmd(2020, 1, 15)));
-    EXPECT_EQ(s.getData(5).asString(), "\xC7" "a va");
+    EXPECT_EQ(s.getData(5).asString(),
+              "\xC7"
+              "a va");
     s.skip();  // texts sort by their UTF-8 bytes: Z before the accented capitals
     EXPECT_EQ(s.getData(1).asString(), "Zo\xEB \xC5ngstr\xF6m");
     EXPECT_TRUE(s.getData(5).isNil());
     s.skip();
     // Characters outside Windows-1252 are "?" in the text value but whole in UTF-8.
-    EXPECT_EQ(s.getData(1).asString(), "\xD8" "degaard ?ukasz");
-    EXPECT_EQ(s.getDataUtf8(1), "\xC3\x98" "degaard \xC5\x81ukasz");
+    EXPECT_EQ(s.getData(1).asString(),
+              "\xD8"
+              "degaard ?ukasz");
+    EXPECT_EQ(s.getDataUtf8(1),
+              "\xC3\x98"
+              "degaard \xC5\x81ukasz");
     EXPECT_TRUE(s.getData(2).isNil());
     EXPECT_FALSE(s.skip());
     EXPECT_EQ(s.rowCount(), 4u);
 }
 
-TEST_F(XlsSourceTest, WhereOrderByAndAJoinBetweenSheets)
-{
-    SQLSelect s("SELECT s.Name, p.Price FROM [Staff$] s JOIN [Prices$] p ON p.Item = s.Item "
-                "WHERE s.Salary > 3000 ORDER BY p.Price DESC, s.Name",
-                conn);
+TEST_F(XlsSourceTest, WhereOrderByAndAJoinBetweenSheets) {
+    SQLSelect s(
+        "SELECT s.Name, p.Price FROM [Staff$] s JOIN [Prices$] p ON p.Item = s.Item "
+        "WHERE s.Salary > 3000 ORDER BY p.Price DESC, s.Name",
+        conn);
     ASSERT_EQ(s.numResultColumns(), 2) << s.status().description();
     const auto rows = allRows(s);
     ASSERT_EQ(rows.size(), 3u);
@@ -139,8 +142,17 @@ TEST_F(XlsSourceTest, WhereOrderByAndAJoinBetweenSheets)
     EXPECT_EQ(rows[2][1], Value(1.5));
 }
 
-TEST_F(XlsSourceTest, EmptySheetAndMissingSheet)
-{
+TEST_F(XlsSourceTest, ColumnNamesWithQuotesStayNames) {
+    SQLListColumns cols("", "", "Prices$", "", conn);
+    const auto e = catalogEntries(cols);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[2].name, "Say \"x\"); DROP TABLE y; --");
+    SQLSelect s("SELECT [Say \"x\"); DROP TABLE y; --] FROM [Prices$]", conn);
+    ASSERT_EQ(s.numResultColumns(), 1) << s.status().description();
+    EXPECT_EQ(allRows(s).size(), 3u);
+}
+
+TEST_F(XlsSourceTest, EmptySheetAndMissingSheet) {
     SQLSelect empty("SELECT * FROM [Empty$]", conn);
     EXPECT_EQ(empty.numResultColumns(), 1) << empty.status().description();
     EXPECT_TRUE(empty.eof());
@@ -149,8 +161,7 @@ TEST_F(XlsSourceTest, EmptySheetAndMissingSheet)
     EXPECT_NE(missing.status().description().find("sheet1$"), std::string::npos);
 }
 
-TEST(XlsSource, AFileThatIsNoWorkbookIsRefused)
-{
+TEST(XlsSource, AFileThatIsNoWorkbookIsRefused) {
     const auto dir = tempDir();
     writeFile(dir / "text.xls", "Name;Age\r\nBob;29\r\n");
     std::string garbage(4096, '\xFF');
@@ -159,7 +170,8 @@ TEST(XlsSource, AFileThatIsNoWorkbookIsRefused)
     for (const char* name : {"text.xls", "cfb.xls", "missing.xls"}) {
         SCOPED_TRACE(name);
         SQLConnection conn;
-        EXPECT_FALSE(conn.DriverConnect(nullptr, 3, std::string(excelDriver) + ";Dbq=" + (dir / name).string()));
+        EXPECT_FALSE(conn.DriverConnect(
+            nullptr, 3, std::string(excelDriver) + ";Dbq=" + (dir / name).string()));
         EXPECT_FALSE(conn.status().description().empty());
     }
 }
