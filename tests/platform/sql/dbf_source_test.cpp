@@ -169,6 +169,20 @@ TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank) {
     EXPECT_EQ(s.structure()[1].length, 25);
 }
 
+TEST_F(DbfSourceTest, ATableOpenedExclusivelyElsewhereIsRefused) {
+    DbfTable holder;
+    ASSERT_TRUE(holder.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
+    SQLConnection locked;
+    EXPECT_FALSE(locked.DriverConnect(
+        nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / "TOWNS.DBF").string()));
+    EXPECT_NE(locked.status().description().find("TOWNS.DBF"), std::string::npos)
+        << locked.status().description();
+    // A select on a table that became locked after connecting fails with a description too.
+    SQLSelect s("SELECT * FROM TOWNS", conn);
+    EXPECT_EQ(s.numResultColumns(), -1);
+    EXPECT_FALSE(s.status().description().empty());
+}
+
 TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
     SQLSelect all("SELECT ID FROM PEOPLE", conn);
     EXPECT_EQ(allRows(all).size(), 4u);
