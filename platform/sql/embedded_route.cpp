@@ -96,13 +96,13 @@ private:
             ResultColumn& c = columns_[i];
             switch (sqlite3_column_type(stmt_.get(), static_cast<int>(i))) {
                 case SQLITE_INTEGER:
-                    c.type = 'N', c.length = 20, c.decimals = 0;
+                    c = {c.name, 'N', 20, 0};
                     break;
                 case SQLITE_FLOAT:
-                    c.type = 'N', c.length = 20, c.decimals = 6;
+                    c = {c.name, 'N', 20, 6};
                     break;
                 default:
-                    c.type = 'C', c.length = 255, c.decimals = 0;
+                    c = {c.name, 'C', 255, 0};
                     break;
             }
         }
