@@ -1,0 +1,61 @@
+#pragma once
+// What the embedded SQL engine reads a data file through: a list of tables
+// with their field descriptions, and forward-only cursors over their rows.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3_context;
+
+namespace zorv::sql {
+
+/// One field as the file describes it.  Texts are UTF-8.
+struct SourceField {
+    std::string name;
+    char type = 'C';       ///< C, N, D, L or M
+    int length = 0;        ///< the declared length (the catalogue's column size)
+    int decimals = 0;      ///< the declared decimals
+    std::string typeName;  ///< the catalogue's type name
+    int sqlType = 0;       ///< the ODBC type code of the catalogue
+    bool nullable = true;
+};
+
+/// One table of the file.
+struct SourceTable {
+    std::string name;  ///< UTF-8
+    std::vector<SourceField> fields;
+};
+
+/// A forward-only walk over the rows of one table.
+class SourceCursor {
+public:
+    virtual ~SourceCursor() = default;
+    /// Moves to the next row (the first one on the first call); false at the
+    /// end or on a read error (then `error()` says why).
+    virtual bool next() = 0;
+    /// Goes back before the first row.
+    virtual void rewind() = 0;
+    /// Hands the current row's value of field `field` (0-based) to SQLite:
+    /// text as UTF-8, numbers, logic as 0/1, dates as "YYYY-MM-DD" text, NULL.
+    virtual void result(int field, sqlite3_context* ctx) = 0;
+    /// Why the last `next()` failed ("" after a plain end).
+    const std::string& error() const { return error_; }
+
+protected:
+    std::string error_;
+};
+
+/// The tables of one data file (or folder of files).
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    const std::vector<SourceTable>& tables() const { return tables_; }
+    /// A new cursor before the first row of table `index`, or null with `error` set.
+    virtual std::unique_ptr<SourceCursor> open(size_t index, std::string& error) = 0;
+
+protected:
+    std::vector<SourceTable> tables_;
+};
+
+}  // namespace zorv::sql

@@ -1,0 +1,228 @@
+#include "platform/sql/dbf_source.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/sql/source_values.h"
+
+namespace zorv::sql {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+SourceField describe(const DbfField& f) {
+    const std::string name = ansiToUtf8(f.name);
+    switch (f.type) {
+        case 'N':
+            return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
+        case 'F':
+            return {name, 'N', f.length, f.decimals, "FLOAT", 6, true};
+        case 'D':
+            return {name, 'D', 8, 0, "DATE", 91, true};
+        case 'L':
+            return {name, 'L', 1, 0, "LOGICAL", -7, true};
+        case 'M':
+            return {name, 'M', 10, 0, "MEMO", -1, true};
+        case 'I':
+            return {name, 'N', 11, 0, "INTEGER", 4, true};
+        case 'Y':
+            return {name, 'N', 20, 4, "CURRENCY", 3, true};
+        case 'T':
+            return {name, 'D', 8, 0, "DATETIME", 93, true};
+        case 'B':
+            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true};
+        default:
+            return {name, 'C', f.length, 0, "CHAR", 1, true};
+    }
+}
+
+// A number field read straight from its bytes; false when it needs the table's own reading.
+bool resultNumber(std::string_view raw, sqlite3_context* ctx) {
+    const size_t first = raw.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    raw = raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
+    const char* end = raw.data() + raw.size();
+    int64_t whole = 0;
+    auto r = std::from_chars(raw.data(), end, whole);
+    if (r.ec == std::errc() && r.ptr == end) {
+        sqlite3_result_int64(ctx, whole);
+        return true;
+    }
+    double d = 0;
+    auto rd = std::from_chars(raw.data(), end, d);
+    if (rd.ec == std::errc() && rd.ptr == end) {
+        sqlite3_result_double(ctx, d);
+        return true;
+    }
+    return false;
+}
+
+class DbfCursor : public SourceCursor {
+public:
+    explicit DbfCursor(std::unique_ptr<DbfTable> table) : table_(std::move(table)) {
+        for (const auto& f : table_->fields()) types_.push_back(f.type);
+    }
+
+    bool next() override {
+        const DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
+        started_ = true;
+        if (!s.ok()) error_ = s.description();
+        return s.ok() && !table_->eof();
+    }
+
+    void rewind() override { started_ = false; }
+
+    void result(int field, sqlite3_context* ctx) override {
+        const int n = field + 1;
+        switch (types_[field]) {
+            case 'C': {
+                std::string_view raw = table_->rawField(n);
+                raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
+                if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
+                    text_.assign(raw);
+                    resultText(ctx, text_);
+                    return;
+                }
+                std::string text = table_->originalText(n);
+                text.erase(text.find_last_not_of(' ') + 1);
+                resultText(ctx, text);
+                return;
+            }
+            case 'M':
+                if (table_->isBlank(n))
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, table_->originalText(n));
+                return;
+            case 'T': {
+                const std::string text = table_->originalText(n);
+                if (text.empty())
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, text);
+                return;
+            }
+            case 'D': {
+                const std::string_view raw = table_->rawField(n);
+                const std::string text = dbfDateText(raw);
+                if (!text.empty()) return resultText(ctx, text);
+                if (raw.find_first_not_of(' ') == std::string_view::npos)
+                    return sqlite3_result_null(ctx);
+                break;
+            }
+            case 'N':
+            case 'F':
+                if (resultNumber(table_->rawField(n), ctx)) return;
+                break;
+            case 'L': {
+                const std::string_view raw = table_->rawField(n);
+                const char c = raw.empty() ? ' ' : raw[0];
+                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return sqlite3_result_int(ctx, 1);
+                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return sqlite3_result_int(ctx, 0);
+                return sqlite3_result_null(ctx);
+            }
+            default:
+                break;
+        }
+        const Value v = table_->value(n);
+        switch (v.type()) {
+            case Value::Type::Integer:
+                sqlite3_result_int(ctx, v.asInteger());
+                return;
+            case Value::Type::Float:
+                sqlite3_result_double(ctx, v.asNumber());
+                return;
+            case Value::Type::Logic:
+                sqlite3_result_int(ctx, v.asLogic() ? 1 : 0);
+                return;
+            case Value::Type::Date:
+                if (v.asDate().isNull())
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, isoDate(v.asDate()));
+                return;
+            case Value::Type::String:
+                resultText(ctx, ansiToUtf8(v.asString()));
+                return;
+            default:
+                sqlite3_result_null(ctx);
+                return;
+        }
+    }
+
+private:
+    std::unique_ptr<DbfTable> table_;
+    std::vector<char> types_;
+    std::string text_;  // reused for each value
+    bool started_ = false;
+};
+
+bool hasDbfExtension(const fs::path& p) {
+    return strcasecmp(p.extension().c_str(), ".dbf") == 0;
+}
+
+}  // namespace
+
+DbfSource::DbfSource(const std::string& place, std::string& error) {
+    std::error_code ec;
+    fs::path folder(place);
+    std::string named;
+    if (!fs::is_directory(folder, ec)) {
+        if (!fs::is_regular_file(folder, ec)) {
+            error = "The file or folder " + place + " does not exist.";
+            return;
+        }
+        named = folder.string();
+        folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    }
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (hasDbfExtension(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return strcasecmp(a.filename().c_str(), b.filename().c_str()) < 0;
+    });
+    if (!named.empty() && std::none_of(files.begin(), files.end(), [&](const fs::path& p) {
+            return fs::equivalent(p, named, ec);
+        }))
+        files.push_back(named);  // a file with another extension, named on purpose
+    for (const auto& path : files) {
+        DbfTable table;
+        const DbfStatus s = table.open(path.string(), DbfTable::OpenMode::ReadOnly);
+        if (!s.ok()) {
+            if (!named.empty() && fs::equivalent(path, named, ec)) {
+                error = path.string() + ": " + ansiToUtf8(s.description());
+                tables_.clear();
+                paths_.clear();
+                return;
+            }
+            continue;
+        }
+        SourceTable t;
+        t.name = path.stem().string();
+        for (const auto& f : table.fields()) t.fields.push_back(describe(f));
+        tables_.push_back(std::move(t));
+        paths_.push_back(path.string());
+    }
+}
+
+std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) {
+    auto table = std::make_unique<DbfTable>();
+    const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
+    if (!s.ok()) {
+        error = ansiToUtf8(s.description());
+        return nullptr;
+    }
+    return std::make_unique<DbfCursor>(std::move(table));
+}
+
+}  // namespace zorv::sql

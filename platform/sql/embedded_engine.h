@@ -1,0 +1,39 @@
+#pragma once
+// SQLite in memory with one virtual table per table of a data source.  Only
+// read-only statements can be prepared on it.
+
+#include <memory>
+#include <string>
+
+#include "platform/sql/data_source.h"
+
+struct sqlite3;
+
+namespace zorv::sql {
+
+class EmbeddedEngine {
+public:
+    /// Makes the tables of `source` known to a new in-memory database; check `error()`.
+    explicit EmbeddedEngine(std::unique_ptr<DataSource> source);
+    ~EmbeddedEngine();
+    EmbeddedEngine(const EmbeddedEngine&) = delete;
+    EmbeddedEngine& operator=(const EmbeddedEngine&) = delete;
+
+    /// Why the engine could not be set up ("" when it was).
+    const std::string& error() const { return error_; }
+    sqlite3* db() const { return db_; }
+    const DataSource& source() const { return *source_; }
+    /// The field description behind a result column, found by its origin
+    /// table and column; null when the column is an expression.
+    const SourceField* originField(const char* table, const char* column) const;
+
+private:
+    std::unique_ptr<DataSource> source_;
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+/// `name` as an SQL identifier in double quotes, inner quotes doubled.
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace zorv::sql

@@ -1,0 +1,54 @@
+#pragma once
+// The two ways a connection reaches its data: the embedded engine over the
+// file, or an ODBC driver.  The public SQL classes talk only to these.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/value.h"
+
+namespace zorv::sql {
+
+/// One result column: name (Windows-1252), one-letter type, length, decimals.
+struct ResultColumn {
+    std::string name;
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+};
+
+/// A catalogue row in the column order of the ODBC catalogue functions.
+using CatalogRow = std::vector<Value>;
+
+/// The rows of one statement, read forward one at a time.
+class ResultSet {
+public:
+    virtual ~ResultSet() = default;
+    const std::vector<ResultColumn>& columns() const { return columns_; }
+    /// Moves to the next row (the first one on the first call); false at the
+    /// end or on a failure, which then fills `error`.
+    virtual bool fetch(std::string& error) = 0;
+    /// Value of column i (0-based) of the current row.
+    virtual Value value(int i) const = 0;
+    /// Text of column i as UTF-8, as the file holds it; "" for NULL.
+    virtual std::string utf8(int i) const = 0;
+
+protected:
+    std::vector<ResultColumn> columns_;
+};
+
+class Route {
+public:
+    virtual ~Route() = default;
+    /// Rows of the table catalogue: TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS.
+    virtual bool tables(std::vector<CatalogRow>& rows, std::string& error) = 0;
+    /// Rows of the column catalogue of one table (the 18 ODBC columns).
+    virtual bool columns(std::string_view table, std::vector<CatalogRow>& rows,
+                         std::string& error) = 0;
+    /// Runs a statement (Windows-1252 text); null with `error` set when it cannot run.
+    virtual std::unique_ptr<ResultSet> execute(std::string_view sql, std::string& error) = 0;
+};
+
+}  // namespace zorv::sql

@@ -1,0 +1,64 @@
+#include "platform/sql/sql_select.h"
+
+#include "platform/sql/sql_connection.h"
+#include "platform/sql/statement_text.h"
+
+namespace zorv {
+
+SQLSelect::SQLSelect(std::string_view statement, const SQLConnection& conn)
+    : route_(conn.route()), tableName_(sql::firstTableName(statement)) {
+    if (!route_) {
+        status_.fail("Not connected.");
+        return;
+    }
+    std::string error;
+    result_ = route_->execute(statement, error);
+    if (!result_) {
+        if (!error.empty()) status_.fail(error);
+        return;
+    }
+    fetch();
+}
+
+SQLSelect::~SQLSelect() = default;
+
+bool SQLSelect::fetch() {
+    std::string error;
+    eof_ = !result_->fetch(error);
+    if (!error.empty()) status_.fail(error);
+    if (!eof_) ++rows_;
+    return !eof_;
+}
+
+int SQLSelect::numResultColumns() const {
+    if (status_.failed()) return -1;
+    return result_ ? static_cast<int>(result_->columns().size()) : 0;
+}
+
+const std::vector<sql::ResultColumn>& SQLSelect::structure() const {
+    static const std::vector<sql::ResultColumn> none;
+    return result_ ? result_->columns() : none;
+}
+
+Value SQLSelect::getData(int n) const {
+    if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size()))
+        return Value();
+    return result_->value(n - 1);
+}
+
+std::string SQLSelect::getDataUtf8(int n) const {
+    if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size())) return {};
+    return result_->utf8(n - 1);
+}
+
+bool SQLSelect::skip() {
+    if (eof_ || !result_) return false;
+    return fetch();
+}
+
+void SQLSelect::close() {
+    result_.reset();
+    eof_ = true;
+}
+
+}  // namespace zorv

@@ -1,0 +1,15 @@
+#pragma once
+// Small readings of an SQL statement's text, quotes and brackets respected.
+
+#include <string>
+#include <string_view>
+
+namespace zorv::sql {
+
+/// The first word of the statement in capitals ("SELECT", "WITH", ...).
+std::string firstKeyword(std::string_view sql);
+/// The first table after the first FROM, as written ("[sheet1$]", "Orders");
+/// "" when there is none or it is a subquery.
+std::string firstTableName(std::string_view sql);
+
+}  // namespace zorv::sql

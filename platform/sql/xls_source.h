@@ -1,0 +1,26 @@
+#pragma once
+// The worksheets of an Excel workbook (.XLS) read through libfreexl, as
+// tables named "sheet$" whose first row gives the column names.
+
+#include <string>
+#include <vector>
+
+#include "platform/sql/data_source.h"
+
+namespace zorv::sql {
+
+class XlsSource : public DataSource {
+public:
+    /// Reads the sheets of the workbook at `path` (UTF-8); `error` is set when
+    /// it cannot be opened as a workbook.
+    XlsSource(const std::string& path, std::string& error);
+    ~XlsSource() override;
+    std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
+
+private:
+    const void* handle_ = nullptr;
+    std::vector<unsigned> rowCounts_;
+    std::vector<unsigned short> sheetIndexes_;
+};
+
+}  // namespace zorv::sql

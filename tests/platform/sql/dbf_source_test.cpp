@@ -1,0 +1,264 @@
+// dBASE tables through the four SQL classes: a folder of .DBF files is the
+// database, each file a table.
+
+#include "platform/sql/dbf_source.h"
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/dbf/deleted_setting.h"
+#include "platform/sql/sql_list_columns.h"
+#include "platform/sql/sql_list_tables.h"
+#include "sql_test_support.h"
+#include "support/zorv_test.h"
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+const char* dbaseDriver = "Driver=Microsoft dBASE Driver (*.dbf)";
+
+// PEOPLE.DBF (with memo), TOWNS.DBF and "Old Towns.dbf", written by the table core.
+std::filesystem::path writeTables() {
+    const auto dir = tempDir() / "data";
+    std::filesystem::create_directories(dir);
+    const std::string people = (dir / "PEOPLE.DBF").string();
+    EXPECT_TRUE(DbfTable::create(people, {{"ID", 'N', 5, 0},
+                                          {"NAME", 'C', 20, 0},
+                                          {"TOWN", 'C', 3, 0},
+                                          {"SALARY", 'N', 9, 2},
+                                          {"BORN", 'D', 8, 0},
+                                          {"ACTIVE", 'L', 1, 0},
+                                          {"NOTES", 'M', 10, 0}})
+                    .ok());
+    DbfTable t;
+    EXPECT_TRUE(t.open(people, DbfTable::OpenMode::Exclusive).ok());
+    struct Person {
+        int id;
+        const char* name;
+        const char* town;
+        Value salary;
+        Date born;
+        Value active;
+        const char* notes;
+    };
+    const Person rows[] = {
+        {1, "Caf\xE9 Owner", "AMS", 2500.5, Date::fromYmd(1970, 3, 1), true, "Likes \x80 and \xE9"},
+        {2, "Smith", "UTR", 3100.0, Date(), false, ""},
+        {3, "Jansen", "AMS", Value(), Date::fromYmd(1985, 12, 31), true, "Second line\r\nhere"},
+        {4, "Gone", "XXX", 1.0, Date(), false, ""},
+    };
+    for (const auto& p : rows) {
+        EXPECT_TRUE(t.append().ok());
+        t.fieldPut("ID", p.id);
+        t.fieldPut("NAME", p.name);
+        t.fieldPut("TOWN", p.town);
+        if (!p.salary.isNil()) t.fieldPut("SALARY", p.salary);
+        t.fieldPut("BORN", p.born);
+        t.fieldPut("ACTIVE", p.active);
+        if (*p.notes) t.fieldPut("NOTES", p.notes);
+        EXPECT_TRUE(t.commit().ok());
+    }
+    EXPECT_TRUE(t.deleteRecord().ok());  // "Gone"
+    EXPECT_TRUE(t.close().ok());
+
+    for (const char* file : {"TOWNS.DBF", "Old Towns.dbf"}) {
+        const std::string towns = (dir / file).string();
+        EXPECT_TRUE(DbfTable::create(towns, {{"CODE", 'C', 3, 0}, {"TOWN", 'C', 25, 0}}).ok());
+        EXPECT_TRUE(t.open(towns, DbfTable::OpenMode::Exclusive).ok());
+        for (auto [code, name] : {std::pair{"AMS", "Amsterdam"}, {"UTR", "Utrecht"}}) {
+            t.append();
+            t.fieldPut("CODE", code);
+            t.fieldPut("TOWN", name);
+        }
+        EXPECT_TRUE(t.close().ok());
+    }
+    writeFile(dir / "readme.txt", "not a table");
+    return dir;
+}
+
+}  // namespace
+
+class DbfSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetDeletedSetting();
+        dir = writeTables();
+        ASSERT_TRUE(conn.DriverConnect(
+            nullptr, 3,
+            std::string(dbaseDriver) + ";Dbq=" + (dir / "PEOPLE.DBF").string() + ";Uid=;Pwd="))
+            << conn.status().description();
+    }
+    void TearDown() override { resetDeletedSetting(); }
+    std::filesystem::path dir;
+    SQLConnection conn;
+};
+
+TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed) {
+    const std::vector<std::string> expected = {"Old Towns", "PEOPLE", "TOWNS"};
+    SQLListTables viaFile("", "", "", "Table", conn);
+    EXPECT_EQ(catalogColumn(viaFile, 3), expected);
+
+    SQLConnection viaDefaultFolder;  // the connection string without a folder
+    viaDefaultFolder.setDefaultFolder(dir.string());
+    ASSERT_TRUE(viaDefaultFolder.DriverConnect(nullptr, 3, dbaseDriver))
+        << viaDefaultFolder.status().description();
+    SQLListTables t2("", "", "", "Table", viaDefaultFolder);
+    EXPECT_EQ(catalogColumn(t2, 3), expected);
+
+    SQLConnection viaDefaultDir;
+    ASSERT_TRUE(viaDefaultDir.DriverConnect(
+        nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    SQLListTables t3("", "", "", "Table", viaDefaultDir);
+    EXPECT_EQ(catalogColumn(t3, 3), expected);
+
+    SQLListTables pattern("", "", "%towns", "Table", conn);
+    EXPECT_EQ(catalogColumn(pattern, 3), (std::vector<std::string>{"Old Towns", "TOWNS"}));
+}
+
+TEST_F(DbfSourceTest, ColumnCatalogueComesFromTheHeader) {
+    SQLListColumns cols("", "", "PEOPLE", "", conn);
+    expectEntries(catalogEntries(cols), {{"ID", "NUMERIC", 5, 0},
+                                         {"NAME", "CHAR", 20, Value()},
+                                         {"TOWN", "CHAR", 3, Value()},
+                                         {"SALARY", "NUMERIC", 9, 2},
+                                         {"BORN", "DATE", 8, Value()},
+                                         {"ACTIVE", "LOGICAL", 1, Value()},
+                                         {"NOTES", "MEMO", 10, Value()}});
+}
+
+TEST_F(DbfSourceTest, SelectReturnsTypedValuesNullsAndTrimmedTexts) {
+    SQLSelect s("SELECT * FROM PEOPLE WHERE ID < 4 ORDER BY ID", conn);
+    ASSERT_EQ(s.numResultColumns(), 7) << s.status().description();
+    const auto& st = s.structure();
+    const std::string letters = {st[0].type, st[1].type, st[2].type, st[3].type,
+                                 st[4].type, st[5].type, st[6].type};
+    EXPECT_EQ(letters, "NCCNDLM");
+    EXPECT_EQ(st[3].length, 9);
+    EXPECT_EQ(st[3].decimals, 2);
+    const auto rows = allRows(s);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], Value(1));
+    EXPECT_EQ(rows[0][1], Value("Caf\xE9 Owner"));  // trailing blanks are not part of the value
+    EXPECT_EQ(rows[0][3], Value(2500.5));
+    EXPECT_EQ(rows[0][4], Value(Date::fromYmd(1970, 3, 1)));
+    EXPECT_EQ(rows[0][5], Value(true));
+    EXPECT_EQ(rows[0][6], Value("Likes \x80 and \xE9"));
+    EXPECT_TRUE(rows[1][4].isNil());  // blank date
+    EXPECT_TRUE(rows[1][6].isNil());  // no memo
+    EXPECT_EQ(rows[1][5], Value(false));
+    EXPECT_TRUE(rows[2][3].isNil());  // blank number
+    EXPECT_EQ(rows[2][6], Value("Second line\r\nhere"));
+
+    SQLSelect utf8("SELECT NAME, NOTES FROM people WHERE NAME LIKE 'Caf%'", conn);
+    ASSERT_FALSE(utf8.eof());
+    EXPECT_EQ(utf8.getDataUtf8(1), "Caf\xC3\xA9 Owner");
+    EXPECT_EQ(utf8.getDataUtf8(2), "Likes \xE2\x82\xAC and \xC3\xA9");
+}
+
+TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank) {
+    SQLSelect s(
+        "SELECT p.NAME, t.TOWN FROM PEOPLE p JOIN [Old Towns] t ON t.CODE = p.TOWN ORDER BY t.TOWN "
+        "DESC, p.NAME",
+        conn);
+    ASSERT_EQ(s.numResultColumns(), 2) << s.status().description();
+    const auto rows = allRows(s);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<Value>{"Smith", "Utrecht"}));
+    EXPECT_EQ(rows[1], (std::vector<Value>{"Caf\xE9 Owner", "Amsterdam"}));
+    EXPECT_EQ(rows[2], (std::vector<Value>{"Jansen", "Amsterdam"}));
+    EXPECT_EQ(s.structure()[1].length, 25);
+}
+
+TEST_F(DbfSourceTest, ATableOpenedExclusivelyElsewhereIsRefused) {
+    DbfTable holder;
+    ASSERT_TRUE(holder.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
+    SQLConnection locked;
+    EXPECT_FALSE(locked.DriverConnect(
+        nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / "TOWNS.DBF").string()));
+    EXPECT_NE(locked.status().description().find("TOWNS.DBF"), std::string::npos)
+        << locked.status().description();
+    // A select on a table that became locked after connecting fails with a description too.
+    SQLSelect s("SELECT * FROM TOWNS", conn);
+    EXPECT_EQ(s.numResultColumns(), -1);
+    EXPECT_FALSE(s.status().description().empty());
+}
+
+TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
+    SQLSelect all("SELECT ID FROM PEOPLE", conn);
+    EXPECT_EQ(allRows(all).size(), 4u);
+    SetDeleted(true);
+    SQLSelect visible("SELECT ID FROM PEOPLE", conn);
+    EXPECT_EQ(allRows(visible).size(), 3u);
+}
+
+TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {
+    const auto dir = tempDir();
+    const std::string name = "odd\"); DROP TABLE x; --";
+    ASSERT_TRUE(DbfTable::create((dir / (name + ".dbf")).string(), {{"A", 'C', 2, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create((dir / "x.dbf").string(), {{"B", 'C', 2, 0}}).ok());
+    SQLConnection conn;
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    SQLListTables t("", "", "", "Table", conn);
+    EXPECT_EQ(catalogColumn(t, 3), (std::vector<std::string>{name, "x"}));
+    SQLSelect s("SELECT * FROM [" + name + "]", conn);
+    EXPECT_EQ(s.numResultColumns(), 1) << s.status().description();
+    SQLSelect other("SELECT * FROM x", conn);
+    EXPECT_EQ(other.numResultColumns(), 1) << other.status().description();
+}
+
+TEST(DbfSource, CodePageOfTheHeaderIsHonoured) {
+    // A dBASE III file by hand: mark 0x65 (code page 866), one C field, "Мир" in 866.
+    std::string h(32, '\0');
+    h[0] = 0x03;
+    h[1] = 99, h[2] = 1, h[3] = 1;
+    h[4] = 1;            // one record
+    h[8] = 32 + 32 + 1;  // header length
+    h[10] = 1 + 6;       // record length
+    h[29] = 0x65;
+    std::string f(32, '\0');
+    f.replace(0, 4, "WORD");
+    f[11] = 'C';
+    f[16] = 6;
+    const std::string record = std::string(" ") + "\x8C\xA8\xE0" + "   ";
+    const auto dir = tempDir();
+    writeFile(dir / "RU.DBF", h + f + "\x0D" + record + "\x1A");
+    SQLConnection conn;
+    ASSERT_TRUE(conn.DriverConnect(nullptr, 3,
+                                   std::string(dbaseDriver) + ";Dbq=" + (dir / "RU.DBF").string()))
+        << conn.status().description();
+    SQLSelect s("SELECT WORD FROM RU", conn);
+    ASSERT_FALSE(s.eof()) << s.status().description();
+    EXPECT_EQ(s.getDataUtf8(1), "\xD0\x9C\xD0\xB8\xD1\x80");
+    EXPECT_EQ(s.getData(1), Value("???"));
+}
+
+TEST(DbfSource, DamagedTablesAreRefusedWithADescription) {
+    const auto dir = tempDir();
+    std::string h(32, '\0');
+    h[0] = 0x03;
+    h[4] = '\xFF', h[5] = '\xFF';  // a record count far beyond the file
+    h[8] = 65;
+    h[10] = 7;
+    std::string f(32, '\0');
+    f.replace(0, 4, "WORD");
+    f[11] = 'C';
+    f[16] = 6;
+    writeFile(dir / "LIES.DBF", h + f + "\x0D" + " abcdef" + "\x1A");
+    writeFile(dir / "TEXT.DBF", "just some text in a file that says it is a table");
+    writeFile(dir / "EMPTY.DBF", "");
+    for (const char* name : {"LIES.DBF", "TEXT.DBF", "EMPTY.DBF", "MISSING.DBF"}) {
+        SCOPED_TRACE(name);
+        SQLConnection conn;
+        EXPECT_FALSE(conn.DriverConnect(
+            nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / name).string()));
+        EXPECT_FALSE(conn.status().description().empty());
+    }
+    // As one table among others the damaged files are left out of the folder.
+    DbfTable::create((dir / "GOOD.DBF").string(), {{"A", 'C', 1, 0}});
+    SQLConnection conn;
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    SQLListTables t("", "", "", "Table", conn);
+    EXPECT_EQ(catalogColumn(t, 3), std::vector<std::string>{"GOOD"});
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Shared steps of the SQL class tests: connecting and reading whole results.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/value.h"
+#include "platform/sql/sql_catalog_query.h"
+#include "platform/sql/sql_connection.h"
+#include "platform/sql/sql_select.h"
+
+namespace zorv {
+
+/// Values in failure messages: type code and contents.
+inline void PrintTo(const Value& v, std::ostream* os) {
+    *os << v.typeCode() << ':';
+    if (v.isString())
+        *os << '"' << v.asString() << '"';
+    else if (v.isDate())
+        *os << v.asDate().year() << '-' << v.asDate().month() << '-' << v.asDate().day();
+    else if (v.isLogic())
+        *os << (v.asLogic() ? "T" : "F");
+    else if (v.isNumber())
+        *os << v.asNumber();
+}
+
+}  // namespace zorv
+
+namespace zorv::test {
+
+/// Every row of a select, each value as getData gives it.
+inline std::vector<std::vector<Value>> allRows(SQLSelect& s) {
+    std::vector<std::vector<Value>> rows;
+    for (; !s.eof(); s.skip()) {
+        std::vector<Value> row;
+        for (int i = 1; i <= s.numResultColumns(); ++i) row.push_back(s.getData(i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+/// Column n of every catalogue row, as text.
+inline std::vector<std::string> catalogColumn(SQLCatalogQuery& q, int n) {
+    std::vector<std::string> out;
+    for (q.goTop(); !q.eof(); q.skip()) out.push_back(q.getData(n).asString());
+    return out;
+}
+
+/// One column's catalogue entry: name (4), type name (6), size (7), decimals (9).
+struct CatalogEntry {
+    std::string name, typeName;
+    Value size, decimals;
+};
+
+inline std::vector<CatalogEntry> catalogEntries(SQLCatalogQuery& q) {
+    std::vector<CatalogEntry> out;
+    for (q.goTop(); !q.eof(); q.skip())
+        out.push_back(
+            {q.getData(4).asString(), q.getData(6).asString(), q.getData(7), q.getData(9)});
+    return out;
+}
+
+/// What one column's catalogue entry should say.
+struct ExpectedEntry {
+    const char* name;
+    const char* typeName;
+    int size;
+    Value decimals;
+};
+
+inline void expectEntries(const std::vector<CatalogEntry>& entries,
+                          const std::vector<ExpectedEntry>& expected) {
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(entries[i].name, expected[i].name);
+        EXPECT_EQ(entries[i].typeName, expected[i].typeName);
+        EXPECT_EQ(entries[i].size, Value(expected[i].size));
+        EXPECT_EQ(entries[i].decimals, expected[i].decimals);
+    }
+}
+
+}  // namespace zorv::test

@@ -1,0 +1,34 @@
+// Reading the first table and keyword of a statement.
+
+#include "platform/sql/statement_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::sql;
+
+TEST(StatementText, FirstTableNameAsWritten) {
+    struct Case {
+        const char* sql;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM [sheet1$]", "[sheet1$]"},
+        {"select * from Orders where x = 1", "Orders"},
+        {"SELECT a FROM [Order Details] d JOIN Orders o ON o.id = d.id", "[Order Details]"},
+        {"SELECT 'FROM x' AS t, [from] FROM \"My Table\"", "\"My Table\""},
+        {"SELECT * FROM sheet1$ WHERE 1", "sheet1$"},
+        {"SELECT * FROM (SELECT 1)", ""},
+        {"SELECT 1", ""},
+        {"SELECT * FROM", ""},
+        {"SELECT * FROM [unclosed", "[unclosed"},
+        {"SELECT FROMAGE FROM Kaas", "Kaas"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstTableName(c.sql), c.table) << c.sql;
+}
+
+TEST(StatementText, FirstKeyword) {
+    EXPECT_EQ(firstKeyword("  select * from x"), "SELECT");
+    EXPECT_EQ(firstKeyword("(SELECT 1)"), "SELECT");
+    EXPECT_EQ(firstKeyword("\r\ndelete from x"), "DELETE");
+    EXPECT_EQ(firstKeyword(""), "");
+}
