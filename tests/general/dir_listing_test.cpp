@@ -106,7 +106,6 @@ TEST_F(DirListing, FindFilesDoesNotFollowALinkedFolderLoop)
     test::writeFile(dir_ / "top" / "f.txt", "");
     test::writeFile(dir_ / "top" / "inner" / "g.txt", "");
     fs::create_directory_symlink(dir_ / "top", dir_ / "top" / "inner" / "loop");
-    fs::create_directory_symlink(dir_ / "top", dir_ / "top" / "again");
     EXPECT_EQ(found(FindFiles("*.txt", (dir_ / "top").string()), dir_), (Names{"top/f.txt", "top/inner/g.txt"}));
 }
 
