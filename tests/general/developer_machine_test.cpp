@@ -14,41 +14,37 @@ namespace fs = std::filesystem;
 
 class DeveloperMachine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         home_ = test::tempDir() / "ontwikkel";
         guard_ = std::make_unique<test::HomeGuard>(home_);
         docs_ = home_ / "Documents";
         fs::create_directories(docs_ / "Zorv" / "Bron");
         test::writeFile(docs_ / "Zorv" / "ontwikkel.txt", "");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::remove(ini());
         Settings::instance().reload();
         guard_.reset();
     }
     static fs::path ini() { return fs::path(Settings::configDir()) / "zorv.ini"; }
-    static void configure(const std::string& marker, const std::string& folder, const std::string& file)
-    {
-        test::writeFile(ini(), "[Developer]\nFolderNameMarker=" + marker + "\nMarkerFolder=" + folder +
-                                   "\nMarkerFile=" + file + "\n");
+    static void configure(const std::string& marker, const std::string& folder,
+                          const std::string& file) {
+        test::writeFile(ini(), "[Developer]\nFolderNameMarker=" + marker +
+                                   "\nMarkerFolder=" + folder + "\nMarkerFile=" + file + "\n");
         Settings::instance().reload();
     }
     fs::path home_, docs_;
     std::unique_ptr<test::HomeGuard> guard_;
 };
 
-TEST_F(DeveloperMachine, NotConfiguredMeansNo)
-{
+TEST_F(DeveloperMachine, NotConfiguredMeansNo) {
     EXPECT_FALSE(IsOntwikkelComputer());
     configure("", "Zorv/Bron", "Zorv/ontwikkel.txt");
     EXPECT_FALSE(IsOntwikkelComputer());
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(DeveloperMachine, AllThreeMarkersMustHold)
-{
+TEST_F(DeveloperMachine, AllThreeMarkersMustHold) {
     const struct {
         const char* marker;
         const char* folder;
@@ -69,8 +65,7 @@ TEST_F(DeveloperMachine, AllThreeMarkersMustHold)
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST(LibraryVersion, Is2008)
-{
+TEST(LibraryVersion, Is2008) {
     EXPECT_EQ(DllVersie_ALG(), 2008);
     AlgTestProg();
 }

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 using test::FolderGuard;
 
 // 2026-03-14 10:00:00 local time.
-WallClock::time_point tenOClock()
-{
+WallClock::time_point tenOClock() {
     std::tm tm{};
     tm.tm_year = 126;
     tm.tm_mon = 2;
@@ -30,24 +29,21 @@ WallClock::time_point tenOClock()
 
 class DiagnosticLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetLogForTests();
         dir_ = test::tempDir();
         FolderGuard::enter(dir_);
         now_ = tenOClock();
         setClock([this] { return now_; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setClock({});
         setGCDumpSource({});
         resetLogForTests();
     }
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
     // One warning box with this text, answered.
-    void expectWarning(const std::string& text)
-    {
+    void expectWarning(const std::string& text) {
         const auto boxes = test::ui().boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Zorv waarschuwing");
@@ -60,36 +56,32 @@ protected:
 };
 
 int g_routineLine = 0;
-void addFromRoutine(const std::string& text, const char* name = "TESTROUTINE")
-{
-    ZORV_ROUTINE(name); g_routineLine = __LINE__;
+void addFromRoutine(const std::string& text, const char* name = "TESTROUTINE") {
+    ZORV_ROUTINE(name);
+    g_routineLine = ProcLine(0);
     LogInfo("ADDINFO", text);
 }
 
-TEST_F(DiagnosticLog, AddInfoWhileOffAddsNothing)
-{
+TEST_F(DiagnosticLog, AddInfoWhileOffAddsNothing) {
     LogInfo("ADDINFO", "x");
     EXPECT_TRUE(LogEntries().empty());
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(DiagnosticLog, OnOffNeedsCapitals)
-{
+TEST_F(DiagnosticLog, OnOffNeedsCapitals) {
     test::ui().answerBox(IDOK);
     LogInfo("ONOFF", "On");
     expectWarning("Bij mode ONOFF moet cInfo On of OFF zijn.");
     EXPECT_TRUE(LogEntries().empty());
 }
 
-TEST_F(DiagnosticLog, UnknownModeWarns)
-{
+TEST_F(DiagnosticLog, UnknownModeWarns) {
     test::ui().answerBox(IDOK);
     LogInfo("addinfo", "x");
     expectWarning("Onbekende mode: addinfo");
 }
 
-TEST_F(DiagnosticLog, LineFormatInTheWrittenFile)
-{
+TEST_F(DiagnosticLog, LineFormatInTheWrittenFile) {
     LogInfo("ONOFF", "ON");
     now_ += std::chrono::milliseconds(1500);
     addFromRoutine("eerste regel");
@@ -99,14 +91,14 @@ TEST_F(DiagnosticLog, LineFormatInTheWrittenFile)
     EXPECT_TRUE(test::ui().calls().empty());
 
     const std::string routine = "TESTROUTINE (" + std::to_string(g_routineLine) + ")";
-    const std::string expected = "    0.00 10:00:00" + std::string(routine.size() - 8, ' ') + " Aktiveren LogInfo\r\n" +
-                                 "    1.50 " + routine + " eerste regel\r\n" +
-                                 "         10:01:41" + std::string(routine.size() - 8, ' ') + " Deaktiveren LogInfo\r\n";
+    const std::string expected = "    0.00 10:00:00" + std::string(routine.size() - 8, ' ') +
+                                 " Aktiveren LogInfo\r\n" + "    1.50 " + routine +
+                                 " eerste regel\r\n" + "         10:01:41" +
+                                 std::string(routine.size() - 8, ' ') + " Deaktiveren LogInfo\r\n";
     EXPECT_EQ(test::readFile(dir_ / "log.txt"), expected);
 }
 
-TEST_F(DiagnosticLog, LongerRoutineWidensEveryLine)
-{
+TEST_F(DiagnosticLog, LongerRoutineWidensEveryLine) {
     LogInfo("ONOFF", "ON");
     addFromRoutine("a", "KORT");
     LogInfo("FILE write", file("log.txt"));
@@ -117,12 +109,12 @@ TEST_F(DiagnosticLog, LongerRoutineWidensEveryLine)
     const std::string wide = "EEN:VEEL_LANGERE_NAAM (" + std::to_string(g_routineLine) + ")";
     const std::string narrow = "KORT (" + std::to_string(g_routineLine) + ")";
     EXPECT_NE(before.find(narrow + " a\r\n"), std::string::npos);
-    EXPECT_NE(after.find(narrow + std::string(wide.size() - narrow.size(), ' ') + " a\r\n"), std::string::npos);
+    EXPECT_NE(after.find(narrow + std::string(wide.size() - narrow.size(), ' ') + " a\r\n"),
+              std::string::npos);
     EXPECT_NE(after.find(wide + " b\r\n"), std::string::npos);
 }
 
-TEST_F(DiagnosticLog, ShorteningKeepsFirstMarkerAndTail)
-{
+TEST_F(DiagnosticLog, ShorteningKeepsFirstMarkerAndTail) {
     for (size_t maxLen : {40u, 5u}) {
         SCOPED_TRACE(maxLen);
         resetLogForTests();
@@ -139,20 +131,19 @@ TEST_F(DiagnosticLog, ShorteningKeepsFirstMarkerAndTail)
     }
 }
 
-TEST_F(DiagnosticLog, TestModeAddsTheStateLines)
-{
+TEST_F(DiagnosticLog, TestModeAddsTheStateLines) {
     TestVersie(true);
     LogInfo("FILE", file("log.txt"));
     LogInfo("ONOFF", "ON write");
     const std::string text = test::readFile(dir_ / "log.txt");
     EXPECT_NE(text.find("\r\n\r\n---------------\r\n      cFileNm: " + file("log.txt") +
-                        "\r\n     lLogging: T\r\n    lWriteAll: T\r\n    dwProcLen: 0\r\nfSecondsStart: 36000\r\n"),
+                        "\r\n     lLogging: T\r\n    lWriteAll: T\r\n    dwProcLen: "
+                        "0\r\nfSecondsStart: 36000\r\n"),
               std::string::npos)
         << text;
 }
 
-TEST_F(DiagnosticLog, WriteAllRewritesOnEveryCall)
-{
+TEST_F(DiagnosticLog, WriteAllRewritesOnEveryCall) {
     LogInfo("FILE", file("all.txt"));
     LogInfo("ONOFF", "ON write");
     EXPECT_NE(test::readFile(dir_ / "all.txt").find("Aktiveren LogInfo"), std::string::npos);
@@ -164,8 +155,7 @@ TEST_F(DiagnosticLog, WriteAllRewritesOnEveryCall)
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(DiagnosticLog, WriteFailures)
-{
+TEST_F(DiagnosticLog, WriteFailures) {
     LogInfo("ONOFF", "ON");
     test::ui().answerBox(IDOK);
     LogInfo("write", "");
@@ -179,8 +169,7 @@ TEST_F(DiagnosticLog, WriteFailures)
     EXPECT_TRUE(test::ui().callsOf(UiCall::Kind::TextViewer).empty());
 }
 
-TEST_F(DiagnosticLog, WriteAndShowOpensTheFile)
-{
+TEST_F(DiagnosticLog, WriteAndShowOpensTheFile) {
     LogInfo("ONOFF", "ON");
     LogInfo("FILE write|show", file("log.txt"));
     const auto viewer = test::ui().callsOf(UiCall::Kind::TextViewer);
@@ -188,8 +177,7 @@ TEST_F(DiagnosticLog, WriteAndShowOpensTheFile)
     EXPECT_EQ(viewer[0].text, file("log.txt"));
 }
 
-TEST_F(DiagnosticLog, ShowWithoutAFile)
-{
+TEST_F(DiagnosticLog, ShowWithoutAFile) {
     // An empty log and no file.
     test::ui().answerBox(IDOK);
     LogInfo("show", "");
@@ -213,16 +201,14 @@ TEST_F(DiagnosticLog, ShowWithoutAFile)
     EXPECT_NE(progress[0].text.find("Aktiveren LogInfo"), std::string::npos);
 }
 
-TEST_F(DiagnosticLog, ShowInTestModeAlwaysHasText)
-{
+TEST_F(DiagnosticLog, ShowInTestModeAlwaysHasText) {
     TestVersie(true);
     LogInfo("show", "");
     ASSERT_EQ(test::ui().callsOf(UiCall::Kind::Progress).size(), 1u);
     EXPECT_TRUE(test::ui().boxes().empty());
 }
 
-TEST_F(DiagnosticLog, ClearInfoEmptiesAndDeletesTheFile)
-{
+TEST_F(DiagnosticLog, ClearInfoEmptiesAndDeletesTheFile) {
     LogInfo("ONOFF", "ON");
     LogInfo("FILE write", file("log.txt"));
     ASSERT_TRUE(fs::exists(dir_ / "log.txt"));
@@ -231,8 +217,7 @@ TEST_F(DiagnosticLog, ClearInfoEmptiesAndDeletesTheFile)
     EXPECT_FALSE(fs::exists(dir_ / "log.txt"));
 }
 
-TEST_F(DiagnosticLog, MemoryFiguresEndTheRoutineColumn)
-{
+TEST_F(DiagnosticLog, MemoryFiguresEndTheRoutineColumn) {
     LogInfo("ONOFF", "ON");
     LogInfo("GarbageCollectorInfo", "");
     addFromRoutine("met geheugen");
@@ -247,15 +232,14 @@ TEST_F(DiagnosticLog, MemoryFiguresEndTheRoutineColumn)
     EXPECT_EQ(e[3].routine, "TESTROUTINE (" + std::to_string(g_routineLine) + ")");
 }
 
-TEST(GCVarType, Names)
-{
-    const std::pair<int, const char*> cases[] = {{3, "FLOAT"}, {5, "ARRAY"}, {6, "OBJECT"}, {7, "STRING"},
-                                                 {4, "*****"}, {0, "*****"}, {-1, "*****"}};
+TEST(GCVarType, Names) {
+    const std::pair<int, const char*> cases[] = {{3, "FLOAT"},  {5, "ARRAY"}, {6, "OBJECT"},
+                                                 {7, "STRING"}, {4, "*****"}, {0, "*****"},
+                                                 {-1, "*****"}};
     for (const auto& [code, name] : cases) EXPECT_EQ(GCVarType(code), name) << code;
 }
 
-TEST_F(DiagnosticLog, GCDumpNeverWritesStringContents)
-{
+TEST_F(DiagnosticLog, GCDumpNeverWritesStringContents) {
     setGCDumpSource([] {
         return std::vector<GCDumpRecord>{
             {2, 7, 0x1000, 12, 0x2000, "wachtwoord12"},
@@ -279,8 +263,7 @@ TEST_F(DiagnosticLog, GCDumpNeverWritesStringContents)
     EXPECT_EQ(viewer[0].text, "GCDump.log");
 }
 
-TEST_F(DiagnosticLog, GCDumpOfManyReferences)
-{
+TEST_F(DiagnosticLog, GCDumpOfManyReferences) {
     setGCDumpSource([] {
         std::vector<GCDumpRecord> many(130, GCDumpRecord{1, 5, 0x10, 4, 0x20, "{...}"});
         return many;
@@ -292,16 +275,17 @@ TEST_F(DiagnosticLog, GCDumpOfManyReferences)
     EXPECT_NE(text.find(" Maximum Entries inserted - Possibly more existed"), std::string::npos);
     EXPECT_EQ(text.find("oude dump"), std::string::npos);
     size_t blocks = 0;
-    for (size_t p = text.find("Type       : ARRAY"); p != std::string::npos; p = text.find("Type       : ARRAY", p + 1))
+    for (size_t p = text.find("Type       : ARRAY"); p != std::string::npos;
+         p = text.find("Type       : ARRAY", p + 1))
         ++blocks;
     EXPECT_EQ(blocks, 100u);
     EXPECT_FALSE(fs::exists(dir_ / "GCDump.log"));
 }
 
-TEST_F(DiagnosticLog, GCDumpWithoutRecords)
-{
+TEST_F(DiagnosticLog, GCDumpWithoutRecords) {
     ShowGCDump();
-    EXPECT_NE(test::readFile(dir_ / "GCDump.log").find("Active references to dynamic memory: 0"), std::string::npos);
+    EXPECT_NE(test::readFile(dir_ / "GCDump.log").find("Active references to dynamic memory: 0"),
+              std::string::npos);
 }
 
 }  // namespace

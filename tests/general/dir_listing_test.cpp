@@ -13,17 +13,16 @@ namespace fs = std::filesystem;
 using test::FolderGuard;
 using Names = std::vector<std::string>;
 
-std::vector<std::string> found(const std::vector<FoundFile>& rows, const fs::path& base)
-{
+std::vector<std::string> found(const std::vector<FoundFile>& rows, const fs::path& base) {
     std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(fs::relative(fs::path(r.folder) / r.name, base).string());
+    for (const auto& r : rows)
+        out.push_back(fs::relative(fs::path(r.folder) / r.name, base).string());
     return out;
 }
 
 class DirListing : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = test::tempDir();
         FolderGuard::enter(dir_);
     }
@@ -31,8 +30,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(DirListing, FileListAndSubDirList)
-{
+TEST_F(DirListing, FileListAndSubDirList) {
     test::writeFile(dir_ / "klant.dbf", "");
     test::writeFile(dir_ / "Order.DBF", "");
     test::writeFile(dir_ / "note.txt", "");
@@ -42,22 +40,31 @@ TEST_F(DirListing, FileListAndSubDirList)
     EXPECT_EQ(FileList(), (Names{"KLANT.DBF", "NOTE.TXT", "ORDER.DBF"}));
     EXPECT_EQ(FileList("*.dbf"), (Names{"KLANT.DBF", "ORDER.DBF"}));
     EXPECT_EQ(FileList("*.none"), Names{});
+    test::writeFile(dir_ / "caf\xC3\xA9.txt", "");  // UTF-8 on disk, Windows-1252 in the list
+    EXPECT_EQ(FileList("*.TXT"), (Names{"CAF\xC9.TXT", "NOTE.TXT"}));
     EXPECT_EQ(SubDirList(), (Names{"..", "DATA"}));
 }
 
-TEST(ValidFileName, Table)
-{
+TEST(ValidFileName, Table) {
     const std::pair<const char*, bool> cases[] = {
-        {"AUTOEXEC.BAT", true}, {"readme", true},        {".txt", true},          {"A_~$!#.{}@", true},
-        {"ABCDEFGHI", false},   {"ABCDEFGHI.TX", false}, {"A.TEXT", false},       {"MY FILE.TXT", false},
-        {"A.B.C", false},       {"ABCDEFGH.TXTX", false}, {"ABCDEFGHIJKLM", false}, {"caf\xE9.txt", false},
+        {"AUTOEXEC.BAT", true},
+        {"readme", true},
+        {".txt", true},
+        {"A_~$!#.{}@", true},
+        {"ABCDEFGHI", false},
+        {"ABCDEFGHI.TX", false},
+        {"A.TEXT", false},
+        {"MY FILE.TXT", false},
+        {"A.B.C", false},
+        {"ABCDEFGH.TXTX", false},
+        {"ABCDEFGHIJKLM", false},
+        {"caf\xE9.txt", false},
         {"", true},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(ValidFileName(name), valid) << name;
 }
 
-TEST_F(DirListing, DelFilesInAnotherFolder)
-{
+TEST_F(DirListing, DelFilesInAnotherFolder) {
     test::writeFile(dir_ / "other" / "a.bak", "");
     test::writeFile(dir_ / "other" / "b.BAK", "");
     test::writeFile(dir_ / "other" / "keep.txt", "");
@@ -70,8 +77,7 @@ TEST_F(DirListing, DelFilesInAnotherFolder)
     EXPECT_FALSE(DelFiles("other/*.bak"));
 }
 
-TEST_F(DirListing, FindFilesDepthFirst)
-{
+TEST_F(DirListing, FindFilesDepthFirst) {
     test::writeFile(dir_ / "z.txt", "");
     test::writeFile(dir_ / "b" / "b1.TXT", "");
     test::writeFile(dir_ / "b" / "deep" / "d.txt", "");
@@ -89,8 +95,7 @@ TEST_F(DirListing, FindFilesDepthFirst)
     EXPECT_GE(test::ui().pumps(), 4);
 }
 
-TEST_F(DirListing, FindFilesShowsProgressOnOneStatusLine)
-{
+TEST_F(DirListing, FindFilesShowsProgressOnOneStatusLine) {
     test::writeFile(dir_ / "sub" / "x.txt", "");
     FindFiles("*.txt", dir_.string(), "PROGRESS");
     const auto status = test::ui().callsOf(UiCall::Kind::Status);
@@ -101,12 +106,12 @@ TEST_F(DirListing, FindFilesShowsProgressOnOneStatusLine)
     EXPECT_EQ(status[2].text, "");
 }
 
-TEST_F(DirListing, FindFilesDoesNotFollowALinkedFolderLoop)
-{
+TEST_F(DirListing, FindFilesDoesNotFollowALinkedFolderLoop) {
     test::writeFile(dir_ / "top" / "f.txt", "");
     test::writeFile(dir_ / "top" / "inner" / "g.txt", "");
     fs::create_directory_symlink(dir_ / "top", dir_ / "top" / "inner" / "loop");
-    EXPECT_EQ(found(FindFiles("*.txt", (dir_ / "top").string()), dir_), (Names{"top/f.txt", "top/inner/g.txt"}));
+    EXPECT_EQ(found(FindFiles("*.txt", (dir_ / "top").string()), dir_),
+              (Names{"top/f.txt", "top/inner/g.txt"}));
 }
 
 }  // namespace

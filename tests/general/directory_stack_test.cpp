@@ -16,8 +16,7 @@ using test::FolderGuard;
 
 class DirectoryStack : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root_ = test::tempDir();
         fs::create_directories(root_ / "a" / "b");
         FolderGuard::enter(root_);
@@ -26,19 +25,19 @@ protected:
     fs::path root_;
 };
 
-TEST_F(DirectoryStack, ReturnOnAnEmptyStackChangesNothing)
-{
+TEST_F(DirectoryStack, ReturnOnAnEmptyStackChangesNothing) {
     TestVersie(true);
     EXPECT_FALSE(DirChangeStatic("<"));
     EXPECT_EQ(dirStackDepth(), 0u);
     EXPECT_EQ(FolderGuard::cwd(), root_.string());
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find("De array met vorige dirs is niet gevuld.\r\n\r\nDir kan ook niet teruggezet worden."),
-              std::string::npos);
+    EXPECT_NE(
+        test::ui().traces()[0].text.find(
+            "De array met vorige dirs is niet gevuld.\r\n\r\nDir kan ook niet teruggezet worden."),
+        std::string::npos);
 }
 
-TEST_F(DirectoryStack, SaveOnlySavesAndAnswersFalse)
-{
+TEST_F(DirectoryStack, SaveOnlySavesAndAnswersFalse) {
     EXPECT_FALSE(DirChangeStatic("."));
     EXPECT_EQ(dirStackDepth(), 1u);
     EXPECT_EQ(FolderGuard::cwd(), root_.string());
@@ -48,8 +47,7 @@ TEST_F(DirectoryStack, SaveOnlySavesAndAnswersFalse)
     EXPECT_EQ(dirStackDepth(), 0u);
 }
 
-TEST_F(DirectoryStack, NestedPairsUnwindInOrder)
-{
+TEST_F(DirectoryStack, NestedPairsUnwindInOrder) {
     EXPECT_TRUE(DirChangeStatic((root_ / "a").string()));
     EXPECT_TRUE(DirChangeStatic("b"));
     EXPECT_EQ(FolderGuard::cwd(), (root_ / "a" / "b").string());
@@ -61,21 +59,20 @@ TEST_F(DirectoryStack, NestedPairsUnwindInOrder)
     EXPECT_FALSE(DirChangeStatic("<"));
 }
 
-TEST_F(DirectoryStack, MissingFolderPushesNothing)
-{
+TEST_F(DirectoryStack, MissingFolderPushesNothing) {
     TestVersie(true);
     DirChangeStatic(".");
     FolderGuard::enter(root_ / "a");
     EXPECT_FALSE(DirChangeStatic("missing"));
     EXPECT_EQ(dirStackDepth(), 1u);
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find("De Directory missing bestaat niet."), std::string::npos);
+    EXPECT_NE(test::ui().traces()[0].text.find("De Directory missing bestaat niet."),
+              std::string::npos);
     EXPECT_TRUE(DirChangeStatic("<"));
     EXPECT_EQ(FolderGuard::cwd(), root_.string());
 }
 
-TEST_F(DirectoryStack, ParentFolderTextIsAPathNotACommand)
-{
+TEST_F(DirectoryStack, ParentFolderTextIsAPathNotACommand) {
     FolderGuard::enter(root_ / "a");
     EXPECT_TRUE(DirChangeStatic(".."));
     EXPECT_EQ(FolderGuard::cwd(), root_.string());
@@ -83,8 +80,7 @@ TEST_F(DirectoryStack, ParentFolderTextIsAPathNotACommand)
     EXPECT_EQ(FolderGuard::cwd(), (root_ / "a").string());
 }
 
-TEST_F(DirectoryStack, ReturnIsLogged)
-{
+TEST_F(DirectoryStack, ReturnIsLogged) {
     resetLogForTests();
     LogInfo("ONOFF", "ON");
     DirChangeStatic(".");
@@ -97,8 +93,7 @@ TEST_F(DirectoryStack, ReturnIsLogged)
     resetLogForTests();
 }
 
-TEST_F(DirectoryStack, AFolderThatVanishedLeavesTheEntryPopped)
-{
+TEST_F(DirectoryStack, AFolderThatVanishedLeavesTheEntryPopped) {
     FolderGuard::enter(root_ / "a");
     DirChangeStatic(".");
     FolderGuard::enter(root_);

@@ -13,8 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FolderGuard;
 
-TEST(Drives, AllDrivesListsMountPointsAndLeavesTheFolder)
-{
+TEST(Drives, AllDrivesListsMountPointsAndLeavesTheFolder) {
     FolderGuard guard;
     FolderGuard::enter(test::tempDir());
     const auto drives = AllDrives();
@@ -25,12 +24,12 @@ TEST(Drives, AllDrivesListsMountPointsAndLeavesTheFolder)
         EXPECT_NE(drive, "/proc");  // kernel file systems are no drives
         EXPECT_NE(drive, "/sys");
     }
-    for (size_t i = 1; i < drives.size(); ++i) EXPECT_LT(Upper(drives[i - 1].first), Upper(drives[i].first));
+    for (size_t i = 1; i < drives.size(); ++i)
+        EXPECT_LT(Upper(drives[i - 1].first), Upper(drives[i].first));
     EXPECT_EQ(FolderGuard::cwd(), test::tempDir().string());
 }
 
-TEST(Drives, CurDirectory)
-{
+TEST(Drives, CurDirectory) {
     FolderGuard guard;
     FolderGuard::enter(test::tempDir());
     EXPECT_EQ(CurDirectory(), test::tempDir().string());
@@ -41,8 +40,7 @@ TEST(Drives, CurDirectory)
     EXPECT_EQ(CurDirectory(std::string_view("/tmp/not-a-mount-point-here")), "");
 }
 
-TEST(Drives, RestDirectory)
-{
+TEST(Drives, RestDirectory) {
     FolderGuard guard;
     const fs::path dir = test::tempDir();
     fs::create_directories(dir / "sub");
@@ -57,8 +55,7 @@ TEST(Drives, RestDirectory)
     EXPECT_EQ(FolderGuard::cwd(), (dir / "sub").string());
 }
 
-TEST(Drives, IsDriveReadyKeepsTheFolder)
-{
+TEST(Drives, IsDriveReadyKeepsTheFolder) {
     FolderGuard guard;
     FolderGuard::enter(test::tempDir());
     EXPECT_TRUE(IsDriveReady("/"));
@@ -68,8 +65,7 @@ TEST(Drives, IsDriveReadyKeepsTheFolder)
     EXPECT_EQ(dirStackDepth(), 0u);
 }
 
-TEST(Drives, IsDriveNetwork)
-{
+TEST(Drives, IsDriveNetwork) {
     EXPECT_FALSE(IsDriveNetwork("/"));
     EXPECT_FALSE(IsDriveNetwork("C:\\"));
     EXPECT_FALSE(IsDriveNetwork("/not/mounted"));

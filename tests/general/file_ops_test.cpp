@@ -17,8 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FolderGuard;
 
-std::vector<std::string> namesIn(const fs::path& dir)
-{
+std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
@@ -27,8 +26,7 @@ std::vector<std::string> namesIn(const fs::path& dir)
 
 class FileOps : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = test::tempDir();
         FolderGuard::enter(dir_);
         TestVersie(true);  // traces are recorded, so tests can see there were none
@@ -38,8 +36,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(FileOps, FileDelOneFile)
-{
+TEST_F(FileOps, FileDelOneFile) {
     test::writeFile(dir_ / "old.txt", "x");
     EXPECT_TRUE(FileDel(path("old.txt")));
     EXPECT_FALSE(fs::exists(dir_ / "old.txt"));
@@ -48,17 +45,16 @@ TEST_F(FileOps, FileDelOneFile)
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
-TEST_F(FileOps, FileDelMaskIgnoresCaseAndLeavesTheRest)
-{
-    for (const char* n : {"a.tmp", "B.TMP", "c.Tmp", "keep.txt", "tmp"}) test::writeFile(dir_ / n, "x");
+TEST_F(FileOps, FileDelMaskIgnoresCaseAndLeavesTheRest) {
+    for (const char* n : {"a.tmp", "B.TMP", "c.Tmp", "keep.txt", "tmp"})
+        test::writeFile(dir_ / n, "x");
     fs::create_directories(dir_ / "folder.tmp");
     EXPECT_TRUE(FileDel("*.tmp"));
     EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"folder.tmp", "keep.txt", "tmp"}));
     EXPECT_TRUE(test::ui().callsOf(UiCall::Kind::Status).empty());
 }
 
-TEST_F(FileOps, FileDelMaskInAnotherFolder)
-{
+TEST_F(FileOps, FileDelMaskInAnotherFolder) {
     test::writeFile(dir_ / "other" / "x.log", "x");
     test::writeFile(dir_ / "x.log", "x");
     EXPECT_TRUE(FileDel(path("other/*.log")));
@@ -66,18 +62,17 @@ TEST_F(FileOps, FileDelMaskInAnotherFolder)
     EXPECT_TRUE(fs::exists(dir_ / "x.log"));
 }
 
-TEST_F(FileOps, FileDelMaskThatFitsNothing)
-{
+TEST_F(FileOps, FileDelMaskThatFitsNothing) {
     EXPECT_TRUE(FileDel("*.none"));
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(FileOps, FileDelStatusLinesFromFiftyOneFiles)
-{
+TEST_F(FileOps, FileDelStatusLinesFromFiftyOneFiles) {
     for (int n : {50, 51}) {
         SCOPED_TRACE(n);
         test::ui().clear();
-        for (int i = 1; i <= n; ++i) test::writeFile(dir_ / ("f" + std::to_string(1000 + i) + ".ntx"), "x");
+        for (int i = 1; i <= n; ++i)
+            test::writeFile(dir_ / ("f" + std::to_string(1000 + i) + ".ntx"), "x");
         EXPECT_TRUE(FileDel("*.ntx"));
         EXPECT_TRUE(namesIn(dir_).empty());
         const auto status = test::ui().callsOf(UiCall::Kind::Status);
@@ -93,15 +88,13 @@ TEST_F(FileOps, FileDelStatusLinesFromFiftyOneFiles)
     }
 }
 
-TEST_F(FileOps, FileDelStrictLeavesNothing)
-{
+TEST_F(FileOps, FileDelStrictLeavesNothing) {
     test::writeFile(dir_ / "secret.txt", "geheim");
     EXPECT_TRUE(FileDelStrict(path("secret.txt")));
     EXPECT_FALSE(fs::exists(dir_ / "secret.txt"));
 }
 
-TEST_F(FileOps, FileRenReplacesTheTarget)
-{
+TEST_F(FileOps, FileRenReplacesTheTarget) {
     EXPECT_TRUE(FileRen(path("missing"), path("new")));
     EXPECT_FALSE(fs::exists(dir_ / "new"));
     test::writeFile(dir_ / "old", "old");
@@ -111,11 +104,11 @@ TEST_F(FileOps, FileRenReplacesTheTarget)
     EXPECT_FALSE(fs::exists(dir_ / "old"));
 }
 
-TEST_F(FileOps, FileRenThatFailsKeepsTheTarget)
-{
+TEST_F(FileOps, FileRenThatFailsKeepsTheTarget) {
     // A rename across file systems fails; the target must survive it.
     const fs::path shm = "/dev/shm";
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::stat(shm.c_str(), &a) != 0 || ::stat(dir_.c_str(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "SKIPPED: needs /dev/shm on another file system than the test folder";
     const fs::path old = shm / ("zorv-ren-" + std::to_string(::getpid()));
@@ -125,12 +118,12 @@ TEST_F(FileOps, FileRenThatFailsKeepsTheTarget)
     EXPECT_EQ(test::readFile(dir_ / "target"), "keep me");
     EXPECT_EQ(test::readFile(old), "old");
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find(" is niet gelukt om te hernoemen."), std::string::npos);
+    EXPECT_NE(test::ui().traces()[0].text.find(" is niet gelukt om te hernoemen."),
+              std::string::npos);
     fs::remove(old);
 }
 
-TEST_F(FileOps, FileTouchThenDateAndTime)
-{
+TEST_F(FileOps, FileTouchThenDateAndTime) {
     test::writeFile(dir_ / "f.txt", "x");
     const Date d = Date::fromYmd(2021, 3, 14);
     for (const char* time : {"09:30", "0930"}) {
@@ -151,21 +144,18 @@ TEST_F(FileOps, FileTouchThenDateAndTime)
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
-TEST_F(FileOps, FileDateOfAMissingFileIsEmptyWithoutTrace)
-{
+TEST_F(FileOps, FileDateOfAMissingFileIsEmptyWithoutTrace) {
     EXPECT_TRUE(FileDate(path("missing")).isNull());
     EXPECT_EQ(FileTime(path("missing")), "");
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
-TEST_F(FileOps, FileDateOfAHiddenFile)
-{
+TEST_F(FileOps, FileDateOfAHiddenFile) {
     test::writeFile(dir_ / ".hidden", "x");
     EXPECT_FALSE(FileDate(path(".hidden")).isNull());
 }
 
-TEST_F(FileOps, FileSizeSumsAMask)
-{
+TEST_F(FileOps, FileSizeSumsAMask) {
     test::writeFile(dir_ / "a.dat", std::string(100, 'a'));
     test::writeFile(dir_ / "B.DAT", std::string(23, 'b'));
     test::writeFile(dir_ / "c.txt", std::string(1000, 'c'));
@@ -181,8 +171,7 @@ TEST_F(FileOps, FileSizeSumsAMask)
               std::string::npos);
 }
 
-TEST(FileSizeTxt, Borders)
-{
+TEST(FileSizeTxt, Borders) {
     const std::pair<uint64_t, const char*> cases[] = {
         {0, "0 B"},
         {1024, "1024 B"},
@@ -196,12 +185,12 @@ TEST(FileSizeTxt, Borders)
         {1073741824, "1024 MB"},
         {1073741825, "1.00 GB"},
         {5368709120ull, "5.00 GB"},
+        {2199023255552ull, "2048.00 GB"},  // beyond 32 bits the text still fits
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(FileSizeTxt(n), text) << n;
 }
 
-TEST_F(FileOps, SchrijfNormalAttribMakesFilesWritable)
-{
+TEST_F(FileOps, SchrijfNormalAttribMakesFilesWritable) {
     test::writeFile(dir_ / "ro.txt", "x");
     test::writeFile(dir_ / "rw.txt", "x");
     fs::permissions(dir_ / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
@@ -210,8 +199,7 @@ TEST_F(FileOps, SchrijfNormalAttribMakesFilesWritable)
     EXPECT_NE(fs::status(dir_ / "ro.txt").permissions() & fs::perms::group_read, fs::perms::none);
 }
 
-TEST_F(FileOps, IsDirWritable)
-{
+TEST_F(FileOps, IsDirWritable) {
     EXPECT_TRUE(IsDirWritable(dir_.string()));
     EXPECT_TRUE(IsDirWritable(dir_.string() + "/"));
     EXPECT_TRUE(namesIn(dir_).empty());
@@ -222,8 +210,7 @@ TEST_F(FileOps, IsDirWritable)
     EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"plain"});
 }
 
-TEST_F(FileOps, IsDirWritableNeverTouchesAFileThatAppearsMeanwhile)
-{
+TEST_F(FileOps, IsDirWritableNeverTouchesAFileThatAppearsMeanwhile) {
     // Another program creates the probe name right before the probe is made.
     std::vector<std::string> probes;
     setProbeHookForTests([&](const std::string& p) {
@@ -238,8 +225,7 @@ TEST_F(FileOps, IsDirWritableNeverTouchesAFileThatAppearsMeanwhile)
     EXPECT_EQ(namesIn(dir_).size(), 1u);
 }
 
-TEST_F(FileOps, IsDirWritableProbeNames)
-{
+TEST_F(FileOps, IsDirWritableProbeNames) {
     std::vector<std::string> probes;
     setProbeHookForTests([&](const std::string& p) { probes.push_back(p); });
     for (int i = 0; i < 20; ++i) IsDirWritable(dir_.string());
@@ -249,12 +235,12 @@ TEST_F(FileOps, IsDirWritableProbeNames)
         const std::string name = fs::path(p).filename().string();
         ASSERT_EQ(name.size(), 12u) << name;
         EXPECT_EQ(name.substr(8), ".TXT");
-        for (char c : name.substr(0, 8)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << name;
+        for (char c : name.substr(0, 8))
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << name;
     }
 }
 
-TEST_F(FileOps, FReadLineEolReadsConsecutivePieces)
-{
+TEST_F(FileOps, FReadLineEolReadsConsecutivePieces) {
     test::writeFile(dir_ / "in.txt", "a|bb|c\r\nnext|\r\nlast");
     const int fd = ::open(path("in.txt").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -262,15 +248,14 @@ TEST_F(FileOps, FReadLineEolReadsConsecutivePieces)
     EXPECT_EQ(FReadLineEol(fd, 100, "|"), "bb|");
     EXPECT_EQ(FReadLineEol(fd, 100, "|"), "c");  // no end text: the whole line, past its line end
     EXPECT_EQ(FReadLineEol(fd, 100, "|"), "next|");
-    EXPECT_EQ(FReadLineEol(fd, 100, "|"), "");  // what is left of that line
+    EXPECT_EQ(FReadLineEol(fd, 100, "|"), "");   // what is left of that line
     EXPECT_EQ(FReadLineEol(fd, 3, "|"), "las");  // at most the given length
     EXPECT_EQ(FReadLineEol(fd, 100, "|"), "t");
     EXPECT_EQ(FReadLineEol(fd, 100, "|"), "");
     ::close(fd);
 }
 
-TEST_F(FileOps, WholeFilesAndCreationUnderAFile)
-{
+TEST_F(FileOps, WholeFilesAndCreationUnderAFile) {
     EXPECT_TRUE(writeWholeFile(path("w.txt"), "caf\xE9\r\n"));
     std::string back;
     ASSERT_TRUE(readWholeFile(path("w.txt"), &back));

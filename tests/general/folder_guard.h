@@ -13,8 +13,7 @@ namespace zorv::test {
 class FolderGuard {
 public:
     FolderGuard() : saved_(std::filesystem::current_path()) { resetDirStackForTests(); }
-    ~FolderGuard()
-    {
+    ~FolderGuard() {
         std::filesystem::current_path(saved_);
         resetDirStackForTests();
         TestVersie(false);

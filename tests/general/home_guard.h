@@ -9,8 +9,7 @@ namespace zorv::test {
 
 class HomeGuard {
 public:
-    explicit HomeGuard(const std::filesystem::path& home)
-    {
+    explicit HomeGuard(const std::filesystem::path& home) {
         if (const char* h = std::getenv("HOME")) saved_ = h;
         std::filesystem::create_directories(home);
         setenv("HOME", home.c_str(), 1);

@@ -18,8 +18,7 @@ struct PartCase {
     const char* ext;
 };
 
-TEST(Paths, TakesPathsApartOnEitherSeparator)
-{
+TEST(Paths, TakesPathsApartOnEitherSeparator) {
     const PartCase cases[] = {
         {"/data/klant.dbf", "/data/", "klant.dbf", "dbf"},
         {"C:\\DATA\\KLANT.DBF", "C:\\DATA\\", "KLANT.DBF", "DBF"},
@@ -40,8 +39,7 @@ TEST(Paths, TakesPathsApartOnEitherSeparator)
     }
 }
 
-TEST(Paths, CurDriveDirIsTheWorkingFolderWithSlash)
-{
+TEST(Paths, CurDriveDirIsTheWorkingFolderWithSlash) {
     FolderGuard guard;
     const fs::path dir = test::tempDir() / "werk map";
     fs::create_directories(dir);
@@ -51,8 +49,7 @@ TEST(Paths, CurDriveDirIsTheWorkingFolderWithSlash)
     EXPECT_EQ(CurDriveDir(), "/");
 }
 
-TEST(Paths, CurDriveDirWithADriveLetterGivesNothingAndStays)
-{
+TEST(Paths, CurDriveDirWithADriveLetterGivesNothingAndStays) {
     FolderGuard guard;
     FolderGuard::enter(test::tempDir());
     const std::string before = FolderGuard::cwd();
@@ -63,8 +60,7 @@ TEST(Paths, CurDriveDirWithADriveLetterGivesNothingAndStays)
     EXPECT_EQ(FolderGuard::cwd(), before);
 }
 
-TEST(Paths, CurDriveDirOfTheRootMountGivesItsCurrentFolder)
-{
+TEST(Paths, CurDriveDirOfTheRootMountGivesItsCurrentFolder) {
     FolderGuard guard;
     FolderGuard::enter(test::tempDir());
     // The root is always a mount point; the working folder lies on it or on a mount below it.
@@ -74,8 +70,7 @@ TEST(Paths, CurDriveDirOfTheRootMountGivesItsCurrentFolder)
     EXPECT_EQ(FolderGuard::cwd(), test::tempDir().string());
 }
 
-TEST(Paths, IsDirAndFileCurDir)
-{
+TEST(Paths, IsDirAndFileCurDir) {
     FolderGuard guard;
     const fs::path dir = test::tempDir();
     test::writeFile(dir / "klant.dbf", "x");
@@ -96,8 +91,7 @@ TEST(Paths, IsDirAndFileCurDir)
     EXPECT_FALSE(FileCurDir(""));
 }
 
-TEST(Paths, AccentedNamesCrossTheFileSystemBoundary)
-{
+TEST(Paths, AccentedNamesCrossTheFileSystemBoundary) {
     FolderGuard guard;
     const fs::path dir = test::tempDir();
     fs::create_directories(dir / "caf\xC3\xA9");  // UTF-8 on disk
@@ -109,8 +103,7 @@ TEST(Paths, AccentedNamesCrossTheFileSystemBoundary)
     EXPECT_TRUE(FileCurDir("r\xE9sum\xE9.txt"));
 }
 
-TEST(Paths, LeesHogereDir)
-{
+TEST(Paths, LeesHogereDir) {
     const fs::path dir = test::tempDir();
     fs::create_directories(dir / "data" / "klant");
     const std::string base = dir.string();

@@ -14,32 +14,29 @@ namespace fs = std::filesystem;
 
 class ProgramFolder : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         setProgramDirForTests(std::nullopt);
         TestVersie(false);
     }
 };
 
-TEST_F(ProgramFolder, LeesExeDirIsTheExecutablesFolder)
-{
+TEST_F(ProgramFolder, LeesExeDirIsTheExecutablesFolder) {
     const std::string expected = fs::read_symlink("/proc/self/exe").parent_path().string();
     EXPECT_EQ(LeesExeDir(), expected);
     EXPECT_NE(LeesExeDir().back(), '/');
 }
 
-TEST_F(ProgramFolder, MissingProgramFolderGivesNothing)
-{
+TEST_F(ProgramFolder, MissingProgramFolderGivesNothing) {
     TestVersie(true);
     const std::string missing = (test::tempDir() / "weg").string();
     setProgramDirForTests(missing);
     EXPECT_EQ(LeesExeDir(), "");
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find(missing + "  bestaat niet als ExeDir !!"), std::string::npos);
+    EXPECT_NE(test::ui().traces()[0].text.find(missing + "  bestaat niet als ExeDir !!"),
+              std::string::npos);
 }
 
-TEST_F(ProgramFolder, FilesGoToTheProgramFolderWhenItIsWritable)
-{
+TEST_F(ProgramFolder, FilesGoToTheProgramFolderWhenItIsWritable) {
     const std::string dir = test::tempDir().string();
     setProgramDirForTests(dir);
     EXPECT_EQ(LeesExeDir(), dir);
@@ -47,8 +44,7 @@ TEST_F(ProgramFolder, FilesGoToTheProgramFolderWhenItIsWritable)
     EXPECT_TRUE(fs::is_empty(dir));  // the probe is gone
 }
 
-TEST_F(ProgramFolder, FilesGoToTheStateFolderOtherwise)
-{
+TEST_F(ProgramFolder, FilesGoToTheStateFolderOtherwise) {
     // Nobody, root neither, can create files in /proc.
     setProgramDirForTests("/proc");
     const std::string state = std::string(std::getenv("XDG_STATE_HOME")) + "/zorv";

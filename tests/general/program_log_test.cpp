@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 // Files may not grow beyond `bytes` while this lives.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &saved_);
         rlimit small = saved_;
@@ -33,8 +32,7 @@ private:
 
 class ProgramLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = test::tempDir() / "prog";
         fs::create_directories(dir_);
         setProgramDirForTests(dir_.string());
@@ -43,23 +41,20 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(ProgramLog, AppendsWithMarkupAndNoLineBreakBetween)
-{
+TEST_F(ProgramLog, AppendsWithMarkupAndNoLineBreakBetween) {
     EXPECT_TRUE(SchrijfExeLog("Errors.log", "a<.>"));
     EXPECT_TRUE(SchrijfExeLog("Errors.log", "b<9>caf\xE9"));
     EXPECT_EQ(test::readFile(dir_ / "Errors.log"), "a\r\nb\tcaf\xE9");
 }
 
-TEST_F(ProgramLog, FallsBackToTheStateFolder)
-{
+TEST_F(ProgramLog, FallsBackToTheStateFolder) {
     setProgramDirForTests("/proc");
     const fs::path state = fs::path(std::getenv("XDG_STATE_HOME")) / "zorv";
     EXPECT_TRUE(SchrijfExeLog("Errors.log", "x"));
     EXPECT_EQ(test::readFile(state / "Errors.log"), "x");
 }
 
-TEST_F(ProgramLog, NoUsableFolderAnswersFalse)
-{
+TEST_F(ProgramLog, NoUsableFolderAnswersFalse) {
     setProgramDirForTests("/proc");
     const std::string saved = std::getenv("XDG_STATE_HOME");
     test::writeFile(test::tempDir() / "plain", "x");
@@ -68,8 +63,7 @@ TEST_F(ProgramLog, NoUsableFolderAnswersFalse)
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
-TEST_F(ProgramLog, AFailedWriteKeepsTheOldContent)
-{
+TEST_F(ProgramLog, AFailedWriteKeepsTheOldContent) {
     const std::string old(100, 'o');
     test::writeFile(dir_ / "Errors.log", old);
     bool ok;
@@ -81,8 +75,7 @@ TEST_F(ProgramLog, AFailedWriteKeepsTheOldContent)
     EXPECT_EQ(test::readFile(dir_ / "Errors.log"), old);
 }
 
-TEST_F(ProgramLog, APartWrittenTextIsTakenOff)
-{
+TEST_F(ProgramLog, APartWrittenTextIsTakenOff) {
     test::writeFile(dir_ / "Errors.log", std::string(40, 'o'));
     bool ok;
     {

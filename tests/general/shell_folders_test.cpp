@@ -10,8 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShellFolders, MyDocumentsWithAndWithoutTheFolder)
-{
+TEST(ShellFolders, MyDocumentsWithAndWithoutTheFolder) {
     const fs::path home = test::tempDir() / "home";
     test::HomeGuard guard(home);
     EXPECT_EQ(GetMyDocuments(), "/");
@@ -24,8 +23,7 @@ TEST(ShellFolders, MyDocumentsWithAndWithoutTheFolder)
     EXPECT_EQ(GetShellFolder(0x7777), "");
 }
 
-TEST(ShellFolders, PadCompressAndExpand)
-{
+TEST(ShellFolders, PadCompressAndExpand) {
     const fs::path home = test::tempDir() / "home";
     test::HomeGuard guard(home);
     const std::string docs = (home / "Documents").string() + "/";

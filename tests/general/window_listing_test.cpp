@@ -11,15 +11,13 @@
 namespace zorv {
 namespace {
 
-std::vector<QWidget*> widgets(const std::vector<WindowPtr>& list)
-{
+std::vector<QWidget*> widgets(const std::vector<WindowPtr>& list) {
     std::vector<QWidget*> out;
     for (const auto& w : list) out.push_back(w->widget());
     return out;
 }
 
-TEST(WindowListing, AWindowWithoutChildren)
-{
+TEST(WindowListing, AWindowWithoutChildren) {
     QWidget main;
     const auto list = GetAllChildrenSub(std::make_shared<WidgetWindow>(&main));
     ASSERT_EQ(list.size(), 1u);
@@ -27,8 +25,7 @@ TEST(WindowListing, AWindowWithoutChildren)
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST(WindowListing, WindowsBreadthFirstWithoutControls)
-{
+TEST(WindowListing, WindowsBreadthFirstWithoutControls) {
     QWidget main;
     main.setWindowTitle("Hoofd");
     new QPushButton("OK", &main);
@@ -42,7 +39,8 @@ TEST(WindowListing, WindowsBreadthFirstWithoutControls)
     grandChild->setWindowTitle("Klein kind");
 
     const auto window = std::make_shared<WidgetWindow>(&main);
-    EXPECT_EQ(widgets(GetAllChildrenSub(window)), (std::vector<QWidget*>{&main, first, inBox, grandChild}));
+    EXPECT_EQ(widgets(GetAllChildrenSub(window)),
+              (std::vector<QWidget*>{&main, first, inBox, grandChild}));
     EXPECT_TRUE(test::ui().calls().empty());
 
     TestVersie(true);
