@@ -294,7 +294,7 @@ bool IsDirWritable(std::string_view cDir) {
 std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol) {
     const off_t start = ::lseek(hFile, 0, SEEK_CUR);
     if (start < 0) return {};
-    // The runtime's read-a-line: up to nMax bytes, ending at LF (CR LF), which is consumed.
+    // The runtime's read-a-line: up to nMax bytes, ending at CR LF, which is consumed.
     std::string buf(nMax, '\0');
     ssize_t got;
     do got = ::read(hFile, buf.data(), nMax);
@@ -303,10 +303,9 @@ std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol) {
     buf.resize(static_cast<size_t>(got));
     std::string line = buf;
     off_t next = start + got;
-    if (const size_t lf = buf.find('\n'); lf != std::string::npos) {
-        line = buf.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        next = start + static_cast<off_t>(lf) + 1;
+    if (const size_t crlf = buf.find(CRLF); crlf != std::string::npos) {
+        line = buf.substr(0, crlf);
+        next = start + static_cast<off_t>(crlf + CRLF.size());
     }
     if (const size_t at = cEol.empty() ? std::string::npos : line.find(cEol);
         at != std::string::npos) {

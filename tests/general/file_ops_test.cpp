@@ -255,6 +255,18 @@ TEST_F(FileOps, FReadLineEolReadsConsecutivePieces) {
     ::close(fd);
 }
 
+TEST_F(FileOps, FReadLineEolSplitsLinesWithBareLineFeeds) {
+    test::writeFile(dir_ / "unix.txt", "een\ntwee\n\ndrie");
+    const int fd = ::open(path("unix.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(FReadLineEol(fd, 100, "\n"), "een\n");
+    EXPECT_EQ(FReadLineEol(fd, 100, "\n"), "twee\n");
+    EXPECT_EQ(FReadLineEol(fd, 100, "\n"), "\n");
+    EXPECT_EQ(FReadLineEol(fd, 100, "\n"), "drie");
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 14);  // at the end
+    ::close(fd);
+}
+
 TEST_F(FileOps, WholeFilesAndCreationUnderAFile) {
     EXPECT_TRUE(writeWholeFile(path("w.txt"), "caf\xE9\r\n"));
     std::string back;

@@ -36,6 +36,14 @@ TEST_F(ProgramFolder, MissingProgramFolderGivesNothing) {
               std::string::npos);
 }
 
+TEST_F(ProgramFolder, BlanksAndAccentsInTheProgramFolder) {
+    const fs::path dir = test::tempDir() / "Program Files" / "caf\xC3\xA9";
+    fs::create_directories(dir);
+    const std::string ansi = (test::tempDir() / "Program Files").string() + "/caf\xE9";
+    setProgramDirForTests(ansi);
+    EXPECT_EQ(LeesExeDir(), ansi);
+}
+
 TEST_F(ProgramFolder, FilesGoToTheProgramFolderWhenItIsWritable) {
     const std::string dir = test::tempDir().string();
     setProgramDirForTests(dir);
