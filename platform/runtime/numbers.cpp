@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace zorv {
 
@@ -15,29 +14,21 @@ std::string Str(double n, int width, int decimals)
     double r = std::round(n * scale) / scale;
     if (r == 0) r = 0;  // no "-0"
     char buf[400];
-    const int len = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, r);
-    if (len < 0 || len > width) return std::string(static_cast<size_t>(width), '*');
-    return std::string(buf, static_cast<size_t>(len));
+    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
+    const size_t len = res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf) : sizeof buf;
+    if (len > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
+    return std::string(static_cast<size_t>(width) - len, ' ') + std::string(buf, len);
 }
 
 std::string NTrim(double n)
 {
     if (n == 0) return "0";
-    if (std::floor(n) == n && std::fabs(n) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", n);
-        return buf;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", n);
-    std::string s = buf;
-    if (s.find('e') != std::string::npos) {
-        std::snprintf(buf, sizeof buf, "%.6f", n);
-        s = buf;
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
+    char buf[400];
+    // Whole numbers without decimals; others in the shortest form that reads back.
+    const auto res = std::abs(n) < 1e15 && std::floor(n) == n
+                         ? std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed, 0)
+                         : std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("*");
 }
 
 double Val(std::string_view t)

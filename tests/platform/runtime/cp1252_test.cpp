@@ -1,0 +1,60 @@
+#include "platform/runtime/cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using namespace zorv;
+
+TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndQString)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(utf8ToAnsi(ansiToUtf8(all)), all);
+    EXPECT_EQ(fromQString(toQString(all)), all);
+}
+
+TEST(Cp1252, MapsTheHighBytesToTheirCharacters)
+{
+    struct Case {
+        unsigned char byte;
+        const char* utf8;
+    } cases[] = {
+        {0x80, "\xE2\x82\xAC"},  // euro sign
+        {0x8A, "\xC5\xA0"},      // S caron
+        {0x93, "\xE2\x80\x9C"},  // left double quote
+        {0x9F, "\xC5\xB8"},      // Y diaeresis
+        {0xE9, "\xC3\xA9"},      // e acute
+        {0xFF, "\xC3\xBF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ansiToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8) << int(c.byte);
+        EXPECT_EQ(utf8ToAnsi(c.utf8), std::string(1, static_cast<char>(c.byte))) << int(c.byte);
+    }
+}
+
+TEST(Cp1252, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks)
+{
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+    } cases[] = {
+        {"a\xE2\x82\xAC" "b", "a\x80" "b"},
+        {"\xE4\xB8\xAD", "?"},            // a CJK character
+        {"\xF0\x9F\x98\x80", "?"},        // an emoji (outside the BMP)
+        {"x\xC3", "x?"},                  // cut-off sequence
+        {"\xC0\xAF", "??"},               // overlong
+        {"\xED\xA0\x80", "???"},          // surrogate half
+        {"\xFF", "?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+    EXPECT_EQ(fromQString(QString::fromUtf8("\xF0\x9F\x98\x80z")), "?z");
+}
+
+TEST(Cp1252, AccentedTextReachesAWidgetUnharmed)
+{
+    const std::string ansi = "Caf\xE9 cr\xE8me \x80 5\r\nna\xEFve";
+    QLabel label(toWidgetText(ansi));
+    EXPECT_EQ(label.text(), QString::fromUtf8("Café crème € 5\nnaïve"));
+    EXPECT_EQ(fromWidgetText(label.text()), ansi);
+}

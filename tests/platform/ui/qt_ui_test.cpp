@@ -1,0 +1,83 @@
+#include "platform/ui/qt_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/runtime/cp1252.h"
+
+using namespace zorv;
+
+namespace {
+
+struct Seen {
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool onTop = false;
+    int buttons = 0;
+};
+
+// Reads the modal box once it is up, then presses the button with this role.
+void inspectAndPress(Seen& seen, QMessageBox::StandardButton press)
+{
+    QTimer::singleShot(50, [&seen, press] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        seen.icon = box->icon();
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.buttons = static_cast<int>(box->buttons().size());
+        box->button(press)->click();
+    });
+}
+
+}  // namespace
+
+TEST(QtUi, MessageBoxShowsCaptionAndPlainText)
+{
+    QtUi ui;
+    Seen seen;
+    inspectAndPress(seen, QMessageBox::Ok);
+    const int answer =
+        ui.messageBox({"Zorv waarschuwing", "<b>Caf\xE9</b>\r\nregel 2", MB_OK | MB_ICONWARNING, nullptr});
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(seen.title, QString::fromUtf8("Zorv waarschuwing"));
+    EXPECT_EQ(seen.text, QString::fromUtf8("<b>Café</b>\nregel 2"));
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+TEST(QtUi, YesNoBoxAnswersAndStaysOnTopWhenAsked)
+{
+    QtUi ui;
+    Seen seen;
+    inspectAndPress(seen, QMessageBox::No);
+    const int answer = ui.messageBox({"Vraag", "Doorgaan?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST, nullptr});
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_EQ(seen.buttons, 2);
+}
+
+TEST(QtUi, OwnerWidgetIsTheBoxParent)
+{
+    QtUi ui;
+    QWidget owner;
+    auto window = std::make_shared<WidgetWindow>(&owner);
+    QWidget* parent = nullptr;
+    QTimer::singleShot(50, [&parent] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui.messageBox({"c", "t", MB_OK, window.get()});
+    EXPECT_EQ(parent, &owner);
+}
