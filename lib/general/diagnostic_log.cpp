@@ -10,6 +10,7 @@
 
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
+#include "lib/general/shell.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -170,13 +171,13 @@ void LogInfo(std::string_view cMode, std::string_view cInfo) {
             ZORV_LINE();
             warn("Info niet naar bestand " + s.fileNm + " kunnen schrijven.");
         } else if (show) {
-            ui().openTextViewer(s.fileNm);
+            ToonTekstBestand(s.fileNm);
         }
     } else if (show) {
         if (!text.empty()) {
             ToonMelding("VRT-Logged Info", text, Value(AlgShellWindow()));
         } else if (fileExists(s.fileNm)) {
-            ui().openTextViewer(s.fileNm);
+            ToonTekstBestand(s.fileNm);
         } else if (!Contains(cMode, "FILE")) {
             ZORV_LINE();
             warn("Er is geen LogInfo te tonen.");
