@@ -8,8 +8,7 @@
 
 namespace zorv {
 
-bool IsOntwikkelComputer()
-{
+bool IsOntwikkelComputer() {
     const Settings& settings = Settings::instance();
     const std::string marker = settings.value("Developer", "FolderNameMarker");
     const std::string folder = settings.value("Developer", "MarkerFolder");
@@ -21,7 +20,9 @@ bool IsOntwikkelComputer()
     return fileExists(docs + file);
 }
 
-int DllVersie_ALG() { return 2008; }
+int DllVersie_ALG() {
+    return 2008;
+}
 
 void AlgTestProg() {}
 

@@ -10,6 +10,7 @@
 
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
+#include "lib/general/shell.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -32,43 +33,41 @@ struct LogState {
     size_t maxLen = 40;
 };
 
-LogState& state()
-{
+LogState& state() {
     static LogState s;
     return s;
 }
 
-std::function<std::vector<GCDumpRecord>()>& dumpSource()
-{
+std::function<std::vector<GCDumpRecord>()>& dumpSource() {
     static std::function<std::vector<GCDumpRecord>()> source;
     return source;
 }
 
-std::string timeColumn(double seconds) { return Str(seconds, 8, 2); }
+std::string timeColumn(double seconds) {
+    return Str(seconds, 8, 2);
+}
 
 // The routine that called LogInfo, with its line.
-std::string routineColumn()
-{
+std::string routineColumn() {
     std::string r = ProcName(1);
     if (const int line = ProcLine(1); line != 0) r += " (" + std::to_string(line) + ")";
     return r;
 }
 
 // Resident memory of the process in MB: the figure the memory columns show.
-long memoryFigure()
-{
+long memoryFigure() {
     std::ifstream in("/proc/self/statm");
     long pages = 0, resident = 0;
     in >> pages >> resident;
     return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
-void addEntry(std::string_view cMode, std::string_view cInfo)
-{
+void addEntry(std::string_view cMode, std::string_view cInfo) {
     LogState& s = state();
     LogEntry e{timeColumn(Seconds() - s.secondsStart), routineColumn(), std::string(cInfo)};
     if (Contains(cMode, "garbagecollectorinfo") || s.memoryInfo) {
-        if (s.procLen > 11 && e.routine.size() < s.procLen - 11) e.routine.resize(s.procLen - 11, ' ');
+        if (s.procLen > 11 && e.routine.size() < s.procLen - 11)
+            e.routine.resize(s.procLen - 11, ' ');
         e.routine += " " + Str(static_cast<double>(memoryFigure()), 3);
         ::malloc_trim(0);
         e.routine += " -> " + Str(static_cast<double>(memoryFigure()), 3);
@@ -78,15 +77,15 @@ void addEntry(std::string_view cMode, std::string_view cInfo)
     if (s.entries.size() > 2 * s.maxLen) {
         std::vector<LogEntry> kept;
         kept.push_back(s.entries.front());
-        kept.push_back({timeColumn(Seconds() - s.secondsStart), "", "Copy last " + std::to_string(s.maxLen)});
+        kept.push_back(
+            {timeColumn(Seconds() - s.secondsStart), "", "Copy last " + std::to_string(s.maxLen)});
         const size_t from = s.maxLen == 0 ? 0 : s.maxLen - 1;  // position maxLen, from 1
         kept.insert(kept.end(), s.entries.begin() + static_cast<long>(from), s.entries.end());
         s.entries = std::move(kept);
     }
 }
 
-std::string logText()
-{
+std::string logText() {
     const LogState& s = state();
     std::string out;
     for (const LogEntry& e : s.entries) {
@@ -106,18 +105,25 @@ std::string logText()
     return out;
 }
 
-void warn(const std::string& text) { ToonMelding("W", text, Value(AlgShellWindow())); }
+void warn(const std::string& text) {
+    ToonMelding("W", text, Value(AlgShellWindow()));
+}
 
 }  // namespace
 
-const std::vector<LogEntry>& LogEntries() { return state().entries; }
+const std::vector<LogEntry>& LogEntries() {
+    return state().entries;
+}
 
-void resetLogForTests() { state() = LogState(); }
+void resetLogForTests() {
+    state() = LogState();
+}
 
-void setGCDumpSource(std::function<std::vector<GCDumpRecord>()> source) { dumpSource() = std::move(source); }
+void setGCDumpSource(std::function<std::vector<GCDumpRecord>()> source) {
+    dumpSource() = std::move(source);
+}
 
-void LogInfo(std::string_view cMode, std::string_view cInfo)
-{
+void LogInfo(std::string_view cMode, std::string_view cInfo) {
     ZORV_ROUTINE("LOGINFO");
     LogState& s = state();
     const bool write = Contains(cMode, "write");
@@ -165,13 +171,13 @@ void LogInfo(std::string_view cMode, std::string_view cInfo)
             ZORV_LINE();
             warn("Info niet naar bestand " + s.fileNm + " kunnen schrijven.");
         } else if (show) {
-            ui().openTextViewer(s.fileNm);
+            ToonTekstBestand(s.fileNm);
         }
     } else if (show) {
         if (!text.empty()) {
             ToonMelding("VRT-Logged Info", text, Value(AlgShellWindow()));
         } else if (fileExists(s.fileNm)) {
-            ui().openTextViewer(s.fileNm);
+            ToonTekstBestand(s.fileNm);
         } else if (!Contains(cMode, "FILE")) {
             ZORV_LINE();
             warn("Er is geen LogInfo te tonen.");
@@ -179,19 +185,22 @@ void LogInfo(std::string_view cMode, std::string_view cInfo)
     }
 }
 
-std::string GCVarType(int32_t nType)
-{
+std::string GCVarType(int32_t nType) {
     switch (nType) {
-        case 3: return "FLOAT";
-        case 5: return "ARRAY";
-        case 6: return "OBJECT";
-        case 7: return "STRING";
-        default: return "*****";
+        case 3:
+            return "FLOAT";
+        case 5:
+            return "ARRAY";
+        case 6:
+            return "OBJECT";
+        case 7:
+            return "STRING";
+        default:
+            return "*****";
     }
 }
 
-void ShowGCDump()
-{
+void ShowGCDump() {
     ZORV_ROUTINE("SHOWGCDUMP");
     ui().pumpEvents();
     ::malloc_trim(0);
@@ -205,7 +214,8 @@ void ShowGCDump()
         std::tm tm{};
         localtime_r(&t, &tm);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "GCDump_%02d%02d%02d%02d.log", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+        std::snprintf(buf, sizeof buf, "GCDump_%02d%02d%02d%02d.log", tm.tm_mon + 1, tm.tm_mday,
+                      tm.tm_hour, tm.tm_min);
         fileNm = buf;
     }
     const auto address = [](uintptr_t a) {
@@ -226,12 +236,14 @@ void ShowGCDump()
         LogInfo("ADDINFO", dashes);
     }
     for (const GCDumpRecord& r : records) {
-        LogInfo("ADDINFO", std::string("Created by : ") + (r.creator == 1 ? "Compiler" : "RegisterKID()"));
+        LogInfo("ADDINFO",
+                std::string("Created by : ") + (r.creator == 1 ? "Compiler" : "RegisterKID()"));
         LogInfo("ADDINFO", "Dyn.Addr.  : " + address(r.address) + " Ref: " + address(r.reference));
         LogInfo("ADDINFO", "Size       : " + std::to_string(r.size));
         LogInfo("ADDINFO", "Type       : " + GCVarType(r.type));
         // Strings may hold passwords: only numbers show their value.
-        LogInfo("ADDINFO", "Value      : " + (r.type == 3 ? r.value : std::string("(niet getoond)")));
+        LogInfo("ADDINFO",
+                "Value      : " + (r.type == 3 ? r.value : std::string("(niet getoond)")));
         LogInfo("ADDINFO", dashes);
     }
     LogInfo("ONOFF", "OFF");

@@ -19,8 +19,7 @@ struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
-bool matchFrom(std::string_view mask, std::string_view name)
-{
+bool matchFrom(std::string_view mask, std::string_view name) {
     // Iterative glob with one back-tracking point for the last "*".
     size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
     while (n < name.size()) {
@@ -41,8 +40,7 @@ bool matchFrom(std::string_view mask, std::string_view name)
     return m == mask.size();
 }
 
-DirRow makeRow(const std::string& name, const struct stat& st)
-{
+DirRow makeRow(const std::string& name, const struct stat& st) {
     DirRow row;
     row.name = name;
     const bool dir = S_ISDIR(st.st_mode);
@@ -60,8 +58,7 @@ DirRow makeRow(const std::string& name, const struct stat& st)
     return row;
 }
 
-bool wanted(const DirRow& row, std::string_view attributes)
-{
+bool wanted(const DirRow& row, std::string_view attributes) {
     const bool dir = Contains(row.attributes, "D");
     if (dir && !Contains(attributes, "D")) return false;
     const bool hidden = Contains(row.attributes, "H");
@@ -71,16 +68,16 @@ bool wanted(const DirRow& row, std::string_view attributes)
 
 }  // namespace
 
-bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
-bool maskMatches(std::string_view mask, std::string_view name)
-{
+bool maskMatches(std::string_view mask, std::string_view name) {
     if (mask == "*.*" || mask == "*") return true;
     return matchFrom(Upper(mask), Upper(name));
 }
 
-std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttributes)
-{
+std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttributes) {
     std::vector<DirRow> rows;
     const std::string folder = LeesAlleenFileDir(cPattern);
     const std::string mask = LeesAlleenFileNm(cPattern);

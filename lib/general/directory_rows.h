@@ -13,7 +13,7 @@ namespace zorv {
 
 /// One entry of a listing.
 struct DirRow {
-    std::string name;        ///< without folder
+    std::string name;  ///< without folder
     uint64_t size = 0;
     Date date;               ///< last write, local time
     std::string time;        ///< last write as hh:mm:ss

@@ -13,28 +13,34 @@
 namespace zorv {
 namespace {
 
-std::vector<std::string>& stack()
-{
+std::vector<std::string>& stack() {
     static std::vector<std::string> s;
     return s;
 }
 
-bool changeTo(const std::string& dir) { return ::chdir(ansiToUtf8(dir).c_str()) == 0; }
+bool changeTo(const std::string& dir) {
+    return ::chdir(ansiToUtf8(dir).c_str()) == 0;
+}
 
 }  // namespace
 
-size_t dirStackDepth() { return stack().size(); }
+size_t dirStackDepth() {
+    return stack().size();
+}
 
-void resetDirStackForTests() { stack().clear(); }
+void resetDirStackForTests() {
+    stack().clear();
+}
 
-bool DirChangeStatic(std::string_view cDir)
-{
+bool DirChangeStatic(std::string_view cDir) {
     ZORV_ROUTINE("DIRCHANGESTATIC");
     auto& s = stack();
     if (cDir == "<") {
         if (s.empty()) {
             ZORV_LINE();
-            ToonMelding("SU", "De array met vorige dirs is niet gevuld.<.><.>Dir kan ook niet teruggezet worden.");
+            ToonMelding("SU",
+                        "De array met vorige dirs is niet gevuld.<.><.>Dir kan ook niet teruggezet "
+                        "worden.");
             return false;
         }
         const std::string dir = s.back();

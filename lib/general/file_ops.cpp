@@ -24,21 +24,21 @@ namespace {
 
 constexpr int kStatusFrom = 50;  // more files than this: status lines
 
-std::string os(std::string_view ansi) { return ansiToUtf8(ansi); }
+std::string os(std::string_view ansi) {
+    return ansiToUtf8(ansi);
+}
 
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
+    ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     /// Closes now; FALSE when closing reported an error.
-    bool close()
-    {
+    bool close() {
         const int fd = fd_;
         fd_ = -1;
         return fd < 0 || ::close(fd) == 0;
@@ -48,8 +48,7 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes)
-{
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -59,8 +58,7 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool deleteOne(std::string_view cFileNm)
-{
+bool deleteOne(std::string_view cFileNm) {
     ZORV_ROUTINE("FILEDEL");
     if (!fileExists(cFileNm)) return true;
     const bool ok = ::unlink(os(cFileNm).c_str()) == 0;
@@ -71,16 +69,15 @@ bool deleteOne(std::string_view cFileNm)
     return ok;
 }
 
-Value listingAsValue(const std::vector<DirRow>& rows)
-{
+Value listingAsValue(const std::vector<DirRow>& rows) {
     Array out;
     for (const DirRow& r : rows)
-        out.push_back(Value::array({r.name, static_cast<int64_t>(r.size), r.date, r.time, r.attributes}));
+        out.push_back(
+            Value::array({r.name, static_cast<int64_t>(r.size), r.date, r.time, r.attributes}));
     return Value(std::move(out));
 }
 
-bool deleteMask(std::string_view mask)
-{
+bool deleteMask(std::string_view mask) {
     ZORV_ROUTINE("FILEDEL");
     const std::vector<DirRow> rows = Directory(mask);
     const size_t n = rows.size();
@@ -103,8 +100,10 @@ bool deleteMask(std::string_view mask)
             }
         } else {
             ZORV_LINE();
-            ToonMelding("SU", "Bestand " + path + " uit array bestaat niet ?\?<.><.>Dit obv parameter " +
-                                  std::string(mask) + "<.>cDir: " + dir + "<.><.>" + Array2String(listingAsValue(rows)));
+            ToonMelding("SU", "Bestand " + path +
+                                  " uit array bestaat niet ?\?<.><.>Dit obv parameter " +
+                                  std::string(mask) + "<.>cDir: " + dir + "<.><.>" +
+                                  Array2String(listingAsValue(rows)));
         }
     }
     if (status) ui().status(caption, "");
@@ -112,8 +111,7 @@ bool deleteMask(std::string_view mask)
 }
 
 // A name of eight digits and capitals, drawn as the writable test does.
-std::string drawProbeName()
-{
+std::string drawProbeName() {
     static std::mt19937 gen{std::random_device{}()};
     auto draw = [](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     std::string name;
@@ -127,34 +125,32 @@ std::string drawProbeName()
     return name;
 }
 
-std::function<void(const std::string&)>& probeHook()
-{
+std::function<void(const std::string&)>& probeHook() {
     static std::function<void(const std::string&)> hook;
     return hook;
 }
 
 }  // namespace
 
-void setProbeHookForTests(std::function<void(const std::string&)> hook) { probeHook() = std::move(hook); }
+void setProbeHookForTests(std::function<void(const std::string&)> hook) {
+    probeHook() = std::move(hook);
+}
 
-bool fileExists(std::string_view cFileNm)
-{
+bool fileExists(std::string_view cFileNm) {
     if (cFileNm.empty()) return false;
     if (hasWildcards(LeesAlleenFileNm(cFileNm))) return !Directory(cFileNm).empty();
     struct stat st {};
     return ::lstat(os(cFileNm).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool writeWholeFile(std::string_view cFileNm, std::string_view bytes)
-{
+bool writeWholeFile(std::string_view cFileNm, std::string_view bytes) {
     Fd fd(::open(os(cFileNm).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return false;
     const bool ok = writeAll(fd.get(), bytes);
     return fd.close() && ok;
 }
 
-bool readWholeFile(std::string_view cFileNm, std::string* bytes)
-{
+bool readWholeFile(std::string_view cFileNm, std::string* bytes) {
     Fd fd(::open(os(cFileNm).c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     bytes->clear();
@@ -168,20 +164,17 @@ bool readWholeFile(std::string_view cFileNm, std::string* bytes)
     }
 }
 
-bool FileDel(std::string_view cFileNm)
-{
+bool FileDel(std::string_view cFileNm) {
     return Contains(cFileNm, "*") ? deleteMask(cFileNm) : deleteOne(cFileNm);
 }
 
-bool FileDelStrict(std::string_view cFileNm)
-{
+bool FileDelStrict(std::string_view cFileNm) {
     FileDel(cFileNm);
     writeWholeFile(cFileNm, std::string(1000, '#'));
     return FileDel(cFileNm);
 }
 
-bool FileRen(std::string_view cOldNm, std::string_view cNewNm)
-{
+bool FileRen(std::string_view cOldNm, std::string_view cNewNm) {
     ZORV_ROUTINE("FILEREN");
     if (!fileExists(cOldNm)) return true;
     // One rename replaces the target, so a failure leaves both files as they were.
@@ -197,14 +190,14 @@ namespace {
 
 // The first listing row of an existing file; false (with a trace when the
 // file does exist) when there is none.
-bool firstRow(std::string_view cFileNm, DirRow* row)
-{
+bool firstRow(std::string_view cFileNm, DirRow* row) {
     ZORV_ROUTINE("FILEDATE");
     if (!fileExists(cFileNm)) return false;
     const std::vector<DirRow> rows = Directory(cFileNm);
     if (rows.empty()) {
         ZORV_LINE();
-        ToonMelding("SU", "Bestand " + std::string(cFileNm) + " wel in File() niet terug gevonden.");
+        ToonMelding("SU",
+                    "Bestand " + std::string(cFileNm) + " wel in File() niet terug gevonden.");
         return false;
     }
     *row = rows.front();
@@ -213,20 +206,17 @@ bool firstRow(std::string_view cFileNm, DirRow* row)
 
 }  // namespace
 
-Date FileDate(std::string_view cFileNm)
-{
+Date FileDate(std::string_view cFileNm) {
     DirRow row;
     return firstRow(cFileNm, &row) ? row.date : Date();
 }
 
-std::string FileTime(std::string_view cFileNm)
-{
+std::string FileTime(std::string_view cFileNm) {
     DirRow row;
     return firstRow(cFileNm, &row) ? Left(row.time, 8) : std::string();
 }
 
-bool FileTouch(std::string_view cFileNm, Date dDate, std::string_view cTime)
-{
+bool FileTouch(std::string_view cFileNm, Date dDate, std::string_view cTime) {
     if (!fileExists(cFileNm) || dDate.isNull()) return false;
     const int hour = static_cast<int>(Val(Left(cTime, 2)));
     const int minute = static_cast<int>(Val(Right(cTime, 2)));
@@ -244,12 +234,12 @@ bool FileTouch(std::string_view cFileNm, Date dDate, std::string_view cTime)
     return ::utimensat(AT_FDCWD, os(cFileNm).c_str(), times, 0) == 0;
 }
 
-uint64_t FileSize(std::string_view cFileNm)
-{
+uint64_t FileSize(std::string_view cFileNm) {
     ZORV_ROUTINE("FILESIZE");
     if (!fileExists(cFileNm)) {
         ZORV_LINE();
-        ToonMelding("SU", "Bestand " + std::string(cFileNm) + " bestaat niet. Bestandsgrootte niet te bepalen.");
+        ToonMelding("SU", "Bestand " + std::string(cFileNm) +
+                              " bestaat niet. Bestandsgrootte niet te bepalen.");
         return 0;
     }
     uint64_t total = 0;
@@ -257,10 +247,11 @@ uint64_t FileSize(std::string_view cFileNm)
     return total;
 }
 
-std::string FileSizeTxt(uint64_t n)
-{
+std::string FileSizeTxt(uint64_t n) {
     constexpr uint64_t KB = 1024, MB = KB * KB, GB = MB * KB;
-    const auto fmt = [](double v, int decimals, const char* unit) { return AllTrim(Str(v, 6, decimals)) + unit; };
+    const auto fmt = [](double v, int decimals, const char* unit) {
+        return AllTrim(Str(v, 20, decimals)) + unit;
+    };
     const double d = static_cast<double>(n);
     if (n > GB) return fmt(d / GB, 2, " GB");
     if (n > 10 * MB) return fmt(d / MB, 0, " MB");
@@ -270,20 +261,19 @@ std::string FileSizeTxt(uint64_t n)
     return std::to_string(n) + " B";
 }
 
-std::string SchrijfNormalAttrib()
-{
+std::string SchrijfNormalAttrib() {
     for (const DirRow& r : Directory("*.*")) {
         if (!Contains(r.attributes, "R")) continue;
         struct stat st {};
         const std::string path = os(r.name);
-        if (::stat(path.c_str(), &st) != 0 || ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        if (::stat(path.c_str(), &st) != 0 ||
+            ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
             return r.name;
     }
     return {};
 }
 
-bool IsDirWritable(std::string_view cDir)
-{
+bool IsDirWritable(std::string_view cDir) {
     std::string base(cDir);
     if (base.empty() || base.back() != '/') base += '/';
     // Created exclusively: a file that appears meanwhile is never opened or removed.
@@ -301,11 +291,10 @@ bool IsDirWritable(std::string_view cDir)
     return false;
 }
 
-std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol)
-{
+std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol) {
     const off_t start = ::lseek(hFile, 0, SEEK_CUR);
     if (start < 0) return {};
-    // The runtime's read-a-line: up to nMax bytes, ending at LF (CR LF), which is consumed.
+    // The runtime's read-a-line: up to nMax bytes, ending at CR LF, which is consumed.
     std::string buf(nMax, '\0');
     ssize_t got;
     do got = ::read(hFile, buf.data(), nMax);
@@ -314,12 +303,12 @@ std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol)
     buf.resize(static_cast<size_t>(got));
     std::string line = buf;
     off_t next = start + got;
-    if (const size_t lf = buf.find('\n'); lf != std::string::npos) {
-        line = buf.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        next = start + static_cast<off_t>(lf) + 1;
+    if (const size_t crlf = buf.find(CRLF); crlf != std::string::npos) {
+        line = buf.substr(0, crlf);
+        next = start + static_cast<off_t>(crlf + CRLF.size());
     }
-    if (const size_t at = cEol.empty() ? std::string::npos : line.find(cEol); at != std::string::npos) {
+    if (const size_t at = cEol.empty() ? std::string::npos : line.find(cEol);
+        at != std::string::npos) {
         line.resize(at + cEol.size());
         next = start + static_cast<off_t>(line.size());
     }

@@ -28,6 +28,8 @@ bool FileCurDir(std::string_view cFileNm);
 std::string LeesHogereDir(std::string_view cPath);
 
 /// Whether `c` separates folders in a path text ("/" or "\").
-inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool isPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 }  // namespace zorv

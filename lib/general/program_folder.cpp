@@ -13,23 +13,20 @@
 namespace zorv {
 namespace {
 
-std::optional<std::string>& programDirOverride()
-{
+std::optional<std::string>& programDirOverride() {
     static std::optional<std::string> dir;
     return dir;
 }
 
 // The running executable's path, Windows-1252.
-std::string executablePath()
-{
+std::string executablePath() {
     if (programDirOverride()) return *programDirOverride() + "/";
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : utf8ToAnsi(exe.string());
 }
 
-std::string stateDir()
-{
+std::string stateDir() {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     if (xdg && *xdg) return utf8ToAnsi(xdg) + "/zorv";
     const char* home = std::getenv("HOME");
@@ -39,10 +36,11 @@ std::string stateDir()
 
 }  // namespace
 
-void setProgramDirForTests(std::optional<std::string> dir) { programDirOverride() = std::move(dir); }
+void setProgramDirForTests(std::optional<std::string> dir) {
+    programDirOverride() = std::move(dir);
+}
 
-std::string LeesExeDir()
-{
+std::string LeesExeDir() {
     ZORV_ROUTINE("LEESEXEDIR");
     std::string dir = LeesAlleenFileDir(executablePath());
     if (dir.size() > 1) dir.pop_back();
@@ -54,8 +52,7 @@ std::string LeesExeDir()
     return dir;
 }
 
-std::string programFilesDir()
-{
+std::string programFilesDir() {
     const std::string exeDir = LeesExeDir();
     if (!exeDir.empty() && IsDirWritable(exeDir)) return exeDir;
     const std::string state = stateDir();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "lib/general/message.h"
 #include "lib/general/program_folder.h"
@@ -12,27 +13,27 @@
 
 namespace zorv {
 
-bool SchrijfExeLog(std::string_view cFileNm, std::string_view cText)
-{
+bool SchrijfExeLog(std::string_view cFileNm, std::string_view cText) {
     const std::string dir = programFilesDir();
     if (dir.empty()) return false;
     const std::string path = ansiToUtf8(dir + "/" + std::string(cFileNm));
+    // Appended in place: the old content is never deleted or rewritten.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat st {};
-    const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
-    std::string_view rest;
+    bool ok = ::fstat(fd, &st) == 0;
     const std::string text = LeesHrtString(cText);
-    rest = text;
-    bool ok = oldSize >= 0;
+    std::string_view rest = text;
     while (ok && !rest.empty()) {
         const ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else rest.remove_prefix(static_cast<size_t>(n));
+        if (n <= 0)
+            ok = false;
+        else
+            rest.remove_prefix(static_cast<size_t>(n));
     }
-    // A part-written text is taken off again: the old content stays as it was.
-    if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) ok = false;
+    // A part-written text is taken off again.
+    if (!ok && rest.size() != text.size() && ::ftruncate(fd, st.st_size) != 0) ok = false;
     return ::close(fd) == 0 && ok;
 }
 

@@ -8,8 +8,7 @@ namespace zorv {
 namespace {
 
 // Windows below `w`, looking through the controls that hold them.
-void childWindows(QWidget* w, std::vector<WindowPtr>* out)
-{
+void childWindows(QWidget* w, std::vector<WindowPtr>* out) {
     for (QObject* o : w->children()) {
         auto* child = qobject_cast<QWidget*>(o);
         if (!child) continue;
@@ -22,8 +21,7 @@ void childWindows(QWidget* w, std::vector<WindowPtr>* out)
 
 }  // namespace
 
-std::vector<WindowPtr> GetAllChildrenSub(const WindowPtr& oWindow)
-{
+std::vector<WindowPtr> GetAllChildrenSub(const WindowPtr& oWindow) {
     std::vector<WindowPtr> list;
     if (!oWindow) return list;
     list.push_back(oWindow);
@@ -33,10 +31,12 @@ std::vector<WindowPtr> GetAllChildrenSub(const WindowPtr& oWindow)
         std::string text;
         for (size_t i = 0; i < list.size(); ++i) {
             QWidget* w = list[i]->widget();
-            text += std::to_string(i + 1) + "<9>" + (w ? fromQString(w->windowTitle()) : std::string()) + "<.>";
+            text += std::to_string(i + 1) + "<9>" +
+                    (w ? fromQString(w->windowTitle()) : std::string()) + "<.>";
         }
         const WindowPtr shell = AlgShellWindow();
-        ui().messageBox({"Open windows", LeesHrtString(text), MB_OK | MB_ICONINFORMATION, shell.get()});
+        ui().messageBox(
+            {"Open windows", LeesHrtString(text), MB_OK | MB_ICONINFORMATION, shell.get()});
     }
     return list;
 }
