@@ -234,7 +234,8 @@ TEST_F(DutchChecksTest, PostalCodeTraceListsItsSteps)
          "Lengte 7 gemaakt: >>1234 5A<<\r\nString upper gemaakt: >>1234 5A<<\r\n6 geen ABC\r\nEinde met >><<\r\n"},
         {"B1000",
          "FormatPostKode(B1000)\r\nPostkode spatie op plaats 5 ingevoegd\tB100 0\r\n"
-         "Lengte 7 gemaakt: >>B100 0 <<\r\nString upper gemaakt: >>B100 0 <<\r\n1 geen Cyf\r\nEinde met >>B-1000<<\r\n"},
+         "Lengte 7 gemaakt: >>B100 0 <<\r\nString upper gemaakt: >>B100 0 <<\r\n1 geen Cyf\r\n"
+         "Einde met >>B-1000<<\r\n"},
         {"1234 A5",
          "FormatPostKode(1234 A5)\r\nPostkode heeft spatie op plaats 5\t1234 A5\r\n"
          "Lengte 7 gemaakt: >>1234 A5<<\r\nString upper gemaakt: >>1234 A5<<\r\n7 geen ABC\r\nEinde met >><<\r\n"},

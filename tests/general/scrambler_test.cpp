@@ -190,7 +190,8 @@ TEST_F(ScramblerTest, TestModeAsksForAnotherRound)
     const auto questions = test::ui().boxes();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].caption, "Volgende 250 pogingen");
-    EXPECT_EQ(questions[0].text, "Nog geen juist woord gevonden na 250 pogingen.\r\n\r\nWilt U nogmaals opnieuw proberen ?");
+    EXPECT_EQ(questions[0].text,
+              "Nog geen juist woord gevonden na 250 pogingen.\r\n\r\nWilt U nogmaals opnieuw proberen ?");
     EXPECT_EQ(questions[0].style, 0x52024u);
     EXPECT_EQ(counting->seeds, 500);
     EXPECT_EQ(lastTrace(), "Kodeer: Na 500 pogingen geen juist woord gevonden");
