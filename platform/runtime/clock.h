@@ -10,11 +10,20 @@
 namespace zorv {
 
 using WallClock = std::chrono::system_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 /// The current wall-clock time (the test clock when one is set).
 WallClock::time_point clockNow();
 /// Replaces the clock; an empty function restores the system clock.
 void setClock(std::function<WallClock::time_point()> clock);
+
+/// The current steady-clock time, for durations and waits (the test clock when one is set).
+SteadyClock::time_point steadyNow();
+/// Sleeps on the steady clock (a test clock's sleep when one is set).
+void sleepFor(SteadyClock::duration duration);
+/// Replaces the steady clock and its sleep; empty functions restore the real ones.
+void setSteadyClock(std::function<SteadyClock::time_point()> now,
+                    std::function<void(SteadyClock::duration)> sleep = {});
 
 /// Today in local time.
 Date Today();

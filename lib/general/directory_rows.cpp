@@ -1,0 +1,118 @@
+#include "lib/general/directory_rows.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "lib/general/paths.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
+
+namespace zorv {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+bool matchFrom(std::string_view mask, std::string_view name)
+{
+    // Iterative glob with one back-tracking point for the last "*".
+    size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != std::string_view::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+DirRow makeRow(const std::string& name, const struct stat& st)
+{
+    DirRow row;
+    row.name = name;
+    const bool dir = S_ISDIR(st.st_mode);
+    row.size = dir ? 0 : static_cast<uint64_t>(st.st_size);
+    std::tm tm{};
+    const std::time_t t = st.st_mtim.tv_sec;
+    localtime_r(&t, &tm);
+    row.date = Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    row.time = buf;
+    if (dir) row.attributes += 'D';
+    if (name.size() > 1 && name[0] == '.' && name != "..") row.attributes += 'H';
+    if (!dir && (st.st_mode & S_IWUSR) == 0) row.attributes += 'R';
+    return row;
+}
+
+bool wanted(const DirRow& row, std::string_view attributes)
+{
+    const bool dir = Contains(row.attributes, "D");
+    if (dir && !Contains(attributes, "D")) return false;
+    const bool hidden = Contains(row.attributes, "H");
+    if (hidden && !Contains(attributes, "H") && !Contains(attributes, "S")) return false;
+    return true;
+}
+
+}  // namespace
+
+bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+bool maskMatches(std::string_view mask, std::string_view name)
+{
+    if (mask == "*.*" || mask == "*") return true;
+    return matchFrom(Upper(mask), Upper(name));
+}
+
+std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttributes)
+{
+    std::vector<DirRow> rows;
+    const std::string folder = LeesAlleenFileDir(cPattern);
+    const std::string mask = LeesAlleenFileNm(cPattern);
+    if (mask.empty()) return rows;
+    const std::string attrs = Upper(cAttributes);
+
+    if (!hasWildcards(mask)) {
+        struct stat st {};
+        if (::stat(ansiToUtf8(std::string(cPattern)).c_str(), &st) != 0) return rows;
+        DirRow row = makeRow(mask, st);
+        if (S_ISDIR(st.st_mode) && !Contains(attrs, "D")) return rows;
+        rows.push_back(std::move(row));
+        return rows;
+    }
+
+    const std::string osFolder = ansiToUtf8(folder.empty() ? std::string(".") : folder);
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(osFolder.c_str()));
+    if (!dir) return rows;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string name = utf8ToAnsi(e->d_name);
+        if (!maskMatches(mask, name)) continue;
+        struct stat st {};
+        const std::string full = osFolder + "/" + e->d_name;
+        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+        DirRow row = makeRow(name, st);
+        if (wanted(row, attrs)) rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const DirRow& a, const DirRow& b) {
+        const std::string ua = Upper(a.name), ub = Upper(b.name);
+        return ua != ub ? ua < ub : a.name < b.name;
+    });
+    return rows;
+}
+
+}  // namespace zorv

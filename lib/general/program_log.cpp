@@ -1,0 +1,39 @@
+#include "lib/general/program_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lib/general/message.h"
+#include "lib/general/program_folder.h"
+#include "platform/runtime/cp1252.h"
+
+namespace zorv {
+
+bool SchrijfExeLog(std::string_view cFileNm, std::string_view cText)
+{
+    const std::string dir = programFilesDir();
+    if (dir.empty()) return false;
+    const std::string path = ansiToUtf8(dir + "/" + std::string(cFileNm));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::string_view rest;
+    const std::string text = LeesHrtString(cText);
+    rest = text;
+    bool ok = oldSize >= 0;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else rest.remove_prefix(static_cast<size_t>(n));
+    }
+    // A part-written text is taken off again: the old content stays as it was.
+    if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) ok = false;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace zorv

@@ -1,0 +1,86 @@
+#include "platform/os/system.h"
+
+#include <grp.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/os/process.h"
+#include "platform/runtime/cp1252.h"
+
+namespace zorv {
+namespace {
+
+// The device mounted at `mountPoint` per /proc/self/mounts ("" when none).
+std::string mountedDevice(const std::string& mountPoint) {
+    std::ifstream in("/proc/self/mounts");
+    std::string line;
+    std::string device;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string dev, dir;
+        fields >> dev >> dir;
+        // Blanks in mount points are written as \040.
+        for (size_t p; (p = dir.find("\\040")) != std::string::npos;) dir.replace(p, 4, " ");
+        if (dir == mountPoint) device = dev;  // the last mount over a point counts
+    }
+    return device;
+}
+
+std::string readLine(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+int kernelMajorVersion() {
+    utsname u{};
+    if (::uname(&u) != 0) return 0;
+    return std::atoi(u.release);
+}
+
+bool userIsAdministrator() {
+    if (::geteuid() == 0) return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (const char* name : {"sudo", "wheel", "admin"}) {
+        const group* g = ::getgrnam(name);
+        if (!g) continue;
+        for (int i = 0; i < got; ++i)
+            if (groups[static_cast<size_t>(i)] == g->gr_gid) return true;
+    }
+    return false;
+}
+
+bool isRemovableMount(const std::string& mountPoint) {
+    namespace fs = std::filesystem;
+    const std::string device = mountedDevice(ansiToUtf8(mountPoint));
+    if (device.rfind("/dev/", 0) != 0) return false;
+    std::error_code ec;
+    const fs::path real = fs::canonical(device, ec);
+    if (ec) return false;
+    // The whole disk of a partition is its parent in /sys/class/block.
+    fs::path sys = fs::canonical(fs::path("/sys/class/block") / real.filename(), ec);
+    if (ec) return false;
+    if (fs::exists(sys / "partition")) sys = sys.parent_path();
+    return readLine(sys / "removable") == "1" || sys.string().find("/usb") != std::string::npos;
+}
+
+bool ejectMedium(const std::string& mountPoint) {
+    Process p;
+    if (!p.start({"eject", mountPoint})) return false;
+    p.detach();
+    return true;
+}
+
+}  // namespace zorv

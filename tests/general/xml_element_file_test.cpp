@@ -1,0 +1,106 @@
+#include "lib/general/xml_element_file.h"
+
+#include <chrono>
+
+#include "lib/general/message.h"
+#include "tests/support/zorv_test.h"
+
+namespace zorv {
+namespace {
+
+using test::ui;
+
+TEST(XmlElementFile, CommandsFileValues)
+{
+    const std::string content =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n"
+        "<Commands>\r\n"
+        "  <FileNm>/data/Caf\xE9.mdb</FileNm>\r\n"
+        "  <SqlSelect>SELECT * FROM Orders WHERE Naam &lt;&gt; 'x' &amp; 1</SqlSelect>\r\n"
+        "  <ExportTxt>True</ExportTxt>\r\n"
+        "  <ExortColumns>|ID|NAME|</ExortColumns>\r\n"
+        "  <ExportTxt>False</ExportTxt>\r\n"
+        "</Commands>\r\n";
+    const auto path = test::writeFile(test::tempDir() / "Grovik_commands.XML", content);
+    XmlElementFile f{Value(path.string())};
+    EXPECT_EQ(f.Inhoud(), content);
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("FILENM").Waarde(), "/data/Caf\xE9.mdb");
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("SQLSELECT").Waarde(), "SELECT * FROM Orders WHERE Naam <> 'x' & 1");
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("EXPORTTXT").Waarde(), "True");
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde(), "|ID|NAME|");
+    EXPECT_TRUE(f.LeesElementVanafEerstePositie("CLOSEWINDOW").IsLeeg());
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("CLOSEWINDOW").Waarde(), "");
+    EXPECT_TRUE(ui().calls().empty());
+}
+
+TEST(XmlElementFile, MissingFileGivesInformationAndEmptyElement)
+{
+    const std::string name = (test::tempDir() / "weg.xml").string();
+    ui().answerBox(IDOK);
+    XmlElementFile f{Value(name)};
+    EXPECT_TRUE(f.IsLeeg());
+    ASSERT_EQ(ui().boxes().size(), 1u);
+    EXPECT_EQ(ui().boxes()[0].caption, "Zorv melding");
+    EXPECT_EQ(ui().boxes()[0].text,
+              "Het bestand " + name + " bestaat niet.\r\n\r\nXML element kan niet gemaakt worden.");
+}
+
+TEST(XmlElementFile, FolderCountsAsMissing)
+{
+    ui().answerBox(IDOK);
+    XmlElementFile f{Value(test::tempDir().string())};
+    EXPECT_TRUE(f.IsLeeg());
+    EXPECT_EQ(ui().boxes().size(), 1u);
+}
+
+TEST(XmlElementFile, EmptyNameOrEmptyFile)
+{
+    XmlElementFile none;
+    EXPECT_TRUE(none.IsLeeg());
+    const auto path = test::writeFile(test::tempDir() / "leeg.xml", "");
+    XmlElementFile empty{Value(path.string()), Value(false)};
+    EXPECT_TRUE(empty.IsLeeg());
+    EXPECT_FALSE(empty.lSpecialKarOmzetten());
+    EXPECT_TRUE(empty.LeesElementVanafEerstePositie("A").IsLeeg());
+    EXPECT_TRUE(ui().calls().empty());
+}
+
+TEST(XmlElementFile, AccentedFileName)
+{
+    test::writeFile(test::tempDir() / "caf\xC3\xA9.xml", "<A>\xE9</A>");
+    XmlElementFile f{Value((test::tempDir() / "caf\xE9.xml").string())};
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("A").Waarde(), "\xE9");
+}
+
+// A file of about 10 MB: the last element, a missing one and a walk over all
+// of them take one pass each.
+TEST(XmlElementFile, TenMegabytesStayFast)
+{
+    std::string content = "<ROWS>\r\n";
+    const std::string row = "  <ROW nr=\"1\">een regel met wat tekst en Caf&eacute;</ROW>\r\n";
+    int rows = 0;
+    while (content.size() < 10u * 1024 * 1024) {
+        content += row;
+        ++rows;
+    }
+    content += "  <LAST>einde</LAST>\r\n";  // no closing ROWS: the file is cut short
+    const auto path = test::writeFile(test::tempDir() / "groot.xml", content);
+    const auto start = std::chrono::steady_clock::now();
+    XmlElementFile f{Value(path.string())};
+    EXPECT_EQ(f.Inhoud().size(), content.size());
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("LAST").Waarde(), "einde");
+    EXPECT_TRUE(f.LeesElementVanafEerstePositie("NOPE").IsLeeg());
+    EXPECT_TRUE(f.LeesElementVanafEerstePositie("ROWS").IsLeeg());
+    XmlElementFile walk{Value(path.string())};
+    int seen = 0;
+    for (XmlElement e = walk.LeesElementVanafHuidigePositie("ROW"); !e.IsLeeg();
+         e = walk.LeesElementVanafHuidigePositie("ROW"))
+        ++seen;
+    EXPECT_EQ(seen, rows);
+    EXPECT_EQ(XmlElement(Value(row)).Attribuut("nr"), "1");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0);
+}
+
+}  // namespace
+}  // namespace zorv

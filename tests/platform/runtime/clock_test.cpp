@@ -1,0 +1,57 @@
+#include "platform/runtime/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace zorv;
+using namespace std::chrono_literals;
+
+namespace {
+
+WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return WallClock::from_time_t(std::mktime(&tm));
+}
+
+}  // namespace
+
+TEST(RuntimeClock, TodayTimeAndSecondsFollowTheSetClock) {
+    setClock([] { return localTime(2008, 2, 29, 23, 59, 58) + 250ms; });
+    EXPECT_EQ(Today(), Date::fromYmd(2008, 2, 29));
+    EXPECT_EQ(Time(), "23:59:58");
+    EXPECT_DOUBLE_EQ(Seconds(), 86398.25);
+    setClock({});
+    const auto now = WallClock::now();
+    EXPECT_LT(std::chrono::abs(clockNow() - now), 5s);
+}
+
+TEST(RuntimeClock, SteadyClockAndSleepCanBeReplaced) {
+    SteadyClock::time_point t{1h};
+    SteadyClock::duration asked{};
+    setSteadyClock([&] { return t; },
+                   [&](SteadyClock::duration d) {
+                       asked += d;
+                       t += d;
+                   });
+    EXPECT_EQ(steadyNow(), SteadyClock::time_point{1h});
+    sleepFor(3s);
+    EXPECT_EQ(asked, 3s);
+    EXPECT_EQ(steadyNow(), SteadyClock::time_point{1h + 3s});
+    sleepFor(-1s);
+    sleepFor(0s);
+    EXPECT_EQ(asked, 3s) << "nothing to sleep";
+
+    setSteadyClock({});
+    const auto before = SteadyClock::now();
+    sleepFor(20ms);
+    EXPECT_GE(steadyNow() - before, 20ms);
+    EXPECT_LT(steadyNow() - before, 1s);
+}
