@@ -14,7 +14,7 @@ TEST(RecordingUi, AnswersFromTheScriptInOrder)
     EXPECT_EQ(ui.messageBox({"a", "1", MB_YESNO}), IDYES);
     EXPECT_EQ(ui.messageBox({"b", "2", MB_YESNO}), IDNO);
     EXPECT_EQ(ui.choose({"c", "3", {"x", "y"}}), 2);
-    EXPECT_EQ(ui.lineInput({"d", "start"}), std::optional<std::string>("abc"));
+    EXPECT_EQ(ui.lineInput({"d", "start", "", nullptr}), std::optional<std::string>("abc"));
     EXPECT_EQ(ui.unusedAnswers(), 0u);
     ASSERT_EQ(ui.calls().size(), 4u);
     EXPECT_EQ(ui.calls()[1].caption, "b");

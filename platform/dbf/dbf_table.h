@@ -1,0 +1,140 @@
+#pragma once
+// A dBASE table file (.DBF) with its memo file (.DBT, or .FPT for FoxPro
+// tables): reading of dBASE III/IV and FoxPro files, creating and writing of
+// dBASE III tables. Records are read in large blocks; nothing is read whole.
+//
+// Share modes are advisory open-file-description locks, so two tables in one
+// process block each other as two processes do. Record numbers and field
+// numbers are 1-based. No method throws; failures come back as a DbfStatus,
+// and the last one is also kept in lastStatus().
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/dbf_field.h"
+#include "platform/dbf/dbf_status.h"
+#include "platform/runtime/value.h"
+
+namespace zorv {
+
+class DbfTable {
+public:
+    enum class OpenMode {
+        ReadOnly,   ///< shared, no writes
+        Shared,     ///< shared, writes allowed
+        Exclusive,  ///< no other opener at the same time
+    };
+
+    DbfTable();
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    /// Creates a dBASE III table (with a .DBT memo file when a field is M) from
+    /// the structure; fails when the file exists or a field is not C, N, F, D,
+    /// L or M, or its name, length or decimals are out of range.
+    static DbfStatus create(const std::string& path, const std::vector<DbfField>& structure);
+    /// As above, from a structure array with one row {name, type letter,
+    /// length, decimals} per field.
+    static DbfStatus createFromStruct(const std::string& path, const Array& structure);
+
+    /// Opens the table (path in UTF-8, as the file system has it). Fails
+    /// when it is missing, locked in a conflicting mode, not a table, its
+    /// header does not match its size, or its memo file is missing.
+    DbfStatus open(const std::string& path, OpenMode mode);
+    /// Writes pending changes, releases the locks and closes the files.
+    DbfStatus close();
+    bool isOpen() const;
+    bool isReadOnly() const;
+    const std::string& path() const;
+    /// The memo file's path; empty when the table has none.
+    const std::string& memoPath() const;
+
+    /// The first byte of the file (03, 83, 8B, F5, 30, ...).
+    uint8_t versionByte() const;
+    /// The code page of the header's mark; 1252 when there is none.
+    int codePage() const;
+    /// Date of the last update in the header.
+    Date lastUpdate() const;
+
+    const std::vector<DbfField>& fields() const;
+    /// The structure array: one row {name, type letter, length, decimals} per field.
+    Array dbStruct() const;
+    int fieldCount() const;
+    /// 1-based number of the field with this name (case-blind); 0 when none.
+    int fieldPos(std::string_view name) const;
+
+    uint32_t recCount() const;
+    /// Current record number; recCount() + 1 at the end of the table.
+    uint32_t recNo() const;
+    bool bof() const;
+    bool eof() const;
+    /// Whether the current record carries the deleted mark.
+    bool deleted() const;
+
+    /// Moves to record n, deleted or not; outside 1..recCount() it moves to
+    /// the end (EOF) and fails. Unless the table is exclusive, the record is
+    /// read afresh; skip() streams from a block in memory in ReadOnly mode.
+    DbfStatus goTo(uint32_t n);
+    /// First/last record not hidden by the deleted setting; EOF when none.
+    DbfStatus goTop();
+    DbfStatus goBottom();
+    /// Moves n visible records forward (or back when negative); stops at
+    /// BOF (on the first record) or EOF.
+    DbfStatus skip(int64_t n = 1);
+
+    /// The field's value as the runtime's FieldGet gives it: text with the
+    /// stored trailing blanks (Windows-1252), number, logic, date (empty date
+    /// when blank), memo text; a blank number is 0, a blank logic FALSE.
+    /// At EOF the values of a blank record; NIL for a field number out of range.
+    Value fieldGet(int field) const;
+    /// As fieldGet, but NIL for a blank value (no text in C is not blank:
+    /// it gives its blanks), as a data source reports a missing value.
+    Value value(int field) const;
+    /// Whether the field holds only blanks (memo: no memo block).
+    bool isBlank(int field) const;
+    /// The field's bytes as stored in the record.
+    std::string_view rawField(int field) const;
+    /// A C or M field's text converted from the file's code page to UTF-8,
+    /// so that no character is lost; for other types the value as text
+    /// (N, F, D, L as stored without blanks; empty when blank).
+    std::string originalText(int field) const;
+
+    /// Writes a value into the field of the current record (C, N, F, D, L, M).
+    DbfStatus fieldPut(int field, const Value& v);
+    DbfStatus fieldPut(std::string_view name, const Value& v);
+    Value fieldGet(std::string_view name) const;
+
+    /// Adds a blank record and moves to it; in shared mode the new record is
+    /// locked, and other record locks are released first when releaseLocks.
+    DbfStatus append(bool releaseLocks = true);
+    /// Sets or clears the deleted mark of the current record.
+    DbfStatus deleteRecord();
+    DbfStatus recall();
+    /// Writes the pending changes of the current record and the header.
+    DbfStatus commit();
+    /// Removes the deleted records (exclusive mode only).
+    DbfStatus pack();
+    /// Removes all records (exclusive mode only).
+    DbfStatus zap();
+
+    /// Locks record n (0: the current record) against other openers.
+    DbfStatus rLock(uint32_t n = 0);
+    /// Locks the whole file against other openers' record and file locks.
+    DbfStatus fLock();
+    /// Releases the record and file locks held by this table.
+    DbfStatus unlock();
+    bool isLocked(uint32_t n) const;
+
+    /// The last failure; success when the last operation succeeded.
+    const DbfStatus& lastStatus() const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+}  // namespace zorv

@@ -1,0 +1,2 @@
+# Developer tools; not part of the delivered program or library.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/screenshots ${CMAKE_BINARY_DIR}/tools/screenshots)
