@@ -11,13 +11,15 @@ std::string Str(double n, int width, int decimals)
     if (width < 1) width = 1;
     // Round half away from zero on the decimal value, as the runtime does.
     const double scale = std::pow(10.0, decimals);
-    double r = std::round(n * scale) / scale;
+    double r = std::isfinite(n * scale) ? std::round(n * scale) / scale : n;
     if (r == 0) r = 0;  // no "-0"
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
-    const size_t len = res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf) : sizeof buf;
+    // Room for the 309 digits of the largest double, its sign, point and decimals.
+    std::string buf(static_cast<size_t>(decimals) + 320, '\0');
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), r, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return std::string(static_cast<size_t>(width), '*');
+    const size_t len = static_cast<size_t>(res.ptr - buf.data());
     if (len > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
-    return std::string(static_cast<size_t>(width) - len, ' ') + std::string(buf, len);
+    return std::string(static_cast<size_t>(width) - len, ' ') + buf.substr(0, len);
 }
 
 std::string NTrim(double n)
