@@ -65,6 +65,9 @@ std::vector<Mount> mounts() {
         if (point.empty()) continue;
         out.push_back({utf8ToAnsi(unescape(point)), type});
     }
+    // The root is always a drive, also where it is no mount point of its own (a chroot).
+    const bool hasRoot = std::any_of(out.begin(), out.end(), [](const Mount& m) { return m.path == "/"; });
+    if (!hasRoot) out.insert(out.begin(), Mount{"/", "rootfs"});
     return out;
 }
 
