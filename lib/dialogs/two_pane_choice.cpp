@@ -1,5 +1,6 @@
 #include "lib/dialogs/two_pane_choice.h"
 
+#include <QEvent>
 #include <algorithm>
 
 #include "lib/dialogs/iconzorv.h"
@@ -58,6 +59,12 @@ frmKeuzeTweeLuik::frmKeuzeTweeLuik(WindowPtr owner) : DialogWindow(std::move(own
 }
 
 void frmKeuzeTweeLuik::PostInit() {
+    for (ListBox* pane : {left_, right_}) {
+        if (!pane) continue;
+        pane->viewport()->installEventFilter(this);
+        connect(pane, &QAbstractItemView::clicked, this,
+                [this, pane](const QModelIndex& index) { clicked(*pane, index.row()); });
+    }
     // Only test mode offers the codes.
     if (!TestVersie())
         if (Control* b = control(106)) b->widget()->hide();
@@ -120,8 +127,30 @@ void frmKeuzeTweeLuik::unchoose(const std::string& code) {
     ZetInhoudLijsten();
 }
 
+bool frmKeuzeTweeLuik::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) movedByClick_ = false;
+    return DialogWindow::eventFilter(watched, event);
+}
+
+void frmKeuzeTweeLuik::clicked(ListBox& pane, int row) {
+    if (movedByClick_ || row < 0 || row + 1 != pane.CurrentItemNo()) return;
+    const std::string code = pane.GetItemValue(row + 1).asString();
+    const bool fromLeft = &pane == left_;
+    // Once the list has finished with the click, so that the rebuilt panes count as no choice of the user.
+    QMetaObject::invokeMethod(
+        this,
+        [this, code, fromLeft] {
+            if (fromLeft)
+                choose(code);
+            else
+                unchoose(code);
+        },
+        Qt::QueuedConnection);
+}
+
 void frmKeuzeTweeLuik::ListBoxSelect(const ControlEvent& event) {
     DialogWindow::ListBoxSelect(event);
+    movedByClick_ = true;
     auto* list = dynamic_cast<ListBox*>(&event.control());
     if (!list || list->CurrentItemNo() == 0) return;
     const std::string code = list->GetItemValue(list->CurrentItemNo()).asString();

@@ -42,8 +42,13 @@ public:
     ListBox* left() const { return left_; }
     ListBox* right() const { return right_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void PostInit();
+    /// A click on the entry that was already selected changes no selection: it moves the entry too.
+    void clicked(ListBox& pane, int row);
     /// Appends a code to the selection.
     void choose(const std::string& code);
     /// Takes the first entry equal to the code out of the selection.
@@ -54,6 +59,7 @@ private:
     bool lInklKode = false;
     ListBox* left_ = nullptr;
     ListBox* right_ = nullptr;
+    bool movedByClick_ = false;
 };
 
 /// The entries of a selection text: the codes between its bars, after the

@@ -52,8 +52,10 @@ TEST_F(WithDialogsUi, ProgressModesOfToonMeldingOpenTheProgressWindow) {
     EXPECT_EQ(waiting->Caption(), "Logged Info");
     EXPECT_EQ(waiting->countdown(), 0);
     EXPECT_TRUE(waiting->workDone());
-    for (int i = 0; i < 6; ++i) counting->Timer();
-    EXPECT_FALSE(counting->isVisible());
+    // The window deletes itself once closed.
+    QPointer<frmVoortgang> tick(counting);
+    for (int i = 0; i < 6 && tick && tick->isVisible(); ++i) tick->Timer();
+    EXPECT_TRUE(!tick || !tick->isVisible());
     waiting->SluitWindow();
     EXPECT_TRUE(progressWindows().empty());
 }

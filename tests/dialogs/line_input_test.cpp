@@ -39,7 +39,7 @@ TEST(LineInput, OkGivesTheTypedTextEscapeAndCloseNothing) {
     std::optional<std::string> typed = ask({"Adres", "oud@voorbeeld.nl", "", nullptr}, [](frmLeesRegel& d) {
         EXPECT_EQ(d.Caption(), "Adres");
         EXPECT_EQ(d.field()->TextValue(), "oud@voorbeeld.nl");
-        EXPECT_TRUE(d.field()->hasFocus());
+        EXPECT_EQ(d.focusWidget(), d.field());
         d.field()->clear();
         QTest::keyClicks(d.field(), "nieuw");
         QTest::keyClick(d.field(), Qt::Key_Return);

@@ -7,6 +7,7 @@
 
 #include "lib/dialogs/two_pane_choice.h"
 #include "lib/general/message.h"
+#include "lib/general/text_parts.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/list_box.h"
 #include "tests/dialogs/modal_driver.h"
@@ -112,7 +113,7 @@ TEST(LeesKeuze, AnArrayOpensTheChoiceListForAnyOtherStart) {
 TEST(LeesKeuze, AStartWithABarOpensTheTwoPaneChoice) {
     const Value options = Value::array({Value::array({"Rood", "R"}), Value::array({"Groen", "G"}),
                                         Value::array({"Blauw", "B"})});
-    for (const std::string marker : {std::string("|"), ChrScheid()}) {
+    for (const std::string& marker : {std::string("|"), ChrScheid()}) {
         test::whenModal([](GuiWindow& w) {
             auto* dlg = dynamic_cast<frmKeuzeTweeLuik*>(&w);
             ASSERT_NE(dlg, nullptr);

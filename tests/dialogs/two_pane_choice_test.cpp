@@ -26,7 +26,7 @@ std::vector<std::string> items(const ListBox& l) {
 using Items = std::vector<std::string>;
 
 TEST(TwoPaneChoice, StartSelectionFillsBothPanes) {
-    for (const std::string marker : {std::string("|"), ChrScheid()}) {
+    for (const std::string& marker : {std::string("|"), ChrScheid()}) {
         frmKeuzeTweeLuik dlg;
         dlg.ZetInhoud("Kleuren", "Kies<.>kleuren", kColours, marker + "B|");
         EXPECT_EQ(items(*dlg.left()), (Items{"Rood", "Groen"}));
@@ -80,7 +80,9 @@ TEST(TwoPaneChoice, AClickOnAnEntryMovesIt) {
     QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualItemRect(left->item(1)).center());
     EXPECT_EQ(dlg.cKeuzeGemaakt, "|B|G|");
     ListBox* right = dlg.right();
+    // Blauw is selected already: the click alone moves it.
     QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, right->visualItemRect(right->item(0)).center());
+    QCoreApplication::processEvents();
     EXPECT_EQ(dlg.cKeuzeGemaakt, "|G|");
     EXPECT_EQ(items(*dlg.left()), (Items{"Rood", "Blauw"}));
 }
