@@ -16,15 +16,16 @@ std::string optionText(const Value& option) {
     return option.isString() ? option.asString() : Usual2String(option);
 }
 
-frmKeuzeLijst::frmKeuzeLijst(WindowPtr owner) : DialogWindow(std::move(owner), "frmKeuzeLijst", true) {
+frmKeuzeLijst::frmKeuzeLijst(WindowPtr owner)
+    : DialogWindow(std::move(owner), "frmKeuzeLijst", true) {
     options_ = control<ComboBox>(100);
     Caption("Zorv keuzescherm");
     Icon(ICONZORV());
     IconSm(ICONZORV());
 }
 
-void frmKeuzeLijst::ZetInhoud(std::string_view cTitel, std::string_view cToelichting, const Value& aOpties,
-                              const Value& uStart) {
+void frmKeuzeLijst::ZetInhoud(std::string_view cTitel, std::string_view cToelichting,
+                              const Value& aOpties, const Value& uStart) {
     Caption(cTitel);
     if (auto* text = control<FixedText>(103)) text->TextValue(LeesHrtString(cToelichting));
     if (!options_) return;

@@ -37,13 +37,15 @@ Date LeesDatumVanTot(const Value& dDatum, std::string_view cMode) {
     return {};
 }
 
-frmDatumVanTot::frmDatumVanTot(WindowPtr owner) : DialogWindow(std::move(owner), "frmDatumVanTot", true) {
+frmDatumVanTot::frmDatumVanTot(WindowPtr owner)
+    : DialogWindow(std::move(owner), "frmDatumVanTot", true) {
     from_ = control<DateTimePicker>(100);
     through_ = control<DateTimePicker>(101);
     for (DateTimePicker* p : {from_, through_}) {
         if (!p) continue;
         p->Format("ddd dd MMM yyy");
-        connect(p, &QDateTimeEdit::dateChanged, this, [this, p] { ControlNotify(*this, *p, DTN_DATETIMECHANGE); });
+        connect(p, &QDateTimeEdit::dateChanged, this,
+                [this, p] { ControlNotify(*this, *p, DTN_DATETIMECHANGE); });
     }
     Caption("Datum range ingeven");
     Icon(ICONZORV());
@@ -59,7 +61,8 @@ void frmDatumVanTot::ZetInhoud(std::string_view cTitel, std::string_view cToelic
 }
 
 void frmDatumVanTot::ZetInhoudDataTekst() {
-    if (auto* t = control<FixedText>(105); t && from_) t->TextValue(LeesDatum(from_->SelectedDate(), "|WK_|"));
+    if (auto* t = control<FixedText>(105); t && from_)
+        t->TextValue(LeesDatum(from_->SelectedDate(), "|WK_|"));
     if (lAlleenVanAf) return;
     if (auto* t = control<FixedText>(106); t && through_)
         t->TextValue(LeesDatum(through_->SelectedDate(), "|WK_|"));
@@ -74,7 +77,8 @@ bool frmDatumVanTot::ZetInhoudDataStatic() {
     const Date through = LeesDatumVanTot(Value(), "T");
     if (through.isNull()) return false;
     dVanaf = through.addDays(1);
-    dTotEnMet = from.isNull() ? dVanaf.addDays(7) : dVanaf.addDays(through.julian() - from.julian());
+    dTotEnMet =
+        from.isNull() ? dVanaf.addDays(7) : dVanaf.addDays(through.julian() - from.julian());
     return true;
 }
 
@@ -103,8 +107,9 @@ void frmDatumVanTot::pbEinde() {
     const Date through = (!lAlleenVanAf && through_) ? through_->SelectedDate() : Date();
     const char* complaint = nullptr;
     if (from.isNull())
-        complaint = lAlleenVanAf ? "Datum is niet juist.<.><.>Inlezen van datum wordt niet be\xEBindigd."
-                                 : "Start-datum is niet juist.<.><.>Inlezen data wordt niet be\xEBindigd.";
+        complaint = lAlleenVanAf
+                        ? "Datum is niet juist.<.><.>Inlezen van datum wordt niet be\xEBindigd."
+                        : "Start-datum is niet juist.<.><.>Inlezen data wordt niet be\xEBindigd.";
     else if (!lAlleenVanAf && through.isNull())
         complaint = "Eind-datum is niet juist.<.><.>Inlezen data wordt niet be\xEBindigd.";
     else if (!lAlleenVanAf && from > through)

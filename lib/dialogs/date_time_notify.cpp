@@ -10,7 +10,8 @@ namespace {
 // What the window does with a notification nobody else handles.
 int windowNotify(GuiWindow& window, const DateTimeSelectionEvent& event) {
     if (event.NotifyCode() == DTN_DATETIMECHANGE && dynamic_cast<DateTimePicker*>(&event.control()))
-        if (auto* owner = dynamic_cast<DateTimeSelectionOwner*>(&window)) owner->DateTimeSelectionChanged(event);
+        if (auto* owner = dynamic_cast<DateTimeSelectionOwner*>(&window))
+            owner->DateTimeSelectionChanged(event);
     return 0;
 }
 
@@ -26,7 +27,8 @@ QDate qdate(Date d, QDate fallback) {
 int ControlNotify(GuiWindow& window, Control& control, uint32_t code) {
     const DateTimeSelectionEvent event(control, code);
     if (code >= DTN_DATETIMECHANGE && code <= DTN_CLOSEUP)
-        if (auto* target = dynamic_cast<DateTimeNotifyTarget*>(&control)) return target->ControlNotify(event);
+        if (auto* target = dynamic_cast<DateTimeNotifyTarget*>(&control))
+            return target->ControlNotify(event);
     return windowNotify(window, event);
 }
 

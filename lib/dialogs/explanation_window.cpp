@@ -10,7 +10,8 @@ QColor explanationBackground() {
     return QColor(0, 0, 128);
 }
 
-frmToelichting::frmToelichting(WindowPtr owner) : DialogWindow(std::move(owner), "FRMTOELICHTING", false) {
+frmToelichting::frmToelichting(WindowPtr owner)
+    : DialogWindow(std::move(owner), "FRMTOELICHTING", false) {
     text_ = control<FixedText>(100);
     if (text_) {
         text_->Background(explanationBackground());

@@ -16,7 +16,8 @@ namespace {
 
 class PictureValidator : public QValidator {
 public:
-    PictureValidator(std::string_view picture, QObject* parent) : QValidator(parent), picture_(toQString(picture)) {}
+    PictureValidator(std::string_view picture, QObject* parent)
+        : QValidator(parent), picture_(toQString(picture)) {}
 
     State validate(QString& input, int&) const override {
         if (input.size() > picture_.size()) return Invalid;
@@ -25,15 +26,30 @@ public:
             const QChar c = input[i];
             bool ok = true;
             switch (p.unicode()) {
-                case '9': ok = c.isDigit(); break;
-                case '#': ok = c.isDigit() || c == u' ' || c == u'+' || c == u'-'; break;
-                case 'A': ok = c.isLetter(); break;
-                case 'N': ok = c.isLetterOrNumber(); break;
-                case 'X': break;
-                case '!': input[i] = c.toUpper(); break;
+                case '9':
+                    ok = c.isDigit();
+                    break;
+                case '#':
+                    ok = c.isDigit() || c == u' ' || c == u'+' || c == u'-';
+                    break;
+                case 'A':
+                    ok = c.isLetter();
+                    break;
+                case 'N':
+                    ok = c.isLetterOrNumber();
+                    break;
+                case 'X':
+                    break;
+                case '!':
+                    input[i] = c.toUpper();
+                    break;
                 case 'L':
-                case 'Y': ok = QStringLiteral("YNTFyntf").contains(c); break;
-                default: ok = c == p; break;
+                case 'Y':
+                    ok = QStringLiteral("YNTFyntf").contains(c);
+                    break;
+                default:
+                    ok = c == p;
+                    break;
             }
             if (!ok) return Invalid;
         }
@@ -76,7 +92,8 @@ void frmLeesRegel::ZetMode(std::string_view cMode) {
         Origin(QPoint(static_cast<int>(Val(LeesLinksVan(a, Value(",")))),
                       static_cast<int>(Val(LeesRechtsVan(a, Value(","))))));
     }
-    if (Contains(cMode, "Br(")) dwBreedte = static_cast<uint32_t>(std::max(0.0, Val(modeArgument(cMode, "Br("))));
+    if (Contains(cMode, "Br("))
+        dwBreedte = static_cast<uint32_t>(std::max(0.0, Val(modeArgument(cMode, "Br("))));
     if (Contains(cMode, "TextLim("))
         dwTextLimit = static_cast<uint32_t>(std::max(0.0, Val(modeArgument(cMode, "TextLim("))));
     if (Contains(cMode, "Picture(")) cPicture = modeArgument(cMode, "Picture(");

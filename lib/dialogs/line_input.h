@@ -49,8 +49,8 @@ private:
 
 /// Asks for one line; returns the typed line, or the start text (empty when
 /// blank) when the dialog was closed without "OK".
-std::string LeesRegel(std::string_view cTitel, std::string_view cRegelStart = {}, std::string_view cMode = {},
-                      const Value& oOwner = {});
+std::string LeesRegel(std::string_view cTitel, std::string_view cRegelStart = {},
+                      std::string_view cMode = {}, const Value& oOwner = {});
 
 /// A validator that lets through only what fits the picture ("9" a digit,
 /// "#" a digit, blank or sign, "A" a letter, "N" a letter or digit, "X" and

@@ -11,8 +11,9 @@
 namespace zorv {
 namespace {
 
-const ControlClassRegistration registration("Z_DateTimePicker",
-                                            [](QWidget* parent) -> Control* { return new Z_DateTimePicker(parent); });
+const ControlClassRegistration registration("Z_DateTimePicker", [](QWidget* parent) -> Control* {
+    return new Z_DateTimePicker(parent);
+});
 
 QDate toQDate(Date d) {
     if (d.isNull()) return {};
@@ -25,10 +26,14 @@ uintptr_t keyCode(const QKeyEvent& e) {
     const int k = e.key();
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<uintptr_t>(k);  // '0'..'9' are 48..57
     switch (k) {
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: return 9;
-        default: return 0;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+            return 9;
+        default:
+            return 0;
     }
 }
 
@@ -158,7 +163,8 @@ bool Z_DateTimePicker::Dispatch(uint32_t message, uintptr_t wParam) {
     if (wParam == VK_DELETE) {
         SelectedDate(Date());
         if (GuiWindow* w = owner())
-            if (auto* o = dynamic_cast<DateTimeNullDateOwner*>(w)) o->DateTimeSelectionNullDate(NameSym());
+            if (auto* o = dynamic_cast<DateTimeNullDateOwner*>(w))
+                o->DateTimeSelectionNullDate(NameSym());
         return true;
     }
     // Only the whole codes 49 to 58 count: Backspace (8) and Tab (9) are no day keys.

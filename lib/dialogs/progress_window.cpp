@@ -139,8 +139,10 @@ void frmVoortgang::Resize() {
         changed = true;
     }
     if (dh > 0) {
-        // Origins count from the lower left: the field grows upward, the status line keeps its distance to the bottom.
-        mle_->setGeometry(startField_.x(), startField_.y(), mle_->width(), startField_.height() + dh);
+        // Origins count from the lower left: the field grows upward, the status line keeps its
+        // distance to the bottom.
+        mle_->setGeometry(startField_.x(), startField_.y(), mle_->width(),
+                          startField_.height() + dh);
         ft_->move(startStatus_.x(), startStatus_.y() + dh);
         changed = true;
     }

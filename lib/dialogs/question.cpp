@@ -25,10 +25,14 @@ std::optional<uint32_t> boxFlags(std::string_view word) {
 
 std::string answerWord(int answer) {
     switch (answer) {
-        case IDYES: return "JA";
-        case IDNO: return "NEE";
-        case IDCANCEL: return "ANN";
-        default: return {};
+        case IDYES:
+            return "JA";
+        case IDNO:
+            return "NEE";
+        case IDCANCEL:
+            return "ANN";
+        default:
+            return {};
     }
 }
 
@@ -54,8 +58,8 @@ Value LeesKeuze(std::string_view cTitel, std::string_view cToelichting, const Va
             ToonMelding("SU", "Onverwachte waarde voor uKeuzeOpties: >>" + word + "<<.");
             flags = boxFlags("JANEE");
         }
-        const int answer =
-            ui().messageBox({std::string(cTitel), LeesHrtString(cToelichting), *flags | kQuestionFlags, owner.get()});
+        const int answer = ui().messageBox({std::string(cTitel), LeesHrtString(cToelichting),
+                                            *flags | kQuestionFlags, owner.get()});
         return answerWord(answer);
     }
     if (uKeuzeOpties.isArray()) {
@@ -76,7 +80,8 @@ Value LeesKeuze(std::string_view cTitel, std::string_view cToelichting, const Va
         return ui().choose(request);
     }
     ZORV_LINE();
-    ToonMelding("SU", Empty(uKeuzeOpties) ? "uKeuzeOpties is leeg" : "Onverwachte optie voor uKeuzeOpties");
+    ToonMelding(
+        "SU", Empty(uKeuzeOpties) ? "uKeuzeOpties is leeg" : "Onverwachte optie voor uKeuzeOpties");
     return Value("");
 }
 

@@ -41,11 +41,12 @@ void VoortgangSl(std::string_view cMode, std::string_view cText) {
     if (cMode == "Capt") {
         ++s.levels;
         if (s.levels > kMaxLevels) {
-            ToonMelding("SU", "VoortgangSl wordt wegens maximaal aantal Windows niet meer geopend.");
+            ToonMelding("SU",
+                        "VoortgangSl wordt wegens maximaal aantal Windows niet meer geopend.");
             return;
         }
-        frmVoortgangSl* w =
-            openStatusWindow(s.ownerControl ? s.ownerControl : AlgShellWindow(), static_cast<int>(s.levels));
+        frmVoortgangSl* w = openStatusWindow(s.ownerControl ? s.ownerControl : AlgShellWindow(),
+                                             static_cast<int>(s.levels));
         s.windows[s.levels - 1] = w;
         w->ZetInhoud("Capt", std::string(cText));
         w->show();
@@ -96,7 +97,8 @@ void ToonStatus(std::string_view cText) {
         s.statusWindow = w;
         s.statusOpen = true;
     }
-    const std::string line = StartsWith(cText, "SU") ? std::string(cText.substr(2)) : std::string(cText);
+    const std::string line =
+        StartsWith(cText, "SU") ? std::string(cText.substr(2)) : std::string(cText);
     s.statusWindow->ZetInhoud("Regel", line);
 }
 

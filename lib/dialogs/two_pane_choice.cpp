@@ -49,7 +49,8 @@ std::string withoutEntry(std::string_view selection, std::string_view code) {
     return std::string(selection);
 }
 
-frmKeuzeTweeLuik::frmKeuzeTweeLuik(WindowPtr owner) : DialogWindow(std::move(owner), "frmKeuzeTweeLuik", true) {
+frmKeuzeTweeLuik::frmKeuzeTweeLuik(WindowPtr owner)
+    : DialogWindow(std::move(owner), "frmKeuzeTweeLuik", true) {
     left_ = control<ListBox>(100);
     right_ = control<ListBox>(101);
     Caption("Maak Uw keuze");
@@ -70,10 +71,11 @@ void frmKeuzeTweeLuik::PostInit() {
         if (Control* b = control(106)) b->widget()->hide();
 }
 
-void frmKeuzeTweeLuik::ZetInhoud(std::string_view cTitel, std::string_view cToelichting, const Value& aOpties,
-                                 const Value& uStart) {
+void frmKeuzeTweeLuik::ZetInhoud(std::string_view cTitel, std::string_view cToelichting,
+                                 const Value& aOpties, const Value& uStart) {
     aKeuzeOpties = aOpties;
-    cKeuzeGemaakt = Empty(uStart) ? "|" : (uStart.isString() ? uStart.asString() : Usual2String(uStart));
+    cKeuzeGemaakt =
+        Empty(uStart) ? "|" : (uStart.isString() ? uStart.asString() : Usual2String(uStart));
     Caption(cTitel);
     if (auto* t = control<FixedText>(109)) t->TextValue(LeesHrtString(cToelichting));
     ZetInhoudLijsten();
@@ -100,7 +102,8 @@ void frmKeuzeTweeLuik::ZetInhoudLijsten() {
             right_->AddItem(shown(text, code), 0, code);
         } else {
             ToonMelding("SU",
-                        "Optie " + LeesMarkString(c) + " niet gevonden in keuzemogelijkheden.<.><.>" +
+                        "Optie " + LeesMarkString(c) +
+                            " niet gevonden in keuzemogelijkheden.<.><.>" +
                             Array2String(aKeuzeOpties) + "<.><.>" + cKeuzeGemaakt,
                         handle());
         }
@@ -112,7 +115,8 @@ void frmKeuzeTweeLuik::ZetInhoudLijsten() {
     const std::vector<std::string> chosen = selectionEntries(cKeuzeGemaakt);
     for (const Value& o : options) {
         const auto [text, code] = row(o);
-        if (std::find(chosen.begin(), chosen.end(), code) == chosen.end()) left_->AddItem(shown(text, code), 0, code);
+        if (std::find(chosen.begin(), chosen.end(), code) == chosen.end())
+            left_->AddItem(shown(text, code), 0, code);
     }
     if (left_->ItemCount() > 0) left_->setCurrentRow(0);
 }
@@ -136,7 +140,8 @@ void frmKeuzeTweeLuik::clicked(ListBox& pane, int row) {
     if (movedByClick_ || row < 0 || row + 1 != pane.CurrentItemNo()) return;
     const std::string code = pane.GetItemValue(row + 1).asString();
     const bool fromLeft = &pane == left_;
-    // Once the list has finished with the click, so that the rebuilt panes count as no choice of the user.
+    // Once the list has finished with the click, so that the rebuilt panes count as no choice of
+    // the user.
     QMetaObject::invokeMethod(
         this,
         [this, code, fromLeft] {
@@ -161,11 +166,13 @@ void frmKeuzeTweeLuik::ListBoxSelect(const ControlEvent& event) {
 }
 
 void frmKeuzeTweeLuik::pbNaarRechts() {
-    if (left_ && left_->CurrentItemNo() > 0) choose(left_->GetItemValue(left_->CurrentItemNo()).asString());
+    if (left_ && left_->CurrentItemNo() > 0)
+        choose(left_->GetItemValue(left_->CurrentItemNo()).asString());
 }
 
 void frmKeuzeTweeLuik::pbNaarLinks() {
-    if (right_ && right_->CurrentItemNo() > 0) unchoose(right_->GetItemValue(right_->CurrentItemNo()).asString());
+    if (right_ && right_->CurrentItemNo() > 0)
+        unchoose(right_->GetItemValue(right_->CurrentItemNo()).asString());
 }
 
 void frmKeuzeTweeLuik::pbNaarRechtsAlles() {

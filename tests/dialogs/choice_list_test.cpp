@@ -12,8 +12,9 @@
 namespace zorv {
 namespace {
 
-const Value kFormats = Value::array({Value::array({"BMP formaat", "BMP"}), Value::array({"JPEG formaat", "JPG"}),
-                                     Value::array({"PNG formaat", "PNG"}), "TIFF", "DIB"});
+const Value kFormats =
+    Value::array({Value::array({"BMP formaat", "BMP"}), Value::array({"JPEG formaat", "JPG"}),
+                  Value::array({"PNG formaat", "PNG"}), "TIFF", "DIB"});
 
 TEST(ChoiceList, IsFilledFromItsArguments) {
     frmKeuzeLijst dlg;

@@ -24,7 +24,8 @@ TEST(DateRangeDialog, StartsFromItsTemplate) {
     ASSERT_NE(dlg.fromPicker(), nullptr);
     ASSERT_NE(dlg.throughPicker(), nullptr);
     EXPECT_EQ(dlg.fromPicker()->displayFormat(), "ddd dd MMM yyyy");
-    EXPECT_EQ(dlg.control("pbTotEnMet")->widget()->toolTip(), "Klik hier om einddatum op start datum te zetten");
+    EXPECT_EQ(dlg.control("pbTotEnMet")->widget()->toolTip(),
+              "Klik hier om einddatum op start datum te zetten");
     EXPECT_FALSE(dlg.Icon().isNull());
     EXPECT_FALSE(dlg.lAnnuleer);
 }
@@ -114,7 +115,8 @@ TEST(DateRangeDialog, AnnuleerAndEscapeLeaveTheRememberedPeriod) {
 TEST(DateRangeDialog, OnlyAFromDate) {
     frmDatumVanTot dlg;
     dlg.AlleenVanAf();
-    for (const char* gone : {"dtpTotEnMet", "pbTotEnMet", "ftDatumTotEnMet", "ftVanaf", "ftTotEnMet"})
+    for (const char* gone :
+         {"dtpTotEnMet", "pbTotEnMet", "ftDatumTotEnMet", "ftVanaf", "ftTotEnMet"})
         EXPECT_TRUE(dlg.control(gone)->widget()->isHidden()) << gone;
     for (const char* kept : {"dtpVanaf", "ftDatumVanaf", "ftToelichting", "pbEinde", "pbAnnuleer"})
         EXPECT_FALSE(dlg.control(kept)->widget()->isHidden()) << kept;

@@ -21,7 +21,9 @@ public:
         nullable = new Z_DateTimePicker(this);
         button = new PushButton(this);
     }
-    void DateTimeSelectionChanged(const DateTimeSelectionEvent& e) override { from.push_back(&e.control()); }
+    void DateTimeSelectionChanged(const DateTimeSelectionEvent& e) override {
+        from.push_back(&e.control());
+    }
     DateTimePicker* plain;
     Z_DateTimePicker* nullable;
     PushButton* button;

@@ -17,7 +17,8 @@ namespace zorv {
 namespace {
 
 // Shows a line input through the library's service, drives it and returns the answer.
-std::optional<std::string> ask(const LineInputRequest& request, std::function<void(frmLeesRegel&)> driver) {
+std::optional<std::string> ask(const LineInputRequest& request,
+                               std::function<void(frmLeesRegel&)> driver) {
     test::whenModal([driver](GuiWindow& w) {
         auto* dlg = dynamic_cast<frmLeesRegel*>(&w);
         ASSERT_NE(dlg, nullptr);
@@ -36,17 +37,20 @@ TEST(LineInput, StartsFromItsTemplate) {
 }
 
 TEST(LineInput, OkGivesTheTypedTextEscapeAndCloseNothing) {
-    std::optional<std::string> typed = ask({"Adres", "oud@voorbeeld.nl", "", nullptr}, [](frmLeesRegel& d) {
-        EXPECT_EQ(d.Caption(), "Adres");
-        EXPECT_EQ(d.field()->TextValue(), "oud@voorbeeld.nl");
-        EXPECT_EQ(d.focusWidget(), d.field());
-        d.field()->clear();
-        QTest::keyClicks(d.field(), "nieuw");
-        QTest::keyClick(d.field(), Qt::Key_Return);
-    });
+    std::optional<std::string> typed =
+        ask({"Adres", "oud@voorbeeld.nl", "", nullptr}, [](frmLeesRegel& d) {
+            EXPECT_EQ(d.Caption(), "Adres");
+            EXPECT_EQ(d.field()->TextValue(), "oud@voorbeeld.nl");
+            EXPECT_EQ(d.focusWidget(), d.field());
+            d.field()->clear();
+            QTest::keyClicks(d.field(), "nieuw");
+            QTest::keyClick(d.field(), Qt::Key_Return);
+        });
     EXPECT_EQ(typed, "nieuw");
-    EXPECT_EQ(ask({"A", "start", "", nullptr}, [](frmLeesRegel& d) { test::click(d, "pbOK"); }), "start");
-    EXPECT_EQ(ask({"A", "start", "", nullptr}, [](frmLeesRegel& d) { QTest::keyClick(&d, Qt::Key_Escape); }),
+    EXPECT_EQ(ask({"A", "start", "", nullptr}, [](frmLeesRegel& d) { test::click(d, "pbOK"); }),
+              "start");
+    EXPECT_EQ(ask({"A", "start", "", nullptr},
+                  [](frmLeesRegel& d) { QTest::keyClick(&d, Qt::Key_Escape); }),
               std::nullopt);
     EXPECT_EQ(ask({"A", "start", "", nullptr}, [](frmLeesRegel& d) { d.close(); }), std::nullopt);
 }
@@ -121,8 +125,9 @@ TEST(LineInput, PictureValidator) {
     struct Case {
         QString input;
         QValidator::State state;
-    } cases[] = {{"12-ab", QValidator::Acceptable}, {"1a", QValidator::Invalid},   {"12/", QValidator::Invalid},
-                 {"12-a1", QValidator::Invalid},    {"12-abcd", QValidator::Invalid}, {"12-abx", QValidator::Acceptable}};
+    } cases[] = {{"12-ab", QValidator::Acceptable}, {"1a", QValidator::Invalid},
+                 {"12/", QValidator::Invalid},      {"12-a1", QValidator::Invalid},
+                 {"12-abcd", QValidator::Invalid},  {"12-abx", QValidator::Acceptable}};
     for (auto& c : cases) {
         int pos = 0;
         QString in = c.input;

@@ -35,9 +35,13 @@ public:
 };
 
 // A dialog that hears of its picker's changes and emptying.
-class PickerOwner : public DialogWindow, public DateTimeSelectionOwner, public DateTimeNullDateOwner {
+class PickerOwner : public DialogWindow,
+                    public DateTimeSelectionOwner,
+                    public DateTimeNullDateOwner {
 public:
-    PickerOwner() : DialogWindow(nullptr, "frmTestLijsten", false) { picker = new Z_DateTimePicker(this); }
+    PickerOwner() : DialogWindow(nullptr, "frmTestLijsten", false) {
+        picker = new Z_DateTimePicker(this);
+    }
     void DateTimeSelectionChanged(const DateTimeSelectionEvent& e) override {
         ++changes;
         lastCode = e.NotifyCode();
@@ -74,7 +78,8 @@ TEST(NullableDatePicker, HoldsTheEmptyDateAndComesBackWithItsLimits) {
 
 TEST(NullableDatePicker, DateRangeLeavesOpenSides) {
     Z_DateTimePicker p;
-    EXPECT_EQ(p.DateRange(DateRange{Date(), d(2030, 1, 1)}), (DateRange{d(1800, 1, 1), d(2030, 1, 1)}));
+    EXPECT_EQ(p.DateRange(DateRange{Date(), d(2030, 1, 1)}),
+              (DateRange{d(1800, 1, 1), d(2030, 1, 1)}));
     EXPECT_EQ(p.DateRange(), (DateRange{Date(), d(2030, 1, 1)}));
     EXPECT_EQ(p.DateRange(DateRange{}), (DateRange{}));
     EXPECT_EQ(p.DateRange(), (DateRange{}));
@@ -114,7 +119,8 @@ TEST(NullableDatePicker, ADigitKeyPicksADayOfThisMonthWhileEmpty) {
 // The key test looks for whole codes: Backspace (8) and Tab (9) lie inside
 // "|49|50|...|58|" as text but are no day keys.
 TEST(NullableDatePicker, BackspaceAndTabAreNoDayKeys) {
-    for (uintptr_t key : {uintptr_t(8), uintptr_t(9), uintptr_t(5), uintptr_t(4), uintptr_t(48), uintptr_t(59)})
+    for (uintptr_t key :
+         {uintptr_t(8), uintptr_t(9), uintptr_t(5), uintptr_t(4), uintptr_t(48), uintptr_t(59)})
         EXPECT_FALSE(isDayKey(key)) << key;
     for (uintptr_t key = 49; key <= 58; ++key) EXPECT_TRUE(isDayKey(key)) << key;
     Z_DateTimePicker p;

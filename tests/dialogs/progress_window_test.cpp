@@ -23,7 +23,8 @@ TEST(ProgressWindow, StartsFromItsTemplateWithTheFamilyIcon) {
     EXPECT_EQ(w.findings()->TextValue(), "");
     EXPECT_EQ(w.statusLine()->TextValue(), "");
     EXPECT_TRUE(w.findings()->isReadOnly());
-    EXPECT_EQ(w.findings()->toolTip(), "Hier worden de bevindingen van de uitgevoerde akties getoond");
+    EXPECT_EQ(w.findings()->toolTip(),
+              "Hier worden de bevindingen van de uitgevoerde akties getoond");
     EXPECT_EQ(w.findings()->font().family(), "Liberation Mono");
     EXPECT_FALSE(w.Icon().isNull());
     EXPECT_FALSE(w.IconSm().isNull());
@@ -112,7 +113,8 @@ TEST(ProgressWindow, ResizingStopsTheCountdownAndKeepsTheLayout) {
     w.resize(start.width() + 40, start.height() + 30);
     EXPECT_EQ(w.countdown(), 0);
     EXPECT_EQ(w.statusLine()->TextValue(), kHint);
-    EXPECT_EQ(w.findings()->geometry(), QRect(field.x(), field.y(), field.width() + 40, field.height() + 30));
+    EXPECT_EQ(w.findings()->geometry(),
+              QRect(field.x(), field.y(), field.width() + 40, field.height() + 30));
     EXPECT_EQ(w.statusLine()->pos(), QPoint(status.x(), status.y() + 30));
     w.Timer();
     EXPECT_TRUE(w.isVisible());

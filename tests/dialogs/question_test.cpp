@@ -23,9 +23,12 @@ TEST(LeesKeuze, OptionWordsGiveTheirBoxAndAnswerWords) {
         int answer;
         const char* result;
     } cases[] = {
-        {"JANEE", 0x52024, IDYES, "JA"},     {"JANEE", 0x52024, IDNO, "NEE"},
-        {"NEEJA", 0x52124, IDNO, "NEE"},     {"JANEEANN", 0x52023, IDCANCEL, "ANN"},
-        {"NEEJAANN", 0x52123, IDCANCEL, "ANN"}, {"NEEJAANN", 0x52123, IDYES, "JA"},
+        {"JANEE", 0x52024, IDYES, "JA"},
+        {"JANEE", 0x52024, IDNO, "NEE"},
+        {"NEEJA", 0x52124, IDNO, "NEE"},
+        {"JANEEANN", 0x52023, IDCANCEL, "ANN"},
+        {"NEEJAANN", 0x52123, IDCANCEL, "ANN"},
+        {"NEEJAANN", 0x52123, IDYES, "JA"},
         {"JANEE", 0x52024, 0, ""},
     };
     for (const Case& c : cases) {
@@ -50,7 +53,8 @@ TEST(LeesKeuze, NoOptionWordTracesAndAsksYesNo) {
         EXPECT_EQ(LeesKeuze("T", "?", word), Value("NEE"));
         ASSERT_EQ(test::ui().traces().size(), 1u);
         EXPECT_THAT(test::ui().traces()[0].text,
-                    ::testing::StartsWith("Onverwachte waarde voor uKeuzeOpties: >>" + std::string(word) + "<<."));
+                    ::testing::StartsWith("Onverwachte waarde voor uKeuzeOpties: >>" +
+                                          std::string(word) + "<<."));
         ASSERT_EQ(test::ui().boxes().size(), 1u);
         EXPECT_EQ(test::ui().boxes()[0].style, 0x52024u);
     }
@@ -76,9 +80,12 @@ TEST(LeesKeuze, UnusableOptionsGiveAnEmptyTextWithoutABox) {
         Value options;
         const char* trace;
     } cases[] = {
-        {Value(), "uKeuzeOpties is leeg"},         {Value(0), "uKeuzeOpties is leeg"},
-        {Value(false), "uKeuzeOpties is leeg"},    {Value(Date()), "uKeuzeOpties is leeg"},
-        {Value(5), "Onverwachte optie voor uKeuzeOpties"}, {Value(true), "Onverwachte optie voor uKeuzeOpties"},
+        {Value(), "uKeuzeOpties is leeg"},
+        {Value(0), "uKeuzeOpties is leeg"},
+        {Value(false), "uKeuzeOpties is leeg"},
+        {Value(Date()), "uKeuzeOpties is leeg"},
+        {Value(5), "Onverwachte optie voor uKeuzeOpties"},
+        {Value(true), "Onverwachte optie voor uKeuzeOpties"},
     };
     for (const Case& c : cases) {
         test::ui().clear();
@@ -90,11 +97,13 @@ TEST(LeesKeuze, UnusableOptionsGiveAnEmptyTextWithoutABox) {
 }
 
 TEST(LeesKeuze, AnArrayOpensTheChoiceListForAnyOtherStart) {
-    const Value options = Value::array({Value::array({"JPEG formaat", "JPG"}), "Tweede", "Derde", "Vierde", "Vijfde"});
+    const Value options = Value::array(
+        {Value::array({"JPEG formaat", "JPG"}), "Tweede", "Derde", "Vierde", "Vijfde"});
     struct Case {
         Value start;
         int selected;
-    } cases[] = {{Value(""), 1}, {Value(3), 3}, {Value(0), 1}, {Value(6), 1}, {Value("3"), 1}, {Value("Abc"), 1}};
+    } cases[] = {{Value(""), 1}, {Value(3), 3},   {Value(0), 1},
+                 {Value(6), 1},  {Value("3"), 1}, {Value("Abc"), 1}};
     for (const Case& c : cases) {
         test::ui().clear();
         test::ui().answerChoice(2);
@@ -103,16 +112,16 @@ TEST(LeesKeuze, AnArrayOpensTheChoiceListForAnyOtherStart) {
         ASSERT_EQ(choices.size(), 1u);
         EXPECT_EQ(choices[0].caption, "Kies formaat");
         EXPECT_EQ(choices[0].text, "Kies\r\niets");
-        EXPECT_EQ(choices[0].choices,
-                  (std::vector<std::string>{"JPEG formaat", "Tweede", "Derde", "Vierde", "Vijfde"}));
+        EXPECT_EQ(choices[0].choices, (std::vector<std::string>{"JPEG formaat", "Tweede", "Derde",
+                                                                "Vierde", "Vijfde"}));
     }
     test::ui().answerChoice(0);
     EXPECT_EQ(LeesKeuze("T", "?", Value(Array{})), Value(0));
 }
 
 TEST(LeesKeuze, AStartWithABarOpensTheTwoPaneChoice) {
-    const Value options = Value::array({Value::array({"Rood", "R"}), Value::array({"Groen", "G"}),
-                                        Value::array({"Blauw", "B"})});
+    const Value options = Value::array(
+        {Value::array({"Rood", "R"}), Value::array({"Groen", "G"}), Value::array({"Blauw", "B"})});
     for (const std::string& marker : {std::string("|"), ChrScheid()}) {
         test::whenModal([](GuiWindow& w) {
             auto* dlg = dynamic_cast<frmKeuzeTweeLuik*>(&w);

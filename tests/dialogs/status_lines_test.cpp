@@ -35,14 +35,17 @@ TEST_F(StatusLines, NestToThreeLevelsAndCountBeyond) {
         frmVoortgangSl* w = statusLevelWindow(level);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(canvasOrigin(w, &shell), QPoint(10 + 20 * static_cast<int>(level),
-                                                  canvasHeight - 60 - 20 * static_cast<int>(level)));
+        EXPECT_EQ(canvasOrigin(w, &shell),
+                  QPoint(10 + 20 * static_cast<int>(level),
+                         canvasHeight - 60 - 20 * static_cast<int>(level)));
     }
     EXPECT_EQ(statusLevelWindow(1)->Caption(), "Een");
     EXPECT_EQ(statusLevelWindow(3)->Caption(), "Drie");
     const auto traces = test::ui().traces();
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_THAT(traces[0].text, ::testing::StartsWith("VoortgangSl wordt wegens maximaal aantal Windows niet meer geopend."));
+    EXPECT_THAT(traces[0].text,
+                ::testing::StartsWith(
+                    "VoortgangSl wordt wegens maximaal aantal Windows niet meer geopend."));
 
     // A line above level three goes nowhere; at level three it shows.
     VoortgangSl("Regel", "weg");
@@ -52,7 +55,8 @@ TEST_F(StatusLines, NestToThreeLevelsAndCountBeyond) {
     EXPECT_EQ(statusLevelWindow(3)->line()->TextValue(), "stap");
     EXPECT_GE(test::ui().pumps(), 1);
 
-    QPointer<frmVoortgangSl> windows[] = {statusLevelWindow(1), statusLevelWindow(2), statusLevelWindow(3)};
+    QPointer<frmVoortgangSl> windows[] = {statusLevelWindow(1), statusLevelWindow(2),
+                                          statusLevelWindow(3)};
     for (int i = 0; i < 3; ++i) VoortgangSl("End", "");
     EXPECT_EQ(statusLevelCount(), 0u);
     for (const auto& w : windows) EXPECT_TRUE(!w || !w->isVisible());
@@ -70,7 +74,8 @@ TEST_F(StatusLines, AnUnknownModeIsTraced) {
     VoortgangSl("capt", "x");
     EXPECT_EQ(statusLevelCount(), 0u);
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_THAT(test::ui().traces()[0].text, ::testing::StartsWith("Vreemde waarde voor cMode: >>capt<<"));
+    EXPECT_THAT(test::ui().traces()[0].text,
+                ::testing::StartsWith("Vreemde waarde voor cMode: >>capt<<"));
 }
 
 TEST_F(StatusLines, TheOwnerControlOwnsNewLevels) {
@@ -100,7 +105,8 @@ TEST_F(StatusLines, ToonStatusReusesOneWindowAndClosesOnAnEmptyText) {
     EXPECT_TRUE(test::ui().traces().empty());
     ToonStatus("  ");
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_THAT(test::ui().traces()[0].text, ::testing::StartsWith("Status leeg gemaakt terwijl window weg is ???"));
+    EXPECT_THAT(test::ui().traces()[0].text,
+                ::testing::StartsWith("Status leeg gemaakt terwijl window weg is ???"));
 }
 
 TEST_F(StatusLines, ToonStatusTextsThatBeginWithSU) {

@@ -14,8 +14,8 @@
 namespace zorv {
 namespace {
 
-const Value kColours =
-    Value::array({Value::array({"Rood", "R"}), Value::array({"Groen", "G"}), Value::array({"Blauw", "B"})});
+const Value kColours = Value::array(
+    {Value::array({"Rood", "R"}), Value::array({"Groen", "G"}), Value::array({"Blauw", "B"})});
 
 std::vector<std::string> items(const ListBox& l) {
     std::vector<std::string> out;
@@ -77,11 +77,13 @@ TEST(TwoPaneChoice, AClickOnAnEntryMovesIt) {
     dlg.ZetInhoud("Kleuren", "", kColours, "|B|");
     dlg.show();
     ListBox* left = dlg.left();
-    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualItemRect(left->item(1)).center());
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {},
+                      left->visualItemRect(left->item(1)).center());
     EXPECT_EQ(dlg.cKeuzeGemaakt, "|B|G|");
     ListBox* right = dlg.right();
     // Blauw is selected already: the click alone moves it.
-    QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, right->visualItemRect(right->item(0)).center());
+    QTest::mouseClick(right->viewport(), Qt::LeftButton, {},
+                      right->visualItemRect(right->item(0)).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.cKeuzeGemaakt, "|G|");
     EXPECT_EQ(items(*dlg.left()), (Items{"Rood", "Blauw"}));
@@ -95,7 +97,8 @@ TEST(TwoPaneChoice, AnUnknownCodeIsTracedAndKept) {
     EXPECT_EQ(dlg.right()->ItemCount(), 0);
     const auto traces = test::ui().traces();
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_THAT(traces[0].text, ::testing::StartsWith("Optie >>X<< niet gevonden in keuzemogelijkheden."));
+    EXPECT_THAT(traces[0].text,
+                ::testing::StartsWith("Optie >>X<< niet gevonden in keuzemogelijkheden."));
     EXPECT_EQ(traces[0].owner, dlg.handle().get());
     EXPECT_EQ(dlg.cKeuzeGemaakt, "|X|");
 }

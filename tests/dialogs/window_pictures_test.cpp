@@ -36,11 +36,13 @@ void checkPicture(GuiWindow& w, const char* name) {
         if (c->widget()->isHidden()) continue;
         const QFontMetrics fm(c->widget()->font());
         const bool button = dynamic_cast<PushButton*>(c) != nullptr;
-        const bool heading = dynamic_cast<FixedText*>(c) && c->TextValue().find('\n') == std::string::npos &&
-                             fm.horizontalAdvance(QString::fromStdString(c->TextValue())) < 3 * c->widget()->width();
+        const bool heading =
+            dynamic_cast<FixedText*>(c) && c->TextValue().find('\n') == std::string::npos &&
+            fm.horizontalAdvance(QString::fromStdString(c->TextValue())) < 3 * c->widget()->width();
         if (!button && !heading) continue;
         const int room = c->widget()->width() - (button ? 4 : 0);
-        EXPECT_LE(fm.horizontalAdvance(c->widget()->property("text").toString()), room) << name << " " << c->name();
+        EXPECT_LE(fm.horizontalAdvance(c->widget()->property("text").toString()), room)
+            << name << " " << c->name();
     }
     if (const char* dir = std::getenv("ZORV_PICTURES_DIR")) {
         QDir().mkpath(dir);
@@ -49,8 +51,8 @@ void checkPicture(GuiWindow& w, const char* name) {
 }
 
 TEST(WindowPictures, EveryWindowRendersWithItsControlsInside) {
-    const Value colours =
-        Value::array({Value::array({"Rood", "R"}), Value::array({"Groen", "G"}), Value::array({"Blauw", "B"})});
+    const Value colours = Value::array(
+        {Value::array({"Rood", "R"}), Value::array({"Groen", "G"}), Value::array({"Blauw", "B"})});
     {
         frmVoortgang w;
         w.ZetInhoud("Capt", "Herindexeren bestanden");
@@ -74,7 +76,9 @@ TEST(WindowPictures, EveryWindowRendersWithItsControlsInside) {
     {
         frmKeuzeLijst w;
         w.ZetInhoud("Kies formaat", "Kies het formaat waarin foto.bmp moet worden opgeslagen.",
-                    Value::array({Value::array({"BMP formaat", "BMP"}), Value::array({"JPEG formaat", "JPG"})}), 2);
+                    Value::array({Value::array({"BMP formaat", "BMP"}),
+                                  Value::array({"JPEG formaat", "JPG"})}),
+                    2);
         checkPicture(w, "frmKeuzeLijst");
     }
     {
