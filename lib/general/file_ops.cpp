@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
-#include <random>
 
 #include "lib/general/directory_rows.h"
 #include "lib/general/message.h"
+#include "lib/general/random.h"
 #include "lib/general/paths.h"
 #include "lib/general/text_parts.h"
 #include "platform/runtime/activation.h"
@@ -112,14 +112,12 @@ bool deleteMask(std::string_view mask) {
 
 // A name of eight digits and capitals, drawn as the writable test does.
 std::string drawProbeName() {
-    static std::mt19937 gen{std::random_device{}()};
-    auto draw = [](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     std::string name;
     while (name.size() < 8) {
-        if (draw(1, 3) == 1) {
-            name += static_cast<char>('0' + draw(0, 9));
-        } else if (draw(1, 3) == 2) {
-            name += static_cast<char>(draw(65, 90));
+        if (LeesRandInt(1, 3) == 1) {
+            name += static_cast<char>('0' + LeesRandInt(0, 9));
+        } else if (LeesRandInt(1, 3) == 2) {
+            name += static_cast<char>(LeesRandInt(65, 90));
         }
     }
     return name;

@@ -2,14 +2,11 @@
 
 #include "lib/dialogs/question.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <QProcess>
-#include <QStringList>
 #include <filesystem>
 
+#include "lib/general/locale_texts.h"
 #include "lib/general/message.h"
+#include "lib/general/shell.h"
 #include "lib/general/xml_symbols.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
@@ -19,49 +16,10 @@
 namespace zorv {
 namespace {
 
-// The user locale's three-letter country code ("NLD" for nl_NL); "" when unknown.
-std::string countryCode()
-{
-    const locale_t loc = newlocale(LC_ADDRESS_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr)) return {};
-    const char* code = nl_langinfo_l(_NL_ADDRESS_COUNTRY_AB3, loc);
-    std::string result = code ? code : "";
-    freelocale(loc);
-    return result;
-}
-
 // A yes/no question; TRUE unless the answer is No.
 bool askYesNo(const std::string& caption, const std::string& text)
 {
     return LeesKeuze(caption, text, "JANEE", "", AlgShellWindow()).asString() != "NEE";
-}
-
-// Opens the file with the program linked to its extension, else with the desktop's opener.
-void openFile(const std::string& ansiName, const Value& aLinks)
-{
-    ZORV_ROUTINE("HTMLOUTFILE:OPENFILE");
-    const std::string utf8Name = ansiToUtf8(ansiName);
-    std::error_code ec;
-    if (ansiName.empty() || !std::filesystem::is_regular_file(utf8Name, ec)) {
-        ToonMelding(TestVersie() ? "SU" : "W", "Bestand " + ansiName + " bestaat niet.");
-        return;
-    }
-    const size_t slash = ansiName.find_last_of("/\\");
-    const size_t dot = ansiName.find_last_of('.');
-    const std::string ext =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? ansiName.substr(dot + 1) : "";
-    std::string program;
-    if (aLinks.isArray())
-        for (const Value& row : *aLinks.asArray()) {
-            const ArrayPtr link = row.asArray();
-            if (link && link->size() >= 2 && (*link)[0].isString() && (*link)[0].asString() == ext) {
-                program = (*link)[1].asString();
-                break;
-            }
-        }
-    const QString exe = program.empty() ? QStringLiteral("xdg-open") : toQString(program);
-    if (!QProcess::startDetached(exe, {QString::fromStdString(utf8Name)}))
-        ToonMelding("W", "Bestand " + ansiName + " kon niet geopend worden.");
 }
 
 }  // namespace
@@ -98,11 +56,11 @@ HtmlOutFile& HtmlOutFile::FileClose(std::optional<bool> lShow, std::optional<boo
             "SU", FileNm() + "<.><.>dwAantalIndentAktueel staat niet op 0: " + std::to_string(dwAantalIndentAktueel()));
     const std::string name = FileNm();
     OutFile::FileClose(lShow);
-    const bool dutch = countryCode() == "NLD";
+    const bool dutch = Locale_AbbreviatedEnglishCountryRegion() == "NLD";
     const std::string caption = dutch ? "Openen HTML bestand" : "Open report file";
     const std::string text = dutch ? "Wilt U het gemaakte bestand " + name + " openen in U browser ?"
                                    : "Would you like to open the file " + name + " in your browser ?";
-    if (lVraagOpenen.value_or(false) && askYesNo(caption, text)) openFile(name, aExtensieLinks);
+    if (lVraagOpenen.value_or(false) && askYesNo(caption, text)) FileOpen(name, "", extensionLinks(aExtensieLinks));
     return *this;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "lib/general/message.h"
+#include "lib/general/shell.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/ui/ui_service.h"
@@ -11,7 +12,7 @@
 namespace zorv {
 namespace {
 
-// Removes an existing file of this name; TRUE when none is left.
+// Removes an existing file of exactly this name (no mask); TRUE when none is left.
 bool removeExisting(const std::string& ansiName)
 {
     const std::filesystem::path path(ansiToUtf8(ansiName));
@@ -19,11 +20,6 @@ bool removeExisting(const std::string& ansiName)
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
     std::filesystem::remove(path, ec);
     return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-void showTextFile(const std::string& ansiName)
-{
-    if (!ui().openTextViewer(ansiName)) ToonMelding("W", "Bestand kon niet ingezien worden.");
 }
 
 }  // namespace
@@ -93,7 +89,7 @@ OutFile& OutFile::FileClose(std::optional<bool> lShow)
     if (wasOpen && writeError_)
         ToonMelding("W", "Er is een fout opgetreden bij het schrijven van het bestand " + fileName_ +
                              "<.><.>Het bestand is niet volledig geschreven.");
-    if (lShow.has_value() && TestVersie() && *lShow && !fileName_.empty()) showTextFile(fileName_);
+    if (lShow.has_value() && TestVersie() && *lShow && !fileName_.empty()) ToonTekstBestand(fileName_);
     fileName_.clear();
     return *this;
 }

@@ -13,17 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WallClock::time_point localTime(int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = 2008 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = 3;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return WallClock::from_time_t(std::mktime(&tm));
-}
+WallClock::time_point localTime(int h, int mi, int s) { return test::localTime(2008, 3, 3, h, mi, s); }
 
 // A wall clock and a steady clock that move only when the code sleeps or the test says so.
 struct FakeClocks {

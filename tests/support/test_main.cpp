@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,19 @@ std::string sharedFixture(const std::string& rel)
     const char* env = std::getenv("ZORV_SHARED_FIXTURES");
     const std::filesystem::path p = std::filesystem::path(env && *env ? env : ZORV_SHARED_FIXTURES) / rel;
     return std::filesystem::is_regular_file(p) ? p.string() : std::string();
+}
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 std::filesystem::path writeFile(const std::filesystem::path& path, std::string_view bytes)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,9 @@ std::filesystem::path tempDir();
 
 /// The real-world sample file `rel` under the shared fixtures, or "" when absent.
 std::string sharedFixture(const std::string& rel);
+
+/// The wall-clock time of this local date and time (for the test clock).
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second);
 
 /// Writes `bytes` to `path` (creating folders); returns the path.
 std::filesystem::path writeFile(const std::filesystem::path& path, std::string_view bytes);

@@ -4,22 +4,13 @@
 
 #include <ctime>
 
+#include "tests/support/zorv_test.h"
+
 using namespace zorv;
+using test::localTime;
 using namespace std::chrono_literals;
 
 namespace {
-
-WallClock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return WallClock::from_time_t(std::mktime(&tm));
-}
 
 }  // namespace
 
