@@ -1,5 +1,7 @@
 #include "lib/general/html_out_file.h"
 
+#include "lib/dialogs/question.h"
+
 #include <filesystem>
 
 #include "lib/general/locale_texts.h"
@@ -17,8 +19,7 @@ namespace {
 // A yes/no question; TRUE unless the answer is No.
 bool askYesNo(const std::string& caption, const std::string& text)
 {
-    const WindowPtr owner = AlgShellWindow();
-    return ui().messageBox({caption, LeesHrtString(text), MB_YESNO | MB_ICONQUESTION, owner.get()}) != IDNO;
+    return LeesKeuze(caption, text, "JANEE", "", AlgShellWindow()).asString() != "NEE";
 }
 
 }  // namespace
