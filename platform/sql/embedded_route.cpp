@@ -167,6 +167,7 @@ public:
     }
 
     Value value(int i) const override { return toValue(cursor_->cell(fields_[i]), typeOf(i)); }
+    bool streamsFromSource() const override { return true; }
 
     std::string utf8(int i) const override {
         const Cell c = cursor_->cell(fields_[i]);
