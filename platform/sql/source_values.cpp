@@ -1,7 +1,5 @@
 #include "platform/sql/source_values.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -24,12 +22,6 @@ std::string ymdText(int y, int m, int d) {
 }
 
 }  // namespace
-
-void resultText(sqlite3_context* ctx, const std::string& text) {
-    const bool terminated = text.find('\0') == std::string::npos;
-    sqlite3_result_text(ctx, text.c_str(), terminated ? -1 : static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
-}
 
 std::string isoDate(Date d) {
     if (d.isNull()) return {};

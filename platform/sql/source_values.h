@@ -1,18 +1,12 @@
 #pragma once
-// Values as the data sources hand them to SQLite: dates as ISO text.
+// Values as the data sources hand them over: dates as ISO text.
 
 #include <string>
 #include <string_view>
 
 #include "platform/runtime/date.h"
 
-struct sqlite3_context;
-
 namespace zorv::sql {
-
-/// Hands text to SQLite with its closing NUL, so that reading it back as
-/// text needs no second copy; text with NUL bytes inside keeps its length.
-void resultText(sqlite3_context* ctx, const std::string& text);
 
 /// "YYYY-MM-DD", or "" for the empty date.
 std::string isoDate(Date d);
