@@ -28,9 +28,10 @@ struct SourceTable {
 };
 
 /// One value of the current row: NULL, a whole number, a floating number,
-/// or text (dates as "YYYY-MM-DD", logic as 0/1).
+/// a date (as YYYYMMDD in `integer`; the engine sees "YYYY-MM-DD"), or text
+/// (logic as 0/1).
 struct Cell {
-    enum class Kind : uint8_t { Null, Integer, Float, Text };
+    enum class Kind : uint8_t { Null, Integer, Float, Date, Text };
     Kind kind = Kind::Null;
     bool ansi = false;      ///< the text is Windows-1252 rather than UTF-8
     int64_t integer = 0;
@@ -40,6 +41,7 @@ struct Cell {
     static Cell null() { return {}; }
     static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }
     static Cell real(double v) { return {Kind::Float, false, 0, v, {}}; }
+    static Cell date(int y, int m, int d) { return {Kind::Date, false, y * 10000 + m * 100 + d, 0, {}}; }
     static Cell utf8(std::string_view t) { return {Kind::Text, false, 0, 0, t}; }
     static Cell ansiText(std::string_view t) { return {Kind::Text, true, 0, 0, t}; }
 };

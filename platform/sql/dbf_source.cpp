@@ -109,8 +109,8 @@ public:
                 return text.empty() ? Cell::null() : Cell::utf8(text);
             case 'D': {
                 const std::string_view raw = table_->rawField(n);
-                text = dbfDateText(raw);
-                if (!text.empty()) return Cell::utf8(text);
+                int y = 0, m = 0, d = 0;
+                if (dbfDate(raw, y, m, d)) return Cell::date(y, m, d);
                 if (raw.find_first_not_of(' ') == std::string_view::npos) return Cell::null();
                 break;
             }

@@ -132,6 +132,11 @@ int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
         case Cell::Kind::Float:
             sqlite3_result_double(ctx, c.number);
             break;
+        case Cell::Kind::Date: {
+            const std::string text = cellDateText(c);
+            sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
         case Cell::Kind::Text: {
             std::string_view text = c.text;
             if (c.ansi && !isAscii(text)) {

@@ -34,6 +34,12 @@ Value toValue(const Cell& c, char type) {
             return Value(static_cast<int64_t>(c.integer));
         case Cell::Kind::Float:
             return Value(c.number);
+        case Cell::Kind::Date:
+            if (type == 'D')
+                return Value(Date::fromYmd(static_cast<int>(c.integer / 10000),
+                                           static_cast<int>(c.integer / 100 % 100),
+                                           static_cast<int>(c.integer % 100)));
+            return Value(cellDateText(c));
         case Cell::Kind::Text:
             if (type == 'D') {
                 const Date d = parseIsoDate(c.text);
@@ -174,6 +180,8 @@ public:
         switch (c.kind) {
             case Cell::Kind::Text:
                 return c.ansi ? ansiToUtf8(c.text) : std::string(c.text);
+            case Cell::Kind::Date:
+                return cellDateText(c);
             case Cell::Kind::Integer:
             case Cell::Kind::Float:
                 return numberText(c);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/runtime/date.h"
+#include "platform/sql/data_source.h"
 
 namespace zorv::sql {
 
@@ -13,8 +14,15 @@ std::string isoDate(Date d);
 /// An Access date (days since 1899-12-30, time as fraction) as "YYYY-MM-DD",
 /// with " HH:MM:SS" when it has a time of day; "" when out of range.
 std::string accessDateText(double days);
-/// A dBASE date field ("YYYYMMDD") as "YYYY-MM-DD"; "" when it holds no valid date.
-std::string dbfDateText(std::string_view raw);
+/// The year, month and day of a dBASE date field; false when it holds no valid date.
+bool dbfDate(std::string_view raw, int& y, int& m, int& d);
+/// "YYYY-MM-DD" of a valid date.
+std::string ymdText(int y, int m, int d);
+/// "YYYY-MM-DD" of a date cell (YYYYMMDD as a whole number).
+inline std::string cellDateText(const Cell& c) {
+    return ymdText(static_cast<int>(c.integer / 10000), static_cast<int>(c.integer / 100 % 100),
+                   static_cast<int>(c.integer % 100));
+}
 /// Whether every byte is below 0x80 (the same text in UTF-8 and in every single-byte code page).
 bool isAscii(std::string_view text);
 /// UTF-8 text as Windows-1252, without conversion work for plain ASCII.
