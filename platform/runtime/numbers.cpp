@@ -11,7 +11,9 @@ std::string Str(double n, int width, int decimals)
     if (decimals < 0) decimals = 0;
     if (width < 1) width = 1;
     // Round half away from zero on the decimal value, as the runtime does.
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scale = decimals <= 15 ? kPowers[decimals] : std::pow(10.0, decimals);
     double r = std::isfinite(n * scale) ? std::round(n * scale) / scale : n;
     if (r == 0) r = 0;  // no "-0"
     const double whole = n * scale;
