@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/runtime/date.h"
+#include "platform/runtime/numbers.h"
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
 
@@ -159,12 +159,7 @@ void toText(const zorv::Value& v, const zorv::sql::ResultColumn& c, std::string&
     if (v.isString()) {
         text = v.asString();
     } else if (v.isNumber()) {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.asNumber(), std::chars_format::fixed,
-                                     c.decimals);
-        const size_t len = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
-        text.assign(len < static_cast<size_t>(c.length) ? c.length - len : 0, ' ');
-        text.append(buf, len);
+        text = zorv::Str(v.asNumber(), c.length, c.decimals);
     } else if (v.isLogic()) {
         text = v.asLogic() ? "T" : "F";
     } else if (v.isDate()) {

@@ -11,25 +11,6 @@ constexpr char16_t kHigh[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 char ansiOrQuestion(char32_t cp)
 {
     const int b = unicodeToCp1252(cp);
@@ -52,30 +33,53 @@ int unicodeToCp1252(char32_t cp)
     return -1;
 }
 
+void ansiToUtf8(std::string_view ansi, std::string& out)
+{
+    // At most three bytes per character: write through a pointer, then cut.
+    out.resize(ansi.size() * 3);
+    char* o = out.data();
+    for (char c : ansi) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *o++ = c;
+            continue;
+        }
+        const char32_t cp = cp1252ToUnicode(b);
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
 std::string ansiToUtf8(std::string_view ansi)
 {
     std::string out;
-    out.reserve(ansi.size() + ansi.size() / 8);
-    for (char c : ansi) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+    ansiToUtf8(ansi, out);
     return out;
 }
 
-std::string utf8ToAnsi(std::string_view s)
+void utf8ToAnsi(std::string_view s, std::string& out)
 {
-    std::string out;
-    out.reserve(s.size());
+    out.resize(s.size());  // never longer than its UTF-8
+    char* o = out.data();
     size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
+            *o++ = static_cast<char>(b);
             ++i;
             continue;
         }
         int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
         if (b >= 0xF5) extra = -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-            out += '?';
+            *o++ = '?';
             ++i;
             continue;
         }
@@ -91,13 +95,20 @@ std::string utf8ToAnsi(std::string_view s)
         }
         const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
         if (!ok || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += '?';
+            *o++ = '?';
             ++i;
             continue;
         }
-        out += ansiOrQuestion(cp);
+        *o++ = ansiOrQuestion(cp);
         i += static_cast<size_t>(extra) + 1;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
+std::string utf8ToAnsi(std::string_view s)
+{
+    std::string out;
+    utf8ToAnsi(s, out);
     return out;
 }
 

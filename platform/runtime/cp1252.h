@@ -14,8 +14,12 @@ char32_t cp1252ToUnicode(unsigned char byte);
 int unicodeToCp1252(char32_t cp);
 
 std::string ansiToUtf8(std::string_view ansi);
+/// As above, into `out` (replacing its contents, reusing its storage).
+void ansiToUtf8(std::string_view ansi, std::string& out);
 /// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
 std::string utf8ToAnsi(std::string_view utf8);
+/// As above, into `out` (replacing its contents, reusing its storage).
+void utf8ToAnsi(std::string_view utf8, std::string& out);
 
 QString toQString(std::string_view ansi);
 std::string fromQString(const QString& s);

@@ -2,11 +2,11 @@
 // What the embedded SQL engine reads a data file through: a list of tables
 // with their field descriptions, and forward-only cursors over their rows.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-struct sqlite3_context;
 
 namespace zorv::sql {
 
@@ -27,6 +27,25 @@ struct SourceTable {
     std::vector<SourceField> fields;
 };
 
+/// One value of the current row: NULL, a whole number, a floating number,
+/// a date (as YYYYMMDD in `integer`; the engine sees "YYYY-MM-DD"), or text
+/// (logic as 0/1).
+struct Cell {
+    enum class Kind : uint8_t { Null, Integer, Float, Date, Text };
+    Kind kind = Kind::Null;
+    bool ansi = false;      ///< the text is Windows-1252 rather than UTF-8
+    int64_t integer = 0;
+    double number = 0;
+    std::string_view text;  ///< valid until the cursor moves or reads this field again
+
+    static Cell null() { return {}; }
+    static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }
+    static Cell real(double v) { return {Kind::Float, false, 0, v, {}}; }
+    static Cell date(int y, int m, int d) { return {Kind::Date, false, y * 10000 + m * 100 + d, 0, {}}; }
+    static Cell utf8(std::string_view t) { return {Kind::Text, false, 0, 0, t}; }
+    static Cell ansiText(std::string_view t) { return {Kind::Text, true, 0, 0, t}; }
+};
+
 /// A forward-only walk over the rows of one table.
 class SourceCursor {
 public:
@@ -36,9 +55,8 @@ public:
     virtual bool next() = 0;
     /// Goes back before the first row.
     virtual void rewind() = 0;
-    /// Hands the current row's value of field `field` (0-based) to SQLite:
-    /// text as UTF-8, numbers, logic as 0/1, dates as "YYYY-MM-DD" text, NULL.
-    virtual void result(int field, sqlite3_context* ctx) = 0;
+    /// The current row's value of field `field` (0-based).
+    virtual Cell cell(int field) = 0;
     /// Why the last `next()` failed ("" after a plain end).
     const std::string& error() const { return error_; }
 

@@ -1,6 +1,5 @@
 #include "platform/sql/dbf_source.h"
 
-#include <sqlite3.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -44,10 +43,10 @@ SourceField describe(const DbfField& f) {
 }
 
 // A number field read straight from its bytes; false when it needs the table's own reading.
-bool resultNumber(std::string_view raw, sqlite3_context* ctx) {
+bool numberCell(std::string_view raw, Cell& cell) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) {
-        sqlite3_result_null(ctx);
+        cell = Cell::null();
         return true;
     }
     raw = raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
@@ -55,22 +54,30 @@ bool resultNumber(std::string_view raw, sqlite3_context* ctx) {
     int64_t whole = 0;
     auto r = std::from_chars(raw.data(), end, whole);
     if (r.ec == std::errc() && r.ptr == end) {
-        sqlite3_result_int64(ctx, whole);
+        cell = Cell::whole(whole);
         return true;
     }
     double d = 0;
     auto rd = std::from_chars(raw.data(), end, d);
     if (rd.ec == std::errc() && rd.ptr == end) {
-        sqlite3_result_double(ctx, d);
+        cell = Cell::real(d);
         return true;
     }
     return false;
 }
 
+std::string_view trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
 class DbfCursor : public SourceCursor {
 public:
-    explicit DbfCursor(std::unique_ptr<DbfTable> table) : table_(std::move(table)) {
+    explicit DbfCursor(std::unique_ptr<DbfTable> table)
+        : table_(std::move(table)), ansi_(table_->codePage() == 1252) {
         for (const auto& f : table_->fields()) types_.push_back(f.type);
+        texts_.resize(types_.size());
     }
 
     bool next() override {
@@ -82,54 +89,43 @@ public:
 
     void rewind() override { started_ = false; }
 
-    void result(int field, sqlite3_context* ctx) override {
+    Cell cell(int field) override {
         const int n = field + 1;
+        std::string& text = texts_[field];
         switch (types_[field]) {
             case 'C': {
-                std::string_view raw = table_->rawField(n);
-                raw = raw.substr(0, raw.find_last_not_of(' ') + 1);
-                if (isAscii(raw)) {  // the same bytes in UTF-8: no conversion
-                    text_.assign(raw);
-                    resultText(ctx, text_);
-                    return;
-                }
-                std::string text = table_->originalText(n);
-                text.erase(text.find_last_not_of(' ') + 1);
-                resultText(ctx, text);
-                return;
+                const std::string_view raw = trimRight(table_->rawField(n));
+                if (ansi_) return Cell::ansiText(raw);  // the record's own bytes
+                if (isAscii(raw)) return Cell::utf8(raw);
+                text = table_->originalText(n);
+                return Cell::utf8(trimRight(text));
             }
             case 'M':
-                if (table_->isBlank(n))
-                    sqlite3_result_null(ctx);
-                else
-                    resultText(ctx, table_->originalText(n));
-                return;
-            case 'T': {
-                const std::string text = table_->originalText(n);
-                if (text.empty())
-                    sqlite3_result_null(ctx);
-                else
-                    resultText(ctx, text);
-                return;
-            }
+                if (table_->isBlank(n)) return Cell::null();
+                text = table_->originalText(n);
+                return Cell::utf8(text);
+            case 'T':
+                text = table_->originalText(n);
+                return text.empty() ? Cell::null() : Cell::utf8(text);
             case 'D': {
                 const std::string_view raw = table_->rawField(n);
-                const std::string text = dbfDateText(raw);
-                if (!text.empty()) return resultText(ctx, text);
-                if (raw.find_first_not_of(' ') == std::string_view::npos)
-                    return sqlite3_result_null(ctx);
+                int y = 0, m = 0, d = 0;
+                if (dbfDate(raw, y, m, d)) return Cell::date(y, m, d);
+                if (raw.find_first_not_of(' ') == std::string_view::npos) return Cell::null();
                 break;
             }
             case 'N':
-            case 'F':
-                if (resultNumber(table_->rawField(n), ctx)) return;
+            case 'F': {
+                Cell c;
+                if (numberCell(table_->rawField(n), c)) return c;
                 break;
+            }
             case 'L': {
                 const std::string_view raw = table_->rawField(n);
                 const char c = raw.empty() ? ' ' : raw[0];
-                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return sqlite3_result_int(ctx, 1);
-                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return sqlite3_result_int(ctx, 0);
-                return sqlite3_result_null(ctx);
+                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return Cell::whole(1);
+                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return Cell::whole(0);
+                return Cell::null();
             }
             default:
                 break;
@@ -137,33 +133,28 @@ public:
         const Value v = table_->value(n);
         switch (v.type()) {
             case Value::Type::Integer:
-                sqlite3_result_int(ctx, v.asInteger());
-                return;
+                return Cell::whole(v.asInteger());
             case Value::Type::Float:
-                sqlite3_result_double(ctx, v.asNumber());
-                return;
+                return Cell::real(v.asNumber());
             case Value::Type::Logic:
-                sqlite3_result_int(ctx, v.asLogic() ? 1 : 0);
-                return;
+                return Cell::whole(v.asLogic() ? 1 : 0);
             case Value::Type::Date:
-                if (v.asDate().isNull())
-                    sqlite3_result_null(ctx);
-                else
-                    resultText(ctx, isoDate(v.asDate()));
-                return;
+                if (v.asDate().isNull()) return Cell::null();
+                text = isoDate(v.asDate());
+                return Cell::utf8(text);
             case Value::Type::String:
-                resultText(ctx, ansiToUtf8(v.asString()));
-                return;
+                text = v.asString();
+                return Cell::ansiText(text);
             default:
-                sqlite3_result_null(ctx);
-                return;
+                return Cell::null();
         }
     }
 
 private:
     std::unique_ptr<DbfTable> table_;
+    const bool ansi_;  // texts are stored in Windows-1252
     std::vector<char> types_;
-    std::string text_;  // reused for each value
+    std::vector<std::string> texts_;  // per field, reused for each row
     bool started_ = false;
 };
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/runtime/cp1252.h"
+#include "platform/sql/source_values.h"
+
 namespace zorv::sql {
 
 namespace {
@@ -19,6 +22,7 @@ struct SourceVtab {
 struct SourceVcursor {
     sqlite3_vtab_cursor base{};
     std::unique_ptr<SourceCursor> cursor;
+    std::string utf8;  // Windows-1252 text converted for SQLite
     sqlite3_int64 rowid = 0;
     bool eof = true;
 };
@@ -119,7 +123,35 @@ int vtabEof(sqlite3_vtab_cursor* base) {
 }
 
 int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
-    reinterpret_cast<SourceVcursor*>(base)->cursor->result(i, ctx);
+    auto* cur = reinterpret_cast<SourceVcursor*>(base);
+    const Cell c = cur->cursor->cell(i);
+    switch (c.kind) {
+        case Cell::Kind::Integer:
+            sqlite3_result_int64(ctx, c.integer);
+            break;
+        case Cell::Kind::Float:
+            sqlite3_result_double(ctx, c.number);
+            break;
+        case Cell::Kind::Date: {
+            const std::string text = cellDateText(c);
+            sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Cell::Kind::Text: {
+            std::string_view text = c.text;
+            if (c.ansi && !isAscii(text)) {
+                ansiToUtf8(text, cur->utf8);
+                text = cur->utf8;
+            }
+            // SQLite copies the text; its own buffer is reused row after row.
+            sqlite3_result_text(ctx, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            sqlite3_result_null(ctx);
+            break;
+    }
     return SQLITE_OK;
 }
 
@@ -189,7 +221,8 @@ EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std
         const std::string sql = "CREATE VIRTUAL TABLE " + quoteIdentifier(tables[i].name) +
                                 " USING zorv_source(" + std::to_string(i) + ")";
         // A table SQLite cannot hold (a reserved or repeated name) stays out of reach.
-        sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        reachable_.push_back(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) ==
+                             SQLITE_OK);
     }
     sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
 }
@@ -198,13 +231,20 @@ EmbeddedEngine::~EmbeddedEngine() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+int EmbeddedEngine::tableIndex(const char* name) const {
+    if (!name) return -1;
+    const auto& tables = source_->tables();
+    for (size_t i = 0; i < tables.size() && i < reachable_.size(); ++i)
+        if (reachable_[i] && strcasecmp(tables[i].name.c_str(), name) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 const SourceField* EmbeddedEngine::originField(const char* table, const char* column) const {
-    if (!table || !column) return nullptr;
-    for (const auto& t : source_->tables()) {
-        if (strcasecmp(t.name.c_str(), table) != 0) continue;
-        for (const auto& f : t.fields)
-            if (strcasecmp(f.name.c_str(), column) == 0) return &f;
-    }
+    const int t = tableIndex(table);
+    if (t < 0 || !column) return nullptr;
+    for (const auto& f : source_->tables()[static_cast<size_t>(t)].fields)
+        if (strcasecmp(f.name.c_str(), column) == 0) return &f;
     return nullptr;
 }
 

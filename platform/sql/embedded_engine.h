@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sql/data_source.h"
 
@@ -26,10 +27,17 @@ public:
     /// The field description behind a result column, found by its origin
     /// table and column; null when the column is an expression.
     const SourceField* originField(const char* table, const char* column) const;
+    /// A new cursor before the first row of table `index` of the source.
+    std::unique_ptr<SourceCursor> openTable(size_t index, std::string& error) const {
+        return source_->open(index, error);
+    }
+    /// The index in source().tables() of the table SQLite knows by `name`; -1 when none.
+    int tableIndex(const char* name) const;
 
 private:
     std::unique_ptr<DataSource> source_;
     sqlite3* db_ = nullptr;
+    std::vector<bool> reachable_;  // per table: created in SQLite
     std::string error_;
 };
 

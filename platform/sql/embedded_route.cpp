@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <cstring>
+
 #include "platform/runtime/cp1252.h"
 #include "platform/sql/source_values.h"
+#include "platform/sql/statement_text.h"
 
 namespace zorv::sql {
 
@@ -23,9 +26,35 @@ bool onlyBlanksAndSemicolons(const char* p) {
     return true;
 }
 
-class EmbeddedResult : public ResultSet {
+// A value as the select object gives it: logic and dates by the field's type.
+Value toValue(const Cell& c, char type) {
+    switch (c.kind) {
+        case Cell::Kind::Integer:
+            if (type == 'L') return Value(c.integer != 0);
+            return Value(static_cast<int64_t>(c.integer));
+        case Cell::Kind::Float:
+            return Value(c.number);
+        case Cell::Kind::Date:
+            if (type == 'D')
+                return Value(Date::fromYmd(static_cast<int>(c.integer / 10000),
+                                           static_cast<int>(c.integer / 100 % 100),
+                                           static_cast<int>(c.integer % 100)));
+            return Value(cellDateText(c));
+        case Cell::Kind::Text:
+            if (type == 'D') {
+                const Date d = parseIsoDate(c.text);
+                if (!d.isNull()) return Value(d);
+            }
+            return c.ansi ? Value(c.text) : Value(ansiFromUtf8(c.text));
+        default:
+            return Value();
+    }
+}
+
+// The result columns of a prepared statement, described by their fields.
+class EngineResult : public ResultSet {
 public:
-    EmbeddedResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt)
+    EngineResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt)
         : engine_(std::move(engine)), stmt_(std::move(stmt)) {
         const int n = sqlite3_column_count(stmt_.get());
         origins_.resize(n);
@@ -45,6 +74,19 @@ public:
         }
     }
 
+protected:
+    char typeOf(int i) const { return origins_[i] ? origins_[i]->type : 0; }
+
+    std::shared_ptr<EmbeddedEngine> engine_;
+    StatementPtr stmt_;
+    std::vector<const SourceField*> origins_;
+};
+
+// Rows as SQLite steps through them.
+class EmbeddedResult : public EngineResult {
+public:
+    using EngineResult::EngineResult;
+
     bool fetch(std::string& error) override {
         const int rc = sqlite3_step(stmt_.get());
         if (rc == SQLITE_ROW) {
@@ -58,21 +100,15 @@ public:
 
     Value value(int i) const override {
         sqlite3_stmt* s = stmt_.get();
-        const char type = origins_[i] ? origins_[i]->type : 0;
         switch (sqlite3_column_type(s, i)) {
             case SQLITE_INTEGER:
-                if (type == 'L') return Value(sqlite3_column_int64(s, i) != 0);
-                return Value(static_cast<int64_t>(sqlite3_column_int64(s, i)));
+                return toValue(Cell::whole(sqlite3_column_int64(s, i)), typeOf(i));
             case SQLITE_FLOAT:
-                return Value(sqlite3_column_double(s, i));
+                return toValue(Cell::real(sqlite3_column_double(s, i)), typeOf(i));
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                const std::string_view utf8(text, sqlite3_column_bytes(s, i));
-                if (type == 'D') {
-                    const Date d = parseIsoDate(utf8);
-                    if (!d.isNull()) return Value(d);
-                }
-                return Value(ansiFromUtf8(utf8));
+                return toValue(Cell::utf8({text, static_cast<size_t>(sqlite3_column_bytes(s, i))}),
+                               typeOf(i));
             }
             case SQLITE_BLOB: {
                 const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, i));
@@ -108,11 +144,105 @@ private:
         }
     }
 
-    std::shared_ptr<EmbeddedEngine> engine_;
-    StatementPtr stmt_;
-    std::vector<const SourceField*> origins_;
     bool first_ = true;
 };
+
+// Rows of a plain scan of one table, read straight from the source; the
+// statement stays prepared (never stepped) for its description.  Values,
+// texts and errors are those the engine would give.
+class DirectResult : public EngineResult {
+public:
+    DirectResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt, size_t table,
+                 std::vector<int> fields)
+        : EngineResult(std::move(engine), std::move(stmt)),
+          table_(table),
+          fields_(std::move(fields)) {}
+
+    bool fetch(std::string& error) override {
+        if (!cursor_) {
+            std::string why;
+            cursor_ = engine_->openTable(table_, why);
+            if (!cursor_) {
+                error = utf8ToAnsi(why);
+                return false;
+            }
+        }
+        if (cursor_->next()) return true;
+        if (!cursor_->error().empty()) error = utf8ToAnsi(cursor_->error());
+        return false;
+    }
+
+    Value value(int i) const override { return toValue(cursor_->cell(fields_[i]), typeOf(i)); }
+    bool streamsFromSource() const override { return true; }
+
+    std::string utf8(int i) const override {
+        const Cell c = cursor_->cell(fields_[i]);
+        switch (c.kind) {
+            case Cell::Kind::Text:
+                return c.ansi ? ansiToUtf8(c.text) : std::string(c.text);
+            case Cell::Kind::Date:
+                return cellDateText(c);
+            case Cell::Kind::Integer:
+            case Cell::Kind::Float:
+                return numberText(c);
+            default:
+                return {};
+        }
+    }
+
+private:
+    // A number as SQLite writes it as text.
+    std::string numberText(const Cell& c) const {
+        if (!echo_) {
+            sqlite3_stmt* raw = nullptr;
+            sqlite3_prepare_v2(engine_->db(), "SELECT ?1", -1, &raw, nullptr);
+            echo_.reset(raw);
+        }
+        sqlite3_stmt* s = echo_.get();
+        if (!s) return {};
+        if (c.kind == Cell::Kind::Integer)
+            sqlite3_bind_int64(s, 1, c.integer);
+        else
+            sqlite3_bind_double(s, 1, c.number);
+        std::string text;
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (t) text.assign(t, sqlite3_column_bytes(s, 0));
+        }
+        sqlite3_reset(s);
+        return text;
+    }
+
+    size_t table_;
+    std::vector<int> fields_;  // per result column: the field of the table
+    std::unique_ptr<SourceCursor> cursor_;
+    mutable StatementPtr echo_;
+};
+
+// For `SELECT * | names FROM table`: the table and, per result column, its
+// field; false when the statement is anything else.
+bool plainScan(const EmbeddedEngine& engine, const std::string& text, sqlite3_stmt* stmt,
+               size_t& table, std::vector<int>& fields) {
+    const int n = sqlite3_column_count(stmt);
+    if (n == 0 || !isPlainSelect(text)) return false;
+    const char* name = sqlite3_column_table_name(stmt, 0);
+    const char* database = sqlite3_column_database_name(stmt, 0);
+    const int t = engine.tableIndex(name);
+    if (t < 0 || !database || std::strcmp(database, "main") != 0) return false;
+    const auto& source = engine.source().tables()[static_cast<size_t>(t)].fields;
+    for (int i = 0; i < n; ++i) {
+        const char* tableOf = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        if (!tableOf || !origin || std::strcmp(tableOf, name) != 0) return false;
+        int found = -1;
+        for (size_t f = 0; f < source.size() && found < 0; ++f)
+            if (strcasecmp(source[f].name.c_str(), origin) == 0) found = static_cast<int>(f);
+        if (found < 0) return false;
+        fields.push_back(found);
+    }
+    table = static_cast<size_t>(t);
+    return true;
+}
 
 CatalogRow tableRow(const SourceTable& t) {
     return {Value(), Value(), Value(utf8ToAnsi(t.name)), Value("TABLE"), Value()};
@@ -183,6 +313,10 @@ std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::str
         return nullptr;
     }
     if (!stmt) return nullptr;  // no statement at all: no result columns
+    size_t table = 0;
+    std::vector<int> fields;
+    if (plainScan(*engine_, text, stmt.get(), table, fields))
+        return std::make_unique<DirectResult>(engine_, std::move(stmt), table, std::move(fields));
     return std::make_unique<EmbeddedResult>(engine_, std::move(stmt));
 }
 

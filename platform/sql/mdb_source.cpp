@@ -2,7 +2,6 @@
 
 #include <glib.h>
 #include <mdbtools.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -106,6 +105,7 @@ public:
                 size = 1 << 18;
         mdb_set_bind_size(mdb_.get(), size);
         buffers_.resize(n);
+        texts_.resize(n);
         lengths_.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
@@ -136,7 +136,7 @@ public:
         fetched_ = 0;
     }
 
-    void result(int field, sqlite3_context* ctx) override {
+    Cell cell(int field) override {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, field));
         const bool null = col->cur_value_len == 0;
         if (boundAsText(col->col_type)) {
@@ -144,76 +144,55 @@ public:
             const int len = lengths_[field];
             switch (col->col_type) {
                 case MDB_BOOL:
-                    sqlite3_result_int(ctx, text[0] == '1' ? 1 : 0);
-                    return;
+                    return Cell::whole(text[0] == '1' ? 1 : 0);
                 case MDB_NUMERIC:
-                    if (len == 0)
-                        sqlite3_result_null(ctx);
-                    else
-                        sqlite3_result_double(ctx, std::strtod(text, nullptr));
-                    return;
+                    if (len == 0) return Cell::null();
+                    return Cell::real(std::strtod(text, nullptr));
                 default:
-                    if (len == 0 && null)
-                        sqlite3_result_null(ctx);
-                    else
-                        sqlite3_result_text(ctx, text, text[len] == '\0' ? -1 : len,
-                                            SQLITE_TRANSIENT);
-                    return;
+                    if (len == 0 && null) return Cell::null();
+                    return Cell::utf8(text[len] == '\0' ? std::string_view(text)
+                                                        : std::string_view(text, len));
             }
         }
-        if (null) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+        if (null) return Cell::null();
         MdbHandle* mdb = mdb_.get();
         const int at = col->cur_value_start;
-        if (at < 0 || at + col->cur_value_len > static_cast<int>(mdb->fmt->pg_size)) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+        if (at < 0 || at + col->cur_value_len > static_cast<int>(mdb->fmt->pg_size))
+            return Cell::null();
         switch (col->col_type) {
             case MDB_BYTE:
-                sqlite3_result_int(ctx, mdb_get_byte(mdb->pg_buf, at));
-                return;
+                return Cell::whole(mdb_get_byte(mdb->pg_buf, at));
             case MDB_INT:
-                sqlite3_result_int(ctx, static_cast<int16_t>(mdb_get_int16(mdb->pg_buf, at)));
-                return;
+                return Cell::whole(static_cast<int16_t>(mdb_get_int16(mdb->pg_buf, at)));
             case MDB_LONGINT:
             case MDB_COMPLEX:
-                sqlite3_result_int64(ctx, static_cast<int32_t>(mdb_get_int32(mdb->pg_buf, at)));
-                return;
+                return Cell::whole(static_cast<int32_t>(mdb_get_int32(mdb->pg_buf, at)));
             case MDB_MONEY:
-                sqlite3_result_double(ctx, pageInt64(mdb, at) / 10000.0);
-                return;
+                return Cell::real(pageInt64(mdb, at) / 10000.0);
             case MDB_FLOAT: {
                 // Shortest decimal form of the single, so 0.15 stays 0.15.
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%.7g", mdb_get_single(mdb->pg_buf, at));
-                sqlite3_result_double(ctx, std::strtod(buf, nullptr));
-                return;
+                return Cell::real(std::strtod(buf, nullptr));
             }
             case MDB_DOUBLE:
-                sqlite3_result_double(ctx, mdb_get_double(mdb->pg_buf, at));
-                return;
-            case MDB_DATETIME: {
-                const std::string text = accessDateText(mdb_get_double(mdb->pg_buf, at));
-                if (text.empty())
-                    sqlite3_result_null(ctx);
-                else
-                    resultText(ctx, text);
-                return;
-            }
+                return Cell::real(mdb_get_double(mdb->pg_buf, at));
+            case MDB_DATETIME:
+                texts_[field] = accessDateText(mdb_get_double(mdb->pg_buf, at));
+                if (texts_[field].empty()) return Cell::null();
+                return Cell::utf8(texts_[field]);
             default:
-                sqlite3_result_null(ctx);
-                return;  // OLE and binary data are not read
+                return Cell::null();  // OLE and binary data are not read
         }
     }
+
 
 private:
     HandlePtr mdb_;
     TableDefPtr table_;
     std::vector<std::unique_ptr<char[]>> buffers_;
     std::vector<int> lengths_;
+    std::vector<std::string> texts_;  // dates as text, per field
     unsigned long fetched_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/sql/source_values.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -13,8 +11,6 @@ namespace {
 constexpr int32_t julianOf18991230 = 2415019;
 }
 
-namespace {
-
 std::string ymdText(int y, int m, int d) {
     std::string t = "0000-00-00";
     for (int i = 3; i >= 0; --i, y /= 10) t[i] = static_cast<char>('0' + y % 10);
@@ -23,29 +19,20 @@ std::string ymdText(int y, int m, int d) {
     return t;
 }
 
-}  // namespace
-
-void resultText(sqlite3_context* ctx, const std::string& text) {
-    const bool terminated = text.find('\0') == std::string::npos;
-    sqlite3_result_text(ctx, text.c_str(), terminated ? -1 : static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
-}
-
 std::string isoDate(Date d) {
     if (d.isNull()) return {};
     return ymdText(d.year(), d.month(), d.day());
 }
 
-std::string dbfDateText(std::string_view raw) {
-    if (raw.size() != 8) return {};
+bool dbfDate(std::string_view raw, int& y, int& m, int& d) {
+    if (raw.size() != 8) return false;
     int v[8];
     for (int i = 0; i < 8; ++i) {
-        if (raw[i] < '0' || raw[i] > '9') return {};
+        if (raw[i] < '0' || raw[i] > '9') return false;
         v[i] = raw[i] - '0';
     }
-    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5],
-              d = v[6] * 10 + v[7];
-    return isValidYmd(y, m, d) ? ymdText(y, m, d) : std::string();
+    y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5], d = v[6] * 10 + v[7];
+    return isValidYmd(y, m, d);
 }
 
 bool isAscii(std::string_view text) {

@@ -1,26 +1,28 @@
 #pragma once
-// Values as the data sources hand them to SQLite: dates as ISO text.
+// Values as the data sources hand them over: dates as ISO text.
 
 #include <string>
 #include <string_view>
 
 #include "platform/runtime/date.h"
-
-struct sqlite3_context;
+#include "platform/sql/data_source.h"
 
 namespace zorv::sql {
-
-/// Hands text to SQLite with its closing NUL, so that reading it back as
-/// text needs no second copy; text with NUL bytes inside keeps its length.
-void resultText(sqlite3_context* ctx, const std::string& text);
 
 /// "YYYY-MM-DD", or "" for the empty date.
 std::string isoDate(Date d);
 /// An Access date (days since 1899-12-30, time as fraction) as "YYYY-MM-DD",
 /// with " HH:MM:SS" when it has a time of day; "" when out of range.
 std::string accessDateText(double days);
-/// A dBASE date field ("YYYYMMDD") as "YYYY-MM-DD"; "" when it holds no valid date.
-std::string dbfDateText(std::string_view raw);
+/// The year, month and day of a dBASE date field; false when it holds no valid date.
+bool dbfDate(std::string_view raw, int& y, int& m, int& d);
+/// "YYYY-MM-DD" of a valid date.
+std::string ymdText(int y, int m, int d);
+/// "YYYY-MM-DD" of a date cell (YYYYMMDD as a whole number).
+inline std::string cellDateText(const Cell& c) {
+    return ymdText(static_cast<int>(c.integer / 10000), static_cast<int>(c.integer / 100 % 100),
+                   static_cast<int>(c.integer % 100));
+}
 /// Whether every byte is below 0x80 (the same text in UTF-8 and in every single-byte code page).
 bool isAscii(std::string_view text);
 /// UTF-8 text as Windows-1252, without conversion work for plain ASCII.

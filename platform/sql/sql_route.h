@@ -34,6 +34,8 @@ public:
     virtual Value value(int i) const = 0;
     /// Text of column i as UTF-8, as the file holds it; "" for NULL.
     virtual std::string utf8(int i) const = 0;
+    /// Whether the rows come straight from the file rather than through a query engine.
+    virtual bool streamsFromSource() const { return false; }
 
 protected:
     std::vector<ResultColumn> columns_;

@@ -23,7 +23,74 @@ bool opensQuote(char c) {
     return c == '\'' || c == '"' || c == '[' || c == '`';
 }
 
+// Reads plain SQL text from a position: blanks, keywords, names.
+class Reader {
+public:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    void blanks() {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    }
+    bool symbol(char c) {
+        blanks();
+        if (i_ >= s_.size() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool keyword(std::string_view word) {
+        blanks();
+        if (s_.size() - i_ < word.size()) return false;
+        for (size_t k = 0; k < word.size(); ++k)
+            if (std::toupper(static_cast<unsigned char>(s_[i_ + k])) != word[k]) return false;
+        if (i_ + word.size() < s_.size() && isWordChar(s_[i_ + word.size()])) return false;
+        i_ += word.size();
+        return true;
+    }
+    // A name: a word, or "...", `...` (quote doubled inside) or [...].
+    bool name() {
+        blanks();
+        if (i_ >= s_.size()) return false;
+        const char c = s_[i_];
+        if (c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            for (size_t j = i_ + 1; j < s_.size(); ++j) {
+                if (s_[j] != close) continue;
+                if (close != ']' && j + 1 < s_.size() && s_[j + 1] == close) {
+                    ++j;
+                    continue;
+                }
+                i_ = j + 1;
+                return true;
+            }
+            return false;
+        }
+        if (!isWordChar(c) || std::isdigit(static_cast<unsigned char>(c))) return false;
+        while (i_ < s_.size() && (isWordChar(s_[i_]) || s_[i_] == '$')) ++i_;
+        return true;
+    }
+    bool atEnd() {
+        while (i_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[i_])) || s_[i_] == ';'))
+            ++i_;
+        return i_ == s_.size();
+    }
+
+private:
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
 }  // namespace
+
+bool isPlainSelect(std::string_view sql) {
+    Reader r(sql);
+    if (!r.keyword("SELECT")) return false;
+    if (!r.symbol('*')) {
+        do {
+            if (!r.name()) return false;
+        } while (r.symbol(','));
+    }
+    return r.keyword("FROM") && r.name() && r.atEnd();
+}
 
 std::string firstKeyword(std::string_view sql) {
     size_t i = 0;

@@ -1,7 +1,6 @@
 #include "platform/sql/xls_source.h"
 
 #include <freexl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -45,36 +44,29 @@ public:
     bool next() override { return ++row_ < rows_; }
     void rewind() override { row_ = 0; }
 
-    void result(int field, sqlite3_context* ctx) override {
+    Cell cell(int field) override {
         FreeXL_CellValue cell{};
         freexl_select_active_worksheet(handle_, sheet_);
         if (freexl_get_cell_value(handle_, row_, static_cast<unsigned short>(field), &cell) !=
-            FREEXL_OK) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+            FREEXL_OK)
+            return Cell::null();
         switch (cell.type) {
             case FREEXL_CELL_INT:
-                sqlite3_result_int(ctx, cell.value.int_value);
-                return;
+                return Cell::whole(cell.value.int_value);
             case FREEXL_CELL_DOUBLE:
-                sqlite3_result_double(ctx, cell.value.double_value);
-                return;
+                return Cell::real(cell.value.double_value);
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                if (cell.value.text_value) {
-                    sqlite3_result_text(ctx, cell.value.text_value, -1, SQLITE_TRANSIENT);
-                    return;
-                }
-                [[fallthrough]];
+                if (cell.value.text_value) return Cell::utf8(cell.value.text_value);
+                return Cell::null();
             default:
-                sqlite3_result_null(ctx);
-                return;
+                return Cell::null();
         }
     }
+
 
 private:
     const void* handle_;

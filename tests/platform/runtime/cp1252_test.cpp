@@ -58,3 +58,16 @@ TEST(Cp1252, AccentedTextReachesAWidgetUnharmed)
     EXPECT_EQ(label.text(), QString::fromUtf8("Café crème € 5\nnaïve"));
     EXPECT_EQ(fromWidgetText(label.text()), ansi);
 }
+
+TEST(Cp1252, ConversionsIntoABufferReplaceWhatItHeld) {
+    std::string out = "old contents that are longer than the result";
+    zorv::ansiToUtf8("Caf\xE9 \x80\x81", out);
+    EXPECT_EQ(out, "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81");
+    const std::string utf8 = out;
+    zorv::utf8ToAnsi(utf8, out);
+    EXPECT_EQ(out, "Caf\xE9 \x80\x81");
+    zorv::utf8ToAnsi("x\xE2\x82", out);  // cut short
+    EXPECT_EQ(out, "x??");
+    zorv::ansiToUtf8("", out);
+    EXPECT_EQ(out, "");
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 
 using namespace zorv;
 
@@ -23,6 +25,25 @@ TEST(RuntimeNumbers, StrRightAlignsAndRounds)
         {7, 1, 0, "7"},
     };
     for (const auto& c : cases) EXPECT_EQ(Str(c.n, c.width, c.decimals), c.text) << c.n;
+}
+
+TEST(RuntimeNumbers, StrAgreesWithPrintfOfTheRoundedValue)
+{
+    // Short numbers take a path of their own; long ones the general one.
+    for (int d = 0; d <= 6; ++d) {
+        const double scale = std::pow(10.0, d);
+        for (double n : {-999.995, -0.5, 0.125, 1.005, 2.675, 1e14 + 0.5, 9.87654321e13,
+                         123456789012345.6, -4.5e15, 1e20}) {
+            for (int i = 0; i < 50; ++i) {
+                const double v = n + i * 0.0137;
+                double r = std::round(v * scale) / scale;
+                if (r == 0) r = 0;
+                char expected[400];
+                std::snprintf(expected, sizeof expected, "%40.*f", d, r);
+                EXPECT_EQ(Str(v, 40, d), expected) << v << " " << d;
+            }
+        }
+    }
 }
 
 TEST(RuntimeNumbers, NTrimWritesWithoutBlanks)

@@ -191,6 +191,27 @@ TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
     EXPECT_EQ(allRows(visible).size(), 3u);
 }
 
+TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
+    DbfTable t;
+    ASSERT_TRUE(t.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
+    t.append();
+    t.fieldPut("CODE", std::string("\x81\x9D\x80"));  // unassigned bytes and the euro sign
+    t.fieldPut("TOWN", std::string("  L\xE8ge \0x", 10));
+    ASSERT_TRUE(t.close().ok());
+    for (const char* plain : {"SELECT * FROM PEOPLE", "select NOTES, name, ID, name FROM people",
+                              "SELECT * FROM [Old Towns]", "SELECT TOWN, CODE FROM \"TOWNS\""})
+        expectPlainScanMatchesEngine(conn, plain);
+    SetDeleted(true);
+    expectPlainScanMatchesEngine(conn, "SELECT * FROM PEOPLE");
+    // A table gone since the connection fails alike on both ways.
+    std::filesystem::remove(dir / "TOWNS.DBF");
+    expectPlainScanMatchesEngine(conn, "SELECT * FROM TOWNS");
+    SQLSelect gone("SELECT * FROM TOWNS", conn);
+    EXPECT_EQ(gone.numResultColumns(), -1);
+    EXPECT_NE(gone.status().description().find("TOWNS.DBF"), std::string::npos)
+        << gone.status().description();
+}
+
 TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {
     const auto dir = tempDir();
     const std::string name = "odd\"); DROP TABLE x; --";
@@ -231,6 +252,7 @@ TEST(DbfSource, CodePageOfTheHeaderIsHonoured) {
     ASSERT_FALSE(s.eof()) << s.status().description();
     EXPECT_EQ(s.getDataUtf8(1), "\xD0\x9C\xD0\xB8\xD1\x80");
     EXPECT_EQ(s.getData(1), Value("???"));
+    expectPlainScanMatchesEngine(conn, "SELECT * FROM RU");
 }
 
 TEST(DbfSource, DamagedTablesAreRefusedWithADescription) {

@@ -224,6 +224,17 @@ TEST(MdbSource, ConnectFailures) {
     }
 }
 
+TEST(MdbSource, PlainSelectsStreamedFromTheFileMatchTheEngine) {
+    for (const char* fixture : {"mdb/nwind.mdb", "mdb/DateTestDatabase.mdb"}) {
+        ZORV_REQUIRE_SHARED_FIXTURE(file, fixture);
+        SQLConnection conn;
+        connectTo(conn, file);
+        SQLListTables tables("", "", "", "Table", conn);
+        for (const auto& name : catalogColumn(tables, 3))
+            expectPlainScanMatchesEngine(conn, "SELECT * FROM [" + name + "]");
+    }
+}
+
 TEST(MdbSource, TruncatedCopiesAreRefused) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
     const std::string whole = readFile(file);
@@ -247,6 +258,7 @@ TEST(MdbSource, TruncatedCopiesAreRefused) {
         SQLSelect s("SELECT * FROM [" + name + "]", conn);
         while (!s.eof()) s.skip();
         if (s.numResultColumns() == -1) failures.push_back(s.status().description());
+        expectPlainScanMatchesEngine(conn, "SELECT * FROM [" + name + "]");
     }
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures[0].find("damaged"), std::string::npos) << failures[0];

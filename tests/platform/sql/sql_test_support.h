@@ -42,6 +42,38 @@ inline std::vector<std::vector<Value>> allRows(SQLSelect& s) {
     return rows;
 }
 
+/// A plain `SELECT ... FROM table` (streamed from the file) gives the same
+/// structure, values, UTF-8 texts, row count and status as the same
+/// statement made to run through the query engine by a WHERE that keeps every row.
+inline void expectPlainScanMatchesEngine(const SQLConnection& conn, const std::string& plain) {
+    SCOPED_TRACE(plain);
+    SQLSelect direct(plain, conn), engine(plain + " WHERE 1", conn);
+    ASSERT_EQ(direct.numResultColumns(), engine.numResultColumns());
+    EXPECT_EQ(direct.status().description(), engine.status().description());
+    ASSERT_EQ(direct.structure().size(), engine.structure().size());
+    for (size_t i = 0; i < direct.structure().size(); ++i) {
+        const auto &a = direct.structure()[i], &b = engine.structure()[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.type, b.type) << a.name;
+        EXPECT_EQ(a.length, b.length) << a.name;
+        EXPECT_EQ(a.decimals, b.decimals) << a.name;
+    }
+    size_t rows = 0;
+    for (; !direct.eof() && !engine.eof(); direct.skip(), engine.skip(), ++rows) {
+        for (int i = 0; i <= direct.numResultColumns() + 1; ++i) {  // out of range too
+            const Value a = direct.getData(i), b = engine.getData(i);
+            EXPECT_EQ(a.typeCode(), b.typeCode()) << "row " << rows << " column " << i;
+            EXPECT_EQ(a, b) << "row " << rows << " column " << i;
+            EXPECT_EQ(direct.getDataUtf8(i), engine.getDataUtf8(i))
+                << "row " << rows << " column " << i;
+        }
+    }
+    EXPECT_EQ(direct.eof(), engine.eof());
+    EXPECT_EQ(direct.rowCount(), engine.rowCount());
+    EXPECT_EQ(direct.status().failed(), engine.status().failed());
+    EXPECT_EQ(direct.status().description(), engine.status().description());
+}
+
 /// Column n of every catalogue row, as text.
 inline std::vector<std::string> catalogColumn(SQLCatalogQuery& q, int n) {
     std::vector<std::string> out;

@@ -32,3 +32,25 @@ TEST(StatementText, FirstKeyword) {
     EXPECT_EQ(firstKeyword("\r\ndelete from x"), "DELETE");
     EXPECT_EQ(firstKeyword(""), "");
 }
+
+TEST(StatementText, PlainSelectIsOnlyColumnsOfOneTable) {
+    const struct {
+        const char* sql;
+        bool plain;
+    } cases[] = {
+        {"SELECT * FROM t", true},
+        {"\tselect a,b , [c d] FROM \"t\"\"x\";", true},
+        {"SELECT `a``b` FROM [sheet1$]", true},
+        {"SELECT a FROM t x", false},
+        {"SELECT a, FROM t", false},
+        {"SELECT [a FROM t", false},
+        {"SELECTa FROM t", false},
+        {"SELECT *, a FROM t", false},
+        {"SELECT a.b FROM t", false},
+        {"SELECT 1a FROM t", false},
+        {"SELECT * FROM t; DELETE FROM t", false},
+        {"SELECT * FROM", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPlainSelect(c.sql), c.plain) << c.sql;
+}

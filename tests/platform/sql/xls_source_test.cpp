@@ -161,6 +161,13 @@ TEST_F(XlsSourceTest, EmptySheetAndMissingSheet) {
     EXPECT_NE(missing.status().description().find("sheet1$"), std::string::npos);
 }
 
+TEST_F(XlsSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
+    for (const char* plain : {"SELECT * FROM [Staff$]", "SELECT * FROM [Prices$]",
+                              "SELECT * FROM [Empty$]",
+                              "SELECT [Say \"x\"); DROP TABLE y; --], Item FROM `Prices$`"})
+        expectPlainScanMatchesEngine(conn, plain);
+}
+
 TEST(XlsSource, AFileThatIsNoWorkbookIsRefused) {
     const auto dir = tempDir();
     writeFile(dir / "text.xls", "Name;Age\r\nBob;29\r\n");
