@@ -18,7 +18,8 @@ const std::string kSubject = "Caf\xE9 na\xEFve \x80 5 \xE0 la cr\xE8me";
 const std::string kBody = "Beste J\xF6rg,\r\n\r\nDe pr\xEEs is \x80 12,50.\r\nGroet";
 
 CEmail mailWithTwoAttachments(std::string& first, std::string& second) {
-    first = std::string("bin\0ary\r\n\xFF\x80 data", 18);
+    static constexpr char bytes[] = "bin\0ary\r\n\xFF\x80 data";
+    first = std::string(bytes, sizeof bytes - 1);
     second.clear();
     for (int i = 0; i < 3000; ++i) second += static_cast<char>(i * 7 % 256);
     CEmail mail;
@@ -146,7 +147,7 @@ protected:
         Process openssl;
         ASSERT_TRUE(openssl.start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key_,
                                    "-out", cert_, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                   "subjectAltName=IP:127.0.0.1", "-quiet"}));
+                                   "subjectAltName=IP:127.0.0.1"}));
         ASSERT_EQ(openssl.waitFor(std::chrono::seconds(60)), Process::WaitResult::Ended);
         ASSERT_EQ(openssl.exitCode(), 0);
     }

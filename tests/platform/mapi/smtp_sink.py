@@ -86,7 +86,7 @@ def main():
 
         def check(server, session, envelope, mechanism, data):
             ok = isinstance(data, LoginPassword) and data.login == user and data.password == password
-            return AuthResult(success=ok)
+            return AuthResult(success=ok, handled=False) if not ok else AuthResult(success=True)
 
         kwargs.update(authenticator=check, auth_required=True, auth_require_tls=False)
     controller = Controller(Sink(a.dir, a.refuse), hostname="127.0.0.1", port=port, **kwargs)
