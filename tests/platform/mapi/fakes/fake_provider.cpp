@@ -73,6 +73,7 @@ ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, MapiMessage* m, FLAGS
     s.sessionSeen = lhSession;
     s.uiParam = ulUIParam;
     s.flags = flFlags;
+    s.sendFlags = flFlags;
     s.reserved = ulReserved;
     s.recipients.clear();
     s.files.clear();

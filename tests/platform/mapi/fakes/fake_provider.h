@@ -31,6 +31,7 @@ struct FakeState {
     std::string profile;
     std::string password;
     FLAGS flags = 0;
+    FLAGS sendFlags = 99;  ///< the flags of the last MAPISendMail
     ULONG reserved = 99;
     LHANDLE sessionSeen = 0;
     std::string folderAtCall;
