@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <deque>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "lib/general/directory_stack.h"
@@ -78,8 +78,9 @@ void EMail::Init(const Value& aMailParameters) {
             lIsMailEnabled = true;
         } else {
             ZORV_LINE();
-            ToonMelding("I", "Het bestand " + LeesExeDir() + kSenderProgram +
-                                 " is niet aanwezig.<.><.>Mail kan niet worden verstuurd op deze wijze.");
+            ToonMelding(
+                "I", "Het bestand " + LeesExeDir() + kSenderProgram +
+                         " is niet aanwezig.<.><.>Mail kan niet worden verstuurd op deze wijze.");
             lIsMailEnabled = false;
         }
     } else if (Contains("|S|", cSource)) {
@@ -89,10 +90,11 @@ void EMail::Init(const Value& aMailParameters) {
         if (given) {
             if (par->size() < 4) {
                 ZORV_LINE();
-                ToonMelding("SU",
-                            "aMailParameters is geen 4 lang waardoor cHost en aSender niet gezet zijn in "
-                            "EMail:Init()<.><.>" +
-                                Array2String(aMailParameters));
+                ToonMelding(
+                    "SU",
+                    "aMailParameters is geen 4 lang waardoor cHost en aSender niet gezet zijn in "
+                    "EMail:Init()<.><.>" +
+                        Array2String(aMailParameters));
             } else if ((*par)[1].isString()) {
                 cHost = (*par)[1].asString();
                 aSender = Value::array({Value::array({(*par)[2], (*par)[3]})});
@@ -176,8 +178,8 @@ std::string EMail::ClassInfo() const {
 }
 
 std::string EMail::ClassInfoKort() const {
-    return "Van: " + Sender("N") + ":<9>" + Sender("A") + "<.>" + "Datum: " + cDateReceived + "<.>" +
-           "Onderwerp: " + cSubject + "<.>" + "<.>" + cNoteText + "<.><.>";
+    return "Van: " + Sender("N") + ":<9>" + Sender("A") + "<.>" + "Datum: " + cDateReceived +
+           "<.>" + "Onderwerp: " + cSubject + "<.>" + "<.>" + cNoteText + "<.><.>";
 }
 
 bool EMail::Logon(std::string_view cUser, std::string_view cPassword) {
@@ -274,7 +276,8 @@ bool EMail::sendProgram() {
     std::string addresses;
     for (const auto& pair : recipientPairs(aRecipients))
         addresses += (addresses.empty() ? "" : "; ") + pair.address;
-    std::vector<std::string> argv = {senderProgram(), "/A", addresses, "/S", cSubject, "/B", cNoteText};
+    std::vector<std::string> argv = {senderProgram(), "/A", addresses, "/S",
+                                     cSubject,        "/B", cNoteText};
     const auto files = textList(aFileNames);
     if (!files.empty()) {
         std::string list;
@@ -337,9 +340,11 @@ bool EMail::sendSmtp() {
     }
 
     if (!mail.FromAddress.empty()) {
-        std::string intro = IsHtmlMail() ? "Zorv heeft de onderstaande mail (in HTML opmaak) gestuurd aan<.>"
-                                         : "Zorv heeft de onderstaande mail gestuurd aan<.>";
-        for (const auto& pair : recipients) intro += "     " + pair.name + ": " + pair.address + "<.>";
+        std::string intro = IsHtmlMail()
+                                ? "Zorv heeft de onderstaande mail (in HTML opmaak) gestuurd aan<.>"
+                                : "Zorv heeft de onderstaande mail gestuurd aan<.>";
+        for (const auto& pair : recipients)
+            intro += "     " + pair.name + ": " + pair.address + "<.>";
         intro += "Dit is de kopie van dat bericht<.>" + Replicate("-", 50) + "<.><.>";
         CEmail copy;
         copy.Subject = "Kopie: " + cSubject;
@@ -373,7 +378,8 @@ bool EMail::Logoff() {
     if (!cStartMap.empty() && cStartMap != CurDriveDir() && !changeDir(cStartMap)) {
         ZORV_LINE();
         if (TestVersie())
-            ToonMelding("SU", "Zorv kon niet terug naar de start-map " + LeesMarkString(cStartMap) + " !!");
+            ToonMelding(
+                "SU", "Zorv kon niet terug naar de start-map " + LeesMarkString(cStartMap) + " !!");
         else
             ToonMelding("E", "Zorv kon niet terug naar de start-map " + cStartMap + " !!");
     }

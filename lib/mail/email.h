@@ -14,7 +14,8 @@ namespace zorv {
 
 class EMail {
 public:
-    /// Runs Init with the parameters {source, host or folder or server, sender name, sender address}.
+    /// Runs Init with the parameters {source, host or folder or server, sender name, sender
+    /// address}.
     explicit EMail(const Value& aMailParameters = {});
 
     /// Chooses the source and sets lIsMailEnabled.

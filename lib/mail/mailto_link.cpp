@@ -26,7 +26,8 @@ std::string percentEncoded(std::string_view ansi, bool address) {
 
 }  // namespace
 
-std::string mailtoLink(const Value& aRecipients, std::string_view cSubject, std::string_view cText) {
+std::string mailtoLink(const Value& aRecipients, std::string_view cSubject,
+                       std::string_view cText) {
     std::string link = "mailto:";
     bool first = true;
     for (const auto& pair : recipientPairs(aRecipients)) {
@@ -34,8 +35,8 @@ std::string mailtoLink(const Value& aRecipients, std::string_view cSubject, std:
         link += percentEncoded(pair.address, true);
         first = false;
     }
-    return link + "?Subject=" + percentEncoded(cSubject, false) + "&Body=" +
-           percentEncoded(cText, false);
+    return link + "?Subject=" + percentEncoded(cSubject, false) +
+           "&Body=" + percentEncoded(cText, false);
 }
 
 }  // namespace zorv

@@ -14,12 +14,13 @@ std::string StuurMail(const Value& uAan, std::string_view cOnderwerp, std::strin
     std::string result;
     EMail mail(StuurMailParameters(Value(Array{})));
     if (!mail.lIsMailEnabled) {
-        result = "EMail verzenden op deze computer is op deze wijze niet mogelijk.<.><.>EMail is niet gestuurd.";
+        result =
+            "EMail verzenden op deze computer is op deze wijze niet mogelijk.<.><.>EMail is niet "
+            "gestuurd.";
     } else if (!mail.Logon("", "")) {
         result = "EMail programma kon niet worden geopend.<.><.>EMail is niet gestuurd.";
     } else {
-        mail.aRecipients =
-            uAan.isString() ? Value::array({Value::array({uAan, uAan})}) : uAan;
+        mail.aRecipients = uAan.isString() ? Value::array({Value::array({uAan, uAan})}) : uAan;
         mail.cSubject = cOnderwerp;
         mail.cNoteText = cTekst;
         mail.aFileNames = aBijlagen.isArray() ? aBijlagen : Value(Array{});

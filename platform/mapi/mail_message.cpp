@@ -1,5 +1,7 @@
 #include "platform/mapi/mail_message.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -7,8 +9,6 @@
 #include <iterator>
 #include <random>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
@@ -58,7 +58,8 @@ std::string encodedWords(std::string_view ansi) {
         size_t end = std::min(start + 45, utf8.size());
         while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + base64(std::string_view(utf8).substr(start, end - start), false) + "?=";
+        out +=
+            "=?UTF-8?B?" + base64(std::string_view(utf8).substr(start, end - start), false) + "?=";
         start = end;
     }
     return out;
@@ -94,7 +95,8 @@ std::string dateHeader() {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday],
                   tm.tm_mday, months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+                  tm.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                  std::labs(offset) % 60);
     return buf;
 }
 
@@ -190,16 +192,18 @@ bool CEmail::mimeText(std::string_view mailer, std::string& out, std::string& er
             error = "attachment cannot be read";
             return false;
         }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         if (in.bad()) {
             error = "attachment cannot be read";
             return false;
         }
         const std::string name = fileNameOf(path);
-        attachments.push_back("Content-Type: application/octet-stream\r\n"
-                              "Content-Transfer-Encoding: base64\r\n"
-                              "Content-Disposition: attachment; " +
-                              fileNameParameter(name) + "\r\n\r\n" + base64(bytes, true));
+        attachments.push_back(
+            "Content-Type: application/octet-stream\r\n"
+            "Content-Transfer-Encoding: base64\r\n"
+            "Content-Disposition: attachment; " +
+            fileNameParameter(name) + "\r\n\r\n" + base64(bytes, true));
     }
 
     std::string head;
@@ -213,10 +217,10 @@ bool CEmail::mimeText(std::string_view mailer, std::string& out, std::string& er
     if (!mailer.empty()) head += "X-Mailer: " + headerValue(mailer) + "\r\n";
     head += "MIME-Version: 1.0\r\n";
 
-    std::string body = BodyHtml.empty()
-                           ? textPart("plain", MailBody)
-                           : multipart("alternative", {textPart("plain", MailBody),
-                                                       textPart("html", BodyHtml)});
+    std::string body =
+        BodyHtml.empty()
+            ? textPart("plain", MailBody)
+            : multipart("alternative", {textPart("plain", MailBody), textPart("html", BodyHtml)});
     if (!attachments.empty()) {
         attachments.insert(attachments.begin(), body);
         body = multipart("mixed", attachments);

@@ -29,9 +29,9 @@ enum Entry {
 };
 
 constexpr std::array<const char*, EntryCount> kEntryNames = {
-    "MAPIFreeBuffer",  "MAPILogoff",      "MAPILogon",         "MAPIDeleteMail",
-    "MAPIFindNext",    "MAPISendMail",    "MAPIReadMail",      "MAPIResolveName",
-    "MAPISendDocuments", "MAPISaveMail",  "MAPIAddress",       "MAPIDetails"};
+    "MAPIFreeBuffer",    "MAPILogoff",   "MAPILogon",    "MAPIDeleteMail",
+    "MAPIFindNext",      "MAPISendMail", "MAPIReadMail", "MAPIResolveName",
+    "MAPISendDocuments", "MAPISaveMail", "MAPIAddress",  "MAPIDetails"};
 
 struct BridgeState {
     void* library = nullptr;
@@ -70,7 +70,8 @@ bool _MAPIINIT() {
         std::atexit(exitAtEnd);
         ++s.exitRegistrations;
     }
-    for (size_t i = 0; i < kEntryNames.size(); ++i) s.entries[i] = ::dlsym(s.library, kEntryNames[i]);
+    for (size_t i = 0; i < kEntryNames.size(); ++i)
+        s.entries[i] = ::dlsym(s.library, kEntryNames[i]);
     return true;
 }
 

@@ -48,7 +48,8 @@ struct MapiMessage {
 };
 
 using LPMAPIFREEBUFFER = ULONG (*)(void* pv);
-using LPMAPILOGOFF = ULONG (*)(LHANDLE lhSession, ULONG_PTR ulUIParam, FLAGS flFlags, ULONG ulReserved);
+using LPMAPILOGOFF = ULONG (*)(LHANDLE lhSession, ULONG_PTR ulUIParam, FLAGS flFlags,
+                               ULONG ulReserved);
 using LPMAPILOGON = ULONG (*)(ULONG_PTR ulUIParam, LPSTR lpszProfileName, LPSTR lpszPassword,
                               FLAGS flFlags, ULONG ulReserved, LPLHANDLE lplhSession);
 using LPMAPIDELETEMAIL = ULONG (*)(LHANDLE lhSession, ULONG_PTR ulUIParam, LPSTR lpszMessageID,

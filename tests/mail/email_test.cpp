@@ -9,8 +9,8 @@
 #include "lib/general/paths.h"
 #include "lib/general/program_folder.h"
 #include "lib/general/text_parts.h"
-#include "platform/mapi/mapi_bridge.h"
 #include "mail_test_support.h"
+#include "platform/mapi/mapi_bridge.h"
 #include "platform/runtime/cp1252.h"
 
 namespace zorv {
@@ -48,7 +48,8 @@ TEST(EMailInit, SourcesAndWhetherTheyCanBeUsed) {
         {Value::array({"S"}), "S", true, ""},
         {Value::array({"t"}), "t", false, ""},
         {Value::array({"X"}), "X", false, ""},
-        {Value::array({"T", "smtp.other.org", "Naam", "a@example.org"}), "T", true, "smtp.other.org"},
+        {Value::array({"T", "smtp.other.org", "Naam", "a@example.org"}), "T", true,
+         "smtp.other.org"},
         {Value::array({"T"}), "T", true, "smtp.example.org"},
     };
     for (const auto& c : cases) {
@@ -79,7 +80,8 @@ TEST(EMailInit, ShortSmtpParametersGiveATraceOnlyInTestMode) {
     TestVersie(true);
     EMail traced(Value::array({"T", "host"}));
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find("aMailParameters is geen 4 lang waardoor cHost en aSender niet gezet"),
+    EXPECT_NE(test::ui().traces()[0].text.find(
+                  "aMailParameters is geen 4 lang waardoor cHost en aSender niet gezet"),
               std::string::npos);
     EXPECT_EQ(traced.cHost, "smtp.example.org");
     EXPECT_EQ(traced.Sender("A"), "");
@@ -91,9 +93,10 @@ TEST(EMailInit, TheSenderProgramMustBeInTheProgramFolder) {
     test::ui().answerBox(IDOK);
     EMail missing(Value::array({"m"}));
     EXPECT_FALSE(missing.lIsMailEnabled);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Het bestand " + dir.string() +
-                                                   "/MAPIsend.exe is niet aanwezig.\r\n\r\nMail kan niet "
-                                                   "worden verstuurd op deze wijze."});
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Het bestand " + dir.string() +
+                                       "/MAPIsend.exe is niet aanwezig.\r\n\r\nMail kan niet "
+                                       "worden verstuurd op deze wijze."});
     test::writeFile(dir / "MAPIsend.exe", "#!/bin/sh\n");
     EMail present(Value::array({"m"}));
     EXPECT_TRUE(present.lIsMailEnabled);
@@ -122,15 +125,18 @@ TEST(EMail, SenderHtmlAndDumps) {
     mail.cSubject = "Onderwerp";
     mail.cNoteText = std::string(501, 'x');
     const std::string info = mail.ClassInfo();
-    EXPECT_EQ(info, "lIsMailEnabled:<9>T<.>lLoggedOn:<9>F<.>dwSession:<9>0<.>pszMessageID:<9>>><<<.>"
-                    "lSendWUAction:<9>F<.>aRecipients:<9>2<.>aSender:<9><9>Jos:<9>jos@example.org<.>"
-                    "<9><9><9>Is langer dan 1<.>aFileNames:<9>0<.>cSubject:<9><9>Onderwerp<.>"
-                    "cDateReceived:<9><.>cNoteText:<.>" +
-                        std::string(500, 'x') + "<.>>>>");
+    EXPECT_EQ(info,
+              "lIsMailEnabled:<9>T<.>lLoggedOn:<9>F<.>dwSession:<9>0<.>pszMessageID:<9>>><<<.>"
+              "lSendWUAction:<9>F<.>aRecipients:<9>2<.>aSender:<9><9>Jos:<9>jos@example.org<.>"
+              "<9><9><9>Is langer dan 1<.>aFileNames:<9>0<.>cSubject:<9><9>Onderwerp<.>"
+              "cDateReceived:<9><.>cNoteText:<.>" +
+                  std::string(500, 'x') + "<.>>>>");
     mail.aSender = Value::array({"tekst"});
-    EXPECT_NE(mail.ClassInfo().find("aSender:<9><9>Element 1 is string: tekst<.>"), std::string::npos);
+    EXPECT_NE(mail.ClassInfo().find("aSender:<9><9>Element 1 is string: tekst<.>"),
+              std::string::npos);
     mail.aSender = Value::array({42});
-    EXPECT_NE(mail.ClassInfo().find("aSender:<9><9>Element 1 is GEEN array of string !!<.>"), std::string::npos);
+    EXPECT_NE(mail.ClassInfo().find("aSender:<9><9>Element 1 is GEEN array of string !!<.>"),
+              std::string::npos);
     mail.aSender = Value("los");
     EXPECT_NE(mail.ClassInfo().find("aSender:<9><9>Geen array<.>"), std::string::npos);
     mail.aSender = Value(Array{});
@@ -139,8 +145,9 @@ TEST(EMail, SenderHtmlAndDumps) {
     mail.aSender = Value::array({pair("Jos", "jos@example.org")});
     mail.cDateReceived = "2026/12/15 10:00";
     mail.cNoteText = "tekst";
-    EXPECT_EQ(mail.ClassInfoKort(), "Van: Jos:<9>jos@example.org<.>Datum: 2026/12/15 10:00<.>"
-                                    "Onderwerp: Onderwerp<.><.>tekst<.><.>");
+    EXPECT_EQ(mail.ClassInfoKort(),
+              "Van: Jos:<9>jos@example.org<.>Datum: 2026/12/15 10:00<.>"
+              "Onderwerp: Onderwerp<.><.>tekst<.><.>");
 }
 
 // --- sending through Simple MAPI, by the fake provider ----------------------
@@ -162,7 +169,8 @@ TEST_F(MapiSending, LogonSendLogoffWithTheRecordsAndFlags) {
     ASSERT_TRUE(mail.Logon());
     EXPECT_EQ(fake().flags, MAPI_LOGON_UI);
     EXPECT_EQ(fake().folderAtCall, start_.string());
-    mail.aRecipients = Value::array({pair("Jan \xC9\xE9n", "jan@example.org"), pair("Piet", "piet@example.org")});
+    mail.aRecipients =
+        Value::array({pair("Jan \xC9\xE9n", "jan@example.org"), pair("Piet", "piet@example.org")});
     mail.aFileNames = Value::array({"/tmp/a.txt", "/tmp/b.txt"});
     mail.cSubject = "Onderwerp";
     mail.cNoteText = "Tekst";
@@ -199,7 +207,8 @@ TEST_F(MapiSending, AnHtmlMailSendsItsHtmlWithTheMimeConversationId) {
     mail.cNoteTextHtml = "<A HREF=\"http://example.org\">hier</A>";
     ASSERT_TRUE(mail.Send());
     EXPECT_EQ(fake().noteText, mail.cNoteTextHtml);
-    EXPECT_EQ(fake().conversationId, "MIME-Version: 1.0\\r\\n Content-type: text/html;charset=iso-8859-1\\r\\n");
+    EXPECT_EQ(fake().conversationId,
+              "MIME-Version: 1.0\\r\\n Content-type: text/html;charset=iso-8859-1\\r\\n");
     EXPECT_EQ(fake().conversationId.size(), 68u);
 }
 
@@ -252,8 +261,9 @@ TEST_F(MapiSending, LogonTwiceWarnsAndNotLoggedOnRefusesToSend) {
     EXPECT_FALSE(mail.Send());
     EXPECT_TRUE(mail.Logon());
     EXPECT_TRUE(mail.Logon());
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"MAPI niet open.\r\nMail kon niet verstuurd worden",
-                                                    "Mail reeds aangelogd"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{"MAPI niet open.\r\nMail kon niet verstuurd worden",
+                                        "Mail reeds aangelogd"}));
     mail.aRecipients = Value(Array{});
     EXPECT_FALSE(mail.Send());
     EXPECT_EQ(boxTexts().back(), "Geen geadresseerde opgegeven.\r\nMail kon niet verstuurd worden");
@@ -264,7 +274,8 @@ TEST_F(MapiSending, LogonTwiceWarnsAndNotLoggedOnRefusesToSend) {
     other.aRecipients = Value::array({pair("a", "a@example.org")});
     EXPECT_FALSE(other.Send());
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find("NIET VERSTUURD\r\n\r\nlIsMailEnabled:\tT"), std::string::npos);
+    EXPECT_NE(test::ui().traces()[0].text.find("NIET VERSTUURD\r\n\r\nlIsMailEnabled:\tT"),
+              std::string::npos);
 }
 
 TEST_F(MapiSending, LogoffReportsAStartFolderThatIsGone) {
@@ -277,8 +288,8 @@ TEST_F(MapiSending, LogoffReportsAStartFolderThatIsGone) {
     fs::remove(gone);
     test::ui().answerBox(IDOK);
     EXPECT_TRUE(mail.Logoff());
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Zorv kon niet terug naar de start-map " + gone.string() +
-                                                   "/ !!"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Zorv kon niet terug naar de start-map " +
+                                                   gone.string() + "/ !!"});
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(mail.Logoff()) << "nothing left to close, but the folder is still missed";
 }
@@ -289,9 +300,10 @@ TEST(ProgramSending, TheProgramGetsItsSwitchesAsSeparateArguments) {
     const auto dir = test::tempDir();
     setProgramDirForTests(dir.string());
     const auto args = dir / "args.txt";
-    const auto program = test::writeFile(dir / "MAPIsend.exe", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                                                  args.string() + ".part'\nmv '" + args.string() +
-                                                                  ".part' '" + args.string() + "'\n");
+    const auto program = test::writeFile(
+        dir / "MAPIsend.exe", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                  args.string() + ".part'\nmv '" + args.string() + ".part' '" +
+                                  args.string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
     struct Case {
         bool silent;
@@ -299,9 +311,13 @@ TEST(ProgramSending, TheProgramGetsItsSwitchesAsSeparateArguments) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {false, {}, "/A\na@example.org; b@example.org\n/S\nOnderwerp \"x\"\n/B\nRegel; $HOME\n/E\n"},
-        {true, {"/tmp/een.txt", "/tmp/twee.txt"},
-         "/A\na@example.org; b@example.org\n/S\nOnderwerp \"x\"\n/B\nRegel; $HOME\n/F\n/tmp/een.txt; /tmp/twee.txt\n"},
+        {false,
+         {},
+         "/A\na@example.org; b@example.org\n/S\nOnderwerp \"x\"\n/B\nRegel; $HOME\n/E\n"},
+        {true,
+         {"/tmp/een.txt", "/tmp/twee.txt"},
+         "/A\na@example.org; b@example.org\n/S\nOnderwerp \"x\"\n/B\nRegel; "
+         "$HOME\n/F\n/tmp/een.txt; /tmp/twee.txt\n"},
     };
     for (const auto& c : cases) {
         fs::remove(args);
@@ -315,7 +331,8 @@ TEST(ProgramSending, TheProgramGetsItsSwitchesAsSeparateArguments) {
         mail.aFileNames = Value(files);
         mail.lSendWithoutUserAction = c.silent;
         ASSERT_TRUE(mail.Send());
-        for (int i = 0; i < 100 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 100 && !fs::exists(args); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(test::readFile(args), c.expected);
         EXPECT_TRUE(mail.Logoff());
     }
@@ -347,7 +364,8 @@ TEST(MailtoSending, TheLinkIsOpenedWithItsValuesPercentEncoded) {
     mail.aFileNames = Value::array({"/tmp/a.txt"});
     test::ui().answerBox(IDOK);
     ASSERT_TRUE(mail.Send());
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Op deze wijze kunnen geen bestandsbijlagen gestuurd worden."});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Op deze wijze kunnen geen bestandsbijlagen gestuurd worden."});
 }
 
 TEST(MailtoSending, ALinkThatCannotBeOpenedGivesFalse) {
@@ -364,10 +382,12 @@ TEST(SmtpSending, TheMailAndACopyToTheSenderGoOut) {
     test::SmtpTestServer server;
     ASSERT_TRUE(server.running());
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
-    const std::string attachment = test::writeFile(test::tempDir() / "bijlage.txt", "bijlage \xE9").string();
+    const std::string attachment =
+        test::writeFile(test::tempDir() / "bijlage.txt", "bijlage \xE9").string();
     EMail mail(Value::array({"T", server.host(), "Zorv \xC9\xE9n", "zorv@example.org"}));
     ASSERT_TRUE(mail.Logon());
-    mail.aRecipients = Value::array({pair("Jan", "jan@example.org"), pair("Piet", "piet@example.org")});
+    mail.aRecipients =
+        Value::array({pair("Jan", "jan@example.org"), pair("Piet", "piet@example.org")});
     mail.cSubject = "Caf\xE9";
     mail.cNoteText = "Tekst \x80";
     mail.aFileNames = Value::array({attachment});
@@ -383,9 +403,10 @@ TEST(SmtpSending, TheMailAndACopyToTheSenderGoOut) {
 
     EXPECT_EQ(server.part(2, "envelope"), "zorv@example.org\nzorv@example.org\n");
     EXPECT_EQ(server.part(2, "subject"), "Kopie: Caf\xC3\xA9");
-    EXPECT_EQ(server.part(2, "body"), "Zorv heeft de onderstaande mail gestuurd aan\r\n     Jan: jan@example.org\r\n"
-                                      "     Piet: piet@example.org\r\nDit is de kopie van dat bericht\r\n" +
-                                          std::string(50, '-') + "\r\n\r\nTekst \xE2\x82\xAC");
+    EXPECT_EQ(server.part(2, "body"),
+              "Zorv heeft de onderstaande mail gestuurd aan\r\n     Jan: jan@example.org\r\n"
+              "     Piet: piet@example.org\r\nDit is de kopie van dat bericht\r\n" +
+                  std::string(50, '-') + "\r\n\r\nTekst \xE2\x82\xAC");
     EXPECT_EQ(server.part(2, "att.1.data"), "bijlage \xE9");
     EXPECT_TRUE(test::ui().boxes().empty());
 }
@@ -421,7 +442,8 @@ TEST(SmtpSending, ARefusedMailSendsNoCopyAndShowsTheError) {
     TestVersie(true);
     EXPECT_FALSE(mail.Send());
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_NE(test::ui().traces()[0].text.find("oSmtp:SendMail() middels host >>" + server.host() + "<< mislukt"),
+    EXPECT_NE(test::ui().traces()[0].text.find("oSmtp:SendMail() middels host >>" + server.host() +
+                                               "<< mislukt"),
               std::string::npos);
 }
 
@@ -429,7 +451,8 @@ TEST(SmtpSending, AHeaderLineSmuggledIntoTheSubjectStaysInTheSubject) {
     test::SmtpTestServer server;
     ASSERT_TRUE(server.running());
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
-    EMail mail(Value::array({"T", server.host(), "Zorv\r\nBcc: dief@example.org", "zorv@example.org"}));
+    EMail mail(
+        Value::array({"T", server.host(), "Zorv\r\nBcc: dief@example.org", "zorv@example.org"}));
     ASSERT_TRUE(mail.Logon());
     mail.aRecipients = Value::array({pair("Jan", "jan@example.org")});
     mail.cSubject = "Hallo\r\nBcc: dief@example.org";

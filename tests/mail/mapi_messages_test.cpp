@@ -11,7 +11,8 @@ using test::fakeState;
 
 Value rows(int n, const char* name = "Jan") {
     Array a;
-    for (int i = 0; i < n; ++i) a.push_back(Value::array({name, "r" + std::to_string(i) + "@example.org"}));
+    for (int i = 0; i < n; ++i)
+        a.push_back(Value::array({name, "r" + std::to_string(i) + "@example.org"}));
     return Value(a);
 }
 
@@ -34,7 +35,9 @@ std::vector<std::string> errorBoxes() {
 
 class MapiMessages : public ::testing::Test {
 protected:
-    void SetUp() override { test::writeSettings(std::string("[Mail]\nMapiProvider=") + FAKE_MAPI_FULL + "\n"); }
+    void SetUp() override {
+        test::writeSettings(std::string("[Mail]\nMapiProvider=") + FAKE_MAPI_FULL + "\n");
+    }
 };
 
 TEST_F(MapiMessages, BothOpenTheComposeWindowFilledIn) {
@@ -80,8 +83,9 @@ TEST_F(MapiMessages, FiftyIsTheLimitOfTheVariant) {
     EXPECT_FALSE(CreateMailMessage2(rows(51), files(51)));
     EXPECT_FALSE(CreateMailMessage2(rows(50), files(51)));
     EXPECT_TRUE(fakeState()->calls.empty()) << "no logon";
-    EXPECT_EQ(errorBoxes(), (std::vector<std::string>{"Too many recipients.\r\nMaximum is 50 per message.",
-                                                      "Too many attachments.\r\nMaximum is 50 per message."}));
+    EXPECT_EQ(errorBoxes(),
+              (std::vector<std::string>{"Too many recipients.\r\nMaximum is 50 per message.",
+                                        "Too many attachments.\r\nMaximum is 50 per message."}));
     EXPECT_TRUE(CreateMailMessage(rows(51), files(51))) << "no limit for the first form";
 }
 

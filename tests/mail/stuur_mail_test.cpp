@@ -12,7 +12,8 @@ using test::fakeState;
 
 const std::string kNotPossible =
     "EMail verzenden op deze computer is op deze wijze niet mogelijk.<.><.>EMail is niet gestuurd.";
-const std::string kNoProgram = "EMail programma kon niet worden geopend.<.><.>EMail is niet gestuurd.";
+const std::string kNoProgram =
+    "EMail programma kon niet worden geopend.<.><.>EMail is niet gestuurd.";
 const std::string kNotSent = "EMail kon niet worden verstuurd.";
 
 std::vector<std::string> warnings() {
@@ -42,11 +43,14 @@ TEST(StuurMailParameters, KeepsOneArray) {
 
 class StuurMailByMapi : public ::testing::Test {
 protected:
-    void SetUp() override { test::writeSettings(std::string("[Mail]\nMapiProvider=") + FAKE_MAPI_FULL + "\n"); }
+    void SetUp() override {
+        test::writeSettings(std::string("[Mail]\nMapiProvider=") + FAKE_MAPI_FULL + "\n");
+    }
 };
 
 TEST_F(StuurMailByMapi, OneTextRecipientIsNameAndAddress) {
-    EXPECT_EQ(StuurMail(Value("support@example.org"), "Foutrapport", "Tekst", Value::array({"/tmp/err.log"}), "STIL"),
+    EXPECT_EQ(StuurMail(Value("support@example.org"), "Foutrapport", "Tekst",
+                        Value::array({"/tmp/err.log"}), "STIL"),
               "");
     FakeState& fake = *fakeState();
     ASSERT_EQ(fake.recipients.size(), 1u);
@@ -61,7 +65,8 @@ TEST_F(StuurMailByMapi, OneTextRecipientIsNameAndAddress) {
 }
 
 TEST_F(StuurMailByMapi, AnArrayOfRowsOpensTheComposeWindowWithoutOptions) {
-    const Value to = Value::array({Value::array({"Jan", "jan@example.org"}), Value::array({"Piet", "piet@example.org"})});
+    const Value to = Value::array(
+        {Value::array({"Jan", "jan@example.org"}), Value::array({"Piet", "piet@example.org"})});
     EXPECT_EQ(StuurMail(to, "s", "t", Value(Array{}), "stil"), "");
     FakeState& fake = *fakeState();
     EXPECT_EQ(fake.sendFlags, MAPI_DIALOG) << "STIL in lower case is no option";
@@ -76,16 +81,21 @@ TEST_F(StuurMailByMapi, FailureTextsAndWhenTheyAreShown) {
         std::string options;
         bool shown;
     };
-    const std::vector<Case> cases = {{"", true}, {"STIL", false}, {"toonmelding en STIL", true},
-                                     {"STIL,toonmelding", true}, {"toonmelding", true}};
+    const std::vector<Case> cases = {{"", true},
+                                     {"STIL", false},
+                                     {"toonmelding en STIL", true},
+                                     {"STIL,toonmelding", true},
+                                     {"toonmelding", true}};
     // Send refused by the client (also a cancelled compose window).
     ASSERT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), "STIL"), "");
     fakeState()->result = MAPI_E_USER_ABORT;
     for (const auto& c : cases) {
         test::ui().clear();
         if (c.shown) test::ui().answerBox(IDOK);
-        EXPECT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), c.options), kNotSent) << c.options;
-        EXPECT_EQ(warnings(), c.shown ? std::vector<std::string>{shown(kNotSent)} : std::vector<std::string>{})
+        EXPECT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), c.options), kNotSent)
+            << c.options;
+        EXPECT_EQ(warnings(),
+                  c.shown ? std::vector<std::string>{shown(kNotSent)} : std::vector<std::string>{})
             << c.options;
         EXPECT_EQ(fakeState()->calls.back(), "MAPILogoff") << "logged off after a failed send";
     }
@@ -104,13 +114,15 @@ TEST_F(StuurMailByMapi, FailureTextsAndWhenTheyAreShown) {
 TEST_F(StuurMailByMapi, NoRecipientsIsNotSent) {
     test::ui().answerBox(IDOK);
     EXPECT_EQ(StuurMail(Value(Array{}), "s", "t", Value(Array{}), "STIL"), kNotSent);
-    EXPECT_EQ(warnings(), std::vector<std::string>{"Geen geadresseerde opgegeven.\r\nMail kon niet verstuurd worden"});
+    EXPECT_EQ(warnings(), std::vector<std::string>{
+                              "Geen geadresseerde opgegeven.\r\nMail kon niet verstuurd worden"});
     test::ui().clear();
     test::ui().answerBox(IDOK);
     test::ui().answerBox(IDOK);
     EXPECT_EQ(StuurMail(Value(Array{}), "s", "t", Value(Array{}), ""), kNotSent);
-    EXPECT_EQ(warnings(), (std::vector<std::string>{"Geen geadresseerde opgegeven.\r\nMail kon niet verstuurd worden",
-                                                    shown(kNotSent)}));
+    EXPECT_EQ(warnings(), (std::vector<std::string>{
+                              "Geen geadresseerde opgegeven.\r\nMail kon niet verstuurd worden",
+                              shown(kNotSent)}));
 }
 
 TEST(StuurMail, WithoutAMailClientTheLogonFails) {
@@ -123,7 +135,8 @@ TEST(StuurMail, AnUnusableSourceIsNotPossible) {
     EXPECT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), "STIL"), kNotPossible);
     EXPECT_TRUE(test::ui().boxes().empty());
     test::ui().answerBox(IDOK);
-    EXPECT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), "STIL toonmelding"), kNotPossible);
+    EXPECT_EQ(StuurMail(Value("a@example.org"), "s", "t", Value(Array{}), "STIL toonmelding"),
+              kNotPossible);
     EXPECT_EQ(warnings(), std::vector<std::string>{shown(kNotPossible)});
 }
 

@@ -78,9 +78,9 @@ CEmail messageOf(const MapiMessage& message) {
 }
 
 std::vector<std::string> composerArguments(const CEmail& message) {
-    std::vector<std::string> argv = {"xdg-email", "--subject", CEmail::headerText(message.Subject),
-                                     "--body",
-                                     message.MailBody.empty() ? message.BodyHtml : message.MailBody};
+    std::vector<std::string> argv = {
+        "xdg-email", "--subject", CEmail::headerText(message.Subject), "--body",
+        message.MailBody.empty() ? message.BodyHtml : message.MailBody};
     for (const auto& file : message.AttachmentFileList) {
         argv.push_back("--attach");
         argv.push_back(file);

@@ -40,9 +40,10 @@ std::vector<InboxFile> inboxFiles(bool& usable) {
         for (const auto& entry : fs::directory_iterator(fs::path(dir) / sub, ec)) {
             const std::string name = entry.path().filename().string();
             if (name.empty() || name[0] == '.') continue;
-            struct stat st{};
+            struct stat st {};
             if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            files.push_back({entry.path(), std::to_string(st.st_ino), static_cast<long long>(st.st_mtime)});
+            files.push_back(
+                {entry.path(), std::to_string(st.st_ino), static_cast<long long>(st.st_mtime)});
         }
     }
     std::sort(files.begin(), files.end(), [](const InboxFile& a, const InboxFile& b) {
@@ -107,10 +108,12 @@ std::string decodeHeader(const std::string& value) {
         const std::string between = value.substr(pos, start - pos);
         // Blanks between two encoded words are dropped.
         if (!(lastWordEnd == pos && AllTrim(between).empty())) out += utf8ToAnsi(between);
-        const QByteArray charset = QByteArray::fromStdString(value.substr(start + 2, q1 - start - 2));
+        const QByteArray charset =
+            QByteArray::fromStdString(value.substr(start + 2, q1 - start - 2));
         const char enc = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
         const QByteArray data = QByteArray::fromStdString(value.substr(q2 + 1, end - q2 - 1));
-        out += toAnsi(enc == 'B' ? QByteArray::fromBase64(data) : quotedPrintable(data, true), charset);
+        out += toAnsi(enc == 'B' ? QByteArray::fromBase64(data) : quotedPrintable(data, true),
+                      charset);
         pos = end + 2;
         lastWordEnd = pos;
     }
@@ -140,8 +143,10 @@ Part splitPart(const std::string& text) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         last = Upper(AllTrim(line.substr(0, colon)));
-        if (!part.headers.count(last)) part.headers[last] = AllTrim(line.substr(colon + 1));
-        else last.clear();
+        if (!part.headers.count(last))
+            part.headers[last] = AllTrim(line.substr(colon + 1));
+        else
+            last.clear();
     }
     part.body = pos < text.size() ? text.substr(pos) : std::string();
     return part;
@@ -192,8 +197,8 @@ bool plainText(const Part& part, std::string& out, int depth = 0) {
             if (start == std::string::npos) break;
             const size_t next = part.body.find(boundary, start);
             if (part.body.compare(pos + boundary.size(), 2, "--") == 0) break;
-            std::string chunk = part.body.substr(start + 1, next == std::string::npos ? std::string::npos
-                                                                                      : next - start - 1);
+            std::string chunk = part.body.substr(
+                start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
             if (plainText(splitPart(chunk), out, depth + 1)) return true;
             pos = next;
         }
@@ -202,12 +207,16 @@ bool plainText(const Part& part, std::string& out, int depth = 0) {
     if (!lower.empty() && lower.rfind("text/plain", 0) != 0) return false;
     const std::string encoding = Lower(header(part, "CONTENT-TRANSFER-ENCODING"));
     QByteArray body = QByteArray::fromStdString(part.body);
-    if (encoding == "base64") body = QByteArray::fromBase64(body);
-    else if (encoding == "quoted-printable") body = quotedPrintable(body, false);
+    if (encoding == "base64")
+        body = QByteArray::fromBase64(body);
+    else if (encoding == "quoted-printable")
+        body = quotedPrintable(body, false);
     std::string text = toAnsi(body, QByteArray::fromStdString(parameter(type, "charset")));
     // The newline that ends the part before its boundary belongs to the boundary.
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
-    else if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    else if (!text.empty() && text.back() == '\n')
+        text.pop_back();
     out = crLf(text);
     return true;
 }
@@ -241,7 +250,8 @@ void splitAddress(const std::string& value, std::string& name, std::string& addr
     }
     address = AllTrim(value.substr(open + 1, close - open - 1));
     name = AllTrim(value.substr(0, open));
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
     name = decodeHeader(name);
 }
 
@@ -271,7 +281,8 @@ ULONG findNext(const std::string& seed, char* idOut) {
     if (!usable) return MAPI_E_FAILURE;
     size_t next = 0;
     if (!seed.empty()) {
-        const auto it = std::find_if(files.begin(), files.end(), [&](const InboxFile& f) { return f.id == seed; });
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [&](const InboxFile& f) { return f.id == seed; });
         if (it == files.end()) return MAPI_E_INVALID_MESSAGE;
         next = static_cast<size_t>(it - files.begin()) + 1;
     }
@@ -299,9 +310,11 @@ ULONG readMail(const std::string& id, FLAGS flags, MapiMessage** out) {
     std::string body;
     if (!(flags & MAPI_ENVELOPE_ONLY)) plainText(mail, body);
     m.lpszNoteText = read->keep(body);
-    const QDateTime date = QDateTime::fromString(QString::fromStdString(header(mail, "DATE")), Qt::RFC2822Date);
+    const QDateTime date =
+        QDateTime::fromString(QString::fromStdString(header(mail, "DATE")), Qt::RFC2822Date);
     m.lpszDateReceived =
-        read->keep(date.isValid() ? date.toLocalTime().toString("yyyy/MM/dd HH:mm").toStdString() : std::string());
+        read->keep(date.isValid() ? date.toLocalTime().toString("yyyy/MM/dd HH:mm").toStdString()
+                                  : std::string());
     std::string name, address;
     splitAddress(header(mail, "FROM"), name, address);
     read->originator.ulRecipClass = MAPI_ORIG;
@@ -312,7 +325,8 @@ ULONG readMail(const std::string& id, FLAGS flags, MapiMessage** out) {
     size_t pos = 0;
     while (pos <= to.size() && !AllTrim(to).empty()) {
         const size_t comma = to.find(',', pos);
-        std::string one = to.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        std::string one =
+            to.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         if (!AllTrim(one).empty()) {
             splitAddress(one, name, address);
             MapiRecipDesc r{};

@@ -17,7 +17,8 @@ using test::SmtpTestServer;
 
 // The project's provider behind the bridge, with extra settings.
 void useOurProvider(const std::string& more = {}) {
-    test::writeSettings(std::string("[Mail]\nMapiProvider=") + ZORV_MAPI_PROVIDER + "\nSmtpAllowPlain=1\n" + more);
+    test::writeSettings(std::string("[Mail]\nMapiProvider=") + ZORV_MAPI_PROVIDER +
+                        "\nSmtpAllowPlain=1\n" + more);
 }
 
 // A message record over texts that live as long as it does.
@@ -71,7 +72,8 @@ TEST(MailProvider, WithTheDialogTheDesktopComposerGetsTheMail) {
     const LHANDLE session = logon();
     EXPECT_EQ(MAPISendMail(session, 0, &msg.m, MAPI_DIALOG, 0), SUCCESS_SUCCESS);
     EXPECT_EQ(test::readFile(args), "--subject\nOnderwerp \xC3\xA9\n--body\nTekst\n--attach\n" + a +
-                                        "\n--attach\n" + b + "\n--\neen@example.org\n-twee@example.org\n");
+                                        "\n--attach\n" + b +
+                                        "\n--\neen@example.org\n-twee@example.org\n");
     EXPECT_EQ(MAPILogoff(session, 0, 0, 0), SUCCESS_SUCCESS);
 }
 
@@ -89,7 +91,8 @@ TEST(MailProvider, WithoutTheDialogTheMailGoesOutThroughTheDefaultAccount) {
     SmtpTestServer server;
     ASSERT_TRUE(server.running());
     useOurProvider();
-    test::writeMailAccount("Jos \xC9\xE9n", "jos@example.org", "127.0.0.1", std::to_string(server.port()));
+    test::writeMailAccount("Jos \xC9\xE9n", "jos@example.org", "127.0.0.1",
+                           std::to_string(server.port()));
     const std::string a = test::writeFile(test::tempDir() / "bijlage.txt", "inhoud").string();
     Message msg("Verslag \x80", "Tekst \xEB", {"SMTP:een@example.org"}, {a});
     const LHANDLE session = logon();
@@ -123,7 +126,8 @@ TEST(MailProvider, ThePasswordComesFromThePrivateSettingsAndIsNeverShownOrLogged
     SmtpTestServer server({"--auth", "jos", "Geheim-42"});
     ASSERT_TRUE(server.running());
     LogInfo("ONOFF", "ON");  // the diagnostic log on, to see what would go into it
-    test::writeMailAccount("Jos", "jos@example.org", "127.0.0.1", std::to_string(server.port()), "jos");
+    test::writeMailAccount("Jos", "jos@example.org", "127.0.0.1", std::to_string(server.port()),
+                           "jos");
     Message msg("s", "t", {"een@example.org"});
 
     useOurProvider("SmtpPassword=Fout-1\n");
@@ -134,7 +138,8 @@ TEST(MailProvider, ThePasswordComesFromThePrivateSettingsAndIsNeverShownOrLogged
     EXPECT_EQ(server.mails(), 1);
 
     // A settings file that others can read gives no password at all.
-    fs::permissions(fs::path(Settings::configDir()) / "zorv.ini", fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(fs::path(Settings::configDir()) / "zorv.ini", fs::perms::others_read,
+                    fs::perm_options::add);
     Settings::instance().reload();
     EXPECT_EQ(MAPISendMail(session, 0, &msg.m, 0, 0), MAPI_E_FAILURE);
     EXPECT_EQ(server.mails(), 1);
@@ -157,14 +162,19 @@ protected:
         for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(dir_ / sub);
         older_ = test::writeFile(dir_ / "cur" / "1000.A.host:2,S",
                                  "From: \"Piet Puk\" <piet@example.org>\r\nTo: een@example.org\r\n"
-                                 "Subject: Eerste\r\nDate: Tue, 15 Dec 2026 10:05:00 +0000\r\n\r\nRegel 1\r\nRegel 2\r\n");
+                                 "Subject: Eerste\r\nDate: Tue, 15 Dec 2026 10:05:00 "
+                                 "+0000\r\n\r\nRegel 1\r\nRegel 2\r\n");
         newer_ = test::writeFile(
             dir_ / "new" / "2000.B.host",
-            "From: =?UTF-8?B?Sm9zIMOJw6lu?= <jos@example.org>\nTo: een@example.org, \"Twee\" <twee@example.org>\n"
-            "Subject: =?UTF-8?Q?Caf=C3=A9?= =?ISO-8859-1?Q?_cr=E8me?=\nDate: Wed, 16 Dec 2026 11:00:00 +0000\n"
+            "From: =?UTF-8?B?Sm9zIMOJw6lu?= <jos@example.org>\nTo: een@example.org, \"Twee\" "
+            "<twee@example.org>\n"
+            "Subject: =?UTF-8?Q?Caf=C3=A9?= =?ISO-8859-1?Q?_cr=E8me?=\nDate: Wed, 16 Dec 2026 "
+            "11:00:00 +0000\n"
             "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"XX\"\n\n--XX\n"
-            "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
-            "Prijs =E2=82=AC 5,=\n00\n--XX\nContent-Type: application/octet-stream\n\nAAAA\n--XX--\n");
+            "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+            "quoted-printable\n\n"
+            "Prijs =E2=82=AC 5,=\n00\n--XX\nContent-Type: "
+            "application/octet-stream\n\nAAAA\n--XX--\n");
         fs::last_write_time(older_, fs::file_time_type::clock::now() - std::chrono::hours(2));
         useOurProvider("Maildir=" + dir_.string() + "\n");
         session_ = logon();
@@ -176,8 +186,10 @@ protected:
 TEST_F(MaildirInbox, MailsAreFoundInDeliveryOrderAndReadWithTheirTexts) {
     char first[64] = {}, second[64] = {}, none[64] = {};
     char empty[] = "";
-    ASSERT_EQ(MAPIFindNext(session_, 0, nullptr, empty, MAPI_GUARANTEE_FIFO, 0, first), SUCCESS_SUCCESS);
-    ASSERT_EQ(MAPIFindNext(session_, 0, nullptr, first, MAPI_GUARANTEE_FIFO, 0, second), SUCCESS_SUCCESS);
+    ASSERT_EQ(MAPIFindNext(session_, 0, nullptr, empty, MAPI_GUARANTEE_FIFO, 0, first),
+              SUCCESS_SUCCESS);
+    ASSERT_EQ(MAPIFindNext(session_, 0, nullptr, first, MAPI_GUARANTEE_FIFO, 0, second),
+              SUCCESS_SUCCESS);
     EXPECT_EQ(MAPIFindNext(session_, 0, nullptr, second, 0, 0, none), MAPI_E_NO_MESSAGES);
     char unknown[] = "123456789";
     EXPECT_EQ(MAPIFindNext(session_, 0, nullptr, unknown, 0, 0, none), MAPI_E_INVALID_MESSAGE);
@@ -206,7 +218,8 @@ TEST_F(MaildirInbox, MailsAreFoundInDeliveryOrderAndReadWithTheirTexts) {
     ASSERT_EQ(MAPIReadMail(session_, 0, second, 0, 0, &m), SUCCESS_SUCCESS);
     EXPECT_EQ(MAPIFreeBuffer(m), SUCCESS_SUCCESS);
     EXPECT_FALSE(fs::exists(newer_));
-    EXPECT_TRUE(fs::exists(dir_ / "cur" / "2000.B.host:2,S")) << "read mail moves to cur, marked seen";
+    EXPECT_TRUE(fs::exists(dir_ / "cur" / "2000.B.host:2,S"))
+        << "read mail moves to cur, marked seen";
 
     char again[64] = {};
     ASSERT_EQ(MAPIFindNext(session_, 0, nullptr, first, 0, 0, again), SUCCESS_SUCCESS);

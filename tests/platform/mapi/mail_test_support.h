@@ -26,8 +26,9 @@ class SmtpTestServer {
 public:
     explicit SmtpTestServer(std::vector<std::string> options = {}) : dir_(tempDir() / "smtp") {
         std::filesystem::create_directories(dir_);
-        std::vector<std::string> argv = {"/usr/bin/python3", std::string(MAIL_TEST_SUPPORT) + "/smtp_sink.py",
-                                         "--dir", dir_.string()};
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         std::string(MAIL_TEST_SUPPORT) + "/smtp_sink.py", "--dir",
+                                         dir_.string()};
         argv.insert(argv.end(), options.begin(), options.end());
         started_ = process_.start(argv);
         for (int i = 0; started_ && i < 200 && port_ == 0; ++i) {
@@ -70,7 +71,8 @@ private:
 inline void writeSettings(const std::string& text) {
     const auto path = std::filesystem::path(Settings::configDir()) / "zorv.ini";
     writeFile(path, text);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Settings::instance().reload();
 }
 
@@ -80,13 +82,15 @@ inline void writeRegistry(const std::string& text) {
 }
 
 /// A default mail account with this SMTP server (and user name when given).
-inline void writeMailAccount(const std::string& name, const std::string& address, const std::string& server,
-                             const std::string& port, const std::string& user = {}) {
+inline void writeMailAccount(const std::string& name, const std::string& address,
+                             const std::string& server, const std::string& port,
+                             const std::string& user = {}) {
     std::string text =
         "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Account Manager]\n"
         "Default Mail Account=00000002\n"
         "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000002]\n"
-        "SMTP Display Name=" + name + "\nSMTP Email Address=" + address + "\nSMTP Server=" + server +
+        "SMTP Display Name=" +
+        name + "\nSMTP Email Address=" + address + "\nSMTP Server=" + server +
         "\nSMTP Port=" + port + "\n";
     if (!user.empty()) text += "SMTP User Name=" + user + "\n";
     writeRegistry(text);
@@ -106,8 +110,9 @@ inline FakeState* fakeState(const char* path = FAKE_MAPI_FULL) {
 inline std::filesystem::path fakeTool(const std::string& name, int exitCode = 0) {
     const auto bin = tempDir() / "bin";
     const auto args = tempDir() / (name + ".args");
-    const auto script = writeFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                                  args.string() + "'\nexit " + std::to_string(exitCode) + "\n");
+    const auto script =
+        writeFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                  args.string() + "'\nexit " + std::to_string(exitCode) + "\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const std::string path = bin.string() + ":" + std::getenv("PATH");
     ::setenv("PATH", path.c_str(), 1);

@@ -28,9 +28,10 @@ CEmail mailWithTwoAttachments(std::string& first, std::string& second) {
     mail.FromName = "Zorv Afzender";
     mail.FromAddress = "afzender@example.org";
     mail.DestList = {"een@example.org", "twee@example.org"};
-    mail.AttachmentFileList = {test::writeFile(test::tempDir() / "rapport.bin", first).string(),
-                               utf8ToAnsi(test::writeFile(test::tempDir() / "overzicht \xC3\xA9\xC3\xA9n.dat",
-                                                          second).string())};
+    mail.AttachmentFileList = {
+        test::writeFile(test::tempDir() / "rapport.bin", first).string(),
+        utf8ToAnsi(
+            test::writeFile(test::tempDir() / "overzicht \xC3\xA9\xC3\xA9n.dat", second).string())};
     return mail;
 }
 
@@ -44,7 +45,8 @@ TEST(SmtpClient, AServerReceivesHeadersBodyAndAttachmentsUnchanged) {
     ASSERT_TRUE(smtp.SendMail()) << smtp.lastError();
     ASSERT_EQ(server.mails(), 1);
 
-    EXPECT_EQ(server.part(1, "envelope"), "afzender@example.org\neen@example.org\ntwee@example.org\n");
+    EXPECT_EQ(server.part(1, "envelope"),
+              "afzender@example.org\neen@example.org\ntwee@example.org\n");
     EXPECT_EQ(server.part(1, "subject"), ansiToUtf8(kSubject));
     EXPECT_EQ(server.part(1, "from"), "Zorv Afzender <afzender@example.org>");
     EXPECT_EQ(server.part(1, "to"), "een@example.org, twee@example.org");
@@ -145,9 +147,9 @@ protected:
         cert_ = (dir / "cert.pem").string();
         key_ = (dir / "key.pem").string();
         Process openssl;
-        ASSERT_TRUE(openssl.start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key_,
-                                   "-out", cert_, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                   "subjectAltName=IP:127.0.0.1"}));
+        ASSERT_TRUE(openssl.start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                   "-keyout", key_, "-out", cert_, "-days", "2", "-subj",
+                                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}));
         ASSERT_EQ(openssl.waitFor(std::chrono::seconds(60)), Process::WaitResult::Ended);
         ASSERT_EQ(openssl.exitCode(), 0);
     }

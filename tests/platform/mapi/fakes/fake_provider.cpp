@@ -89,7 +89,8 @@ ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, MapiMessage* m, FLAGS
         for (ULONG i = 0; i < m->nFileCount; ++i)
             s.files.push_back({m->lpFiles[i].nPosition, text(m->lpFiles[i].lpszPathName)});
     }
-    if (!s.chdirOnSend.empty() && ::chdir(s.chdirOnSend.c_str()) != 0) s.calls.push_back("chdir failed");
+    if (!s.chdirOnSend.empty() && ::chdir(s.chdirOnSend.c_str()) != 0)
+        s.calls.push_back("chdir failed");
     return r;
 }
 

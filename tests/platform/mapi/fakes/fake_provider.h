@@ -21,10 +21,10 @@ struct FakeFile {
 
 struct FakeState {
     // Answers.
-    ULONG result = 0;           ///< what every entry point returns
-    ULONG logonResult = 0;      ///< what MAPILogon returns
-    LHANDLE session = 4711;     ///< the session MAPILogon hands out
-    std::string chdirOnSend;    ///< a folder MAPISendMail changes to
+    ULONG result = 0;         ///< what every entry point returns
+    ULONG logonResult = 0;    ///< what MAPILogon returns
+    LHANDLE session = 4711;   ///< the session MAPILogon hands out
+    std::string chdirOnSend;  ///< a folder MAPISendMail changes to
     // What was seen.
     std::vector<std::string> calls;
     ULONG_PTR uiParam = 0;
