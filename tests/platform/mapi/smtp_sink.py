@@ -94,9 +94,11 @@ def main():
     with open(os.path.join(a.dir, "port.part"), "w") as f:
         f.write(str(port))
     os.rename(os.path.join(a.dir, "port.part"), os.path.join(a.dir, "port"))
+    # Ends with the test that started it, also when that test crashed.
+    parent = os.getppid()
     try:
-        while True:
-            time.sleep(3600)
+        while os.getppid() == parent:
+            time.sleep(0.2)
     except KeyboardInterrupt:
         pass
     finally:
