@@ -103,11 +103,12 @@ public:
     FixedText* oDCFTPROGRESSINFO = nullptr;
     FixedText* oDCFTTABLESTRUCT = nullptr;
 
+    /// One column of a selection as it is shown and exported.
+    struct ShownColumn;
+
 protected:
     /// The connection of the running operation (null between operations).
     SQLConnection* connection() const { return oConn.get(); }
-
-    struct ShownColumn;
 
 private:
     size_t runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8);

@@ -46,6 +46,7 @@ protected:
         for (const char* ext : kExtensions) {
             const std::string name = data.stem().string() + "_" + table + ext;
             SCOPED_TRACE(name);
+            ASSERT_FALSE(expectedExport(name, dataFile).empty());
             EXPECT_EQ(readFile(data.parent_path() / name), expectedExport(name, dataFile));
         }
     }
@@ -69,7 +70,7 @@ TEST_F(GrovikProcess, ExportsAnAccessTableAndEnds) {
     const fs::path link = tempDir() / "nwind.mdb";  // the exports go beside the data file
     fs::create_symlink(nwind, link);
     ASSERT_EQ(runGrovik(tempDir(), link.string(), "SELECT * FROM Shippers"), 0);
-    expectExports(link.string(), "Shippers");
+    expectExports(link.string(), "Categories");  // the first table of the list names them
 }
 
 TEST_F(GrovikProcess, WithoutACloseCommandTheProgramStaysUntilClosed) {

@@ -23,7 +23,7 @@ int crashInChild(F crash) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         installErrorReportHandler();
-        crash();
+        [&]() noexcept { crash(); }();  // nothing may catch it on the way out
         ::_exit(0);
     }
     int status = 0;

@@ -9,6 +9,7 @@ namespace zorv::test {
 
 std::string writeDbf(const std::filesystem::path& path, const std::vector<DbfField>& fields,
                      const std::vector<std::vector<Value>>& rows) {
+    std::filesystem::create_directories(path.parent_path());
     if (!DbfTable::create(path.string(), fields)) return {};
     DbfTable t;
     if (!t.open(path.string(), DbfTable::OpenMode::Exclusive)) return {};
