@@ -8,6 +8,7 @@
 #include "lib/viewer/icon_grovik.h"
 #include "platform/gui/template_window.h"
 #include "support/zorv_test.h"
+#include "viewer_fixtures.h"
 #include "viewer_window.h"
 
 using namespace zorv;
@@ -102,6 +103,8 @@ TEST(FrmGrovik, FileClearKeepsLoginSelectTextAndCheckBoxes) {
 TEST(FrmGrovik, RendersWithItsControlsInside) {
     frmGrovik w;
     w.show();
+    w.pbFileOpen(Value(test::writePeopleDbf(test::tempDir())));
+    w.pbSqlSelect();
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.size(), w.size());
     EXPECT_TRUE(controlsOutside(w).empty());
