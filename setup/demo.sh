@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds Grovik, writes a sample dBASE table with the project's DBF core and
 # lets Grovik export it to TXT, CSV and XML through a commands file.
-# Usage: setup/demo.sh [OUTPUT_FOLDER]   (default: ./demo-output)
+# Usage: setup/demo.sh [OUTPUT_FOLDER]   (default: build-demo/demo-output)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-demo"
-out="$(mkdir -p "${1:-$PWD/demo-output}" && cd "${1:-$PWD/demo-output}" && pwd)"
+want="${1:-$build/demo-output}"
+out="$(mkdir -p "$want" && cd "$want" && pwd)"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=OFF >/dev/null
 cmake --build "$build" -j4 --target Grovik zorv_make_dbf >/dev/null
