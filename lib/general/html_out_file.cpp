@@ -1,5 +1,7 @@
 #include "lib/general/html_out_file.h"
 
+#include "lib/dialogs/question.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -31,8 +33,7 @@ std::string countryCode()
 // A yes/no question; TRUE unless the answer is No.
 bool askYesNo(const std::string& caption, const std::string& text)
 {
-    const WindowPtr owner = AlgShellWindow();
-    return ui().messageBox({caption, LeesHrtString(text), MB_YESNO | MB_ICONQUESTION, owner.get()}) != IDNO;
+    return LeesKeuze(caption, text, "JANEE", "", AlgShellWindow()).asString() != "NEE";
 }
 
 // Opens the file with the program linked to its extension, else with the desktop's opener.

@@ -1,5 +1,7 @@
 #include "lib/general/scrambler.h"
 
+#include "lib/dialogs/question.h"
+
 #include <optional>
 
 #include "lib/general/message.h"
@@ -81,13 +83,10 @@ std::optional<std::string> scrambleWith(std::string_view plain, int a, int b, bo
 bool askAnotherRound()
 {
     const std::string n = std::to_string(kReseedFrom);
-    MessageBoxRequest question;
-    question.caption = "Volgende " + n + " pogingen";
-    question.text =
-        LeesHrtString("Nog geen juist woord gevonden na " + n + " pogingen.<.><.>Wilt U nogmaals opnieuw proberen ?");
-    question.style = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
-    question.owner = AlgShellWindow().get();
-    return ui().messageBox(question) == IDYES;
+    return LeesKeuze("Volgende " + n + " pogingen",
+                     "Nog geen juist woord gevonden na " + n + " pogingen.<.><.>Wilt U nogmaals opnieuw proberen ?",
+                     "JANEE", "", AlgShellWindow())
+               .asString() == "JA";
 }
 
 std::string scramble(std::string_view plain, bool strict)

@@ -1,6 +1,8 @@
 #include "platform/ui/qt_ui.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -16,12 +18,41 @@
 #include "platform/settings/settings.h"
 
 namespace zorv {
+namespace {
+
+// A message box that, without a Cancel button or a single OK button, cannot
+// be answered by Escape or the close box (Qt would take "No" for them).
+class AnswerBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool escapeAnswers = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!escapeAnswers && e->key() == Qt::Key_Escape) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!escapeAnswers) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
+}  // namespace
 
 QWidget* ownerWidget(const Window* owner) { return owner ? owner->widget() : nullptr; }
 
 int QtUi::messageBox(const MessageBoxRequest& r)
 {
-    QMessageBox box(ownerWidget(r.owner));
+    AnswerBox box(ownerWidget(r.owner));
     box.setWindowTitle(toQString(r.caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(toWidgetText(r.text));
@@ -56,7 +87,7 @@ int QtUi::messageBox(const MessageBoxRequest& r)
     else if (buttons.size() == 1)
         box.setEscapeButton(buttons.front().first);
     else
-        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+        box.escapeAnswers = false;
     box.setWindowModality(Qt::ApplicationModal);
     if (r.style & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (r.style & MB_SETFOREGROUND) {

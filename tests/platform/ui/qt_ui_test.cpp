@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -80,4 +81,30 @@ TEST(QtUi, OwnerWidgetIsTheBoxParent)
     });
     ui.messageBox({"c", "t", MB_OK, window.get()});
     EXPECT_EQ(parent, &owner);
+}
+
+// Without a Cancel button neither Escape nor the close box answer a yes/no
+// question (Qt would otherwise take them for "No"); with one they give Cancel.
+TEST(QtUi, EscapeAnswersOnlyABoxWithCancel)
+{
+    struct Case {
+        uint32_t style;
+        int answer;
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION, IDYES}, {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDCANCEL}};
+    for (const Case& c : cases) {
+        QtUi ui;
+        bool stillUp = false;
+        QTimer::singleShot(50, [&stillUp] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+            box->close();
+            QApplication::processEvents();
+            stillUp = box->isVisible();
+            if (stillUp) box->button(QMessageBox::Yes)->click();
+        });
+        EXPECT_EQ(ui.messageBox({"Vraag", "Doorgaan?", c.style | 0x52000, nullptr}), c.answer);
+        EXPECT_EQ(stillUp, c.answer == IDYES);
+    }
 }
