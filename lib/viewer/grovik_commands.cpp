@@ -1,12 +1,12 @@
 // The start-up step: the error-report offer, then the commands file or the
 // file named on the command line.
 
+#include "lib/dialogs/question.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/general/xml_element_file.h"
 #include "lib/viewer/frm_grovik.h"
-#include "lib/viewer/viewer_prompts.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/activation.h"
@@ -47,11 +47,11 @@ void frmGrovik::PostShowDialog() {
     lDoingCommands = true;
     XmlElementFile file{Value(commands)};
     if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
-        const std::string answer =
-            askYesNo("Do commands in " + commands,
-                     "Would you like to do the commands from file " + commands + " ?<.><.><.>" + file.Inhoud(),
-                     handle().get());
-        if (answer == "NEE") {
+        const Value answer =
+            LeesKeuze("Do commands in " + commands,
+                      "Would you like to do the commands from file " + commands + " ?<.><.><.>" + file.Inhoud(),
+                      Value("JANEE"), Value(""), Value(handle()));
+        if (answer.isString() && answer.asString() == "NEE") {
             lDoingCommands = false;
             return;
         }

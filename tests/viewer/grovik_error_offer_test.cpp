@@ -6,6 +6,7 @@
 #include "lib/general/program_folder.h"
 #include "lib/viewer/error_report.h"
 #include "platform/runtime/date.h"
+#include "platform/settings/settings.h"
 #include "support/zorv_test.h"
 #include "viewer_window.h"
 
@@ -38,6 +39,9 @@ TEST_F(GrovikErrorOffer, AReportIsOfferedAndStaysWhateverTheAnswer) {
     const fs::path report = tempDir() / "prog" / errorReportFileName();
     writeFile(report, "boom\r\n");
     EXPECT_EQ(errorReportPath(), report.string());
+    // with an address the mail goes out quietly; a failure to send shows nothing
+    writeFile(fs::path(Settings::configDir()) / "zorv.ini", "[Grovik]\nSupportMailAddress=support@example.org\n");
+    Settings::instance().reload();
     for (int answer : {IDNO, IDYES}) {
         test::ui().clear();
         frmGrovik w;
