@@ -4,7 +4,7 @@
 # Usage: setup/demo.sh [OUTPUT_FOLDER]   (default: build-demo/demo-output)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build-demo"
+build="${ZORV_DEMO_BUILD:-$root/build-demo}"
 want="${1:-$build/demo-output}"
 out="$(mkdir -p "$want" && cd "$want" && pwd)"
 

@@ -79,9 +79,16 @@ std::string exportFileName(std::string_view dataFile, std::string_view tableName
 }
 
 std::string xmlEscaped(std::string_view text) {
-    if (text.find_first_of("&<>") == std::string_view::npos) return std::string(text);
     std::string out;
-    out.reserve(text.size() + 16);
+    appendXmlEscaped(out, text);
+    return out;
+}
+
+void appendXmlEscaped(std::string& out, std::string_view text) {
+    if (text.find_first_of("&<>") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -90,7 +97,6 @@ std::string xmlEscaped(std::string_view text) {
             default: out += c;
         }
     }
-    return out;
 }
 
 std::string cdataSafe(std::string_view text) {
@@ -114,13 +120,22 @@ std::string xmlElementName(std::string_view name) {
 }
 
 std::string csvCell(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
+    std::string out;
+    appendCsvCell(out, text);
+    return out;
+}
+
+void appendCsvCell(std::string& out, std::string_view text) {
+    out += '\'';
+    if (text.find('\'') == std::string_view::npos) {
+        out.append(text);
+    } else {
+        for (char c : text) {
+            out += c;
+            if (c == '\'') out += '\'';
+        }
     }
     out += '\'';
-    return out;
 }
 
 }  // namespace zorv

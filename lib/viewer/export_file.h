@@ -47,6 +47,8 @@ std::string exportFileName(std::string_view dataFile, std::string_view tableName
 std::string safeFileNamePart(std::string_view name);
 /// A value as XML element text: & < > escaped.
 std::string xmlEscaped(std::string_view text);
+/// Appends xmlEscaped(text) to `out`.
+void appendXmlEscaped(std::string& out, std::string_view text);
 /// A value inside a CDATA section: every "]]>" split over two sections.
 std::string cdataSafe(std::string_view text);
 /// A name as an XML element name: characters that cannot stand in a name
@@ -54,5 +56,7 @@ std::string cdataSafe(std::string_view text);
 std::string xmlElementName(std::string_view name);
 /// A CSV cell: the text between single quotes, with a single quote doubled.
 std::string csvCell(std::string_view text);
+/// Appends csvCell(text) to `out`.
+void appendCsvCell(std::string& out, std::string_view text);
 
 }  // namespace zorv

@@ -41,10 +41,16 @@ struct frmGrovik::ShownColumn {
 
 namespace {
 
-std::string fourDigits(size_t n) {
+// `n` with at least four digits, leading zeros, appended to `out`.
+void appendFourDigits(std::string& out, size_t n) {
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%04zu", n);
-    return buf;
+    int k = 0;
+    do {
+        buf[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k < 4) buf[k++] = '0';
+    while (k > 0) out += buf[--k];
 }
 
 // `text` padded with blanks or cut to `width` bytes.
@@ -57,11 +63,11 @@ void appendFitted(std::string& line, std::string_view text, size_t width) {
     }
 }
 
-std::string trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 std::string cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8) {
@@ -113,8 +119,10 @@ void frmGrovik::pbSqlSelect() {
                         p = k + 1;
                         break;
                     }
+                std::string key = "|";
+                key.append(Upper(rc.name)).append("|");
                 bool show;
-                if (cExportColumns.find("|" + Upper(rc.name) + "|") != std::string::npos)
+                if (cExportColumns.find(key) != std::string::npos)
                     show = true;
                 else if (!cExportColumns.empty())
                     show = false;
@@ -197,8 +205,9 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         const ShownColumn& c = shown[i];
         appendFitted(names, c.name, c.width);
         names += '|';
-        std::string t = std::string(1, c.type) + " " + std::to_string(c.length);
-        if (c.type == 'N') t += "," + std::to_string(c.decimals);
+        std::string t(1, c.type);
+        t.append(" ").append(std::to_string(c.length));
+        if (c.type == 'N') t.append(",").append(std::to_string(c.decimals));
         appendFitted(types, t, c.width);
         types += '|';
         dashes.append(c.width, '-');
@@ -219,6 +228,9 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
     QElapsedTimer shownAt;
     shownAt.start();
     std::string line, csvRow, xmlRow;
+    line.reserve(1024);
+    csvRow.reserve(1024);
+    xmlRow.reserve(4096);
     const std::string rowOpen = " <" + table + "_RowContent RowNr=\"";
     const std::string rowClose = " </" + table + "_RowContent>";
     while (!sel.eof()) {
@@ -228,27 +240,47 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
             ui().pumpEvents();
             shownAt.restart();
         }
+        const bool wantLine = txt.isOpen() || screen.size() < kScreenLimit;
         line.clear();
         csvRow.clear();
         xmlRow.clear();
-        if (xml.isOpen()) xmlRow = rowOpen + fourDigits(rows) + "\">\r\n";
+        if (xml.isOpen()) {
+            xmlRow += rowOpen;
+            appendFourDigits(xmlRow, rows);
+            xmlRow += "\">\r\n";
+        }
         for (size_t i = 0; i < shown.size(); ++i) {
             const ShownColumn& c = shown[i];
             ++cells;
             const std::string text = cellText(sel, c, utf8);
-            appendFitted(line, text, c.width);
-            line += '|';
+            if (wantLine) {
+                appendFitted(line, text, c.width);
+                line += '|';
+            }
             if (csv.isOpen() || xml.isOpen()) {
-                const std::string value = trimmed(text);
+                const std::string_view value = trimmed(text);
                 if (csv.isOpen()) {
                     if (i) csvRow += ',';
-                    csvRow += csvCell(value);
+                    appendCsvCell(csvRow, value);
                 }
                 if (xml.isOpen()) {
-                    xmlRow += "  <" + c.xmlName + " ColNr=\"" + fourDigits(i + 1) + "\" FieldNr=\"" +
-                              fourDigits(cells) + "\">";
-                    xmlRow += cdata ? "<![CDATA[" + cdataSafe(value) + "]]>" : xmlEscaped(value);
-                    xmlRow += "</" + c.xmlName + ">\r\n";
+                    xmlRow += "  <";
+                    xmlRow += c.xmlName;
+                    xmlRow += " ColNr=\"";
+                    appendFourDigits(xmlRow, i + 1);
+                    xmlRow += "\" FieldNr=\"";
+                    appendFourDigits(xmlRow, cells);
+                    xmlRow += "\">";
+                    if (cdata) {
+                        xmlRow += "<![CDATA[";
+                        xmlRow += cdataSafe(value);
+                        xmlRow += "]]>";
+                    } else {
+                        appendXmlEscaped(xmlRow, value);
+                    }
+                    xmlRow += "</";
+                    xmlRow += c.xmlName;
+                    xmlRow += ">\r\n";
                 }
             }
         }
