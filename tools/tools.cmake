@@ -1,2 +1,3 @@
 # Developer tools; not part of the delivered program or library.
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/screenshots ${CMAKE_BINARY_DIR}/tools/screenshots)
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/demo ${CMAKE_BINARY_DIR}/tools/demo)

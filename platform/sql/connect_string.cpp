@@ -20,10 +20,20 @@ ConnectString::ConnectString(std::string_view text) {
         size_t j = eq + 1;
         std::string value;
         if (j < text.size() && text[j] == '{') {
-            const size_t close = text.find('}', j + 1);
-            const size_t end = close == std::string_view::npos ? text.size() : close;
-            value = std::string(text.substr(j + 1, end - j - 1));
-            j = text.find(';', end);
+            // a braced value ends at a "}" that is not doubled ("}}" is one "}")
+            size_t k = j + 1;
+            while (k < text.size()) {
+                if (text[k] == '}') {
+                    if (k + 1 < text.size() && text[k + 1] == '}') {
+                        value += '}';
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += text[k++];
+            }
+            j = text.find(';', k);
         } else {
             const size_t end = text.find(';', j);
             value = std::string(
@@ -56,7 +66,10 @@ std::string ConnectString::withUpperKeys() const {
     for (const auto& [k, v] : parts_) {
         if (!out.empty()) out += ';';
         const bool brace = v.find_first_of(";{}") != std::string::npos || Upper(k) == "DRIVER";
-        out += Upper(k) + "=" + (brace ? "{" + v + "}" : v);
+        std::string quoted = v;
+        for (size_t p = quoted.find('}'); p != std::string::npos; p = quoted.find('}', p + 2))
+            quoted.insert(p, 1, '}');
+        out += Upper(k) + "=" + (brace ? "{" + quoted + "}" : v);
     }
     return out;
 }

@@ -1,0 +1,80 @@
+// The start-up step: the error-report offer, then the commands file or the
+// file named on the command line.
+
+#include "lib/dialogs/question.h"
+#include "lib/general/file_ops.h"
+#include "lib/general/message.h"
+#include "lib/general/paths.h"
+#include "lib/general/xml_element_file.h"
+#include "lib/viewer/frm_grovik.h"
+#include "platform/gui/check_box.h"
+#include "platform/gui/single_line_edit.h"
+#include "platform/runtime/activation.h"
+#include "platform/runtime/text.h"
+
+namespace zorv {
+namespace {
+
+constexpr const char* kCommandsFile = "Grovik_commands.XML";
+
+char firstLetter(XmlElement& file, std::string_view element) {
+    const std::string v = Upper(file.LeesElementVanafEerstePositie(element).Waarde());
+    return v.empty() ? '\0' : v.front();
+}
+
+void setBox(XmlElement& file, std::string_view element, CheckBox* box) {
+    const char c = firstLetter(file, element);
+    if (c == 'T') box->Checked(true);
+    if (c == 'F') box->Checked(false);
+}
+
+}  // namespace
+
+void frmGrovik::PostShowDialog() {
+    ZORV_ROUTINE("FRMGROVIK:POSTSHOWDIALOG");
+    CheckErrorFile();
+    std::string commands;
+    if (cFileNmParameter.find(kCommandsFile) != std::string::npos)
+        commands = cFileNmParameter;
+    else if (fileExists(CurDriveDir() + kCommandsFile))
+        commands = CurDriveDir() + kCommandsFile;
+    else
+        commands = kCommandsFile;
+    if (!fileExists(commands)) {
+        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter)) pbFileOpen(Value(cFileNmParameter));
+        return;
+    }
+    lDoingCommands = true;
+    XmlElementFile file{Value(commands)};
+    if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
+        const Value answer =
+            LeesKeuze("Do commands in " + commands,
+                      "Would you like to do the commands from file " + commands + " ?<.><.><.>" + file.Inhoud(),
+                      Value("JANEE"), Value(""), Value(handle()));
+        if (answer.isString() && answer.asString() == "NEE") {
+            lDoingCommands = false;
+            return;
+        }
+    }
+    const std::string dataFile = file.LeesElementVanafEerstePositie("FILENM").Waarde();
+    if (!dataFile.empty()) {
+        if (fileExists(dataFile))
+            pbFileOpen(Value(dataFile));
+        else
+            ToonMelding("W", "File " + dataFile + " does not exist.", Value(handle()));
+    }
+    const std::string select = file.LeesElementVanafEerstePositie("SQLSELECT").Waarde();
+    if (!select.empty()) oDCSLESQLSELECT->TextValue(select);
+    setBox(file, "EXPORTTXT", oDCCBEXPORTTXT);
+    setBox(file, "EXPORTCSV", oDCCBEXPORTCSV);
+    setBox(file, "EXPORTXML", oDCCBEXPORTXML);
+    setBox(file, "EXPORTOPEN", oDCCBEXPORTOPEN);
+    setBox(file, "EXPORTXMLCDATA", oDCCBEXPORTXMLCDATA);
+    setBox(file, "EXPORTUTF8", oDCCBEXPORTUTF8);
+    cExportColumns = Upper(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde());
+    if (firstLetter(file, "DOSQLSELECT") == 'T') pbSqlSelect();
+    lDoingCommands = false;
+    if (firstLetter(file, "CLOSEWINDOW") == 'T') Close();
+}
+
+}  // namespace zorv

@@ -1,0 +1,323 @@
+// Running the SELECT: the rows on screen and in the TXT, CSV and XML exports.
+
+#include <QElapsedTimer>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "lib/general/message.h"
+#include "lib/general/paths.h"
+#include "lib/viewer/export_file.h"
+#include "lib/viewer/frm_grovik.h"
+#include "platform/gui/check_box.h"
+#include "platform/gui/fixed_text.h"
+#include "platform/gui/multi_line_edit.h"
+#include "platform/gui/single_line_edit.h"
+#include "platform/runtime/activation.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
+#include "platform/sql/sql_connection.h"
+#include "platform/sql/sql_select.h"
+#include "platform/ui/ui_service.h"
+
+namespace zorv {
+namespace {
+
+constexpr size_t kScreenLimit = 400000;
+
+}  // namespace
+
+struct frmGrovik::ShownColumn {
+    std::string name;
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    size_t width = 0;
+    int field = 0;
+    std::string xmlName;
+};
+
+namespace {
+
+// `n` with at least four digits, leading zeros, appended to `out`.
+void appendFourDigits(std::string& out, size_t n) {
+    char buf[24];
+    int k = 0;
+    do {
+        buf[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k < 4) buf[k++] = '0';
+    while (k > 0) out += buf[--k];
+}
+
+// `text` padded with blanks or cut to `width` bytes.
+void appendFitted(std::string& line, std::string_view text, size_t width) {
+    if (text.size() >= width) {
+        line.append(text.substr(0, width));
+    } else {
+        line.append(text);
+        line.append(width - text.size(), ' ');
+    }
+}
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8) {
+    const Value v = sel.getData(c.field);
+    if (v.isString()) return utf8 ? sel.getDataUtf8(c.field) : v.asString();
+    if (v.isNumber()) return c.length > 0 ? Str(v.asNumber(), c.length, c.decimals) : NTrim(v.asNumber());
+    if (v.isLogic()) return v.asLogic() ? "T" : "F";
+    if (v.isNil() || (v.isDate() && v.asDate().isNull())) return {};
+    return std::string("?? ") + c.type;
+}
+
+struct Export {
+    const char* extension;
+    const char* label;
+    CheckBox* box;
+    ExportFile file;
+};
+
+}  // namespace
+
+void frmGrovik::pbSqlSelect() {
+    ZORV_ROUTINE("FRMGROVIK:PBSQLSELECT");
+    if (busy_) return;
+    if (!FileConnect()) return;
+    busy_ = true;
+    status("Getting Sql selection ...");
+    oDCMLETABLEINFO->TextValue("");
+    cSqlSelect = oDCSLESQLSELECT->TextValue();
+
+    size_t rowsRead = 0;
+    std::vector<ShownColumn> shown;
+    {
+        SQLSelect sel(cSqlSelect, *oConn);
+        const int columns = sel.numResultColumns();
+        if (columns == 0) {
+            oDCMLETABLEINFO->TextValue("Nothing selected");
+        } else if (columns < 0) {
+            oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
+        } else {
+            const bool workbook = Upper(LeesAlleenFileExt(cFileNm)) == "XLS";
+            const bool utf8 = oDCCBEXPORTUTF8->Checked();
+            std::vector<GrovikColumn> sheetStruct;
+            const auto& structure = sel.structure();
+            for (size_t i = 0; i < structure.size(); ++i) {
+                const sql::ResultColumn& rc = structure[i];
+                size_t p = 0;
+                for (size_t k = 0; k < aStruct.size(); ++k)
+                    if (aStruct[k].name == rc.name) {
+                        p = k + 1;
+                        break;
+                    }
+                std::string key = "|";
+                key.append(Upper(rc.name)).append("|");
+                bool show;
+                if (cExportColumns.find(key) != std::string::npos)
+                    show = true;
+                else if (!cExportColumns.empty())
+                    show = false;
+                else
+                    show = p == 0 || aStruct.empty() || aStruct[p - 1].selected;
+                if (show) {
+                    ShownColumn c;
+                    c.name = rc.name;
+                    c.type = rc.type;
+                    c.length = rc.length;
+                    c.decimals = rc.decimals;
+                    c.width = std::max<size_t>(rc.name.size(), rc.length > 0 ? size_t(rc.length) : 0);
+                    c.field = static_cast<int>(i) + 1;
+                    c.xmlName = xmlElementName(rc.name);
+                    if (utf8) c.xmlName = ansiToUtf8(c.xmlName);
+                    shown.push_back(std::move(c));
+                }
+                if (workbook) {
+                    sheetStruct.push_back({rc.name, std::string(1, rc.type), rc.length, rc.decimals, show});
+                    if (rc.name.size() > nMaxNameLen) nMaxNameLen = static_cast<uint32_t>(rc.name.size());
+                }
+            }
+            if (shown.empty()) {
+                oDCMLETABLEINFO->TextValue("Nu columns to be shown");
+            } else {
+                if (cTableName.empty()) {
+                    cTableName = sel.tableName();
+                    if (cTableName.size() >= 3 && cTableName.front() == '[' &&
+                        cTableName.compare(cTableName.size() - 2, 2, "$]") == 0)
+                        cTableName = "Sheet-" + cTableName.substr(1, cTableName.size() - 3);
+                }
+                if (workbook && aStruct.empty()) {
+                    aStruct = std::move(sheetStruct);
+                    ShowTableStruct();
+                }
+                rowsRead = runExports(sel, shown, utf8);
+            }
+        }
+    }
+    FileDisconnect();
+    status(std::to_string(rowsRead) + " rows and " + std::to_string(shown.size()) + " columns selected");
+    busy_ = false;
+}
+
+size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8) {
+    std::array<Export, 3> exports{{{".TXT", "TXT", oDCCBEXPORTTXT, {}},
+                                   {".CSV", "CSV", oDCCBEXPORTCSV, {}},
+                                   {".XML", "XML", oDCCBEXPORTXML, {}}}};
+    for (Export& e : exports) {
+        if (!e.box->Checked()) continue;
+        const std::string name = exportFileName(cFileNm, cTableName, e.extension);
+        const std::filesystem::path path(ansiToUtf8(name));
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            std::filesystem::remove(path, ec);
+            if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+                e.box->Checked(false);
+                warningBox("Problem to delete old export file", "Old export file " + name + " cannot be deleted.\r\n" +
+                                                                    e.label + " export will NOT be made.");
+                continue;
+            }
+        }
+        if (!e.file.create(name)) {
+            e.box->Checked(false);
+            warningBox("Problem to create export file",
+                       "Output file " + name + " cannot be created.\r\n" + e.label + " export will NOT be made.");
+            continue;
+        }
+    }
+    ExportFile& txt = exports[0].file;
+    ExportFile& csv = exports[1].file;
+    ExportFile& xml = exports[2].file;
+    const bool cdata = oDCCBEXPORTXMLCDATA->Checked();
+    std::string table = xmlElementName(cTableName);
+    if (utf8) table = ansiToUtf8(table);
+
+    // header
+    std::string names, types, dashes, csvLine;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const ShownColumn& c = shown[i];
+        appendFitted(names, c.name, c.width);
+        names += '|';
+        std::string t(1, c.type);
+        t.append(" ").append(std::to_string(c.length));
+        if (c.type == 'N') t.append(",").append(std::to_string(c.decimals));
+        appendFitted(types, t, c.width);
+        types += '|';
+        dashes.append(c.width, '-');
+        dashes += '|';
+        if (i) csvLine += ',';
+        csvLine += csvCell(c.name);
+    }
+    std::string screen = cFileNm + "\r\nSQL selection: >>" + cSqlSelect + "<<\r\n" + names + "\r\n" + types +
+                         "\r\n" + dashes;
+    txt.writeLine(screen);
+    csv.writeLine(csvLine);
+    xml.writeLine(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF8\" ?>"
+                       : "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>");
+    xml.writeLine("<" + table + "_TableContent>");
+    screen += "\r\n";
+
+    size_t rows = 0, rowsShown = 0, cells = 0;
+    QElapsedTimer shownAt;
+    shownAt.start();
+    std::string line, csvRow, xmlRow;
+    line.reserve(1024);
+    csvRow.reserve(1024);
+    xmlRow.reserve(4096);
+    const std::string rowOpen = " <" + table + "_RowContent RowNr=\"";
+    const std::string rowClose = " </" + table + "_RowContent>";
+    while (!sel.eof()) {
+        ++rows;
+        if (shownAt.elapsed() >= 200) {
+            status("Row " + std::to_string(rows));
+            ui().pumpEvents();
+            shownAt.restart();
+        }
+        const bool wantLine = txt.isOpen() || screen.size() < kScreenLimit;
+        line.clear();
+        csvRow.clear();
+        xmlRow.clear();
+        if (xml.isOpen()) {
+            xmlRow += rowOpen;
+            appendFourDigits(xmlRow, rows);
+            xmlRow += "\">\r\n";
+        }
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const ShownColumn& c = shown[i];
+            ++cells;
+            const std::string text = cellText(sel, c, utf8);
+            if (wantLine) {
+                appendFitted(line, text, c.width);
+                line += '|';
+            }
+            if (csv.isOpen() || xml.isOpen()) {
+                const std::string_view value = trimmed(text);
+                if (csv.isOpen()) {
+                    if (i) csvRow += ',';
+                    appendCsvCell(csvRow, value);
+                }
+                if (xml.isOpen()) {
+                    xmlRow += "  <";
+                    xmlRow += c.xmlName;
+                    xmlRow += " ColNr=\"";
+                    appendFourDigits(xmlRow, i + 1);
+                    xmlRow += "\" FieldNr=\"";
+                    appendFourDigits(xmlRow, cells);
+                    xmlRow += "\">";
+                    if (cdata) {
+                        xmlRow += "<![CDATA[";
+                        xmlRow += cdataSafe(value);
+                        xmlRow += "]]>";
+                    } else {
+                        appendXmlEscaped(xmlRow, value);
+                    }
+                    xmlRow += "</";
+                    xmlRow += c.xmlName;
+                    xmlRow += ">\r\n";
+                }
+            }
+        }
+        if (screen.size() < kScreenLimit) {
+            screen += line;
+            screen += "\r\n";
+            ++rowsShown;
+        }
+        txt.writeLine(line);
+        csv.writeLine(csvRow);
+        xml.write(xmlRow);
+        xml.writeLine(rowClose);
+        sel.skip();
+    }
+    if (screen.size() >= kScreenLimit)
+        screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) + " rows truncated to keep some speed\r\n";
+    oDCMLETABLEINFO->TextValue(screen);
+
+    xml.writeLine("</" + table + "_TableContent>");
+    std::string message;
+    for (Export& e : exports) {
+        if (!e.file.isOpen()) continue;
+        if (!e.file.close()) {
+            warningBox("Problem to write export file", "Output file " + e.file.name() +
+                                                           " could not be written completely.\r\n" + e.label +
+                                                           " export is NOT complete.");
+            continue;
+        }
+        message += "Output will be sent to file: " + e.file.name() + "<.>";
+        if (oDCCBEXPORTOPEN->Checked()) ui().openTextViewer(e.file.name());
+    }
+    if (!message.empty() && !oDCCBEXPORTOPEN->Checked() && !lDoingCommands)
+        ToonMelding("I",
+                    message + "<.><.>Output files have been filled.<.>Check the box Open export file to open the "
+                              "file(s) with Windows notepad.",
+                    Value(handle()));
+    return rows;
+}
+
+}  // namespace zorv
