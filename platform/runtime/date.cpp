@@ -1,7 +1,6 @@
 #include "platform/runtime/date.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace zorv {
 namespace {
@@ -167,9 +166,13 @@ std::string DToS(Date date)
     if (date.isNull()) return std::string(8, ' ');
     int y, m, d;
     civil(date.julian(), y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-    return buf;
+    std::string out(8, '0');
+    for (int i = 3, v = y; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+    out[4] = static_cast<char>('0' + m / 10);
+    out[5] = static_cast<char>('0' + m % 10);
+    out[6] = static_cast<char>('0' + d / 10);
+    out[7] = static_cast<char>('0' + d % 10);
+    return out;
 }
 
 Date SToD(std::string_view text)
