@@ -1,5 +1,6 @@
 #include "lib/viewer/export_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 
 namespace zorv {
 namespace {
-
-constexpr size_t kBufferSize = 1 << 20;
 
 bool isNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
@@ -21,46 +20,60 @@ bool isNameChar(unsigned char c) {
 
 }  // namespace
 
-void ExportFile::Closer::operator()(std::FILE* f) const {
-    std::fclose(f);
+ExportFile::ExportFile() = default;
+
+ExportFile::~ExportFile() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-ExportFile::ExportFile() = default;
-ExportFile::~ExportFile() = default;
-
 bool ExportFile::create(const std::string& name) {
-    file_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
     name_ = name;
     failed_ = false;
     // O_EXCL: a file or link that appeared since the old one was deleted is not written through
-    const int fd = ::open(ansiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    file_.reset(::fdopen(fd, "wb"));
-    if (!file_) {
-        ::close(fd);
-        return false;
-    }
-    buffer_ = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferSize);
+    fd_ = ::open(ansiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) return false;
+    buffer_.reserve(kBlock + (kBlock >> 2));
     return true;
 }
 
 void ExportFile::write(std::string_view bytes) {
-    if (file_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-        failed_ = true;
+    if (fd_ < 0) return;
+    buffer_.append(bytes);
+    flushIfFull();
 }
 
 void ExportFile::writeLine(std::string_view bytes) {
-    write(bytes);
-    write("\r\n");
+    if (fd_ < 0) return;
+    buffer_.append(bytes);
+    buffer_.append("\r\n", 2);
+    flushIfFull();
+}
+
+void ExportFile::flush() {
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0 && !failed_) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            failed_ = true;
+        } else {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    buffer_.clear();
 }
 
 bool ExportFile::close() {
-    if (!file_) return !failed_;
-    std::FILE* f = file_.release();
-    if (std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
-    if (std::fclose(f) != 0) failed_ = true;
-    buffer_.reset();
+    if (fd_ < 0) return !failed_;
+    flush();
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    std::string().swap(buffer_);
     return !failed_;
 }
 
@@ -85,22 +98,25 @@ std::string xmlEscaped(std::string_view text) {
 }
 
 void appendXmlEscaped(std::string& out, std::string_view text) {
-    if (text.find_first_of("&<>") == std::string_view::npos) {
-        out.append(text);
-        return;
+    // Plain runs are copied whole; only & < > are replaced.
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '&' && c != '<' && c != '>') continue;
+        out.append(text.data() + from, i - from);
+        out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+        from = i + 1;
     }
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
+    out.append(text.data() + from, text.size() - from);
 }
 
 std::string cdataSafe(std::string_view text) {
     std::string out;
+    appendCdataSafe(out, text);
+    return out;
+}
+
+void appendCdataSafe(std::string& out, std::string_view text) {
     size_t from = 0;
     for (size_t p = text.find("]]>"); p != std::string_view::npos; p = text.find("]]>", from)) {
         out.append(text.substr(from, p - from));
@@ -108,7 +124,6 @@ std::string cdataSafe(std::string_view text) {
         from = p + 3;
     }
     out.append(text.substr(from));
-    return out;
 }
 
 std::string xmlElementName(std::string_view name) {

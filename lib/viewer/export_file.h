@@ -3,8 +3,6 @@
 // blocks, and checked at close, so that a failed write is never taken for a
 // filled file.
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,22 +17,29 @@ public:
 
     /// Creates the file `name` (Windows-1252 path) as a new, empty file; TRUE when it is open.
     bool create(const std::string& name);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     /// The file's name while it is open or after it was closed.
     const std::string& name() const { return name_; }
     /// Writes the bytes unchanged.
     void write(std::string_view bytes);
     /// Writes the bytes and CR LF.
     void writeLine(std::string_view bytes);
+    /// The pending bytes, to append to directly while the file is open;
+    /// call flushIfFull() after each piece.
+    std::string& buffer() { return buffer_; }
+    /// Writes the pending bytes out once they fill a block.
+    void flushIfFull() {
+        if (buffer_.size() >= kBlock) flush();
+    }
     /// Closes the file; TRUE when every write and the close succeeded.
     bool close();
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const;
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
-    std::unique_ptr<char[]> buffer_;
+    static constexpr size_t kBlock = 1 << 20;
+    void flush();
+
+    int fd_ = -1;
+    std::string buffer_;
     std::string name_;
     bool failed_ = false;
 };
@@ -51,6 +56,8 @@ std::string xmlEscaped(std::string_view text);
 void appendXmlEscaped(std::string& out, std::string_view text);
 /// A value inside a CDATA section: every "]]>" split over two sections.
 std::string cdataSafe(std::string_view text);
+/// Appends cdataSafe(text) to `out`.
+void appendCdataSafe(std::string& out, std::string_view text);
 /// A name as an XML element name: characters that cannot stand in a name
 /// become "_", and a name that cannot start as it is gets "_" in front.
 std::string xmlElementName(std::string_view name);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 #include "lib/general/message.h"
@@ -44,13 +45,14 @@ namespace {
 // `n` with at least four digits, leading zeros, appended to `out`.
 void appendFourDigits(std::string& out, size_t n) {
     char buf[24];
-    int k = 0;
+    char* const end = buf + sizeof buf;
+    char* p = end;
     do {
-        buf[k++] = static_cast<char>('0' + n % 10);
+        *--p = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n > 0);
-    while (k < 4) buf[k++] = '0';
-    while (k > 0) out += buf[--k];
+    while (end - p < 4) *--p = '0';
+    out.append(p, static_cast<size_t>(end - p));
 }
 
 // `text` padded with blanks or cut to `width` bytes.
@@ -70,13 +72,23 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-std::string cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8) {
-    const Value v = sel.getData(c.field);
-    if (v.isString()) return utf8 ? sel.getDataUtf8(c.field) : v.asString();
-    if (v.isNumber()) return c.length > 0 ? Str(v.asNumber(), c.length, c.decimals) : NTrim(v.asNumber());
-    if (v.isLogic()) return v.asLogic() ? "T" : "F";
-    if (v.isNil() || (v.isDate() && v.asDate().isNull())) return {};
-    return std::string("?? ") + c.type;
+// The cell's text; it lives in `v` or `scratch` until the next cell.
+std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8, Value& v,
+                          std::string& scratch) {
+    v = sel.getData(c.field);
+    if (v.isString()) {
+        if (!utf8) return v.asString();
+        scratch = sel.getDataUtf8(c.field);
+    } else if (v.isNumber()) {
+        scratch = c.length > 0 ? Str(v.asNumber(), c.length, c.decimals) : NTrim(v.asNumber());
+    } else if (v.isLogic()) {
+        return v.asLogic() ? "T" : "F";
+    } else if (v.isNil() || (v.isDate() && v.asDate().isNull())) {
+        return {};
+    } else {
+        scratch.assign("?? ").push_back(c.type);
+    }
+    return scratch;
 }
 
 struct Export {
@@ -227,72 +239,85 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
     size_t rows = 0, rowsShown = 0, cells = 0;
     QElapsedTimer shownAt;
     shownAt.start();
-    std::string line, csvRow, xmlRow;
-    line.reserve(1024);
-    csvRow.reserve(1024);
-    xmlRow.reserve(4096);
+    // The rows are built straight in the files' buffers; the fixed parts of
+    // every XML cell line are made once.
+    std::vector<std::string> cellOpen, cellClose;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        std::string open = "  <" + shown[i].xmlName + " ColNr=\"";
+        appendFourDigits(open, i + 1);
+        open += "\" FieldNr=\"";
+        cellOpen.push_back(std::move(open));
+        cellClose.push_back("</" + shown[i].xmlName + ">\r\n");
+    }
+    std::string* const txtOut = txt.isOpen() ? &txt.buffer() : nullptr;
+    std::string* const csvOut = csv.isOpen() ? &csv.buffer() : nullptr;
+    std::string* const xmlOut = xml.isOpen() ? &xml.buffer() : nullptr;
+    std::string ownLine, scratch;
+    Value value;
     const std::string rowOpen = " <" + table + "_RowContent RowNr=\"";
-    const std::string rowClose = " </" + table + "_RowContent>";
+    const std::string rowClose = " </" + table + "_RowContent>\r\n";
     while (!sel.eof()) {
         ++rows;
-        if (shownAt.elapsed() >= 200) {
+        if ((rows & 255) == 0 && shownAt.elapsed() >= 200) {
             status("Row " + std::to_string(rows));
             ui().pumpEvents();
             shownAt.restart();
         }
-        const bool wantLine = txt.isOpen() || screen.size() < kScreenLimit;
-        line.clear();
-        csvRow.clear();
-        xmlRow.clear();
-        if (xml.isOpen()) {
-            xmlRow += rowOpen;
-            appendFourDigits(xmlRow, rows);
-            xmlRow += "\">\r\n";
+        const bool toScreen = screen.size() < kScreenLimit;
+        std::string* const line = txtOut ? txtOut : toScreen ? &ownLine : nullptr;
+        if (line == &ownLine) ownLine.clear();
+        const size_t lineStart = line ? line->size() : 0;
+        if (xmlOut) {
+            xmlOut->append(rowOpen);
+            appendFourDigits(*xmlOut, rows);
+            xmlOut->append("\">\r\n", 4);
         }
         for (size_t i = 0; i < shown.size(); ++i) {
             const ShownColumn& c = shown[i];
             ++cells;
-            const std::string text = cellText(sel, c, utf8);
-            if (wantLine) {
-                appendFitted(line, text, c.width);
-                line += '|';
+            const std::string_view text = cellText(sel, c, utf8, value, scratch);
+            if (line) {
+                appendFitted(*line, text, c.width);
+                line->push_back('|');
             }
-            if (csv.isOpen() || xml.isOpen()) {
-                const std::string_view value = trimmed(text);
-                if (csv.isOpen()) {
-                    if (i) csvRow += ',';
-                    appendCsvCell(csvRow, value);
+            if (csvOut || xmlOut) {
+                const std::string_view trimmedText = trimmed(text);
+                if (csvOut) {
+                    if (i) csvOut->push_back(',');
+                    appendCsvCell(*csvOut, trimmedText);
                 }
-                if (xml.isOpen()) {
-                    xmlRow += "  <";
-                    xmlRow += c.xmlName;
-                    xmlRow += " ColNr=\"";
-                    appendFourDigits(xmlRow, i + 1);
-                    xmlRow += "\" FieldNr=\"";
-                    appendFourDigits(xmlRow, cells);
-                    xmlRow += "\">";
+                if (xmlOut) {
+                    xmlOut->append(cellOpen[i]);
+                    appendFourDigits(*xmlOut, cells);
+                    xmlOut->append("\">", 2);
                     if (cdata) {
-                        xmlRow += "<![CDATA[";
-                        xmlRow += cdataSafe(value);
-                        xmlRow += "]]>";
+                        xmlOut->append("<![CDATA[", 9);
+                        appendCdataSafe(*xmlOut, trimmedText);
+                        xmlOut->append("]]>", 3);
                     } else {
-                        appendXmlEscaped(xmlRow, value);
+                        appendXmlEscaped(*xmlOut, trimmedText);
                     }
-                    xmlRow += "</";
-                    xmlRow += c.xmlName;
-                    xmlRow += ">\r\n";
+                    xmlOut->append(cellClose[i]);
                 }
             }
         }
-        if (screen.size() < kScreenLimit) {
-            screen += line;
+        if (toScreen) {
+            screen.append(*line, lineStart, std::string::npos);
             screen += "\r\n";
             ++rowsShown;
         }
-        txt.writeLine(line);
-        csv.writeLine(csvRow);
-        xml.write(xmlRow);
-        xml.writeLine(rowClose);
+        if (txtOut) {
+            txtOut->append("\r\n", 2);
+            txt.flushIfFull();
+        }
+        if (csvOut) {
+            csvOut->append("\r\n", 2);
+            csv.flushIfFull();
+        }
+        if (xmlOut) {
+            xmlOut->append(rowClose);
+            xml.flushIfFull();
+        }
         sel.skip();
     }
     if (screen.size() >= kScreenLimit)

@@ -14,8 +14,6 @@ std::string Str(double n, int width, int decimals)
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double scale = decimals <= 15 ? kPowers[decimals] : std::pow(10.0, decimals);
-    double r = std::isfinite(n * scale) ? std::round(n * scale) / scale : n;
-    if (r == 0) r = 0;  // no "-0"
     const double whole = n * scale;
     if (decimals <= 15 && std::isfinite(whole) && std::fabs(std::round(whole)) < 1e15) {
         // The rounded value as a whole number of the last decimal: its digits
@@ -38,6 +36,8 @@ std::string Str(double n, int width, int decimals)
         out.append(p, len);
         return out;
     }
+    double r = std::isfinite(whole) ? std::round(whole) / scale : n;
+    if (r == 0) r = 0;  // no "-0"
     // Room for the 309 digits of the largest double, its sign, point and decimals.
     std::string buf(static_cast<size_t>(decimals) + 320, '\0');
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), r, std::chars_format::fixed, decimals);
