@@ -185,6 +185,7 @@ public:
     DbfStatus writeHeader(bool withCount);
     void refreshCount();
     bool visible(uint32_t n);
+    DbfStatus goEnd(bool backward);
     void toEof();
     DbfStatus needWritable() const;
     DbfStatus needRecordLock() const;
@@ -544,6 +545,31 @@ bool DbfTable::Private::visible(uint32_t n) {
     return !SetDeleted() || cur[0] != '*';
 }
 
+// The first (or, backward, the last) visible record; past the end when there is none.
+DbfStatus DbfTable::Private::goEnd(bool backward) {
+    if (!open) return fail("the table is not open");
+    DbfStatus s = flush();
+    if (!s) return s;
+    last = {};
+    refreshCount();
+    dropBlock();
+    bof = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t n = backward ? count - i : i + 1;
+        if (load(n, backward) && (!SetDeleted() || cur[0] != '*')) {
+            recno = n;
+            eof = false;
+            return set({});
+        }
+        if (!last) break;
+    }
+    const bool failed = !last;
+    DbfStatus err = last;
+    toEof();
+    bof = true;
+    return set(failed ? err : DbfStatus());
+}
+
 void DbfTable::Private::toEof() {
     recno = count + 1;
     eof = true;
@@ -600,51 +626,9 @@ DbfStatus DbfTable::goTo(uint32_t n) {
     return d->set({});
 }
 
-DbfStatus DbfTable::goTop() {
-    if (!d->open) return d->fail("the table is not open");
-    DbfStatus s = d->flush();
-    if (!s) return s;
-    d->last = {};
-    d->refreshCount();
-    d->dropBlock();
-    d->bof = false;
-    for (uint32_t n = 1; n <= d->count; ++n) {
-        if (d->visible(n)) {
-            d->recno = n;
-            d->eof = false;
-            return d->set({});
-        }
-        if (!d->last) break;
-    }
-    const bool failed = !d->last;
-    DbfStatus err = d->last;
-    d->toEof();
-    d->bof = true;
-    return d->set(failed ? err : DbfStatus());
-}
+DbfStatus DbfTable::goTop() { return d->goEnd(false); }
 
-DbfStatus DbfTable::goBottom() {
-    if (!d->open) return d->fail("the table is not open");
-    DbfStatus s = d->flush();
-    if (!s) return s;
-    d->last = {};
-    d->refreshCount();
-    d->dropBlock();
-    d->bof = false;
-    for (uint32_t n = d->count; n >= 1; --n) {
-        if (d->load(n, true) && (!SetDeleted() || d->cur[0] != '*')) {
-            d->recno = n;
-            d->eof = false;
-            return d->set({});
-        }
-        if (!d->last) break;
-    }
-    const bool failed = !d->last;
-    DbfStatus err = d->last;
-    d->toEof();
-    d->bof = true;
-    return d->set(failed ? err : DbfStatus());
-}
+DbfStatus DbfTable::goBottom() { return d->goEnd(true); }
 
 DbfStatus DbfTable::skip(int64_t n) {
     if (!d->open) return d->fail("the table is not open");
