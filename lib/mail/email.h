@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/value.h"
 
@@ -39,6 +40,18 @@ public:
     /// Empties the message (for "T" the sender and host stay); returns the object.
     EMail& MaakLeeg();
 
+    /// Moves to a mail: "FIRST", "NEXT" or "ID" + an id ("M") or a row number ("E", "P").
+    bool Find(std::string_view cZoek);
+    /// Finds a mail and loads it into the message fields.
+    bool Read(std::string_view cZoek);
+    /// Deletes the mails that were read; TRUE when every one is gone.  For "P" a
+    /// failed deletion is tried once more on a new session when `lNieuweLogin`.
+    bool DeleteMail(bool lNieuweLogin);
+    /// Loads the export files (*.EML, *.TXT) of a folder into aMailContent ("E").
+    EMail& ReadExportFileContent(std::string_view cMap);
+    /// Reads every mail of the POP3 mailbox into aMailContent ("P").
+    EMail& ReadPopMailContent();
+
     std::string cSource = "M";
     bool lIsMailEnabled = false;
     Value oPop;
@@ -70,6 +83,17 @@ private:
     void initReadingSource(const Value& aMailParameters);
     bool logonReadingSource(std::string_view cUser, std::string_view cPassword);
     bool logoffReadingSource();
+    bool findMapi(std::string_view cZoek);
+    bool readMapi();
+    bool readExportFile();
+    bool readPopMail();
+    bool deletePopMails(bool lNieuweLogin);
+    int popNumber(size_t row, const class CEmail& mail);
+
+    // POP3 sessions are counted so that a mail's number is used only in the
+    // session it was fetched in; after a new logon mails are found by id.
+    unsigned popSession_ = 0;
+    std::vector<unsigned> rowSession_;
 
     std::string cStartMap;
     bool lLoggedOn = false;

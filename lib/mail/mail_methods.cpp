@@ -1,1 +1,225 @@
-// Behaviour the library adds to the internet classes' mail message and POP3 client.
+// Behaviour the library adds to the internet classes' mail message and POP3
+// client: export files, the readable text, header look-ups and cleaned fetching.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "lib/general/dates.h"
+#include "lib/general/diagnostic_log.h"
+#include "lib/general/message.h"
+#include "lib/general/paths.h"
+#include "lib/general/text_parts.h"
+#include "platform/mapi/mail_message.h"
+#include "platform/mapi/pop_client.h"
+#include "platform/runtime/activation.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
+
+namespace zorv {
+namespace {
+
+constexpr int kLastExportNumber = 99999;
+// A number is taken when it starts a run of this many free numbers.
+constexpr int kFreeRun = 50;
+
+std::string exportName(int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "EML%05d.TXT", number);
+    return name;
+}
+
+// The names in a folder in capitals, as a case-blind file system would compare them.
+std::set<std::string> upperNames(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ansiToUtf8(folder), ec))
+        names.insert(Upper(utf8ToAnsi(entry.path().filename().string())));
+    return names;
+}
+
+// The export number to use: the first free number followed by enough free
+// ones, else the start of the last gap; 0 when every number is taken.
+int freeExportNumber(const std::string& folder) {
+    const std::set<std::string> names = upperNames(folder);
+    int remembered = 0;
+    for (int number = 1; number <= kLastExportNumber; ++number) {
+        if (names.count(exportName(number))) {
+            remembered = 0;
+        } else if (remembered == 0) {
+            remembered = number;
+        } else if (number > remembered + kFreeRun) {
+            break;
+        }
+    }
+    return remembered;
+}
+
+// Writes a new file; never replaces one that appeared meanwhile.
+bool writeNewFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(ansiToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (!ok) ::unlink(ansiToUtf8(path).c_str());
+    return ok;
+}
+
+std::string joined(std::string_view label, const std::vector<std::string>& items) {
+    std::string line(label);
+    for (const auto& item : items) line += " " + item;
+    return line;
+}
+
+// The text between the first `open` and the next `close` after it.
+std::string between(const std::string& value, char open, char close) {
+    const size_t start = value.find(open);
+    const size_t end = value.find(close, start + 1);
+    return value.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+}  // namespace
+
+bool CEmail::ExportMail(const std::string& cMap) const {
+    ZORV_ROUTINE("CEMAIL:EXPORTMAIL");
+    if (!IsDir(cMap)) {
+        ZORV_LINE();
+        ToonMelding("E", "Export directory " + cMap + " bestaat niet.<.><.>EMail is niet geexporteerd.");
+        return false;
+    }
+    std::string folder = cMap == "." ? CurDriveDir() : cMap;
+    if (folder.empty() || !isPathSeparator(folder.back())) folder += '/';
+    const int number = freeExportNumber(folder);
+    if (number == 0) {
+        ZORV_LINE();
+        ToonMelding("E", "Geen export naam meer te vinden.<.><.>EMail is niet geexporteerd.");
+        return false;
+    }
+    return writeNewFile(folder + exportName(number), LeesHrtString(ClassInfo()));
+}
+
+std::string CEmail::ClassInfo() const {
+    std::string info = "Van: \"" + FromName + "\" <" + FromAddress + "><.>";
+    info += joined("Aan:", DestList) + "<.>";
+    if (!CCList.empty()) info += joined("CC:", CCList) + "<.>";
+    if (!BCCList.empty()) info += joined("BCC:", BCCList) + "<.>";
+    info += "Onderwerp: " + Subject + "<.>";
+    info += "Datum: " +
+            (TimeStamp.empty() ? GetMailHeaderInfo("Date", ", ") : DToC(MailDate) + " " + MailTime) +
+            "<.>";
+    if (!AttachmentFileList.empty())
+        info += joined(AttachmentFileList.size() == 1 ? "Bijlage:" : "Bijlagen:", AttachmentFileList) +
+                "<.>";
+    info += "<.>Body:<.>" + MailBody + "<.>";
+    if (TestVersie()) info += "<.>Header:<.>" + MailHeader + "<.>";
+    return info;
+}
+
+bool CEmail::IsEmpty() const {
+    return (FromAddress + Subject + TimeStamp + MailBody + MailHeader).empty();
+}
+
+std::string CEmail::GetMailHeaderInfo(std::string_view cHeader, std::string_view cOptie) const {
+    // The field name counts only at the start of a line, so "To:" is not found in "Reply-To:".
+    const std::string field = std::string(cHeader) + ":";
+    size_t pos = MailHeader.compare(0, field.size(), field) == 0 ? 0 : std::string::npos;
+    if (pos == std::string::npos) {
+        pos = MailHeader.find("\r\n" + field);
+        if (pos != std::string::npos) pos += 2;
+    }
+    std::string value;
+    if (pos != std::string::npos) {
+        const size_t start = pos + field.size();
+        const size_t end = MailHeader.find("\r\n", start);
+        value = MailHeader.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    if (cOptie.empty()) return value;
+    if (cOptie == "Name" && Contains(value, "\"")) return between(value, '"', '"');
+    if (cOptie == "Address" && Contains(value, "<")) return between(value, '<', '>');
+    if (cOptie == "DateTimeInfo") return LeesDateTimeInfo(value, "langENG|kort");
+    if (cOptie == ", " && Contains(value, ", ")) return LeesRechtsVan(value, ", ");
+    return value;
+}
+
+bool CPop::GetMailHeaderOnly(int nMail) {
+    ZORV_ROUTINE("CPOP:GETMAILHEADERONLY");
+    const std::string command = "TOP " + NTrim(nMail) + " 0";
+    std::string trace = "cData: " + command + "<.>";
+    bool result = false;
+    if (SendRemote(command)) {
+        RecvRemote();
+        std::string reply = ReplyString();
+        trace += "cReply: " + reply + "<.>";
+        if (CheckReply()) {
+            if (reply.rfind("+OK", 0) == 0 &&
+                (Contains(reply, "Message follows") || Contains(reply, "octets") ||
+                 Contains(reply, "sending the header"))) {
+                RecvRemote();
+                reply = ReplyString();
+                trace += "cReply after +OK: " + reply + "<.>";
+            }
+            const std::string upper = Upper(reply);
+            const char* missing = !Contains(upper, "FROM:")      ? "From"
+                                  : !Contains(upper, "TO:")      ? "To"
+                                  : !Contains(upper, "SUBJECT:") ? "Subject"
+                                  : !Contains(upper, "DATE:")    ? "Date"
+                                                                 : nullptr;
+            if (missing) {
+                trace += std::string("No header: ") + missing + " is missing.<.>";
+            } else {
+                CEmail header;
+                header.MailHeader = reply;
+                header.FromName = header.GetMailHeaderInfo("From", "Name");
+                header.FromAddress = header.GetMailHeaderInfo("From", "Address");
+                header.Subject = header.GetMailHeaderInfo("Subject");
+                EMail = std::move(header);
+                result = true;
+            }
+        } else {
+            const std::string upper = Upper(reply);
+            const bool deleted = Contains(upper, "HAS BEEN DELETED");
+            if (deleted || Contains(upper, "MESSAGE MARKED FOR DELETION")) {
+                CEmail gone;
+                gone.MailHeader = reply;
+                gone.Subject = "Mail " + NTrim(nMail) +
+                               (deleted ? " is verwijderd" : " staat gemarkeerd voor verwijdering");
+                EMail = std::move(gone);
+                result = true;
+            } else {
+                trace += "Reply was not OK.<.>";
+            }
+        }
+    }
+    if (!result && TestVersie()) {
+        ZORV_LINE();
+        ToonMelding("VRT-SU Header info", trace);
+    }
+    return result;
+}
+
+bool CPop::GetMailClean(int nMail) {
+    LogInfo("ADDINFO", "Mail " + NTrim(nMail) + " lezen.");
+    EMail = CEmail();
+    if (!GetMail(nMail)) {
+        EMail = CEmail();
+        return false;
+    }
+    EMail.MailBody = StrTran(EMail.MailBody, "=20\r\n", "\r\n");
+    return true;
+}
+
+CPop& CPop::EMailAssign(const CEmail& mail) {
+    EMail = mail;
+    return *this;
+}
+
+}  // namespace zorv
