@@ -67,6 +67,8 @@ public:
     bool CheckReply() const { return replyOk_; }
     /// Why the last call failed ("" after a success); never holds the password.
     const std::string& lastError() const { return error_; }
+    /// The largest answer taken from the server (256 MB unless set); a longer one fails.
+    void setAnswerLimit(size_t bytes) { answerLimit_ = bytes; }
 
     // Added by the mail library.
     /// Makes a message from mail `nMail`'s header alone the current message.
@@ -77,7 +79,20 @@ public:
     CPop& EMailAssign(const CEmail& mail);
 
 private:
+    bool exchange(const std::string& command, bool withLines, std::string& status, std::string& lines);
+    bool readStatus(std::string& status);
+    bool readLines(std::string& lines);
+    bool finishAnswer();
+    bool loadUids();
+    bool needSession();
+    bool lostConnection();
+    bool fail(std::string why);
+
     std::unique_ptr<PopConnection> connection_;
+    size_t answerLimit_ = size_t{256} << 20;
+    bool answerDue_ = false;    // a command was sent whose status line is not read yet
+    bool linesFollow_ = false;  // the last command has lines after a positive status
+    bool linesDue_ = false;     // a status came alone; its lines are not read yet
     int mailCount_ = 0;
     std::string reply_;
     bool replyOk_ = false;
