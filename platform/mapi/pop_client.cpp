@@ -163,6 +163,9 @@ bool CPop::lostConnection() {
     const std::string why = connection_ ? connection_->error() : std::string("not connected");
     connection_.reset();
     answerDue_ = linesDue_ = false;
+    mailCount_ = 0;
+    uids_.clear();
+    uidsRead_ = false;
     return fail(why);
 }
 

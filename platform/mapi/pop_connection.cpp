@@ -300,9 +300,9 @@ bool PopConnection::fill() {
 }
 
 bool PopConnection::readLine(std::string& line, size_t limit) {
-    size_t scanned = pos_;
+    size_t scanned = 0;  // bytes after pos_ known to hold no line end (fill() may move pos_)
     for (;;) {
-        const size_t nl = buffer_.find('\n', scanned);
+        const size_t nl = buffer_.find('\n', pos_ + scanned);
         if (nl != std::string::npos) {
             size_t end = nl;
             if (end > pos_ && buffer_[end - 1] == '\r') --end;
@@ -311,8 +311,8 @@ bool PopConnection::readLine(std::string& line, size_t limit) {
             pos_ = nl + 1;
             return true;
         }
-        scanned = buffer_.size();
-        if (scanned - pos_ > limit + 1) break;
+        scanned = buffer_.size() - pos_;
+        if (scanned > limit + 1) break;
         if (!fill()) return false;
     }
     return tooLong(limit);
