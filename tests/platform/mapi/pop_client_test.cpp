@@ -278,13 +278,7 @@ TEST(PopTestServer, LeavesNoProcessesBehind) {
         children = server.children();
         EXPECT_FALSE(children.empty());
     }
-    // Ended children may linger as zombies until the system reaps them; running ones may not.
-    for (pid_t pid : children) {
-        const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        const char state = close == std::string::npos || close + 2 >= stat.size() ? 'Z' : stat[close + 2];
-        EXPECT_TRUE(state == 'Z' || state == 'X') << "process " << pid << " still runs: " << stat;
-    }
+    for (pid_t pid : children) EXPECT_FALSE(PopTestServer::runs(pid)) << "process " << pid << " still runs";
 }
 
 // ---- a scripted server ----------------------------------------------------

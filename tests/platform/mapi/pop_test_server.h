@@ -43,11 +43,12 @@ public:
 
     ~PopTestServer() {
         if (process_.pid() > 0) {
-            ::kill(process_.pid(), SIGTERM);
-            if (process_.waitFor(std::chrono::seconds(15)) != Process::WaitResult::Ended) {
-                ::kill(process_.pid(), SIGKILL);
-                process_.waitFor(std::chrono::seconds(5));
-            }
+            // Stopped first so that it starts no more children; its own shutdown
+            // would wait seconds for login processes.
+            ::kill(process_.pid(), SIGSTOP);
+            for (pid_t pid : children()) ::kill(pid, SIGKILL);
+            ::kill(process_.pid(), SIGKILL);
+            process_.waitFor(std::chrono::seconds(10));
         }
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
@@ -99,6 +100,13 @@ public:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    /// Whether process `pid` exists and has not ended (an ended one may wait as a zombie).
+    static bool runs(pid_t pid) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size()) return false;
+        return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
     }
     /// The processes the server started (its children), for leftover checks.
     std::vector<pid_t> children() const {
@@ -258,6 +266,8 @@ private:
             "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n"
             "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) +
             " gid=" + std::to_string(mailGid_) + " home=" + d + "/mail\n}\n"
+            // No growing delay after a wrong password (the tests try wrong ones).
+            "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
             "service pop3-login {\n"
             "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " + std::to_string(plainPort) + "\n  }\n"
             "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " + std::to_string(tlsPort) +
@@ -274,7 +284,8 @@ private:
                 problem_ = "dovecot stopped at once: " + log();
                 return;
             }
-            if (accepts(port_)) {
+            // Listening starts before the server handles signals; its start-up line comes after.
+            if (accepts(port_) && log().find("starting up") != std::string::npos) {
                 ready_ = true;
                 return;
             }
