@@ -232,6 +232,8 @@ bool CPop::RecvRemote() {
         error_.clear();
         return true;
     }
+    // Nothing due: waiting would only run into the timeout and lose the session.
+    if (!answerDue_) return fail("no answer of the POP3 server is due");
     std::string status;
     if (!readStatus(status)) return false;
     if (replyOk_ && linesFollow_) {

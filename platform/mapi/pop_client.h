@@ -4,7 +4,8 @@
 // STLS; the server's certificate and name are checked.  A server that offers
 // no TLS is refused unless [Mail] PopAllowPlain=1.  [Mail] PopCaFile names
 // extra trusted certificates.  Deletions take effect when the session ends
-// with QUIT (Disconnect).  The password is never logged or shown.
+// with QUIT (Disconnect).  The password is never logged or shown.  No wait
+// for the server lasts longer than [Mail] PopTimeout seconds (30).
 
 #include <map>
 #include <memory>
@@ -59,7 +60,8 @@ public:
     /// the status line and, after CR LF, the lines that follow (dot-unstuffed,
     /// without the closing "."); when the status line says that a mail follows
     /// ("octets", "Message follows", "sending the header"), the status line comes
-    /// alone and the next RecvRemote gives what follows it.
+    /// alone and the next RecvRemote gives what follows it.  With no answer due it
+    /// returns FALSE at once and keeps ReplyString.
     bool RecvRemote();
     /// The text received last.
     const std::string& ReplyString() const { return reply_; }

@@ -194,6 +194,7 @@ bool PopConnection::startTls(const std::string& host, const std::string& caFile)
     if (SSL_set_fd(ssl_, fd_) != 1) return fail("TLS could not start: " + sslErrors());
     // Bytes read ahead in plain text would belong to nobody: the server may not send any.
     if (pos_ < buffer_.size()) return fail("the server sent data before TLS started");
+    SigpipeGuard guard;
     for (;;) {
         errno = 0;
         const int r = SSL_connect(ssl_);
@@ -269,6 +270,7 @@ bool PopConnection::fill() {
     for (;;) {
         if (fd_ < 0) return fail("not connected");
         if (ssl_) {
+            SigpipeGuard guard;  // reading may write (TLS key updates)
             errno = 0;
             const int r = SSL_read(ssl_, chunk, sizeof chunk);
             if (r > 0) {

@@ -313,6 +313,7 @@ TEST_F(PopClientScript, RecvRemoteGivesTheStatusAloneWhenItAnnouncesAMail) {
         // The lines after an announcing status left unread are skipped by the next command.
         {"RETR 1", "+OK 9 octets\r\nabc\r\n.\r\n", {"+OK 9 octets"}, true},
         {"NOOP", "+OK still in step\r\n", {"+OK still in step"}, true},
+        {"TOP 2 0", "+OK\r\nSubject: 500 octets\r\n.\r\n", {"+OK\r\nSubject: 500 octets\r\n"}, true},
     };
     std::vector<Step> steps;
     for (const Case& c : cases) steps.push_back({c.command, c.answer});
@@ -327,6 +328,12 @@ TEST_F(PopClientScript, RecvRemoteGivesTheStatusAloneWhenItAnnouncesAMail) {
             EXPECT_EQ(pop.CheckReply(), c.ok) << c.command;
         }
     }
+    // A receive with no answer due returns at once and keeps what was received.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pop.RecvRemote());
+    EXPECT_TRUE(elapsedBelow(start, 2));
+    EXPECT_EQ(pop.ReplyString(), "+OK\r\nSubject: 500 octets\r\n");
+    EXPECT_TRUE(pop.connected());
     EXPECT_TRUE(server.mismatches().empty()) << server.mismatches().front();
 }
 
