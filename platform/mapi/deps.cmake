@@ -12,3 +12,7 @@ set_property(TARGET ${target} PROPERTY SOURCES ${_zorv_sources})
 add_library(zorv_mapi MODULE ${_zorv_provider_sources})
 target_link_libraries(zorv_mapi PRIVATE ZORV_ALG)
 target_link_options(zorv_mapi PRIVATE -Wl,-Bsymbolic)
+
+# POP3 over TLS with OpenSSL.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${target} PUBLIC OpenSSL::SSL OpenSSL::Crypto)

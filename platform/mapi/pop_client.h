@@ -4,7 +4,8 @@
 // STLS; the server's certificate and name are checked.  A server that offers
 // no TLS is refused unless [Mail] PopAllowPlain=1.  [Mail] PopCaFile names
 // extra trusted certificates.  Deletions take effect when the session ends
-// with QUIT (Disconnect).  The password is never logged or shown.
+// with QUIT (Disconnect).  The password is never logged or shown.  No wait
+// for the server lasts longer than [Mail] PopTimeout seconds (30).
 
 #include <map>
 #include <memory>
@@ -59,7 +60,8 @@ public:
     /// the status line and, after CR LF, the lines that follow (dot-unstuffed,
     /// without the closing "."); when the status line says that a mail follows
     /// ("octets", "Message follows", "sending the header"), the status line comes
-    /// alone and the next RecvRemote gives what follows it.
+    /// alone and the next RecvRemote gives what follows it.  With no answer due it
+    /// returns FALSE at once and keeps ReplyString.
     bool RecvRemote();
     /// The text received last.
     const std::string& ReplyString() const { return reply_; }
@@ -67,6 +69,8 @@ public:
     bool CheckReply() const { return replyOk_; }
     /// Why the last call failed ("" after a success); never holds the password.
     const std::string& lastError() const { return error_; }
+    /// The largest answer taken from the server (256 MB unless set); a longer one fails.
+    void setAnswerLimit(size_t bytes) { answerLimit_ = bytes; }
 
     // Added by the mail library.
     /// Makes a message from mail `nMail`'s header alone the current message.
@@ -77,7 +81,20 @@ public:
     CPop& EMailAssign(const CEmail& mail);
 
 private:
+    bool exchange(const std::string& command, bool withLines, std::string& status, std::string& lines);
+    bool readStatus(std::string& status);
+    bool readLines(std::string& lines);
+    bool finishAnswer();
+    bool loadUids();
+    bool needSession();
+    bool lostConnection();
+    bool fail(std::string why);
+
     std::unique_ptr<PopConnection> connection_;
+    size_t answerLimit_ = size_t{256} << 20;
+    bool answerDue_ = false;    // a command was sent whose status line is not read yet
+    bool linesFollow_ = false;  // the last command has lines after a positive status
+    bool linesDue_ = false;     // a status came alone; its lines are not read yet
     int mailCount_ = 0;
     std::string reply_;
     bool replyOk_ = false;
