@@ -44,7 +44,8 @@ bool parseServer(std::string_view text, ServerAddress& out, std::string& why) {
             out.tls = true;
             out.port = 995;
         } else if (name != "POP3") {
-            why = "the server address " + std::string(text) + " is not a pop3:// or pop3s:// address";
+            why =
+                "the server address " + std::string(text) + " is not a pop3:// or pop3s:// address";
             return false;
         }
         rest.erase(0, scheme + 3);
@@ -139,7 +140,9 @@ bool mailFollows(const std::string& status) {
            status.find("sending the header") != std::string::npos;
 }
 
-bool holdsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool holdsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -148,11 +151,14 @@ CPop::CPop(std::string server) : RemoteHost(std::move(server)) {}
 // Closes without QUIT: marked mails stay on the server.
 CPop::~CPop() = default;
 
-bool CPop::connected() const { return connection_ && connection_->isOpen(); }
+bool CPop::connected() const {
+    return connection_ && connection_->isOpen();
+}
 
 bool CPop::fail(std::string why) {
     if (Password.size() >= 3) {
-        for (size_t at = why.find(Password); at != std::string::npos; at = why.find(Password, at + 3))
+        for (size_t at = why.find(Password); at != std::string::npos;
+             at = why.find(Password, at + 3))
             why.replace(at, Password.size(), "***");
     }
     error_ = std::move(why);
@@ -200,7 +206,8 @@ bool CPop::finishAnswer() {
     return true;
 }
 
-bool CPop::exchange(const std::string& command, bool withLines, std::string& status, std::string& lines) {
+bool CPop::exchange(const std::string& command, bool withLines, std::string& status,
+                    std::string& lines) {
     lines.clear();
     if (!SendRemote(command) || !readStatus(status)) return false;
     if (replyOk_ && withLines && !readLines(lines)) return false;
@@ -285,7 +292,8 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
             for (size_t at = 0; at < lines.size();) {
                 size_t end = lines.find("\r\n", at);
                 if (end == std::string::npos) end = lines.size();
-                const std::string cap = upper(trimmed(std::string_view(lines).substr(at, end - at)));
+                const std::string cap =
+                    upper(trimmed(std::string_view(lines).substr(at, end - at)));
                 if (cap == "STLS" || cap.rfind("STLS ", 0) == 0) stls = true;
                 at = end + 2;
             }
@@ -308,7 +316,8 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
     if (replyOk_ && !exchange("PASS " + Password, false, status, lines)) return false;
     if (!replyOk_) {
         connection_.reset();
-        return fail("the POP3 server " + where + " did not accept user " + UserName + ": " + status);
+        return fail("the POP3 server " + where + " did not accept user " + UserName + ": " +
+                    status);
     }
     error_.clear();
     return true;
@@ -320,7 +329,8 @@ bool CPop::GetStatus() {
     if (!replyOk_) return fail("the POP3 server refused STAT: " + status);
     char* end = nullptr;
     const long count = std::strtol(status.c_str() + 3, &end, 10);
-    if (end == status.c_str() + 3 || count < 0) return fail("the POP3 server's STAT answer is not understood: " + status);
+    if (end == status.c_str() + 3 || count < 0)
+        return fail("the POP3 server's STAT answer is not understood: " + status);
     mailCount_ = static_cast<int>(count);
     return true;
 }
@@ -329,7 +339,9 @@ bool CPop::DeleteMail(int n) {
     std::string status, lines;
     if (n < 1) return fail("there is no mail " + std::to_string(n));
     if (!exchange("DELE " + std::to_string(n), false, status, lines)) return false;
-    if (!replyOk_) return fail("the POP3 server did not mark mail " + std::to_string(n) + " for deletion: " + status);
+    if (!replyOk_)
+        return fail("the POP3 server did not mark mail " + std::to_string(n) +
+                    " for deletion: " + status);
     uids_.erase(n);
     return true;
 }
@@ -340,7 +352,8 @@ bool CPop::GetMail(int n) {
     const std::string uid = UniqueId(n);
     std::string status, raw;
     if (!exchange("RETR " + std::to_string(n), true, status, raw)) return false;
-    if (!replyOk_) return fail("the POP3 server did not give mail " + std::to_string(n) + ": " + status);
+    if (!replyOk_)
+        return fail("the POP3 server did not give mail " + std::to_string(n) + ": " + status);
     std::string why;
     const std::filesystem::path folder = newAttachmentFolder(why);
     if (folder.empty()) return fail(why);
@@ -367,7 +380,8 @@ bool CPop::loadUids() {
         char* rest = nullptr;
         const long number = std::strtol(line.c_str(), &rest, 10);
         const std::string uid = trimmed(rest);
-        if (number > 0 && rest != line.c_str() && !uid.empty()) uids_[static_cast<int>(number)] = uid;
+        if (number > 0 && rest != line.c_str() && !uid.empty())
+            uids_[static_cast<int>(number)] = uid;
     }
     return true;
 }
@@ -394,8 +408,10 @@ void CPop::Disconnect() {
     if (connected()) {
         std::string status, lines;
         if (exchange("QUIT", false, status, lines)) {
-            if (replyOk_) error_.clear();
-            else fail("the POP3 server did not end the session cleanly: " + status);
+            if (replyOk_)
+                error_.clear();
+            else
+                fail("the POP3 server did not end the session cleanly: " + status);
         }
     }
     connection_.reset();

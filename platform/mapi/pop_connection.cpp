@@ -70,14 +70,17 @@ std::string sslErrors() {
 
 bool isIpAddress(const std::string& host) {
     unsigned char buf[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 }  // namespace
 
 PopConnection::PopConnection(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
-PopConnection::~PopConnection() { close(); }
+PopConnection::~PopConnection() {
+    close();
+}
 
 void PopConnection::close() {
     if (ssl_) {
@@ -121,11 +124,13 @@ bool PopConnection::waitFor(Wait what) {
     const auto deadline = Clock::now() + timeout_;
     pollfd p{fd_, static_cast<short>(what == Wait::Read ? POLLIN : POLLOUT), 0};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             const double seconds = static_cast<double>(timeout_.count()) / 1000.0;
             char text[96];
-            std::snprintf(text, sizeof text, "the server did not answer within %g seconds", seconds);
+            std::snprintf(text, sizeof text, "the server did not answer within %g seconds",
+                          seconds);
             return fail(text);
         }
         const int slice = static_cast<int>(std::min<long long>(left.count(), 100));
@@ -188,7 +193,8 @@ bool PopConnection::startTls(const std::string& host, const std::string& caFile)
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str()) != 1)
             return fail("TLS could not start: bad address " + host);
     } else {
-        if (SSL_set1_host(ssl_, host.c_str()) != 1) return fail("TLS could not start: bad host name " + host);
+        if (SSL_set1_host(ssl_, host.c_str()) != 1)
+            return fail("TLS could not start: bad host name " + host);
         SSL_set_tlsext_host_name(ssl_, host.c_str());
     }
     if (SSL_set_fd(ssl_, fd_) != 1) return fail("TLS could not start: " + sslErrors());
@@ -207,8 +213,8 @@ bool PopConnection::startTls(const std::string& host, const std::string& caFile)
         } else {
             const long verify = SSL_get_verify_result(ssl_);
             if (verify != X509_V_OK)
-                return fail(std::string("the certificate of ") + host + " is not accepted: " +
-                            X509_verify_cert_error_string(verify));
+                return fail(std::string("the certificate of ") + host +
+                            " is not accepted: " + X509_verify_cert_error_string(verify));
             return sslFail("the TLS handshake", r);
         }
     }

@@ -81,7 +81,9 @@ const std::string kQuotedPrintableMail = crlf(
 
 const std::string kGreeting = "+OK ready\r\n";
 
-void settings(const std::string& lines = {}) { writeSettings("[Mail]\nPopTimeout=10\n" + lines); }
+void settings(const std::string& lines = {}) {
+    writeSettings("[Mail]\nPopTimeout=10\n" + lines);
+}
 
 bool elapsedBelow(std::chrono::steady_clock::time_point start, int seconds) {
     return std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds);
@@ -99,7 +101,8 @@ TEST(PopClientDovecot, LogonTakesTheRightPasswordAndNeverShowsIt) {
     };
     for (const Case& c : {Case{"verkeerd-wachtwoord", false}, Case{server.password(), true}}) {
         CPop pop(server.host());
-        EXPECT_EQ(pop.Logon(server.user(), c.password), c.accepted) << pop.lastError() << server.log();
+        EXPECT_EQ(pop.Logon(server.user(), c.password), c.accepted)
+            << pop.lastError() << server.log();
         EXPECT_EQ(pop.connected(), c.accepted);
         EXPECT_EQ(pop.lastError().empty(), c.accepted) << pop.lastError();
         EXPECT_EQ(pop.lastError().find(c.password), std::string::npos) << pop.lastError();
@@ -124,7 +127,8 @@ TEST(PopClientDovecot, TheCertificateIsCheckedForStlsAndPop3s) {
         const std::vector<Case> cases = {
             {"untrusted CA", "", server.host(), false},
             {"untrusted CA, plain allowed", "PopAllowPlain=1\n", server.host(), false},
-            {"trusted CA, name not in the certificate", "PopCaFile=" + server.caFile() + "\n", byName, false},
+            {"trusted CA, name not in the certificate", "PopCaFile=" + server.caFile() + "\n",
+             byName, false},
             {"trusted CA", "PopCaFile=" + server.caFile() + "\n", server.host(), true},
         };
         for (const Case& c : cases) {
@@ -133,7 +137,8 @@ TEST(PopClientDovecot, TheCertificateIsCheckedForStlsAndPop3s) {
             EXPECT_EQ(pop.Logon(server.user(), server.password()), c.accepted)
                 << scheme << " " << c.what << ": " << pop.lastError();
             if (!c.accepted) {
-                EXPECT_NE(pop.lastError().find("certificate"), std::string::npos) << c.what << ": " << pop.lastError();
+                EXPECT_NE(pop.lastError().find("certificate"), std::string::npos)
+                    << c.what << ": " << pop.lastError();
             }
         }
     }
@@ -149,7 +154,8 @@ TEST(PopClientDovecot, AServerWithoutTlsIsUsedOnlyWhenPlainIsAllowed) {
         EXPECT_NE(pop.lastError().find("PopAllowPlain"), std::string::npos) << pop.lastError();
         EXPECT_FALSE(pop.connected());
     }
-    EXPECT_EQ(server.log().find("Login:"), std::string::npos) << "no password may go out in the clear";
+    EXPECT_EQ(server.log().find("Login:"), std::string::npos)
+        << "no password may go out in the clear";
 
     settings("PopAllowPlain=1\n");
     CPop pop(server.host());
@@ -161,7 +167,8 @@ protected:
     void SetUp() override {
         ZORV_REQUIRE_POP_SERVER(server_);
         attachments_ = test::tempDir() / "bijlagen";
-        settings("PopCaFile=" + server_.caFile() + "\nAttachmentFolder=" + attachments_.string() + "\n");
+        settings("PopCaFile=" + server_.caFile() + "\nAttachmentFolder=" + attachments_.string() +
+                 "\n");
         names_ = {server_.deliver(kPlainMail), server_.deliver(kMultipartMail),
                   server_.deliver(kQuotedPrintableMail)};
     }
@@ -173,7 +180,8 @@ protected:
     std::vector<std::filesystem::path> attachmentFolders() const {
         std::vector<std::filesystem::path> folders;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(attachments_, ec)) folders.push_back(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(attachments_, ec))
+            folders.push_back(e.path());
         return folders;
     }
 
@@ -210,8 +218,9 @@ TEST_F(PopClientMailbox, CountsFetchesAndIdentifiesTheMails) {
     EXPECT_EQ(pop.UniqueId(4), "");
 
     ASSERT_TRUE(pop.GetMail(1));
-    EXPECT_NE(pop.EMail.MailBody.find("\r\n.begint met een punt\r\n..twee punten\r\n.\r\nlaatste\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        pop.EMail.MailBody.find("\r\n.begint met een punt\r\n..twee punten\r\n.\r\nlaatste\r\n"),
+        std::string::npos)
         << pop.EMail.MailBody;
     EXPECT_TRUE(attachmentFolders().empty()) << "a mail without attachments leaves no folder";
 
@@ -233,7 +242,7 @@ TEST_F(PopClientMailbox, AttachmentsGoIntoAPrivateFolderOfTheirOwn) {
     for (const std::string& path : first) {
         const auto folder = std::filesystem::path(path).parent_path();
         EXPECT_EQ(folder.parent_path(), attachments_) << path;
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
     }
@@ -270,15 +279,20 @@ TEST_F(PopClientMailbox, TheDestructorEndsTheSessionWithoutDeleting) {
     EXPECT_EQ(server_.mails().size(), 3u);
 }
 
-TEST(PopTestServer, LeavesNoProcessesBehind) {
+TEST(PopTestServer, LeavesNoProcessesBehindEvenWithASessionOpen) {
+    CPop pop("");  // outlives the server, so the server goes while the session is open
     std::vector<pid_t> children;
     {
         PopTestServer server;
         ZORV_REQUIRE_POP_SERVER(server);
+        settings("PopCaFile=" + server.caFile() + "\n");
+        pop.RemoteHost = server.host();
+        ASSERT_TRUE(pop.Logon(server.user(), server.password())) << pop.lastError();
         children = server.children();
         EXPECT_FALSE(children.empty());
     }
     for (pid_t pid : children) EXPECT_FALSE(PopTestServer::runs(pid)) << "process " << pid << " still runs";
+    EXPECT_FALSE(pop.GetStatus());
 }
 
 // ---- a scripted server ----------------------------------------------------
@@ -301,19 +315,34 @@ TEST_F(PopClientScript, RecvRemoteGivesTheStatusAloneWhenItAnnouncesAMail) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"TOP 1 0", "+OK 120 octets\r\nFrom: a\r\n..\r\n.\r\n", {"+OK 120 octets", "From: a\r\n.\r\n"}, true},
-        {"TOP 1 0", "+OK Message follows\r\nFrom: b\r\n.\r\n", {"+OK Message follows", "From: b\r\n"}, true},
-        {"TOP 1 0", "+OK sending the header\r\nFrom: c\r\n.\r\n", {"+OK sending the header", "From: c\r\n"}, true},
+        {"TOP 1 0",
+         "+OK 120 octets\r\nFrom: a\r\n..\r\n.\r\n",
+         {"+OK 120 octets", "From: a\r\n.\r\n"},
+         true},
+        {"TOP 1 0",
+         "+OK Message follows\r\nFrom: b\r\n.\r\n",
+         {"+OK Message follows", "From: b\r\n"},
+         true},
+        {"TOP 1 0",
+         "+OK sending the header\r\nFrom: c\r\n.\r\n",
+         {"+OK sending the header", "From: c\r\n"},
+         true},
         {"TOP 1 0", "+OK\r\nFrom: d\r\n\r\n.\r\n", {"+OK\r\nFrom: d\r\n\r\n"}, true},
         {"TOP 1 0", "+OK top follows\r\n.\r\n", {"+OK top follows\r\n"}, true},
         {"TOP 9 0", "-ERR no such message\r\n", {"-ERR no such message"}, false},
-        {"LIST", "+OK 2 messages\r\n1 120\r\n2 300\r\n.\r\n", {"+OK 2 messages\r\n1 120\r\n2 300\r\n"}, true},
+        {"LIST",
+         "+OK 2 messages\r\n1 120\r\n2 300\r\n.\r\n",
+         {"+OK 2 messages\r\n1 120\r\n2 300\r\n"},
+         true},
         {"LIST 2", "+OK 2 300\r\n", {"+OK 2 300"}, true},
         {"NOOP", "+OK\r\n", {"+OK"}, true},
         // The lines after an announcing status left unread are skipped by the next command.
         {"RETR 1", "+OK 9 octets\r\nabc\r\n.\r\n", {"+OK 9 octets"}, true},
         {"NOOP", "+OK still in step\r\n", {"+OK still in step"}, true},
-        {"TOP 2 0", "+OK\r\nSubject: 500 octets\r\n.\r\n", {"+OK\r\nSubject: 500 octets\r\n"}, true},
+        {"TOP 2 0",
+         "+OK\r\nSubject: 500 octets\r\n.\r\n",
+         {"+OK\r\nSubject: 500 octets\r\n"},
+         true},
     };
     std::vector<Step> steps;
     for (const Case& c : cases) steps.push_back({c.command, c.answer});
@@ -339,12 +368,12 @@ TEST_F(PopClientScript, RecvRemoteGivesTheStatusAloneWhenItAnnouncesAMail) {
 
 TEST_F(PopClientScript, RefusedCommandsGiveFalseAndKeepTheSession) {
     PopScriptServer server(kGreeting, PopScriptServer::afterLogon({
-        {"UIDL", "-ERR unknown command\r\n"},
-        {"RETR 1", "-ERR no such message\r\n"},
-        {"DELE 1", "-ERR cannot delete\r\n"},
-        {"STAT", "-ERR mailbox locked\r\n"},
-        {"RETR 2", "+OK\r\nSubject: twee\r\n\r\ntekst\r\n.\r\n"},
-    }));
+                                          {"UIDL", "-ERR unknown command\r\n"},
+                                          {"RETR 1", "-ERR no such message\r\n"},
+                                          {"DELE 1", "-ERR cannot delete\r\n"},
+                                          {"STAT", "-ERR mailbox locked\r\n"},
+                                          {"RETR 2", "+OK\r\nSubject: twee\r\n\r\ntekst\r\n.\r\n"},
+                                      }));
     CPop pop(server.host());
     ASSERT_TRUE(logon(pop));
     EXPECT_EQ(pop.UniqueId(1), "");
@@ -365,14 +394,18 @@ TEST_F(PopClientScript, RefusedCommandsGiveFalseAndKeepTheSession) {
 }
 
 TEST_F(PopClientScript, MailTextIsDotUnstuffedWithCrLfLineEnds) {
-    PopScriptServer server(kGreeting, PopScriptServer::afterLogon({
-        {"UIDL", "+OK\r\n1 id-een\r\n2 id/twee\r\n.\r\n"},
-        {"RETR 2", "+OK 40 octets\r\nSubject: punten\n\n..eerste\r\n..\r\n...\nlaatste\r\n.\r\n"},
-    }));
+    PopScriptServer server(
+        kGreeting,
+        PopScriptServer::afterLogon({
+            {"UIDL", "+OK\r\n1 id-een\r\n2 id/twee\r\n.\r\n"},
+            {"RETR 2",
+             "+OK 40 octets\r\nSubject: punten\n\n..eerste\r\n..\r\n...\nlaatste\r\n.\r\n"},
+        }));
     CPop pop(server.host());
     ASSERT_TRUE(logon(pop));
     ASSERT_TRUE(pop.GetMail(2)) << pop.lastError();
-    const CEmail direct = CEmail::fromMime("Subject: punten\r\n\r\n.eerste\r\n.\r\n..\r\nlaatste\r\n");
+    const CEmail direct =
+        CEmail::fromMime("Subject: punten\r\n\r\n.eerste\r\n.\r\n..\r\nlaatste\r\n");
     EXPECT_EQ(pop.EMail.MailHeader, direct.MailHeader);
     EXPECT_EQ(pop.EMail.MailBody, direct.MailBody);
     EXPECT_EQ(pop.EMail.UniqueId, "id/twee");
@@ -395,8 +428,10 @@ TEST_F(PopClientScript, ASilentServerGivesFalseWithinTheTimeout) {
     };
     const std::vector<Case> cases = {
         {"no greeting", "", {}, false},
-        {"no answer to PASS", "+OK\r\n",
-         {{"CAPA", "+OK\r\n.\r\n"}, {"USER u", "+OK\r\n"}, {"PASS p", "", Step::Silent}}, false},
+        {"no answer to PASS",
+         "+OK\r\n",
+         {{"CAPA", "+OK\r\n.\r\n"}, {"USER u", "+OK\r\n"}, {"PASS p", "", Step::Silent}},
+         false},
         {"no answer to RETR", "+OK\r\n", fetch(""), true},
         {"half a mail", "+OK\r\n", fetch("+OK\r\nSubject: x\r\n"), true},
     };
@@ -410,16 +445,17 @@ TEST_F(PopClientScript, ASilentServerGivesFalseWithinTheTimeout) {
             EXPECT_FALSE(pop.GetMail(1)) << c.what;
         }
         EXPECT_TRUE(elapsedBelow(start, 8)) << c.what;
-        EXPECT_NE(pop.lastError().find("did not answer"), std::string::npos) << c.what << ": " << pop.lastError();
+        EXPECT_NE(pop.lastError().find("did not answer"), std::string::npos)
+            << c.what << ": " << pop.lastError();
         EXPECT_FALSE(pop.connected()) << c.what;
     }
 }
 
 TEST_F(PopClientScript, ADroppedConnectionGivesFalseEverywhere) {
     PopScriptServer server(kGreeting, PopScriptServer::afterLogon({
-        {"UIDL", "+OK\r\n1 a\r\n.\r\n"},
-        {"RETR 1", "+OK\r\nSubject: afgebroken\r\n", Step::Close},
-    }));
+                                          {"UIDL", "+OK\r\n1 a\r\n.\r\n"},
+                                          {"RETR 1", "+OK\r\nSubject: afgebroken\r\n", Step::Close},
+                                      }));
     CPop pop(server.host());
     ASSERT_TRUE(logon(pop));
     EXPECT_FALSE(pop.GetMail(1));
@@ -448,19 +484,29 @@ TEST_F(PopClientScript, AnAnswerAboveTheLimitIsRefused) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"many lines, small limit", "+OK\r\nSubject: a\r\n\r\n" + longLines + ".\r\n", 64 * 1024, false},
-        {"one endless line", "+OK\r\nSubject: a\r\n\r\n" + std::string(300 * 1024, 'y') + "\r\n.\r\n", 64 * 1024, false},
-        {"endless status line", "+OK " + std::string(300 * 1024, 'z') + "\r\n.\r\n", size_t{256} << 20, false},
-        {"many lines, default limit", "+OK\r\nSubject: a\r\n\r\n" + longLines + ".\r\n", size_t{256} << 20, true},
+        {"many lines, small limit", "+OK\r\nSubject: a\r\n\r\n" + longLines + ".\r\n", 64 * 1024,
+         false},
+        {"one endless line",
+         "+OK\r\nSubject: a\r\n\r\n" + std::string(300 * 1024, 'y') + "\r\n.\r\n", 64 * 1024,
+         false},
+        {"endless status line", "+OK " + std::string(300 * 1024, 'z') + "\r\n.\r\n",
+         size_t{256} << 20, false},
+        {"many lines, default limit", "+OK\r\nSubject: a\r\n\r\n" + longLines + ".\r\n",
+         size_t{256} << 20, true},
     };
     for (const Case& c : cases) {
-        PopScriptServer server(kGreeting, PopScriptServer::afterLogon({{"UIDL", "-ERR\r\n"}, {"RETR 1", c.answer}}));
+        PopScriptServer server(
+            kGreeting, PopScriptServer::afterLogon({{"UIDL", "-ERR\r\n"}, {"RETR 1", c.answer}}));
         CPop pop(server.host());
         ASSERT_TRUE(logon(pop));
         pop.setAnswerLimit(c.limit);
         EXPECT_EQ(pop.GetMail(1), c.ok) << c.what << ": " << pop.lastError();
-        if (c.ok) EXPECT_EQ(pop.EMail.MailBody, CEmail::fromMime("Subject: a\r\n\r\n" + longLines).MailBody);
-        else EXPECT_NE(pop.lastError().find("longer than"), std::string::npos) << c.what << ": " << pop.lastError();
+        if (c.ok)
+            EXPECT_EQ(pop.EMail.MailBody,
+                      CEmail::fromMime("Subject: a\r\n\r\n" + longLines).MailBody);
+        else
+            EXPECT_NE(pop.lastError().find("longer than"), std::string::npos)
+                << c.what << ": " << pop.lastError();
     }
 }
 
@@ -498,13 +544,15 @@ TEST_F(PopClientScript, ServerAddressesAndUnsafeTexts) {
     EXPECT_FALSE(pop.Logon("u", "p\r\nDELE 1"));
     ASSERT_TRUE(logon(pop));
     EXPECT_FALSE(pop.SendRemote("NOOP\r\nDELE 1"));
-    for (const std::string& line : server.received()) EXPECT_EQ(line.find("DELE"), std::string::npos) << line;
+    for (const std::string& line : server.received())
+        EXPECT_EQ(line.find("DELE"), std::string::npos) << line;
 }
 
 TEST_F(PopClientScript, APasswordEchoedByTheServerStaysOutOfTheError) {
-    PopScriptServer server("+OK\r\n", {{"CAPA", "+OK\r\n.\r\n"},
-                                       {"USER anna", "+OK\r\n"},
-                                       {"PASS Zeer-Geheim", "-ERR wrong password Zeer-Geheim for anna\r\n"}});
+    PopScriptServer server("+OK\r\n",
+                           {{"CAPA", "+OK\r\n.\r\n"},
+                            {"USER anna", "+OK\r\n"},
+                            {"PASS Zeer-Geheim", "-ERR wrong password Zeer-Geheim for anna\r\n"}});
     CPop pop(server.host());
     EXPECT_FALSE(pop.Logon("anna", "Zeer-Geheim"));
     EXPECT_EQ(pop.lastError().find("Zeer-Geheim"), std::string::npos) << pop.lastError();

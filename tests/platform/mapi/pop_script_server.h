@@ -24,11 +24,16 @@ public:
     struct Step {
         std::string expect;  ///< the command line, without CR LF
         std::string reply;   ///< sent as it stands (CR LF included)
-        enum Then { Go, Close, Silent } then = Go;  ///< after the reply: go on, hang up, or answer nothing more
+        enum Then {
+            Go,
+            Close,
+            Silent
+        } then = Go;  ///< after the reply: go on, hang up, or answer nothing more
     };
 
     /// The steps of a plain logon: CAPA without STLS, USER and PASS taken.
-    static std::vector<Step> logon(const std::string& user = "u", const std::string& password = "p") {
+    static std::vector<Step> logon(const std::string& user = "u",
+                                   const std::string& password = "p") {
         return {{"CAPA", "+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n"},
                 {"USER " + user, "+OK\r\n"},
                 {"PASS " + password, "+OK logged in\r\n"}};
@@ -48,7 +53,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listen_, 4) == 0 &&
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(listen_, 4) == 0 &&
             ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { serve(); });
@@ -77,7 +83,6 @@ public:
     int connections() const { return connections_; }
 
 private:
-
     bool waitReadable(int fd) {
         pollfd p{fd, POLLIN, 0};
         while (!stop_) {
@@ -124,7 +129,8 @@ private:
             }
             if (next >= steps_.size() || steps_[next].expect != line) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                mismatches_.push_back(line + " <- " + (next < steps_.size() ? steps_[next].expect : "(end)"));
+                mismatches_.push_back(line + " <- " +
+                                      (next < steps_.size() ? steps_[next].expect : "(end)"));
                 if (!sendAll(fd, "-ERR not in the script\r\n")) return;
                 continue;
             }

@@ -61,7 +61,8 @@ public:
     const std::string& problem() const { return problem_; }
     /// The address a client uses: "127.0.0.1:port", with "pop3s://" before it for Tls::Pop3s.
     std::string host() const {
-        return (tls_ == Tls::Pop3s ? "pop3s://" : "") + std::string("127.0.0.1:") + std::to_string(port_);
+        return (tls_ == Tls::Pop3s ? "pop3s://" : "") + std::string("127.0.0.1:") +
+               std::to_string(port_);
     }
     int port() const { return port_; }
     /// The test CA's certificate (trust it with [Mail] PopCaFile).
@@ -79,7 +80,8 @@ public:
                                  std::to_string(delivered_) + "P1.zorvtest";
         const auto tmp = maildir() / "tmp" / name;
         writeFile(tmp, raw);
-        if (::geteuid() == 0 && ::chown(tmp.c_str(), mailUid_, mailGid_) != 0) problem_ = "chown failed";
+        if (::geteuid() == 0 && ::chown(tmp.c_str(), mailUid_, mailGid_) != 0)
+            problem_ = "chown failed";
         std::filesystem::rename(tmp, maildir() / "new" / name);
         return name;
     }
@@ -138,7 +140,8 @@ private:
             problem = argv[0] + " could not be started";
             return false;
         }
-        if (p.waitFor(std::chrono::seconds(60)) != Process::WaitResult::Ended || p.exitCode() != 0) {
+        if (p.waitFor(std::chrono::seconds(60)) != Process::WaitResult::Ended ||
+            p.exitCode() != 0) {
             problem = argv[0] + " " + argv[1] + " failed";
             return false;
         }
@@ -172,18 +175,32 @@ private:
 
     bool makeCertificates() {
         const std::string d = dir_.string();
-        const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt",
+                                             "ec_paramgen_curve:prime256v1", "-nodes"};
         std::vector<std::string> ca = {"openssl", "req", "-x509"};
         ca.insert(ca.end(), ec.begin(), ec.end());
         ca.insert(ca.end(), {"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj",
                              "/CN=Zorv POP3 test CA"});
         std::vector<std::string> req = {"openssl", "req"};
         req.insert(req.end(), ec.begin(), ec.end());
-        req.insert(req.end(), {"-keyout", d + "/server.key", "-out", d + "/server.csr", "-subj", "/CN=127.0.0.1"});
+        req.insert(req.end(), {"-keyout", d + "/server.key", "-out", d + "/server.csr", "-subj",
+                               "/CN=127.0.0.1"});
         writeFile(dir_ / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-        const std::vector<std::string> sign = {"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA",
-                                               d + "/ca.pem", "-CAkey", d + "/ca.key", "-CAcreateserial",
-                                               "-out", d + "/server.pem", "-days", "2", "-extfile",
+        const std::vector<std::string> sign = {"openssl",
+                                               "x509",
+                                               "-req",
+                                               "-in",
+                                               d + "/server.csr",
+                                               "-CA",
+                                               d + "/ca.pem",
+                                               "-CAkey",
+                                               d + "/ca.key",
+                                               "-CAcreateserial",
+                                               "-out",
+                                               d + "/server.pem",
+                                               "-days",
+                                               "2",
+                                               "-extfile",
                                                d + "/server.ext"};
         return run(ca, problem_) && run(req, problem_) && run(sign, problem_);
     }
@@ -231,9 +248,11 @@ private:
             }
             internalUser = loginUser = me->pw_name;
         }
-        for (const char* sub : {"new", "cur", "tmp"}) std::filesystem::create_directories(maildir() / sub);
+        for (const char* sub : {"new", "cur", "tmp"})
+            std::filesystem::create_directories(maildir() / sub);
         if (::geteuid() == 0) {
-            for (const auto& p : {dir_ / "mail", maildir(), maildir() / "new", maildir() / "cur", maildir() / "tmp"})
+            for (const auto& p : {dir_ / "mail", maildir(), maildir() / "new", maildir() / "cur",
+                                  maildir() / "tmp"})
                 if (::chown(p.c_str(), mailUid_, mailGid_) != 0) {
                     problem_ = "cannot give the maildir to the mail user";
                     return;
@@ -247,30 +266,50 @@ private:
         const int plainPort = tls_ == Tls::Pop3s ? 0 : port_;
         const int tlsPort = tls_ == Tls::Pop3s ? port_ : 0;
         std::string conf =
-            "base_dir = " + d + "/run\n"
-            "state_dir = " + d + "/state\n"
-            "log_path = " + d + "/dovecot.log\n"
+            "base_dir = " + d +
+            "/run\n"
+            "state_dir = " +
+            d +
+            "/state\n"
+            "log_path = " +
+            d +
+            "/dovecot.log\n"
             "protocols = pop3\n"
             "listen = 127.0.0.1\n"
-            "ssl = " + std::string(tls ? "yes" : "no") + "\n" +
-            (tls ? "ssl_cert = <" + d + "/server.pem\nssl_key = <" + d + "/server.key\n"
-                   "ssl_min_protocol = TLSv1.2\n"
+            "ssl = " +
+            std::string(tls ? "yes" : "no") + "\n" +
+            (tls ? "ssl_cert = <" + d + "/server.pem\nssl_key = <" + d +
+                       "/server.key\n"
+                       "ssl_min_protocol = TLSv1.2\n"
                  : std::string()) +
-            "disable_plaintext_auth = " + std::string(tls ? "yes" : "no") + "\n"
+            "disable_plaintext_auth = " + std::string(tls ? "yes" : "no") +
+            "\n"
             "auth_mechanisms = plain\n"
             "auth_failure_delay = 0\n"
-            "default_internal_user = " + internalUser + "\n"
-            "default_login_user = " + loginUser + "\n"
+            "default_internal_user = " +
+            internalUser +
+            "\n"
+            "default_login_user = " +
+            loginUser +
+            "\n"
             "first_valid_uid = 0\n"
-            "mail_location = maildir:" + maildir().string() + "\n"
-            "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n"
-            "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) +
-            " gid=" + std::to_string(mailGid_) + " home=" + d + "/mail\n}\n"
+            "mail_location = maildir:" +
+            maildir().string() +
+            "\n"
+            "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " +
+            d +
+            "/passwd\n}\n"
+            "userdb {\n  driver = static\n  args = uid=" +
+            std::to_string(mailUid_) + " gid=" + std::to_string(mailGid_) + " home=" + d +
+            "/mail\n}\n"
             // No growing delay after a wrong password (the tests try wrong ones).
             "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
             "service pop3-login {\n"
-            "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " + std::to_string(plainPort) + "\n  }\n"
-            "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " + std::to_string(tlsPort) +
+            "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
+            std::to_string(plainPort) +
+            "\n  }\n"
+            "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " +
+            std::to_string(tlsPort) +
             "\n    ssl = yes\n  }\n"
             "}\n";
         writeFile(dir_ / "dovecot.conf", conf);
