@@ -326,15 +326,23 @@ int EMail::popNumber(size_t row, const CEmail& mail) {
     const auto pop = oPop.as<CPop>();
     if (row <= rowSession_.size() && rowSession_[row - 1] == popSession_)
         return static_cast<int>(row);
-    if (!mail.UniqueId.empty()) return pop->NumberOf(mail.UniqueId);
+    if (!mail.UniqueId.empty()) {
+        const int number = pop->NumberOf(mail.UniqueId);
+        if (number >= 0) return number;
+    }
     const std::string id = messageId(mail.MailHeader);
     if (id.empty()) return -1;
     const CEmail current = pop->EMail;
     int found = 0;
-    for (int n = 1; n <= pop->MailCount() && found == 0; ++n)
-        if (pop->GetMailHeaderOnly(n) && messageId(pop->EMail.MailHeader) == id) found = n;
+    bool complete = true;
+    for (int n = 1; n <= pop->MailCount() && found == 0; ++n) {
+        if (!pop->GetMailHeaderOnly(n))
+            complete = false;
+        else if (messageId(pop->EMail.MailHeader) == id)
+            found = n;
+    }
     pop->EMailAssign(current);
-    return found;
+    return found != 0 || complete ? found : -1;
 }
 
 bool EMail::deletePopMails(bool lNieuweLogin) {

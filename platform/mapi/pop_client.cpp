@@ -371,6 +371,7 @@ bool CPop::loadUids() {
     if (!exchange("UIDL", true, status, lines)) return false;
     uidsRead_ = true;
     uids_.clear();
+    uidsGiven_ = replyOk_;
     if (!replyOk_) return true;
     for (size_t at = 0; at < lines.size();) {
         size_t end = lines.find("\r\n", at);
@@ -398,7 +399,7 @@ std::string CPop::UniqueId(int n) {
 }
 
 int CPop::NumberOf(std::string_view uid) {
-    if (!loadUids()) return 0;
+    if (!loadUids() || !uidsGiven_) return -1;
     for (const auto& [number, id] : uids_)
         if (id == uid) return number;
     return 0;

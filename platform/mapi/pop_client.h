@@ -48,6 +48,7 @@ public:
     /// The unique id of mail `n` (UIDL); "" when the server gives none.
     std::string UniqueId(int n);
     /// The number that the mail with unique id `uid` has in this session; 0 when it is not there.
+    /// -1 when the server gives no unique ids or the list cannot be had.
     int NumberOf(std::string_view uid);
     /// Ends the session with QUIT (deletions take effect) and closes the connection.
     void Disconnect();
@@ -101,6 +102,7 @@ private:
     std::string error_;
     std::map<int, std::string> uids_;
     bool uidsRead_ = false;
+    bool uidsGiven_ = false;  // the server answered UIDL positively
 };
 
 }  // namespace zorv

@@ -226,5 +226,170 @@ TEST_F(PopScript, AMailThatCouldNotBeFetchedIsNotMarkedReadNorDeleted) {
     EXPECT_TRUE(server.mismatches().empty());
 }
 
+
+std::string mailWithId(const std::string& subject, const std::string& id) {
+    return "From: a@example.org\r\nTo: b@example.org\r\nSubject: " + subject +
+           "\r\nDate: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <" + id + ">\r\n\r\nTekst\r\n";
+}
+
+std::string retr(const std::string& mail) {
+    return "+OK\r\n" + mail + ".\r\n";
+}
+
+// The commands of the second session: those after the second PASS.
+std::vector<std::string> secondSession(const std::vector<std::string>& received) {
+    std::vector<std::string> after;
+    int logons = 0;
+    for (const auto& line : received) {
+        if (line.rfind("PASS ", 0) == 0) ++logons;
+        else if (logons == 2) after.push_back(line);
+    }
+    return after;
+}
+
+// Session 1 reads mails a and b; b is deleted, a's deletion fails.  Before the
+// new session mail c arrives where b was, so the numbers no longer match.
+std::vector<Step> firstSession(const std::string& uidl) {
+    return PopScriptServer::afterLogon({
+        {"STAT", "+OK 2 400\r\n"},
+        {"UIDL", uidl},
+        {"RETR 1", retr(mailWithId("a", "a@example.org"))},
+        {"RETR 2", retr(mailWithId("b", "b@example.org"))},
+        {"DELE 2", "+OK\r\n"},
+        {"DELE 1", "-ERR mailbox busy\r\n"},
+        {"QUIT", "+OK bye\r\n"},
+    });
+}
+
+TEST_F(PopScript, TheRetryAfterANewLogonFindsMailsByTheirUniqueId) {
+    std::vector<Step> steps = firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n");
+    for (const auto& step : PopScriptServer::afterLogon({
+             {"STAT", "+OK 2 400\r\n"},
+             {"UIDL", "+OK\r\n1 uid-c\r\n2 uid-a\r\n.\r\n"},
+             {"DELE 2", "+OK\r\n"},
+             {"QUIT", "+OK bye\r\n"},
+         }))
+        steps.push_back(step);
+    PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
+    EMail mail(Value::array({"P", server.host()}));
+    ASSERT_TRUE(mail.Logon("u", "p"));
+    mail.ReadPopMailContent();
+    EXPECT_TRUE(mail.DeleteMail(true));
+    EXPECT_TRUE(mail.Logoff());
+    EXPECT_EQ(secondSession(server.received()),
+              (std::vector<std::string>{"STAT", "UIDL", "DELE 2", "QUIT"}))
+        << "mail c, now number 1... must not be deleted; a is number 2 now";
+    EXPECT_TRUE(server.mismatches().empty());
+}
+
+TEST_F(PopScript, WithoutUniqueIdsTheRetryFindsMailsByMessageId) {
+    std::vector<Step> steps = firstSession("-ERR no UIDL here\r\n");
+    for (const auto& step : PopScriptServer::afterLogon({
+             {"STAT", "+OK 2 400\r\n"},
+             {"TOP 1 0", "+OK\r\nFrom: c@example.org\r\nTo: b@example.org\r\nSubject: c\r\n"
+                         "Date: Wed, 16 Dec 2026 11:00:00 +0100\r\nMessage-ID: <c@example.org>\r\n.\r\n"},
+             {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nTo: b@example.org\r\nSubject: a\r\n"
+                         "Date: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <a@example.org>\r\n.\r\n"},
+             {"DELE 2", "+OK\r\n"},
+             {"QUIT", "+OK bye\r\n"},
+         }))
+        steps.push_back(step);
+    PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
+    EMail mail(Value::array({"P", server.host()}));
+    ASSERT_TRUE(mail.Logon("u", "p"));
+    mail.ReadPopMailContent();
+    EXPECT_TRUE(mail.DeleteMail(true));
+    EXPECT_TRUE(mail.Logoff());
+    EXPECT_EQ(secondSession(server.received()),
+              (std::vector<std::string>{"STAT", "TOP 1 0", "TOP 2 0", "DELE 2", "QUIT"}));
+    EXPECT_TRUE(server.mismatches().empty());
+}
+
+TEST_F(PopScript, NewMailMeanwhileStopsTheRetryWithAReport) {
+    std::vector<Step> steps = firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n");
+    for (const auto& step : PopScriptServer::afterLogon({{"STAT", "+OK 3 600\r\n"}, {"QUIT", "+OK bye\r\n"}}))
+        steps.push_back(step);
+    PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
+    EMail mail(Value::array({"P", server.host()}));
+    TestVersie(true);
+    ASSERT_TRUE(mail.Logon("u", "p"));
+    mail.ReadPopMailContent();
+    EXPECT_FALSE(mail.DeleteMail(true));
+    ASSERT_EQ(test::ui().traces().size(), 1u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind(LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>"
+                                                              "Er is nieuwe mail bij gekomen.<.>"),
+                                                0),
+              0u)
+        << test::ui().traces()[0].text;
+    EXPECT_EQ(test::ui().traces()[0].text.find("p\r\n"), std::string::npos);
+    EXPECT_TRUE(mail.Logoff());
+    EXPECT_TRUE(server.mismatches().empty());
+}
+
+TEST_F(PopScript, WithoutANewLogonAFailedDeletionIsReported) {
+    PopScriptServer server("+OK ready\r\n", firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n"));
+    EMail mail(Value::array({"P", server.host()}));
+    TestVersie(true);
+    ASSERT_TRUE(mail.Logon("u", "p"));
+    mail.ReadPopMailContent();
+    EXPECT_FALSE(mail.DeleteMail(false));
+    ASSERT_EQ(test::ui().traces().size(), 1u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind(
+                  LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>Geen nieuwe login gevraagd.<.>"), 0),
+              0u);
+    EXPECT_TRUE(mail.Logoff());
+}
+
+TEST_F(PopScript, HeaderOnlyReadsAStatusLineThenTheHeader) {
+    PopScriptServer server("+OK ready\r\n",
+                           PopScriptServer::afterLogon({
+                               {"STAT", "+OK 3 600\r\n"},
+                               {"TOP 1 0", "+OK 120 octets\r\nFrom: \"Piet\" <piet@example.org>\r\n"
+                                           "To: een@example.org\r\nSubject: Kop\r\nDate: x\r\n.\r\n"},
+                               {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nSubject: zonder To\r\n.\r\n"},
+                               {"TOP 3 0", "-ERR Message 3 has been deleted\r\n"},
+                               {"TOP 4 0", "-ERR no such message\r\n"},
+                           }));
+    CPop pop(server.host());
+    ASSERT_TRUE(pop.Logon("u", "p"));
+    ASSERT_TRUE(pop.GetStatus());
+    ASSERT_TRUE(pop.GetMailHeaderOnly(1));
+    EXPECT_EQ(pop.EMail.FromName, "Piet");
+    EXPECT_EQ(pop.EMail.FromAddress, "piet@example.org");
+    EXPECT_EQ(pop.EMail.Subject, " Kop");
+
+    TestVersie(true);
+    EXPECT_FALSE(pop.GetMailHeaderOnly(2));
+    ASSERT_EQ(test::ui().calls().size(), 1u);
+    EXPECT_NE(test::ui().calls()[0].text.find("No header: To is missing."), std::string::npos)
+        << test::ui().calls()[0].text;
+
+    ASSERT_TRUE(pop.GetMailHeaderOnly(3));
+    EXPECT_EQ(pop.EMail.Subject, "Mail 3 is verwijderd");
+    EXPECT_FALSE(pop.GetMailHeaderOnly(4));
+    EXPECT_NE(test::ui().calls().back().text.find("Reply was not OK."), std::string::npos);
+    EXPECT_TRUE(server.mismatches().empty());
+}
+
+TEST_F(PopScript, CleanFetchDropsEncodedBlanksAtLineEnds) {
+    const std::string raw =
+        "From: a@example.org\r\nSubject: s\r\n\r\nabc=20\r\ndef=20 ghi\r\nend";
+    PopScriptServer server("+OK ready\r\n", PopScriptServer::afterLogon({
+                                                {"UIDL", "+OK\r\n1 x\r\n2 y\r\n.\r\n"},
+                                                {"RETR 1", retr(raw + "\r\n")},
+                                                {"RETR 2", "-ERR gone\r\n"},
+                                            }));
+    CPop pop(server.host());
+    ASSERT_TRUE(pop.Logon("u", "p"));
+    ASSERT_TRUE(pop.GetMailClean(1));
+    EXPECT_EQ(pop.EMail.MailBody, "abc\r\ndef=20 ghi\r\nend\r\n");
+    EXPECT_FALSE(pop.GetMailClean(2));
+    EXPECT_TRUE(pop.EMail.IsEmpty());
+
+    const CEmail other = CEmail::fromMime("Subject: ander\r\n\r\nx");
+    EXPECT_EQ(&pop.EMailAssign(other), &pop);
+    EXPECT_EQ(pop.EMail.Subject, "ander");
+}
+
 }  // namespace
 }  // namespace zorv

@@ -377,7 +377,7 @@ TEST_F(PopClientScript, RefusedCommandsGiveFalseAndKeepTheSession) {
     CPop pop(server.host());
     ASSERT_TRUE(logon(pop));
     EXPECT_EQ(pop.UniqueId(1), "");
-    EXPECT_EQ(pop.NumberOf("abc"), 0);
+    EXPECT_EQ(pop.NumberOf("abc"), -1) << "no ids: the mail cannot be told";
     EXPECT_FALSE(pop.GetMail(1));
     EXPECT_NE(pop.lastError().find("no such message"), std::string::npos) << pop.lastError();
     EXPECT_FALSE(pop.DeleteMail(1));
@@ -466,7 +466,7 @@ TEST_F(PopClientScript, ADroppedConnectionGivesFalseEverywhere) {
     EXPECT_FALSE(pop.GetStatus());
     EXPECT_FALSE(pop.SendRemote("NOOP"));
     EXPECT_FALSE(pop.RecvRemote());
-    EXPECT_EQ(pop.NumberOf("a"), 0);
+    EXPECT_EQ(pop.NumberOf("a"), -1);
     pop.Disconnect();
     EXPECT_FALSE(pop.connected());
 }

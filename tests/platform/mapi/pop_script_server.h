@@ -46,8 +46,11 @@ public:
         return all;
     }
 
-    PopScriptServer(std::string greeting, std::vector<Step> steps)
-        : greeting_(std::move(greeting)), steps_(std::move(steps)) {
+    /// Whether every connection starts the script again or goes on where the last one stopped.
+    enum class Sessions { Restart, Continue };
+
+    PopScriptServer(std::string greeting, std::vector<Step> steps, Sessions sessions = Sessions::Restart)
+        : greeting_(std::move(greeting)), steps_(std::move(steps)), sessions_(sessions) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -121,7 +124,8 @@ private:
     void session(int fd) {
         if (!sendAll(fd, greeting_)) return;
         std::string pending, line;
-        size_t next = 0;
+        size_t fromStart = 0;
+        size_t& next = sessions_ == Sessions::Continue ? continued_ : fromStart;
         while (readCommand(fd, pending, line)) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -159,6 +163,8 @@ private:
 
     std::string greeting_;
     std::vector<Step> steps_;
+    Sessions sessions_;
+    size_t continued_ = 0;
     int listen_ = -1;
     int port_ = 0;
     std::thread thread_;
