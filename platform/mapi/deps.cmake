@@ -12,3 +12,7 @@ set_property(TARGET ${target} PROPERTY SOURCES ${_zorv_sources})
 add_library(zorv_mapi MODULE ${_zorv_provider_sources})
 target_link_libraries(zorv_mapi PRIVATE ZORV_ALG)
 target_link_options(zorv_mapi PRIVATE -Wl,-Bsymbolic)
+
+# Received mail is taken apart with GMime.
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+target_link_libraries(${target} PUBLIC PkgConfig::GMIME)
