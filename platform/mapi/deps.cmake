@@ -16,3 +16,6 @@ target_link_options(zorv_mapi PRIVATE -Wl,-Bsymbolic)
 # POP3 over TLS with OpenSSL.
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${target} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+# Received mail is taken apart with GMime.
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+target_link_libraries(${target} PUBLIC PkgConfig::GMIME)

@@ -2,7 +2,7 @@
 // The provider's inbox: the Maildir folder named by the setting [Mail]
 // Maildir.  Mails are taken from its "new" and "cur" folders in the order of
 // delivery; a mail's id is the number of its file, which stays the same when
-// the mail is marked read.  Attachments are not read.
+// the mail is marked read.  Attachments are not saved.
 
 #include <string>
 
