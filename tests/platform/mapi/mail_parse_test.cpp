@@ -345,15 +345,25 @@ TEST(MailParse, NulBytesDoNotCutOrBreakTheMail) {
     EXPECT_EQ(mail.FromAddress, "a@example.org");
 }
 
-TEST(MailParse, DeeplyNestedMultipartsDoNotCrash) {
-    std::string raw = "From: a@example.org\r\nSubject: Diep\r\n";
+TEST(MailParse, DeeplyNestedPartsDoNotCrash) {
+    std::string multiparts = "From: a@example.org\r\nSubject: Diep\r\n";
     for (int i = 0; i < 2000; ++i)
-        raw += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n--b" +
-               std::to_string(i) + "\r\n";
-    raw += "Content-Type: text/plain\r\n\r\nOnderin\r\n";
-    const CEmail mail = CEmail::fromMime(raw);
+        multiparts += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) +
+                      "\r\n\r\n--b" + std::to_string(i) + "\r\n";
+    multiparts += "Content-Type: text/plain\r\n\r\nOnderin\r\n";
+    CEmail mail = CEmail::fromMime(multiparts);
     EXPECT_EQ(mail.Subject, "Diep");
     EXPECT_TRUE(mail.AttachmentFileList.empty());
+
+    // Mails forwarded inside mails, 2000 deep: one attachment, the outer forwarded mail.
+    std::string messages = "From: a@example.org\r\nSubject: Doorgestuurd\r\n";
+    for (int i = 0; i < 2000; ++i)
+        messages += "Content-Type: message/rfc822\r\n\r\nSubject: laag\r\n";
+    messages += "\r\nOnderin\r\n";
+    mail = CEmail::fromMime(messages);
+    EXPECT_EQ(mail.Subject, "Doorgestuurd");
+    EXPECT_EQ(mail.MailBody, "");
+    EXPECT_TRUE(mail.AttachmentFileList.empty()) << "an inline forwarded mail without a name";
 }
 
 TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
