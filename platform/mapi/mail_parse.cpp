@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "platform/mapi/mail_message.h"
@@ -127,8 +128,8 @@ std::string decodedContent(GMimePart* part) {
 
 std::string partText(GMimePart* part) {
     const std::string bytes = decodedContent(part);
-    return crLf(toAnsi(bytes, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part),
-                                                                         "charset")));
+    return crLf(
+        toAnsi(bytes, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset")));
 }
 
 // --- attachments ------------------------------------------------------------
@@ -169,7 +170,8 @@ std::string safeName(std::string given) {
     if (isDeviceName(name)) name = "_" + name;
     if (utf8Size(name) > kMaxNameBytes) {
         const size_t dot = name.rfind('.');
-        std::string ext = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+        std::string ext =
+            dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
         std::string base = name.substr(0, name.size() - ext.size());
         while (!base.empty() && utf8Size(base) + utf8Size(ext) > kMaxNameBytes) base.pop_back();
         while (!base.empty() && (base.back() == '.' || base.back() == ' ')) base.pop_back();
@@ -210,16 +212,17 @@ public:
     // The full path of the saved file (the name alone without a folder); "" when it failed.
     std::string save(const std::string& givenName, std::string_view data) {
         const std::string name = safeName(givenName);
-        for (int n = 1; n < 10000; ++n) {
-            const std::string candidate = numberedName(name, n);
+        int& next = next_[name];
+        for (next = std::max(next, 1); next < kMaxNumber; ++next) {
+            const std::string candidate = numberedName(name, next);
             if (used_.count(candidate)) continue;
             if (dir_.empty()) {
                 used_.insert(candidate);
                 return candidate;
             }
             const fs::path path = dir_ / ansiToUtf8(candidate);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  0600);
+            const int fd =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
                 return {};
@@ -238,7 +241,9 @@ public:
 
 private:
     fs::path dir_;
-    std::set<std::string> used_;  // names given to this mail's attachments
+    static constexpr int kMaxNumber = 100000;
+    std::set<std::string> used_;       // names given to this mail's attachments
+    std::map<std::string, int> next_;  // per name: the number to try next
 };
 
 // --- walking the parts ------------------------------------------------------
@@ -270,13 +275,15 @@ void readParts(GMimeObject* top, CEmail& mail, AttachmentSaver& saver) {
             continue;
         }
         const char* disposition = g_mime_object_get_disposition(object);
-        const bool markedAttachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+        const bool markedAttachment =
+            disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
         if (GMIME_IS_MESSAGE_PART(object)) {
-            if (!markedAttachment) continue;
-            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
             const char* given = g_mime_object_get_content_disposition_parameter(object, "filename");
-            const std::string path =
-                saver.save(given ? mime::ansi(given) : "bijlage.eml", inner ? messageText(inner) : "");
+            if (!given) given = g_mime_object_get_content_type_parameter(object, "name");
+            if (!markedAttachment && !(given && *given)) continue;
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            const std::string path = saver.save(given && *given ? mime::ansi(given) : "bijlage.eml",
+                                                inner ? messageText(inner) : "");
             if (!path.empty()) mail.AttachmentFileList.push_back(path);
             continue;
         }
@@ -343,7 +350,8 @@ CEmail CEmail::fromMime(std::string_view raw, const fs::path& attachmentDir) {
     mail.Subject = headerText(mime::ansi(g_mime_message_get_subject(message.get())));
     const auto from = mime::mailboxes(g_mime_message_get_from(message.get()));
     if (!from.empty()) {
-        mail.FromName = headerText(mime::ansi(internet_address_get_name(INTERNET_ADDRESS(from[0]))));
+        mail.FromName =
+            headerText(mime::ansi(internet_address_get_name(INTERNET_ADDRESS(from[0]))));
         mail.FromAddress = headerText(mime::ansi(internet_address_mailbox_get_addr(from[0])));
     }
     mail.DestList = addresses(g_mime_message_get_to(message.get()));

@@ -17,8 +17,9 @@ std::vector<MimeMailbox> mimeMailboxes(std::string_view mail, std::string_view f
     if (!raw) return out;
     mime::Handle<InternetAddressList> list(internet_address_list_parse(options.get(), raw));
     for (InternetAddressMailbox* mailbox : mime::mailboxes(list.get()))
-        out.push_back({CEmail::headerText(mime::ansi(internet_address_get_name(INTERNET_ADDRESS(mailbox)))),
-                       CEmail::headerText(mime::ansi(internet_address_mailbox_get_addr(mailbox)))});
+        out.push_back(
+            {CEmail::headerText(mime::ansi(internet_address_get_name(INTERNET_ADDRESS(mailbox)))),
+             CEmail::headerText(mime::ansi(internet_address_mailbox_get_addr(mailbox)))});
     return out;
 }
 

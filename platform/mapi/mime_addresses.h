@@ -8,7 +8,7 @@
 namespace zorv {
 
 struct MimeMailbox {
-    std::string name;     ///< decoded, without quotes; "" when the mail gives none
+    std::string name;  ///< decoded, without quotes; "" when the mail gives none
     std::string address;
 };
 

@@ -52,7 +52,8 @@ std::vector<InternetAddressMailbox*> mailboxes(InternetAddressList* list) {
             const int n = members ? internet_address_list_length(members) : 0;
             for (int j = 0; j < n; ++j) {
                 InternetAddress* member = internet_address_list_get_address(members, j);
-                if (INTERNET_ADDRESS_IS_MAILBOX(member)) out.push_back(INTERNET_ADDRESS_MAILBOX(member));
+                if (INTERNET_ADDRESS_IS_MAILBOX(member))
+                    out.push_back(INTERNET_ADDRESS_MAILBOX(member));
             }
         }
     }

@@ -60,7 +60,8 @@ const InboxFile* findFile(const std::vector<InboxFile>& files, const std::string
 
 // The line end that closes the text belongs to the mail's layout, not to the note.
 std::string withoutLastLineEnd(std::string text) {
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
     return text;
 }
 
@@ -138,7 +139,8 @@ ULONG readMail(const std::string& id, FLAGS flags, MapiMessage** out) {
     std::string body;
     if (!(flags & MAPI_ENVELOPE_ONLY)) body = withoutLastLineEnd(mail.MailBody);
     m.lpszNoteText = read->keep(body);
-    const QDateTime date = QDateTime::fromString(QString::fromStdString(mail.TimeStamp), Qt::RFC2822Date);
+    const QDateTime date =
+        QDateTime::fromString(QString::fromStdString(mail.TimeStamp), Qt::RFC2822Date);
     m.lpszDateReceived =
         read->keep(date.isValid() ? date.toLocalTime().toString("yyyy/MM/dd HH:mm").toStdString()
                                   : std::string());

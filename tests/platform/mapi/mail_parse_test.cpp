@@ -39,7 +39,8 @@ std::vector<std::string> folderNames(const fs::path& dir) {
 }
 
 // A mail with one attachment of the given Content-Disposition line.
-std::string mailWithAttachment(const std::string& disposition, const std::string& data = "aGFsbG8=") {
+std::string mailWithAttachment(const std::string& disposition,
+                               const std::string& data = "aGFsbG8=") {
     return crlf(
         "From: a@example.org\nSubject: s\nMIME-Version: 1.0\n"
         "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: text/plain\n\ntekst\n"
@@ -112,16 +113,16 @@ TEST(MailParse, AttachmentsAreSavedDecodedBesideTheBody) {
         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; "
         "filename=\"rapport.pdf\"\n\nJVBERi0xLjQKAP8=\n"
         "--MIX\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
-        "quoted-printable\nContent-Disposition: attachment; filename=\"=?UTF-8?Q?lijst_=C3=A9.txt?=\"\n\n"
+        "quoted-printable\nContent-Disposition: attachment; "
+        "filename=\"=?UTF-8?Q?lijst_=C3=A9.txt?=\"\n\n"
         "regel=3Dwaarde=\nvervolg\n"
         "--MIX\nContent-Type: text/plain\nContent-Disposition: inline\n\ntweede tekst\n--MIX--\n");
     const fs::path dir = test::tempDir() / "bijlagen";
     const CEmail mail = CEmail::fromMime(raw, dir);
     EXPECT_EQ(mail.MailBody, "Zie bijlage, caf\xE9");
     EXPECT_EQ(mail.BodyHtml, "<p>Zie</p>");
-    ASSERT_EQ(mail.AttachmentFileList,
-              (std::vector<std::string>{(dir / "rapport.pdf").string(),
-                                        dir.string() + "/lijst \xE9.txt"}))
+    ASSERT_EQ(mail.AttachmentFileList, (std::vector<std::string>{(dir / "rapport.pdf").string(),
+                                                                 dir.string() + "/lijst \xE9.txt"}))
         << "paths are Windows-1252 texts; on disk the name is UTF-8";
     EXPECT_EQ(test::readFile(dir / "rapport.pdf"), std::string("%PDF-1.4\n\0\xFF", 11));
     EXPECT_EQ(test::readFile(dir / "lijst \xC3\xA9.txt"), "regel=waardevervolg");
@@ -132,16 +133,34 @@ TEST(MailParse, AttachmentsAreSavedDecodedBesideTheBody) {
     const fs::path before = test::tempDir();
     const auto namesBefore = folderNames(before);
     const CEmail listed = CEmail::fromMime(raw);
-    EXPECT_EQ(listed.AttachmentFileList, (std::vector<std::string>{"rapport.pdf", "lijst \xE9.txt"}));
+    EXPECT_EQ(listed.AttachmentFileList,
+              (std::vector<std::string>{"rapport.pdf", "lijst \xE9.txt"}));
     EXPECT_EQ(folderNames(before), namesBefore);
     EXPECT_EQ(listed.MailBody, mail.MailBody);
 }
 
+TEST(MailParse, AForwardedMailIsAnAttachmentAndANamelessInlinePartIsNot) {
+    const fs::path dir = test::tempDir() / "door";
+    const CEmail mail = CEmail::fromMime(
+        crlf("From: a@example.org\nSubject: Fw: oud\nContent-Type: multipart/mixed; boundary=B\n\n"
+             "--B\nContent-Type: text/plain\n\nZie onder\n"
+             "--B\nContent-Type: image/png\nContent-Disposition: inline\n\nPNG\n"
+             "--B\nContent-Type: message/rfc822\nContent-Disposition: attachment\n\n"
+             "From: b@example.org\nSubject: oud\n\nOude tekst\n--B--\n"),
+        dir);
+    EXPECT_EQ(mail.Subject, "Fw: oud");
+    EXPECT_EQ(mail.MailBody, "Zie onder") << "the forwarded text is no body";
+    ASSERT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / "bijlage.eml").string()});
+    const std::string saved = test::readFile(dir / "bijlage.eml");
+    EXPECT_NE(saved.find("Subject: oud"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Oude tekst"), std::string::npos) << saved;
+}
+
 TEST(MailParse, QuotedPrintableBodiesAreDecoded) {
-    const CEmail mail = CEmail::fromMime(crlf(
-        "From: a@example.org\nContent-Type: text/plain; charset=utf-8\n"
-        "Content-Transfer-Encoding: quoted-printable\n\n"
-        "Einde met blank=20\nEen lange regel die hier =\ndoorloopt\nPrijs =E2=82=AC 5\n"));
+    const CEmail mail = CEmail::fromMime(
+        crlf("From: a@example.org\nContent-Type: text/plain; charset=utf-8\n"
+             "Content-Transfer-Encoding: quoted-printable\n\n"
+             "Einde met blank=20\nEen lange regel die hier =\ndoorloopt\nPrijs =E2=82=AC 5\n"));
     EXPECT_EQ(mail.MailBody,
               "Einde met blank \r\nEen lange regel die hier doorloopt\r\nPrijs \x80 5\r\n");
 }
@@ -155,7 +174,8 @@ TEST(MailParse, CharsetsBecomeWindows1252) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"UTF-8 body, Q-encoded subject", "Subject: =?UTF-8?Q?Caf=C3=A9?=\nContent-Type: text/plain; charset=UTF-8\n",
+        {"UTF-8 body, Q-encoded subject",
+         "Subject: =?UTF-8?Q?Caf=C3=A9?=\nContent-Type: text/plain; charset=UTF-8\n",
          "cr\xC3\xA8me \xE2\x82\xAC", "Caf\xE9", "cr\xE8me \x80"},
         {"ISO-8859-1 body, B-encoded subject",
          "Subject: =?ISO-8859-1?B?Q2Fm6Q==?=\nContent-Type: text/plain; charset=iso-8859-1\n",
@@ -174,11 +194,13 @@ TEST(MailParse, CharsetsBecomeWindows1252) {
         {"undeclared UTF-8", "Subject: Caf\xC3\xA9\n", "cr\xC3\xA8me", "Caf\xE9", "cr\xE8me"},
         {"undeclared 8-bit that is no UTF-8", "Subject: Caf\xE9\n", "cr\xE8me", "Caf\xE9",
          "cr\xE8me"},
-        {"an unknown charset keeps the bytes", "Subject: =?x-onbekend?Q?a?=\nContent-Type: text/plain; charset=x-onbekend\n",
-         "cr\xE8me", "a", "cr\xE8me"},
+        {"an unknown charset keeps the bytes",
+         "Subject: =?x-onbekend?Q?a?=\nContent-Type: text/plain; charset=x-onbekend\n", "cr\xE8me",
+         "a", "cr\xE8me"},
     };
     for (const auto& c : cases) {
-        const CEmail mail = CEmail::fromMime(crlf("From: a@example.org\n" + c.headers + "\n" + c.body));
+        const CEmail mail =
+            CEmail::fromMime(crlf("From: a@example.org\n" + c.headers + "\n" + c.body));
         EXPECT_EQ(mail.Subject, c.subject) << c.what;
         EXPECT_EQ(mail.MailBody, c.text) << c.what;
     }
@@ -254,7 +276,8 @@ TEST(MailParse, EmptyAndHeaderlessInputGiveEmptyFields) {
 TEST(MailParse, ABoundaryThatNeverEndsKeepsWhatCameBeforeTheEnd) {
     const fs::path dir = test::tempDir() / "b";
     const CEmail mail = CEmail::fromMime(
-        crlf("From: a@example.org\nSubject: Afgebroken\nContent-Type: multipart/mixed; boundary=Z\n\n"
+        crlf("From: a@example.org\nSubject: Afgebroken\nContent-Type: multipart/mixed; "
+             "boundary=Z\n\n"
              "--Z\nContent-Type: text/plain\n\nBegin\n--Z\nContent-Type: application/octet-stream\n"
              "Content-Disposition: attachment; filename=half.bin\n\nabc"),
         dir);
@@ -293,19 +316,22 @@ TEST(MailParse, BadEncodingsGiveWhatCanBeRead) {
     const std::vector<Case> cases = {
         {"base64 with foreign characters", "Content-Transfer-Encoding: base64\n", "aGFs!!bG8=\n",
          "hallo"},
-        {"base64 cut short: the whole bytes", "Content-Transfer-Encoding: base64\n", "aGFsbG", "hal"},
+        {"base64 cut short: the whole bytes", "Content-Transfer-Encoding: base64\n", "aGFsbG",
+         "hal"},
         {"quoted-printable with bad escapes", "Content-Transfer-Encoding: quoted-printable\n",
          "a=ZZb=4\n", "a=ZZb=4\r\n"},
         {"an unknown transfer encoding", "Content-Transfer-Encoding: x-raar\n", "tekst\n",
          "tekst\r\n"},
-        {"invalid UTF-8 in a UTF-8 part", "Content-Type: text/plain; charset=utf-8\n",
-         "a\xC3(b\n", "a\xC3(b\r\n"},
+        {"invalid UTF-8 in a UTF-8 part", "Content-Type: text/plain; charset=utf-8\n", "a\xC3(b\n",
+         "a\xC3(b\r\n"},
     };
     for (const auto& c : cases) {
-        const CEmail mail = CEmail::fromMime(crlf("From: a@example.org\n" + c.headers + "\n" + c.body));
+        const CEmail mail =
+            CEmail::fromMime(crlf("From: a@example.org\n" + c.headers + "\n" + c.body));
         EXPECT_EQ(mail.MailBody, c.text) << c.what;
     }
-    const CEmail badWord = CEmail::fromMime(crlf("Subject: =?UTF-8?B?!!!?= en =?UTF-8?Q?=ZZ?=\n\nt"));
+    const CEmail badWord =
+        CEmail::fromMime(crlf("Subject: =?UTF-8?B?!!!?= en =?UTF-8?Q?=ZZ?=\n\nt"));
     EXPECT_FALSE(badWord.Subject.empty());
 }
 
@@ -319,15 +345,25 @@ TEST(MailParse, NulBytesDoNotCutOrBreakTheMail) {
     EXPECT_EQ(mail.FromAddress, "a@example.org");
 }
 
-TEST(MailParse, DeeplyNestedMultipartsDoNotCrash) {
-    std::string raw = "From: a@example.org\r\nSubject: Diep\r\n";
+TEST(MailParse, DeeplyNestedPartsDoNotCrash) {
+    std::string multiparts = "From: a@example.org\r\nSubject: Diep\r\n";
     for (int i = 0; i < 2000; ++i)
-        raw += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n--b" +
-               std::to_string(i) + "\r\n";
-    raw += "Content-Type: text/plain\r\n\r\nOnderin\r\n";
-    const CEmail mail = CEmail::fromMime(raw);
+        multiparts += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) +
+                      "\r\n\r\n--b" + std::to_string(i) + "\r\n";
+    multiparts += "Content-Type: text/plain\r\n\r\nOnderin\r\n";
+    CEmail mail = CEmail::fromMime(multiparts);
     EXPECT_EQ(mail.Subject, "Diep");
     EXPECT_TRUE(mail.AttachmentFileList.empty());
+
+    // Mails forwarded inside mails, 2000 deep: one attachment, the outer forwarded mail.
+    std::string messages = "From: a@example.org\r\nSubject: Doorgestuurd\r\n";
+    for (int i = 0; i < 2000; ++i)
+        messages += "Content-Type: message/rfc822\r\n\r\nSubject: laag\r\n";
+    messages += "\r\nOnderin\r\n";
+    mail = CEmail::fromMime(messages);
+    EXPECT_EQ(mail.Subject, "Doorgestuurd");
+    EXPECT_EQ(mail.MailBody, "");
+    EXPECT_TRUE(mail.AttachmentFileList.empty()) << "an inline forwarded mail without a name";
 }
 
 TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
@@ -376,9 +412,10 @@ TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {
         "--B\nContent-Disposition: attachment; filename=al.txt\n\nnieuw\n"
         "--B\nContent-Disposition: attachment; filename=link.txt\n\nkwaad\n--B--\n");
     const CEmail mail = CEmail::fromMime(raw, dir);
-    EXPECT_EQ(mail.AttachmentFileList,
-              (std::vector<std::string>{(dir / "twee.txt").string(), (dir / "twee (2).txt").string(),
-                                        (dir / "al (2).txt").string(), (dir / "link (2).txt").string()}));
+    EXPECT_EQ(
+        mail.AttachmentFileList,
+        (std::vector<std::string>{(dir / "twee.txt").string(), (dir / "twee (2).txt").string(),
+                                  (dir / "al (2).txt").string(), (dir / "link (2).txt").string()}));
     EXPECT_EQ(test::readFile(dir / "twee.txt"), "een");
     EXPECT_EQ(test::readFile(dir / "twee (2).txt"), "twee");
     EXPECT_EQ(test::readFile(dir / "al.txt"), "van tevoren");
