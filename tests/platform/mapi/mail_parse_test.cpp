@@ -371,9 +371,11 @@ TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
         std::string disposition;
         std::string saved;
     };
+    // Names that would escape point into the test's own folder, never at system files.
+    const fs::path outside = test::tempDir() / "buiten";
     const std::vector<Case> cases = {
-        {"Content-Disposition: attachment; filename=\"../../etc/passwd\"", "passwd"},
-        {"Content-Disposition: attachment; filename=\"/abs/x\"", "x"},
+        {"Content-Disposition: attachment; filename=\"../buiten/passwd\"", "passwd"},
+        {"Content-Disposition: attachment; filename=\"" + (outside / "x").string() + "\"", "x"},
         {"Content-Disposition: attachment; filename=\"a\\\\b\"", "b"},
         {"Content-Disposition: attachment; filename=\"..\"", "bijlage"},
         {"Content-Disposition: attachment; filename=\"CON\"", "_CON"},
@@ -394,7 +396,7 @@ TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
         EXPECT_EQ(folderNames(dir), std::vector<std::string>{c.saved}) << c.disposition;
         EXPECT_EQ(test::readFile(dir / c.saved), "hallo") << c.disposition;
     }
-    EXPECT_FALSE(fs::exists(test::tempDir() / "etc"));
+    EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {

@@ -213,16 +213,18 @@ TEST_F(PopClientMailbox, CountsFetchesAndIdentifiesTheMails) {
     }
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
-    EXPECT_NE(pop.EMail.MailBody.find("caf=E9=20\r\n"), std::string::npos);
+    EXPECT_NE(pop.EMail.MailBody.find("tweede regel caf\xe9 \r\nderde"), std::string::npos)
+        << pop.EMail.MailBody;
     EXPECT_EQ(pop.NumberOf("geen-id"), 0);
     EXPECT_EQ(pop.UniqueId(4), "");
 
+    const size_t folders = attachmentFolders().size();
     ASSERT_TRUE(pop.GetMail(1));
     EXPECT_NE(
         pop.EMail.MailBody.find("\r\n.begint met een punt\r\n..twee punten\r\n.\r\nlaatste\r\n"),
         std::string::npos)
         << pop.EMail.MailBody;
-    EXPECT_TRUE(attachmentFolders().empty()) << "a mail without attachments leaves no folder";
+    EXPECT_EQ(attachmentFolders().size(), folders) << "a mail without attachments leaves no folder";
 
     EXPECT_FALSE(pop.GetMail(4));
     EXPECT_FALSE(pop.lastError().empty());
