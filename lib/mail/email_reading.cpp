@@ -272,6 +272,7 @@ bool EMail::readPopMail() {
     MaakLeeg();
     pszMessageID.clear();
     const auto pop = oPop.as<CPop>();
+    if (!aMailContent.isArray()) aMailContent = Value(Array{});
     Array& rows = *aMailContent.asArray();
     const size_t index = dwMailIndex;
     std::shared_ptr<CEmail> mail;
