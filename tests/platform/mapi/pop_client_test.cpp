@@ -117,7 +117,8 @@ TEST(PopClientDovecot, TheCertificateIsCheckedForStlsAndPop3s) {
         PopTestServer server(tls);
         ZORV_REQUIRE_POP_SERVER(server);
         const std::string scheme = tls == PopTestServer::Tls::Pop3s ? "pop3s://" : "";
-        const std::string byName = scheme + "localhost:" + std::to_string(server.port());
+        // The server also listens on 127.0.0.2, which its certificate does not name.
+        const std::string otherAddress = scheme + "127.0.0.2:" + std::to_string(server.port());
         struct Case {
             const char* what;
             std::string settings;
@@ -127,8 +128,8 @@ TEST(PopClientDovecot, TheCertificateIsCheckedForStlsAndPop3s) {
         const std::vector<Case> cases = {
             {"untrusted CA", "", server.host(), false},
             {"untrusted CA, plain allowed", "PopAllowPlain=1\n", server.host(), false},
-            {"trusted CA, name not in the certificate", "PopCaFile=" + server.caFile() + "\n",
-             byName, false},
+            {"trusted CA, address not in the certificate", "PopCaFile=" + server.caFile() + "\n",
+             otherAddress, false},
             {"trusted CA", "PopCaFile=" + server.caFile() + "\n", server.host(), true},
         };
         for (const Case& c : cases) {

@@ -275,7 +275,7 @@ private:
             d +
             "/dovecot.log\n"
             "protocols = pop3\n"
-            "listen = 127.0.0.1\n"
+            "listen = 127.0.0.1, 127.0.0.2\n"
             "ssl = " +
             std::string(tls ? "yes" : "no") + "\n" +
             (tls ? "ssl_cert = <" + d + "/server.pem\nssl_key = <" + d +
@@ -305,10 +305,10 @@ private:
             // No growing delay after a wrong password (the tests try wrong ones).
             "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
             "service pop3-login {\n"
-            "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
+            "  inet_listener pop3 {\n    address = 127.0.0.1, 127.0.0.2\n    port = " +
             std::to_string(plainPort) +
             "\n  }\n"
-            "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " +
+            "  inet_listener pop3s {\n    address = 127.0.0.1, 127.0.0.2\n    port = " +
             std::to_string(tlsPort) +
             "\n    ssl = yes\n  }\n"
             "}\n";
