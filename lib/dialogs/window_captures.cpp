@@ -7,9 +7,11 @@
 
 #include "lib/dialogs/pictures.h"
 #include "lib/general/file_ops.h"
+#include "lib/general/message.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/dib_image.h"
+#include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 
@@ -53,14 +55,19 @@ bool DialogWindow::WindowToPicture(std::string_view fileName, const Value& margi
 }
 
 bool DataWindow::MonitorToPicture(std::string_view fileName) {
+    ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
     if (!Contains(target, ".")) target += ".PNG";
     FileDel(target);
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
-    const DibImage image = DibImage::fromImage(picture);
-    return image.saveAsPng(target) && fileExists(target);
+    if (picture.isNull()) {
+        ZORV_LINE();
+        ToonMelding("SU", "Het scherm geeft geen beeld van het window.", handle());
+        return false;
+    }
+    return DibImage::fromImage(picture).saveAsPng(target) && fileExists(target);
 }
 
 bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
