@@ -59,6 +59,15 @@ TEST(PictureDimension, ReadsTheSizeOfAcceptedFiles) {
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
+TEST(PictureDimension, AccentedFileName) {
+    // The name on disk is UTF-8; the library's text is Windows-1252.
+    const std::string onDisk = picture("caf\xC3\xA9.png", "png", 4, 2);
+    const std::string ansi = (test::tempDir() / "caf").string() + "\xE9.png";
+    EXPECT_EQ(PictureDimension(ansi), Dimension(4, 2)) << onDisk;
+    EXPECT_TRUE(PictureSaveAs(ansi, "Format(BMP)"));
+    EXPECT_EQ(formatOf((test::tempDir() / "caf\xC3\xA9.BMP").string()), "bmp");
+}
+
 TEST(PictureDimension, ReportsWhatItCannotRead) {
     TestVersie(true);
     const std::string missing = (test::tempDir() / "weg.png").string();
