@@ -45,8 +45,8 @@ public:
     void DrawLine(const Point& from, const Point& to, const std::optional<Pen>& pen = {});
     /// Draws a rectangle of `size` at `point`, outlined with `pen` and filled with `brush`
     /// (the surface's own when absent).
-    void DrawRectangle(const Point& point, const Dimension& size, const std::optional<Pen>& pen = {},
-                       const std::optional<Brush>& brush = {});
+    void DrawRectangle(const Point& point, const Dimension& size,
+                       const std::optional<Pen>& pen = {}, const std::optional<Brush>& brush = {});
     /// Draws a connected line through two to five points in the surface's pen,
     /// each coordinate scaled by the window's `FWS` and `FHS`; absent points
     /// are passed over.
