@@ -31,6 +31,9 @@ public:
     /// between the dialog and the shell window takes off its origin and 3
     /// pixels of frame; a coordinate that is not a number gives 0.
     DialogWindow& OriginToShell(const Value& x, const Value& y);
+    /// Captures the window into an image file (".PNG" added to a name without
+    /// a point), cutting `margin` pixels from every side; TRUE when the file is there.
+    bool WindowToPicture(std::string_view fileName, const Value& margin = {});
 
 protected:
     void reject() override;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ public:
     virtual GuiWindow& SluitWindow() = 0;
     /// Maximises the window and brings it to the foreground; returns the window.
     GuiWindow& WindowToTop();
+    /// Writes the window's image as a JPEG file, whatever the name's extension
+    /// (default: Window.jpg in the temporary folder); TRUE when the file is there.
+    bool ScreenDumpToFile(std::optional<std::string_view> fileName = std::nullopt);
 
     /// Calls the public slot or invokable method named like the control (case
     /// ignored, no arguments), else `ButtonClick`.

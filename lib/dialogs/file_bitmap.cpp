@@ -1,0 +1,36 @@
+#include "lib/dialogs/file_bitmap.h"
+
+#include <QImageReader>
+
+#include "lib/general/file_ops.h"
+#include "lib/general/message.h"
+#include "platform/runtime/activation.h"
+#include "platform/runtime/cp1252.h"
+
+namespace zorv {
+
+FileBitmap::FileBitmap(const Value& cFileNm) {
+    ZORV_ROUTINE("FILEBITMAP:INIT");
+    const std::string name = cFileNm.isString() ? cFileNm.asString() : std::string();
+    if (Empty(cFileNm) || !cFileNm.isString()) {
+        ZORV_LINE();
+        ToonMelding("E", "Er is geen filenaam opgegeven.");
+    } else if (!fileExists(name)) {
+        ZORV_LINE();
+        ToonMelding("E", "Bestand " + name + " bestaat niet.");
+    }
+    if (name.empty()) return;
+    QImageReader reader(toQString(name), "bmp");
+    setHandle(reader.read());
+}
+
+Dimension FileBitmap::Size() const {
+    const QImage* image = Handle();
+    return image ? Dimension(image->width(), image->height()) : Dimension(0, 0);
+}
+
+void FileBitmap::Destroy() {
+    setHandle(QImage());
+}
+
+}  // namespace zorv

@@ -1,0 +1,81 @@
+// Window pictures: a window captured into an image file.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include "lib/dialogs/pictures.h"
+#include "lib/general/file_ops.h"
+#include "lib/general/message.h"
+#include "platform/gui/data_window.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/dib_image.h"
+#include "platform/runtime/activation.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
+
+namespace zorv {
+namespace {
+
+/// Writes the picture of a window, less `margin` pixels on every side, under
+/// `f` (".PNG" added when it holds no point) in the format its name asks for.
+bool writeCapture(const QImage& picture, std::string_view f, const Value& margin) {
+    const int m = margin.isNumber() ? static_cast<int>(margin.asNumber()) : 0;
+    InitializeImageLibrary();
+    std::string target(f);
+    if (!Contains(target, ".")) target += ".PNG";
+    bool result = false;
+    DibImage image = DibImage::fromImage(picture);
+    if (!image.isNull()) {
+        if (image.bitCount() != 32) image = image.copy32();
+        image.crop(m, image.width() - m, m, image.height() - m);
+        const std::string upper = Upper(target);
+        bool written;
+        if (Contains(upper, ".BMP") || Contains(upper, ".DIB"))
+            written = image.saveAs(target);
+        else if (Contains(upper, ".JPG") || Contains(upper, ".JPEG"))
+            written = image.saveAsJpeg(target);
+        else
+            written = image.saveAsPng(target);
+        result = written && fileExists(target);
+    }
+    FreeImageLibrary();
+    return result;
+}
+
+}  // namespace
+
+bool DataWindow::WindowToPicture(std::string_view fileName, const Value& margin) {
+    return writeCapture(grab().toImage(), fileName, margin);
+}
+
+bool DialogWindow::WindowToPicture(std::string_view fileName, const Value& margin) {
+    return writeCapture(grab(QRect(QPoint(0, 0), CanvasArea())).toImage(), fileName, margin);
+}
+
+bool DataWindow::MonitorToPicture(std::string_view fileName) {
+    ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
+    std::string target(fileName);
+    if (!Contains(target, ".")) target += ".PNG";
+    FileDel(target);
+    QImage picture;
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
+    if (picture.isNull()) {
+        ZORV_LINE();
+        ToonMelding("SU", "Het scherm geeft geen beeld van het window.", handle());
+        return false;
+    }
+    return DibImage::fromImage(picture).saveAsPng(target) && fileExists(target);
+}
+
+bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
+    const std::string target =
+        fileName ? std::string(*fileName) : fromQString(QDir::tempPath()) + "/Window.jpg";
+    const DibImage image = DibImage::fromImage(grab().toImage());
+    if (image.isNull()) return false;
+    return image.saveAsJpeg(target) && fileExists(target);
+}
+
+}  // namespace zorv

@@ -1,0 +1,207 @@
+// Image file sizes and copies in another format.
+
+#include "lib/dialogs/pictures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <filesystem>
+
+#include "lib/general/message.h"
+#include "tests/support/zorv_test.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Writes a `w` by `h` picture in `format` under `name` in the test's folder; returns the path.
+std::string picture(const std::string& name, const char* format, int w = 7, int h = 3) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 10, 10));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return test::writeFile(test::tempDir() / name, bytes.toStdString()).string();
+}
+
+/// The format the file's content is in, whatever its name says ("" when it is no image).
+std::string formatOf(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    return reader.format().toStdString();
+}
+
+/// The size of the picture in the file, read by its content.
+QSize sizeOf(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    return reader.read().size();
+}
+
+TEST(PictureDimension, ReadsTheSizeOfAcceptedFiles) {
+    struct Case {
+        const char* name;
+        const char* format;
+    } cases[] = {
+        {"a.png", "png"}, {"b.jpeg", "jpeg"}, {"c.JPG", "jpeg"},
+        {"d.bmp", "bmp"}, {"e.tif", "tiff"},  {"f.peg", "png"},  // a piece of a listed word passes
+    };
+    for (const Case& c : cases) {
+        const Dimension d = PictureDimension(picture(c.name, c.format, 7, 3));
+        EXPECT_EQ(d.Width(), 7) << c.name;
+        EXPECT_EQ(d.Height(), 3) << c.name;
+    }
+    EXPECT_TRUE(test::ui().calls().empty());
+}
+
+TEST(PictureDimension, AccentedFileName) {
+    // The name on disk is UTF-8; the library's text is Windows-1252.
+    const std::string onDisk = picture("caf\xC3\xA9.png", "png", 4, 2);
+    const std::string ansi = (test::tempDir() / "caf").string() + "\xE9.png";
+    EXPECT_EQ(PictureDimension(ansi), Dimension(4, 2)) << onDisk;
+    EXPECT_TRUE(PictureSaveAs(ansi, "Format(BMP)"));
+    EXPECT_EQ(formatOf((test::tempDir() / "caf\xC3\xA9.BMP").string()), "bmp");
+}
+
+TEST(PictureDimension, ReportsWhatItCannotRead) {
+    TestVersie(true);
+    const std::string missing = (test::tempDir() / "weg.png").string();
+    const std::string doc = picture("brief.doc", "png");
+    const std::string noExt = picture("zonder", "png");
+    const std::string junk =
+        test::writeFile(test::tempDir() / "rommel.png", "geen plaatje").string();
+    struct Case {
+        std::string file;
+        std::string text;
+        bool trace;
+    } cases[] = {
+        {missing, "Bestand " + missing + " bestaat niet.", false},
+        {doc, "De extensie van bestand " + doc + " is niet voorzien.", false},
+        {noExt, "De extensie van bestand " + noExt + " is niet voorzien.", false},
+        {junk, "Bestand " + junk + " is niet te lezen door DIBCreateFromPTR().", true},
+    };
+    for (const Case& c : cases) {
+        test::ui().clear();
+        if (!c.trace) test::ui().answerBox(IDOK);
+        const Dimension d = PictureDimension(c.file);
+        EXPECT_EQ(d.Width(), 0) << c.file;
+        EXPECT_EQ(d.Height(), 0) << c.file;
+        ASSERT_EQ(test::ui().calls().size(), 1u) << c.file;
+        const UiCall& box = test::ui().calls()[0];
+        EXPECT_EQ(box.trace, c.trace);
+        if (!c.trace) {
+            EXPECT_EQ(box.caption, "Zorv waarschuwing");
+        }
+        EXPECT_EQ(box.text.rfind(c.text + "\r\n\r\nAfmeting kan niet worden opgehaald.", 0), 0u)
+            << box.text;
+    }
+    TestVersie(false);
+}
+
+TEST(PictureSaveAs, WritesTheChosenFormatBesideTheFile) {
+    struct Case {
+        const char* code;
+        const char* extension;
+        const char* format;
+    } cases[] = {
+        {"JPG", "JPG", "jpeg"}, {"PNG", "PNG", "png"}, {"TIFF", "TIFF", "tiff"},
+        {"DIB", "DIB", "bmp"},  {"BMP", "BMP", "bmp"}, {"GIF", "DIB", "bmp"},  // any other: DIB
+    };
+    for (const Case& c : cases) {
+        // The base name keeps everything up to the last point.
+        const std::string source = picture("foto.v2.png", "png", 5, 4);
+        const std::string target = (test::tempDir() / "foto.v2.").string() + c.extension;
+        EXPECT_TRUE(PictureSaveAs(source, std::string("OPTIE Format(") + c.code + ") EN"))
+            << c.code;
+        EXPECT_EQ(formatOf(target), c.format) << c.code;
+        EXPECT_EQ(sizeOf(target), QSize(5, 4)) << c.code;
+        fs::remove(target);
+    }
+    EXPECT_TRUE(test::ui().calls().empty()) << "no question with Format(";
+}
+
+TEST(PictureSaveAs, ReplacesTheSourceWhenTheFormatNamesItsOwnExtension) {
+    // BMP data under a JPG name: afterwards the file holds JPEG data.
+    const std::string source = picture("A.JPG", "bmp", 6, 2);
+    EXPECT_TRUE(PictureSaveAs(source, "Format(JPG)"));
+    EXPECT_EQ(formatOf(source), "jpeg");
+    EXPECT_EQ(sizeOf(source), QSize(6, 2));
+}
+
+TEST(PictureSaveAs, AsksForTheFormat) {
+    const std::string source = picture("vraag.bmp", "bmp");
+    test::ui().answerChoice(2);
+    EXPECT_TRUE(PictureSaveAs(source));
+    const auto choices = test::ui().callsOf(UiCall::Kind::Choice);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].caption, "Kies formaat");
+    EXPECT_EQ(choices[0].text, "Kies het formaat waarin " + source + " moet worden opgeslagen.");
+    EXPECT_EQ(choices[0].choices,
+              (std::vector<std::string>{"JPEG formaat", "PNG formaat", "TIFF formaat",
+                                        "DIB formaat", "BMP formaat"}));
+    EXPECT_EQ(formatOf((test::tempDir() / "vraag.PNG").string()), "png");
+
+    // Cancelled: nothing written, no message.
+    test::ui().clear();
+    test::ui().answerChoice(0);
+    EXPECT_FALSE(PictureSaveAs(source));
+    EXPECT_EQ(test::ui().calls().size(), 1u);
+    EXPECT_FALSE(fs::exists(test::tempDir() / "vraag.JPG"));
+}
+
+TEST(PictureSaveAs, WarnsWhenTheNewFileCannotBeWritten) {
+    const std::string source = picture("blok.png", "png");
+    fs::create_directory(test::tempDir() / "blok.BMP");  // a folder where the new file should go
+    test::ui().answerBox(IDOK);
+    EXPECT_FALSE(PictureSaveAs(source, "Format(BMP)"));
+    const auto boxes = test::ui().boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Zorv waarschuwing");
+    EXPECT_EQ(boxes[0].text, "Bestand " + source + " is niet op te slaan als " +
+                                 (test::tempDir() / "blok.BMP").string() +
+                                 ".\r\n\r\nBestand kan niet worden opgeslagen.");
+}
+
+TEST(PictureSaveAs, ReportsAMissingSource) {
+    const std::string missing = (test::tempDir() / "weg.bmp").string();
+    test::ui().answerBox(IDOK);
+    EXPECT_FALSE(PictureSaveAs(missing, "Format(PNG)"));
+    ASSERT_EQ(test::ui().boxes().size(), 1u);
+    EXPECT_EQ(test::ui().boxes()[0].text,
+              "Bestand " + missing + " bestaat niet.\r\n\r\nBestand kan niet worden opgeslagen.");
+}
+
+TEST(PictureSaveAs, OpensTheNewFileWhenAsked) {
+    // A stand-in for xdg-open that writes down what it was asked to open.
+    const fs::path bin = test::tempDir() / "bin";
+    const fs::path log = test::tempDir() / "geopend.txt";
+    const auto opener = test::writeFile(
+        bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.string() + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const std::string source = picture("open.bmp", "bmp");
+    EXPECT_TRUE(PictureSaveAs(source, "Format(PNG) OPEN"));
+    EXPECT_EQ(test::readFile(log), (test::tempDir() / "open.PNG").string() + "\n");
+
+    fs::remove(log);
+    EXPECT_TRUE(PictureSaveAs(source, "Format(JPG)"));
+    EXPECT_FALSE(fs::exists(log)) << "opened without OPEN";
+    setenv("PATH", path.c_str(), 1);
+}
+
+TEST(ImageLibrary, IsAlwaysThere) {
+    EXPECT_TRUE(InitializeImageLibrary());
+    EXPECT_TRUE(ImageLibraryIsLoaded());
+    EXPECT_TRUE(FreeImageLibrary());
+    EXPECT_TRUE(ImageLibraryIsLoaded());
+}
+
+}  // namespace
+}  // namespace zorv

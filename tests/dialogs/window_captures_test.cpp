@@ -1,0 +1,142 @@
+// Windows captured into image files.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <filesystem>
+
+#include "lib/general/message.h"
+#include "platform/gui/data_window.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/surface.h"
+#include "tests/support/zorv_test.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Runs the test inside its own folder, so names without a folder land there.
+class InTestFolder {
+public:
+    InTestFolder() : old_(fs::current_path()) { fs::current_path(test::tempDir()); }
+    ~InTestFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+QImage read(const fs::path& path, std::string* format = nullptr) {
+    QImageReader reader(QString::fromStdString(path.string()));
+    reader.setDecideFormatFromContent(true);
+    if (format) *format = reader.format().toStdString();
+    return reader.read();
+}
+
+class Painted : public DataWindow {
+public:
+    Painted() : DataWindow(nullptr, "frmTestKind") {
+        resize(160, 120);
+        DrawRectangle(Point(100, 80), Dimension(40, 30), Pen(Color(255, 0, 0)),
+                      Brush(Color(0, 0, 255)));
+        show();
+    }
+};
+
+TEST(WindowToPicture, WritesTheFormatTheNameAsksFor) {
+    InTestFolder here;
+    Painted w;
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* format;
+    } cases[] = {
+        {"SCHERM", "SCHERM.PNG", "png"}, {"X.JPEG", "X.JPEG", "jpeg"}, {"x.jpg", "x.jpg", "jpeg"},
+        {"X.DIB", "X.DIB", "bmp"},       {"y.bmp", "y.bmp", "bmp"},    {"Z.TIFF", "Z.TIFF", "png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(w.WindowToPicture(c.name)) << c.name;
+        std::string format;
+        const QImage image = read(c.file, &format);
+        EXPECT_EQ(format, c.format) << c.name;
+        EXPECT_EQ(image.size(), w.size()) << c.name;
+    }
+    // What was drawn on the surface is in the picture (PNG keeps colours exactly).
+    EXPECT_EQ(read("SCHERM.PNG").pixelColor(120, 90), QColor(0, 0, 255));
+}
+
+TEST(WindowToPicture, MarginIsCutFromEverySide) {
+    InTestFolder here;
+    Painted w;
+    struct Case {
+        Value margin;
+        int cut;
+    } cases[] = {{5, 5}, {Value(2.7), 2}, {Value("5"), 0}, {Value(), 0}};
+    for (const Case& c : cases) {
+        fs::remove("RAND.PNG");
+        EXPECT_TRUE(w.WindowToPicture("RAND", c.margin));
+        const QImage image = read("RAND.PNG");
+        EXPECT_EQ(image.size(), w.size() - QSize(2 * c.cut, 2 * c.cut)) << c.cut;
+        // The blue fill at (100..139, 79..108) moves by the margin.
+        EXPECT_EQ(image.pixelColor(101 - c.cut, 80 - c.cut), QColor(0, 0, 255)) << c.cut;
+    }
+}
+
+TEST(WindowToPicture, NothingLeftAfterTheMarginIsAFailure) {
+    InTestFolder here;
+    Painted w;
+    // An earlier picture of that name does not count as written.
+    test::writeFile(test::tempDir() / "OUD.PNG", "oud");
+    EXPECT_FALSE(w.WindowToPicture("OUD.PNG", 60));
+    EXPECT_FALSE(w.WindowToPicture("NIEUW", 80));
+    EXPECT_FALSE(fs::exists("NIEUW.PNG"));
+    EXPECT_TRUE(test::ui().calls().empty());
+}
+
+TEST(WindowToPicture, DialogWindowCapturesItsCanvas) {
+    InTestFolder here;
+    DialogWindow d(nullptr, "frmTestLijsten", false);
+    d.show();
+    EXPECT_TRUE(d.WindowToPicture("DIALOOG", 3));
+    EXPECT_EQ(read("DIALOOG.PNG").size(), d.CanvasArea() - QSize(6, 6));
+}
+
+TEST(MonitorToPicture, OffscreenThereIsNoScreenPicture) {
+    // The offscreen platform gives no picture of the screen: FALSE, a developer
+    // trace, and an older file of the target name is gone all the same.
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    TestVersie(true);
+    InTestFolder here;
+    Painted w;
+    test::writeFile(test::tempDir() / "BEELD.PNG", "oud");
+    EXPECT_FALSE(w.MonitorToPicture("BEELD"));
+    EXPECT_FALSE(fs::exists("BEELD.PNG"));
+    ASSERT_EQ(test::ui().traces().size(), 1u);
+    EXPECT_EQ(test::ui().traces()[0].text.rfind("Het scherm geeft geen beeld van het window.", 0),
+              0u);
+    TestVersie(false);
+}
+
+TEST(ScreenDumpToFile, WritesJpegWhateverTheName) {
+    Painted w;
+    const std::string png = (test::tempDir() / "X.PNG").string();
+    EXPECT_TRUE(w.ScreenDumpToFile(png));
+    std::string format;
+    EXPECT_EQ(read(png, &format).size(), w.size());
+    EXPECT_EQ(format, "jpeg");
+
+    // Without a name: Window.jpg in the temporary folder.
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", test::tempDir().c_str(), 1);
+    EXPECT_TRUE(w.ScreenDumpToFile());
+    read(test::tempDir() / "Window.jpg", &format);
+    EXPECT_EQ(format, "jpeg");
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    EXPECT_FALSE(w.ScreenDumpToFile((test::tempDir() / "geen" / "map.jpg").string()));
+}
+
+}  // namespace
+}  // namespace zorv
