@@ -24,7 +24,7 @@ QIcon buttonImage(int button) {
         {IDT_UNDO, QStyle::SP_ArrowBack},
         {IDT_DELETE, QStyle::SP_DialogDiscardButton},
         {IDT_FIND, QStyle::SP_FileDialogContentsView},
-        {IDT_HELP, QStyle::SP_DialogHelpButton},
+        {IDT_HELP, QStyle::SP_MessageBoxQuestion},
         {IDT_HOME, QStyle::SP_DirHomeIcon},
         {IDT_PREVIOUS, QStyle::SP_ArrowLeft},
         {IDT_NEXT, QStyle::SP_ArrowRight},

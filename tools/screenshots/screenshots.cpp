@@ -38,7 +38,7 @@ QImage withCaptionBar(zorv::GuiWindow& w) {
 
 // A window with a menu bar and a toolbar built in code.
 bool menuWindow(const QString& file) {
-    zorv::DataWindow w(nullptr, "FRMTOELICHTING");
+    zorv::DataWindow w(nullptr, "FRMKEUZELIJST");
     w.Caption("Menu en werkbalk");
     w.Icon(zorv::ICONZORV());
     auto file_ = std::make_shared<zorv::KX_Menu>();
