@@ -6,6 +6,11 @@ namespace zorv {
 
 Object::~Object() = default;
 
+const std::string& Symbol::name() const {
+    static const std::string none;
+    return name_ ? *name_ : none;
+}
+
 Symbol::Symbol(std::string_view name)
 {
     static std::unordered_set<std::string> table;

@@ -28,7 +28,8 @@ class Symbol {
 public:
     Symbol() = default;
     explicit Symbol(std::string_view name);
-    const std::string& name() const { return *name_; }
+    /// The name; "" for a default-made symbol.
+    const std::string& name() const;
     friend bool operator==(const Symbol& a, const Symbol& b) { return a.name_ == b.name_; }
 
 private:

@@ -7,6 +7,11 @@
 #include <cstdio>
 
 #include "lib/dialogs/iconzorv.h"
+#include "lib/dialogs/kx_menu.h"
+#include "lib/dialogs/kx_toolbar.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_commands.h"
+#include "platform/gui/data_window.h"
 #include "platform/gui/template_library.h"
 #include "platform/gui/template_window.h"
 #include "platform/runtime/cp1252.h"
@@ -29,6 +34,37 @@ QImage withCaptionBar(zorv::GuiWindow& w) {
                w.windowTitle());
     p.drawPixmap(0, bar, client);
     return out;
+}
+
+// A window with a menu bar and a toolbar built in code.
+bool menuWindow(const QString& file) {
+    zorv::DataWindow w(nullptr, "FRMKEUZELIJST");
+    w.Caption("Menu en werkbalk");
+    w.Icon(zorv::ICONZORV());
+    auto file_ = std::make_shared<zorv::KX_Menu>();
+    file_->AddItem(zorv::Symbol("FileOpen"), "&Openen...\tCtrl+O", "", zorv::Asc('O'), false, true);
+    file_->AddItem(zorv::Symbol("FileSave"), "Op&slaan\tCtrl+S", "", zorv::Asc('S'), false, true);
+    file_->AppendItem(zorv::MENUSEPARATOR);
+    file_->AddItem(zorv::Symbol("FileExit"), "&Afsluiten");
+    auto help = std::make_shared<zorv::KX_Menu>();
+    help->AddItem(zorv::Symbol("HelpAbout"), "&Over...\tF1", "", zorv::KEYF1);
+    auto menu = std::make_shared<zorv::KX_Menu>();
+    menu->AppendItem(file_, "&Bestand");
+    menu->AppendItem(std::make_shared<zorv::KX_Menu>(), "&Venster");
+    menu->AppendItem(help, "&Help");
+    auto toolbar = std::make_shared<zorv::KX_Toolbar>();
+    toolbar->AddItem(zorv::IDT_OPEN, menu->GetIDByMethod(zorv::Symbol("FileOpen")), "Openen");
+    toolbar->AddItem(zorv::IDT_SAVE, menu->GetIDByMethod(zorv::Symbol("FileSave")), "Opslaan");
+    toolbar->AddItem(zorv::IDT_SEPARATOR);
+    toolbar->AddItem(zorv::IDT_HELP, menu->GetIDByMethod(zorv::Symbol("HelpAbout")), "Over");
+    zorv::WindowCommands::of(&w).setMenu(menu);
+    zorv::WindowCommands::of(&w).setToolbar(toolbar);
+    menu->ActivateAcceleratorKeys(*w.handle());
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
 }
 
 }  // namespace
@@ -59,6 +95,7 @@ int main(int argc, char** argv) {
         }
         failed += ok ? 0 : 1;
     }
+    if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;

@@ -1,0 +1,21 @@
+#pragma once
+// The developer tool that turns the source of a menu class, as a menu editor
+// writes it, into source that builds the same menu and toolbar with KX_Menu
+// and KX_Toolbar.
+
+#include <string>
+
+#include "platform/ui/window.h"
+
+namespace zorv {
+
+/// The folder of the tool's fixed files: the setting [Developer] TmpFolder,
+/// else the system's temporary folder + "/TMP".
+std::string menuCodeFolder();
+
+/// Reads MEDcode.txt from the tool's folder, writes KX_Menucode.txt beside it
+/// (CR LF lines) and shows that in the text viewer.  Every problem is shown
+/// in a box; the conversion then goes on as far as it can.
+void Convert_MEDcode_2_KX_menucode(const WindowPtr& oOwner = {});
+
+}  // namespace zorv
