@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "lib/box/box_window_item.h"
+#include "lib/box/key_down_owner.h"
 #include "platform/gui/data_window.h"
 
 namespace zorv {
-
-/// A window that takes the key-downs a combo box of it forwards.
-class ComboKeyOwner {
-public:
-    virtual ~ComboKeyOwner() = default;
-    /// TRUE when the key was used and the control should not see it.
-    virtual bool OnComboKeyDown(uint16_t keyCode) = 0;
-};
 
 class BoxWindow : public DataWindow, public ComboKeyOwner {
     Q_OBJECT
