@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "lib/box/frm_demo_box_window.h"
 #include "lib/dialogs/iconzorv.h"
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
@@ -69,6 +70,16 @@ bool menuWindow(const QString& file) {
 
 }  // namespace
 
+// The box window demonstration with its court and time schedule drawn.
+bool boxDemoWindow(const QString& file) {
+    zorv::frmDemoBoxWindow w;
+    w.show();
+    w.Demo_4();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s\n", qPrintable(file));
+    return ok;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -96,6 +107,7 @@ int main(int argc, char** argv) {
         failed += ok ? 0 : 1;
     }
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
+    if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;
