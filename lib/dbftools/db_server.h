@@ -74,6 +74,18 @@ public:
     DbServer& Data2Source(std::optional<std::string> cClass = std::nullopt,
                           std::optional<std::string> cMethod = std::nullopt, std::optional<bool> lShow = std::nullopt);
 
+    /// Active index order; 0 is natural order, the only one of a plain table.
+    virtual uint32_t IndexOrd() const { return 0; }
+    /// Makes order n active; a plain table knows only 0.
+    virtual bool SetOrder(uint32_t n) { return n == 0; }
+    /// The filter expression set; "" when none.
+    virtual std::string Filter() const { return {}; }
+    /// Sets a filter; a plain table has no expression engine and refuses.
+    virtual bool SetFilter(std::string_view cFilter) { return cFilter.empty(); }
+    virtual bool ClearFilter() { return true; }
+    /// One entry per index order, its first element the order's name.
+    virtual Array IndexList() const { return {}; }
+
 private:
     int concurrency_ = ccOptimistic;
 };
