@@ -86,7 +86,8 @@ bool DbServer::Array2Record(const Array& aRecord) {
         if (match) {
             fieldPut(i, (*pair)[1]);
         } else {
-            ToonMelding("I", "Struktuur van veld " + NTrim(i) + " in bestand en record-info is niet gelijk.");
+            ToonMelding("I", "Struktuur van veld " + NTrim(i) +
+                                 " in bestand en record-info is niet gelijk.");
             all = false;
         }
     }
@@ -101,16 +102,23 @@ uint64_t DbServer::DiskSize() const {
 
 std::string DbServer::ConcurrecnyControlText() const {
     switch (concurrency_) {
-        case ccNone: return "ccNone";
-        case ccOptimistic: return "ccOptimistic";
-        case ccStable: return "ccStable";
-        case ccRepeatable: return "ccRepeatable";
-        case ccFile: return "ccFile";
-        default: return "??  " + NTrim(concurrency_);
+        case ccNone:
+            return "ccNone";
+        case ccOptimistic:
+            return "ccOptimistic";
+        case ccStable:
+            return "ccStable";
+        case ccRepeatable:
+            return "ccRepeatable";
+        case ccFile:
+            return "ccFile";
+        default:
+            return "??  " + NTrim(concurrency_);
     }
 }
 
-bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFieldDesc, std::string_view cDriver) {
+bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFieldDesc,
+                       std::string_view cDriver) {
     (void)cDriver;  // one table driver here
     const std::string file(cFile);
     const bool bare = LeesAlleenFileNm(file) == file;
@@ -124,35 +132,43 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     if (!IsDirWritable(CurDriveDir())) {
         const std::string ending =
             IsDefaultDbfDir()
-                ? "<.><.>U heeft geen schrijfrechten in deze map. Deze situatie kan onbedoeld zijn ontstaan en "
+                ? "<.><.>U heeft geen schrijfrechten in deze map. Deze situatie kan onbedoeld zijn "
+                  "ontstaan en "
                   "leiden tot een ongewenst effekt.<.>Gelieve dit te melden bij de programmeur."
-                : "<.><.>U heeft geen schrijfrechten in deze map en dit is niet de standaard data-map. Deze "
-                  "situatie kan onbedoeld zijn ontstaan en leiden tot een ongewenst effekt.<.>Gelieve dit te "
+                : "<.><.>U heeft geen schrijfrechten in deze map en dit is niet de standaard "
+                  "data-map. Deze "
+                  "situatie kan onbedoeld zijn ontstaan en leiden tot een ongewenst "
+                  "effekt.<.>Gelieve dit te "
                   "melden bij de programmeur.";
-        ToonMelding("W", "WAARSCHUWING:<.><.>" + file + " zou moeten worden gemaakt in " + CurDriveDir() + ending);
+        ToonMelding("W", "WAARSCHUWING:<.><.>" + file + " zou moeten worden gemaakt in " +
+                             CurDriveDir() + ending);
         return false;
     }
     ToonStatus("Bestand " + file + " wordt gemaakt ...");
 
     Array structure;
     for (const auto& f : aFieldDesc)
-        structure.push_back(Value::array(
-            {Value(f.name), Value(std::string(1, f.spec.type)), Value(f.spec.Length), Value(f.spec.Decimals)}));
+        structure.push_back(Value::array({Value(f.name), Value(std::string(1, f.spec.type)),
+                                          Value(f.spec.Length), Value(f.spec.Decimals)}));
 
     if (bare) {
         if (!IsDefaultDbfDir())
-            ToonMelding("W", "WAARSCHUWING:<.><.>" + file + " wordt direkt na deze melding gemaakt in " +
-                                 CurDriveDir() +
-                                 "<.><.>Dit is niet de standaard data-map. Deze situatie kan onbedoeld zijn "
-                                 "ontstaan en leiden tot een ongewenst effekt.<.>Gelieve dit te melden bij de "
-                                 "programmeur.");
+            ToonMelding(
+                "W",
+                "WAARSCHUWING:<.><.>" + file + " wordt direkt na deze melding gemaakt in " +
+                    CurDriveDir() +
+                    "<.><.>Dit is niet de standaard data-map. Deze situatie kan onbedoeld zijn "
+                    "ontstaan en leiden tot een ongewenst effekt.<.>Gelieve dit te melden bij de "
+                    "programmeur.");
     } else {
-        ToonMelding("SU", "MaakDbf wordt geacht te worden aangeroepen zonder pad. Nu is aanroep MaakDbf(" + file +
-                              ",aFieldDesc,cDriver)");
+        ToonMelding(
+            "SU", "MaakDbf wordt geacht te worden aangeroepen zonder pad. Nu is aanroep MaakDbf(" +
+                      file + ",aFieldDesc,cDriver)");
     }
     MaakDbfLog(file);
 
-    const bool created = retryForFiveSeconds([&] { return bool(DbfTable::createFromStruct(target, structure)); });
+    const bool created =
+        retryForFiveSeconds([&] { return bool(DbfTable::createFromStruct(target, structure)); });
     if (created) {
         ToonMelding("VRT-SU DBF bestand gemaakt",
                     bare ? file + " gemaakt in " + CurDriveDir() + " wegens afwezigheid."
@@ -167,8 +183,8 @@ std::string DbServer::creationNote(std::string_view cFile) {
     const std::string file(cFile);
     const std::string here = CurDriveDir();
     const bool holdsDir = Upper(file).find(Upper(here)) != std::string::npos;
-    return std::string(40, '=') + "\r\n" + DToC(Today()) + " " + Time() + "\r\n" + (holdsDir ? file : here + file) +
-           "\r\n\r\n" + LeesPrgStack();
+    return std::string(40, '=') + "\r\n" + DToC(Today()) + " " + Time() + "\r\n" +
+           (holdsDir ? file : here + file) + "\r\n\r\n" + LeesPrgStack();
 }
 
 void DbServer::MaakDbfLog(std::string_view cFile) {
@@ -182,23 +198,26 @@ void DbServer::PreInit() {
 bool DbServer::WachtAppend(std::optional<bool> lRelease) {
     const bool release = lRelease.value_or(true);
     const uint32_t before = recCount();
-    const bool ok = waitFor([&] { return bool(append(release)); }, "Wachten op vrijgave tbv toevoegen ...", true);
-    ToonMelding("SU-", "WachtAppend() aangeroepen.<.>Nu " + NTrim(recCount()) + ", bij start " + NTrim(before) +
-                           " records aanwezig.");
+    const bool ok = waitFor([&] { return bool(append(release)); },
+                            "Wachten op vrijgave tbv toevoegen ...", true);
+    ToonMelding("SU-", "WachtAppend() aangeroepen.<.>Nu " + NTrim(recCount()) + ", bij start " +
+                           NTrim(before) + " records aanwezig.");
     return ok;
 }
 
 bool DbServer::WachtFLock() {
     commit();
     unlock();
-    return waitFor([&] { return bool(fLock()); }, "Wachten op vrijgave tbv gegevensblokkade ...", true);
+    return waitFor([&] { return bool(fLock()); }, "Wachten op vrijgave tbv gegevensblokkade ...",
+                   true);
 }
 
 bool DbServer::WachtRLock(uint32_t nRecNo) {
     commit();
     unlock();
     if (nRecNo != 0) goTo(nRecNo);
-    return waitFor([&] { return bool(rLock()); }, "Wachten op vrijgave tbv bestandsblokkade ...", true);
+    return waitFor([&] { return bool(rLock()); }, "Wachten op vrijgave tbv bestandsblokkade ...",
+                   true);
 }
 
 bool DbServer::WachtDelete() {
@@ -208,7 +227,8 @@ bool DbServer::WachtDelete() {
     if (!goTo(current)) {
         ToonMelding("SU", "Niet terug op te verwijderen record.");
     } else {
-        ok = waitFor([&] { return bool(deleteRecord()); }, "Wachten op vrijgave tbv verwijderen ...", false);
+        ok = waitFor([&] { return bool(deleteRecord()); },
+                     "Wachten op vrijgave tbv verwijderen ...", false);
     }
     ToonMelding("SU-", "WachtDelete() aangeroepen.");
     return ok;

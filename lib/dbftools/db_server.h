@@ -30,7 +30,13 @@ struct FieldDesc {
 
 class DbServer : public DbfTable {
 public:
-    enum ConcurrencyControl { ccNone = 0, ccOptimistic = 1, ccStable = 2, ccRepeatable = 3, ccFile = 4 };
+    enum ConcurrencyControl {
+        ccNone = 0,
+        ccOptimistic = 1,
+        ccStable = 2,
+        ccRepeatable = 3,
+        ccFile = 4
+    };
 
     DbServer() = default;
     virtual ~DbServer() = default;
@@ -52,7 +58,8 @@ public:
 
     /// Creates table cFile from the field descriptions when it is missing;
     /// TRUE when it was created.
-    bool MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFieldDesc, std::string_view cDriver = {});
+    bool MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFieldDesc,
+                 std::string_view cDriver = {});
     /// Hook called before a table is created; composes the creation note only.
     virtual void MaakDbfLog(std::string_view cFile);
     /// The creation note: a rule, date and time, the table's path and the call stack.
@@ -72,7 +79,8 @@ public:
     /// Writes the contents as a method in source text to cMethod + ".PRG"
     /// (default "Source2Data.PRG"); lShow is handed to the file's close.
     DbServer& Data2Source(std::optional<std::string> cClass = std::nullopt,
-                          std::optional<std::string> cMethod = std::nullopt, std::optional<bool> lShow = std::nullopt);
+                          std::optional<std::string> cMethod = std::nullopt,
+                          std::optional<bool> lShow = std::nullopt);
 
     /// Active index order; 0 is natural order, the only one of a plain table.
     virtual uint32_t IndexOrd() const { return 0; }
@@ -89,6 +97,5 @@ public:
 private:
     int concurrency_ = ccOptimistic;
 };
-
 
 }  // namespace zorv

@@ -55,16 +55,19 @@ DbStatus& DbStatus::ZetTerug(DbServer& oServer) {
         else
             ToonMelding(mode, "Record niet terug kunnen zetten naar EOF ???" + Tekst(oServer));
     } else if (!oServer.goTo(dwRecNr)) {
-        ToonMelding(mode, "Recordnummer niet terug kunnen zetten naar " + NTrim(dwRecNr) + " ???" + Tekst(oServer));
+        ToonMelding(mode, "Recordnummer niet terug kunnen zetten naar " + NTrim(dwRecNr) + " ???" +
+                              Tekst(oServer));
     }
 
-    if (!oServer.SetOrder(dwIndexNr)) ToonMelding(mode, "Indexnummer niet terug kunnen zetten ???" + Tekst(oServer));
+    if (!oServer.SetOrder(dwIndexNr))
+        ToonMelding(mode, "Indexnummer niet terug kunnen zetten ???" + Tekst(oServer));
     return Init();
 }
 
 std::string DbStatus::Tekst(const DbServer& oServer) const {
-    std::string text = "<.><.>dwRecNr<9><9>" + NTrim(dwRecNr) + " van " + NTrim(oServer.recCount()) +
-                       "<.>dwIndexNr<9>" + NTrim(dwIndexNr) + "<.>cFilterTxt<9><9>" + cFilterTxt + "<.>IndexList:";
+    std::string text = "<.><.>dwRecNr<9><9>" + NTrim(dwRecNr) + " van " +
+                       NTrim(oServer.recCount()) + "<.>dwIndexNr<9>" + NTrim(dwIndexNr) +
+                       "<.>cFilterTxt<9><9>" + cFilterTxt + "<.>IndexList:";
     const Array list = oServer.IndexList();
     for (size_t i = 0; i < list.size(); ++i) {
         std::string name;

@@ -68,7 +68,8 @@ std::string DbfFileStatus(std::string_view cFile) {
     std::snprintf(hex, sizeof hex, "%02X", first);
     const std::string digits(hex);
     // An empty file has no version byte at all.
-    if (!read || std::string_view("|03|07|83|87|F5|8B|").find("|" + digits + "|") == std::string_view::npos)
+    if (!read ||
+        std::string_view("|03|07|83|87|F5|8B|").find("|" + digits + "|") == std::string_view::npos)
         return "Bestand " + name + " is geen DBF file.";
 
     std::string memo;
@@ -85,7 +86,7 @@ std::string LeesTmpIndexFileNm(std::string_view cDir) {
     int limit = 5;
     const Date oldest = Today().addDays(-3);
     for (int number = 1; number < limit; ++number) {
-        char digits[8];
+        char digits[16];
         std::snprintf(digits, sizeof digits, "%05d", number);
         const std::string name = std::string(cDir) + "TMP" + digits + ".NTX";
         if (FileCurDir(name)) {

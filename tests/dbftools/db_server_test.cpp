@@ -7,6 +7,7 @@
 
 #include "lib/dbftools/dbf_files.h"
 #include "lib/dialogs/status_lines.h"
+#include "lib/general/file_ops.h"
 #include "lib/general/paths.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
@@ -19,13 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 using Mode = DbfTable::OpenMode;
 
-const std::vector<DbfField> kFive = {
-    {"NAAM", 'C', 30, 0}, {"BEDRAG", 'N', 8, 2}, {"DATUM", 'D', 8, 0}, {"BETAALD", 'L', 1, 0}, {"OPMERK", 'M', 10, 0}};
+const std::vector<DbfField> kFive = {{"NAAM", 'C', 30, 0},
+                                     {"BEDRAG", 'N', 8, 2},
+                                     {"DATUM", 'D', 8, 0},
+                                     {"BETAALD", 'L', 1, 0},
+                                     {"OPMERK", 'M', 10, 0}};
 
 std::string fiveTable() {
-    return test::makeTable("FIVE.DBF", kFive,
-                           {{Value("Jansen"), Value(12.5), Value(Date::fromYmd(2024, 3, 1)), Value(true), Value("memo 1")},
-                            {Value("Pietersen"), Value(3.0), Value(Date()), Value(false), Value("")}});
+    return test::makeTable(
+        "FIVE.DBF", kFive,
+        {{Value("Jansen"), Value(12.5), Value(Date::fromYmd(2024, 3, 1)), Value(true),
+          Value("memo 1")},
+         {Value("Pietersen"), Value(3.0), Value(Date()), Value(false), Value("")}});
 }
 
 struct VeldCase {
@@ -39,10 +45,11 @@ TEST(DbServerFields, VeldNrMatchesNameTypeAndLength) {
     DbServer s;
     ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
     const VeldCase cases[] = {
-        {"naam", "c", 0, 1}, {"NAAM", "C", 30, 1}, {"NAAM", "C", 10, 0}, {"NAAM", "", 0, 0},
+        {"naam", "c", 0, 1}, {"NAAM", "C", 30, 1},  {"NAAM", "C", 10, 0},  {"NAAM", "", 0, 0},
         {"NAA", "C", 0, 0},  {"bedrag", "N", 8, 2}, {"BEDRAG", "C", 0, 0}, {"OPMERK", "m", 0, 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(s.VeldNr(c.name, c.type, c.len), c.expected) << c.name << c.type << c.len;
+    for (const auto& c : cases)
+        EXPECT_EQ(s.VeldNr(c.name, c.type, c.len), c.expected) << c.name << c.type << c.len;
 }
 
 TEST(DbServerFields, RecordArrayCopiesOneRecordToAnother) {
@@ -74,6 +81,7 @@ TEST(DbServerFields, Array2RecordRefusesAWrongShape) {
     rec[0] = Value::array({Value("C"), Value("Nieuw")});
 
     Array shorter(rec.begin(), rec.end() - 1);
+    test::ui().answerBox(IDOK);
     EXPECT_FALSE(s.Array2Record(shorter));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text, "Struktuur van bestand en record-info is niet gelijk.");
@@ -81,9 +89,11 @@ TEST(DbServerFields, Array2RecordRefusesAWrongShape) {
 
     test::ui().clear();
     rec[1] = Value::array({Value("C"), Value("99")});  // wrong letter for BEDRAG
+    test::ui().answerBox(IDOK);
     EXPECT_FALSE(s.Array2Record(rec));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
-    EXPECT_EQ(test::ui().boxes()[0].text, "Struktuur van veld 2 in bestand en record-info is niet gelijk.");
+    EXPECT_EQ(test::ui().boxes()[0].text,
+              "Struktuur van veld 2 in bestand en record-info is niet gelijk.");
     EXPECT_EQ(s.fieldGet(1).asString().substr(0, 5), "Nieuw");  // the others are written
     EXPECT_DOUBLE_EQ(s.fieldGet(2).asNumber(), 3.0);
 }
@@ -100,8 +110,9 @@ TEST(DbServerFields, DiskSizeCountsTheMemoFile) {
 }
 
 TEST(DbServerFields, ConcurrencyControlAsText) {
-    const std::pair<int, const char*> cases[] = {{0, "ccNone"},       {1, "ccOptimistic"}, {2, "ccStable"},
-                                                 {3, "ccRepeatable"}, {4, "ccFile"},       {7, "??  7"}};
+    const std::pair<int, const char*> cases[] = {{0, "ccNone"},   {1, "ccOptimistic"},
+                                                 {2, "ccStable"}, {3, "ccRepeatable"},
+                                                 {4, "ccFile"},   {7, "??  7"}};
     DbServer s;
     for (const auto& [mode, text] : cases) {
         s.setConcurrencyControl(mode);
@@ -134,8 +145,9 @@ TEST(MaakDbf, WarnsBeforeCreatingOutsideTheDefaultFolder) {
     DbServer s;
     EXPECT_TRUE(s.MaakDbf("ANDERS.DBF", kDesc));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
-    EXPECT_NE(test::ui().boxes()[0].text.find("wordt direkt na deze melding gemaakt in " + CurDriveDir()),
-              std::string::npos);
+    EXPECT_NE(
+        test::ui().boxes()[0].text.find("wordt direkt na deze melding gemaakt in " + CurDriveDir()),
+        std::string::npos);
     EXPECT_TRUE(fs::exists(test::tempDir() / "ANDERS.DBF"));
 }
 
@@ -150,18 +162,34 @@ TEST(MaakDbf, LeavesAnExistingTableAlone) {
     EXPECT_EQ(test::readFile(path), before);
 }
 
-TEST(MaakDbf, RefusesAReadOnlyFolderWithAWarning) {
-    if (::geteuid() == 0) GTEST_SKIP() << "SKIPPED: root can write in any folder";
-    const fs::path dir = test::tempDir() / "RO";
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    test::CwdGuard cwd(dir);
-    test::ui().answerBox(IDOK);
-    DbServer s;
-    EXPECT_FALSE(s.MaakDbf("X.DBF", kDesc));
-    ASSERT_EQ(test::ui().boxes().size(), 1u);
-    EXPECT_NE(test::ui().boxes()[0].text.find("zou moeten worden gemaakt in"), std::string::npos);
-    fs::permissions(dir, fs::perms::owner_all);
+TEST(MaakDbf, RefusesAFolderWithoutWriteRightsWithAWarning) {
+    // Every probe name is taken before it can be made: the folder counts as not writable.
+    setProbeHookForTests([](const std::string& probe) { test::writeFile(probe, "bezet"); });
+    const std::pair<bool, const char*> cases[] = {
+        {true, "<.><.>U heeft geen schrijfrechten in deze map. Deze"},
+        {false,
+         "<.><.>U heeft geen schrijfrechten in deze map en dit is niet de standaard data-map."},
+    };
+    for (const auto& [isDefault, ending] : cases) {
+        SCOPED_TRACE(isDefault);
+        resetDefaultDbfDirForTests();
+        test::CwdGuard cwd(test::tempDir());
+        if (isDefault) DefaultDbfDir(true);
+        test::ui().clear();
+        test::ui().answerBox(IDOK);
+        DbServer s;
+        EXPECT_FALSE(s.MaakDbf("X.DBF", kDesc));
+        ASSERT_EQ(test::ui().boxes().size(), 1u);
+        std::string expected =
+            std::string("WAARSCHUWING:<.><.>X.DBF zou moeten worden gemaakt in ") + CurDriveDir() +
+            ending;
+        for (auto at = expected.find("<.>"); at != std::string::npos; at = expected.find("<.>"))
+            expected.replace(at, 3, "\r\n");
+        EXPECT_EQ(test::ui().boxes()[0].text.substr(0, expected.size()), expected);
+        EXPECT_FALSE(fs::exists(test::tempDir() / "X.DBF"));
+        EXPECT_EQ(statusWindow(), nullptr);
+    }
+    setProbeHookForTests({});
 }
 
 TEST(MaakDbf, GivesUpAfterFiveSecondsOfFailedCreates) {
@@ -185,17 +213,21 @@ TEST(MaakDbf, GivesUpAfterFiveSecondsOfFailedCreates) {
 class WaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = test::makeTable("WACHT.DBF", {{"NAAM", 'C', 10, 0}}, {{Value("een")}, {Value("twee")}});
+        path_ =
+            test::makeTable("WACHT.DBF", {{"NAAM", 'C', 10, 0}}, {{Value("een")}, {Value("twee")}});
         ASSERT_TRUE(holder_.open(path_, Mode::Shared).ok());
         ASSERT_TRUE(waiter_.open(path_, Mode::Shared).ok());
         setSteadyClock([this] { return now_; },
                        [this](SteadyClock::duration d) {
                            now_ += d;
-                           if (releaseAt_ && now_ - SteadyClock::time_point{} >= *releaseAt_) holder_.unlock();
+                           if (releaseAt_ && now_ - SteadyClock::time_point{} >= *releaseAt_)
+                               holder_.unlock();
                        });
     }
     void TearDown() override { setSteadyClock({}, {}); }
-    double elapsed() const { return std::chrono::duration<double>(now_ - SteadyClock::time_point{}).count(); }
+    double elapsed() const {
+        return std::chrono::duration<double>(now_ - SteadyClock::time_point{}).count();
+    }
 
     std::string path_;
     DbServer holder_, waiter_;

@@ -29,7 +29,8 @@ public:
         return true;
     }
     Array IndexList() const override {
-        return {Value::array({Value("NAAM"), Value("UPPER(NAAM)")}), Value::array({Value("NR"), Value("NR")})};
+        return {Value::array({Value("NAAM"), Value("UPPER(NAAM)")}),
+                Value::array({Value("NR"), Value("NR")})};
     }
 
     uint32_t order = 0;
@@ -122,7 +123,8 @@ TEST(DbStatus, ARefusedFilterIsReportedAndTheRestStillRestored) {
     saved.ZetTerug(s);
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text.substr(0, 35), "Filter niet terug kunnen zetten ???");
-    EXPECT_NE(test::ui().boxes()[0].text.find("IndexList:\r\n\t1 NAAM\r\n\t2 NR"), std::string::npos);
+    EXPECT_NE(test::ui().boxes()[0].text.find("IndexList:\r\n\t1 NAAM\r\n\t2 NR"),
+              std::string::npos);
     EXPECT_EQ(s.recNo(), 12u);
     EXPECT_EQ(s.order, 1u);
     EXPECT_TRUE(saved.IsLeeg());
@@ -149,7 +151,8 @@ TEST(DbStatus, TekstDescribesTheSavedState) {
     s.filter = "NR > 3";
     DbStatus saved(s);
     EXPECT_EQ(saved.Tekst(s),
-              "<.><.>dwRecNr<9><9>17 van 20<.>dwIndexNr<9>2<.>cFilterTxt<9><9>NR > 3<.>IndexList:<.><9>1 NAAM"
+              "<.><.>dwRecNr<9><9>17 van 20<.>dwIndexNr<9>2<.>cFilterTxt<9><9>NR > "
+              "3<.>IndexList:<.><9>1 NAAM"
               "<.><9>2 NR");
 }
 

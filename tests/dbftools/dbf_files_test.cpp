@@ -34,15 +34,16 @@ TEST(DefaultDbfDir, IsSetFromTheWorkingFolderAndComparedExactly) {
 
 struct StatusCase {
     const char* label;
-    const char* file;         // written into the temp folder; nullptr: absent
+    const char* file;  // written into the temp folder; nullptr: absent
     std::string content;
-    const char* memo;         // memo file written beside it, or nullptr
-    const char* expected;     // with {} for the file path given
+    const char* memo;      // memo file written beside it, or nullptr
+    const char* expected;  // with {} for the file path given
 };
 
 TEST(DbfFileStatus, ComplainsAboutMissingForeignAndMemoLessFiles) {
     const fs::path dir = test::tempDir();
-    const std::string h03("\x03\x7d\x01\x01", 4), h83("\x83\x7d\x01\x01", 4), hF5("\xF5\x7d\x01\x01", 4);
+    const std::string h03("\x03\x7d\x01\x01", 4), h83("\x83\x7d\x01\x01", 4),
+        hF5("\xF5\x7d\x01\x01", 4);
     const StatusCase cases[] = {
         {"missing", nullptr, "", nullptr, "Kan bestand {} niet openen (bestaat niet !!)."},
         {"text file", "LEESMIJ.DBF", "ABC", nullptr, "Bestand {} is geen DBF file."},
@@ -87,7 +88,7 @@ struct TmpCase {
     std::vector<int> present;  // TMPnnnnn.NTX files made beforehand
     int oldOne;                // one of them dated a week ago (0: none)
     const char* expected;
-    int stillPresentUpTo;      // TMP files 1..n that remain afterwards
+    int stillPresentUpTo;  // TMP files 1..n that remain afterwards
     std::vector<int> deleted;
 };
 
@@ -113,12 +114,18 @@ TEST(LeesTmpIndexFileNm, TakesTheFirstFreeNameAndClearsOldOnes) {
             return std::string(buf);
         };
         for (int n : c.present) test::writeFile(dir / nameOf(n), "x");
-        if (c.oldOne) ASSERT_TRUE(FileTouch((dir / nameOf(c.oldOne)).string(), Today().addDays(-7), "10:00"));
+        if (c.oldOne) {
+            ASSERT_TRUE(FileTouch((dir / nameOf(c.oldOne)).string(), Today().addDays(-7), "10:00"));
+        }
         EXPECT_EQ(LeesTmpIndexFileNm(), c.expected);
         for (int n = 1; n <= c.stillPresentUpTo; ++n)
-            if (n != c.oldOne) EXPECT_TRUE(fs::exists(dir / nameOf(n))) << n;
+            if (n != c.oldOne) {
+                EXPECT_TRUE(fs::exists(dir / nameOf(n))) << n;
+            }
         for (int n : c.deleted) EXPECT_FALSE(fs::exists(dir / nameOf(n))) << n;
-        if (c.oldOne && c.deleted.empty()) EXPECT_TRUE(fs::exists(dir / nameOf(c.oldOne)));
+        if (c.oldOne && c.deleted.empty()) {
+            EXPECT_TRUE(fs::exists(dir / nameOf(c.oldOne)));
+        }
     }
 }
 

@@ -19,7 +19,8 @@ inline std::string makeTable(const std::string& name, const std::vector<DbfField
     EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive).ok());
     for (const auto& row : rows) {
         EXPECT_TRUE(t.append().ok());
-        for (size_t i = 0; i < row.size(); ++i) EXPECT_TRUE(t.fieldPut(static_cast<int>(i) + 1, row[i]).ok());
+        for (size_t i = 0; i < row.size(); ++i)
+            EXPECT_TRUE(t.fieldPut(static_cast<int>(i) + 1, row[i]).ok());
     }
     EXPECT_TRUE(t.close().ok());
     return path;

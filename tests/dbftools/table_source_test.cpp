@@ -20,8 +20,9 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST(Data2Source, WritesTheCheckedMethodWithOneLinePerRecord) {
-    const std::string path = test::makeTable("KLANT.DBF", {{"NAAM", 'C', 10, 0}, {"BEDRAG", 'N', 8, 2}},
-                                             {{Value("d'Arc"), Value(12.5)}, {Value(""), Value(-3.0)}});
+    const std::string path =
+        test::makeTable("KLANT.DBF", {{"NAAM", 'C', 10, 0}, {"BEDRAG", 'N', 8, 2}},
+                        {{Value("d'Arc"), Value(12.5)}, {Value(""), Value(-3.0)}});
     test::CwdGuard cwd(test::tempDir());
     DbServer s;
     ASSERT_TRUE(s.open(path, Mode::Shared).ok());
@@ -43,10 +44,12 @@ TEST(Data2Source, WritesTheCheckedMethodWithOneLinePerRecord) {
         "\t* Checks op afkeur",
         "\tDO CASE",
         "\tCASE ! IsInstanceOf(SELF,#KLANT)",
-        "\t\tToonMelding('W','dbServer is niet van juiste klasse.<.>Deze moet van de klasse KLANT zijn.',"
+        "\t\tToonMelding('W','dbServer is niet van juiste klasse.<.>Deze moet van de klasse KLANT "
+        "zijn.',"
         "GetShellWindow())",
         "\tCASE ! ALen(aStruct) = 2",
-        "\t\tToonMelding('W','dbServer heeft '+NTrim(ALen(aStruct))+' velden.<.><.>Bij export had dbServer er 2 "
+        "\t\tToonMelding('W','dbServer heeft '+NTrim(ALen(aStruct))+' velden.<.><.>Bij export had "
+        "dbServer er 2 "
         "!?',GetShellWindow())",
         "\tCASE ! aStruct[1,DBS_TYPE]+aStruct[1,DBS_NAME] == 'CNAAM'",
         "\t\tToonMelding('W','dbServer heeft geen veld NAAM van het type C',GetShellWindow())",
@@ -97,7 +100,8 @@ TEST(Data2Source, WritesEachFieldTypeAsALiteral) {
         SCOPED_TRACE(c.label);
         const fs::path dir = test::tempDir() / c.field.name;
         fs::create_directories(dir);
-        const std::string path = test::makeTable(std::string(c.field.name) + "/T.DBF", {c.field}, {{c.value}});
+        const std::string path =
+            test::makeTable(std::string(c.field.name) + "/T.DBF", {c.field}, {{c.value}});
         test::CwdGuard cwd(dir);
         DbServer s;
         ASSERT_TRUE(s.open(path, Mode::Shared).ok());
@@ -123,7 +127,8 @@ TEST(Data2Source, AnExistingFileIsReplacedOnlyOnYes) {
     EXPECT_EQ(test::readFile(prg), "oud");
     ASSERT_EQ(test::ui().boxes().size(), 1u);  // the question only
     EXPECT_EQ(test::ui().boxes()[0].caption, "Oude source-file verwijderen");
-    EXPECT_EQ(test::ui().boxes()[0].text, "Wilt U bestaand source-file Source2Data.PRG verwijderen ?");
+    EXPECT_EQ(test::ui().boxes()[0].text,
+              "Wilt U bestaand source-file Source2Data.PRG verwijderen ?");
 
     test::ui().answerBox(IDYES);
     s.Data2Source();
@@ -139,8 +144,9 @@ TEST(Data2Source, AFileThatCannotBeMadeIsReported) {
     test::ui().answerBox(IDOK);
     s.Data2Source(std::nullopt, std::string("geen_map/Vul"));
     ASSERT_FALSE(test::ui().boxes().empty());
-    EXPECT_EQ(test::ui().boxes().back().text,
-              "Bestand geen_map/Vul.PRG was niet te openen.\r\n\r\nEr is geen source kode geschreven.");
+    EXPECT_EQ(
+        test::ui().boxes().back().text,
+        "Bestand geen_map/Vul.PRG was niet te openen.\r\n\r\nEr is geen source kode geschreven.");
     EXPECT_FALSE(fs::exists(test::tempDir() / "geen_map"));
 }
 
