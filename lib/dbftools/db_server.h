@@ -1,0 +1,101 @@
+#pragma once
+// The table server of the family's programs: a table with the library's own
+// members for finding fields, copying records, creating missing tables,
+// waiting for locks held by others and writing the contents as source text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/runtime/value.h"
+
+namespace zorv {
+
+/// Type letter, length and decimals of one field to be created.
+struct FieldSpec {
+    char type = 'C';
+    int Length = 0;
+    int Decimals = 0;
+};
+
+/// One field description of MaakDbf; `label` is not used there.
+struct FieldDesc {
+    std::string label;
+    std::string name;
+    FieldSpec spec;
+};
+
+class DbServer : public DbfTable {
+public:
+    enum ConcurrencyControl {
+        ccNone = 0,
+        ccOptimistic = 1,
+        ccStable = 2,
+        ccRepeatable = 3,
+        ccFile = 4
+    };
+
+    DbServer() = default;
+    virtual ~DbServer() = default;
+
+    /// Number of the first field with this name and type letter (upper case,
+    /// in full) and, when nLen is not 0, this length; 0 when none.
+    int VeldNr(std::string_view cName, std::string_view cType, int nLen = 0) const;
+    /// The current record as {type letter, value} per field.
+    Array Record2Array() const;
+    /// Writes a record array into the current record; FALSE (after a box) when
+    /// the field count or a type letter differs. Matching fields are written.
+    bool Array2Record(const Array& aRecord);
+    /// Bytes of the table file plus those of its memo file.
+    uint64_t DiskSize() const;
+    /// The concurrency mode as text ("ccNone" ... "ccFile", else "??  " and the number).
+    std::string ConcurrecnyControlText() const;
+    int concurrencyControl() const { return concurrency_; }
+    void setConcurrencyControl(int mode) { concurrency_ = mode; }
+
+    /// Creates table cFile from the field descriptions when it is missing;
+    /// TRUE when it was created.
+    bool MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFieldDesc,
+                 std::string_view cDriver = {});
+    /// Hook called before a table is created; composes the creation note only.
+    virtual void MaakDbfLog(std::string_view cFile);
+    /// The creation note: a rule, date and time, the table's path and the call stack.
+    static std::string creationNote(std::string_view cFile);
+    /// Hook that a derived table class provides; here a test-mode trace.
+    virtual void PreInit();
+
+    /// Appends, waiting up to 5 seconds for the locks of others.
+    bool WachtAppend(std::optional<bool> lRelease = std::nullopt);
+    /// Writes, unlocks and locks the file, waiting up to 5 seconds.
+    bool WachtFLock();
+    /// Writes, unlocks, moves to nRecNo (unless 0) and locks the record, waiting up to 5 seconds.
+    bool WachtRLock(uint32_t nRecNo = 0);
+    /// Deletes the current record after reading it afresh, waiting up to 5 seconds.
+    bool WachtDelete();
+
+    /// Writes the contents as a method in source text to cMethod + ".PRG"
+    /// (default "Source2Data.PRG"); lShow is handed to the file's close.
+    DbServer& Data2Source(std::optional<std::string> cClass = std::nullopt,
+                          std::optional<std::string> cMethod = std::nullopt,
+                          std::optional<bool> lShow = std::nullopt);
+
+    /// Active index order; 0 is natural order, the only one of a plain table.
+    virtual uint32_t IndexOrd() const { return 0; }
+    /// Makes order n active; a plain table knows only 0.
+    virtual bool SetOrder(uint32_t n) { return n == 0; }
+    /// The filter expression set; "" when none.
+    virtual std::string Filter() const { return {}; }
+    /// Sets a filter; a plain table has no expression engine and refuses.
+    virtual bool SetFilter(std::string_view cFilter) { return cFilter.empty(); }
+    virtual bool ClearFilter() { return true; }
+    /// One entry per index order, its first element the order's name.
+    virtual Array IndexList() const { return {}; }
+
+private:
+    int concurrency_ = ccOptimistic;
+};
+
+}  // namespace zorv
