@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "lib/box/frm_demo_box_window.h"
+#include "lib/boxwindow/frm_demo_box_window.h"
 #include "lib/dialogs/iconzorv.h"
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"

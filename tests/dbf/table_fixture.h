@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv::test {

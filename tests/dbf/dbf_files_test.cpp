@@ -1,10 +1,10 @@
-#include "lib/dbftools/dbf_files.h"
+#include "lib/dbf/dbf_files.h"
 
 #include <filesystem>
 
 #include "lib/general/file_ops.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbftools/cwd_guard.h"
+#include "tests/dbf/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {

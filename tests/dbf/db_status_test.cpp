@@ -1,8 +1,8 @@
-#include "lib/dbftools/db_status.h"
+#include "lib/dbf/db_status.h"
 
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 #include "lib/general/message.h"
-#include "tests/dbftools/table_fixture.h"
+#include "tests/dbf/table_fixture.h"
 
 namespace zorv {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/box/box_window_item.h"
+#include "lib/boxwindow/box_window_item.h"
 
 #include "platform/runtime/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "lib/dbftools/dbf_files.h"
+#include "lib/dbf/dbf_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "lib/box/box_window.h"
-#include "lib/box/no_key_combo_box.h"
-#include "lib/box/no_key_sle.h"
+#include "lib/boxwindow/box_window.h"
+#include "lib/boxwindow/no_key_combo_box.h"
+#include "lib/boxwindow/no_key_sle.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/box/box_window_item.h"
-#include "lib/box/key_down_owner.h"
+#include "lib/boxwindow/box_window_item.h"
+#include "lib/boxwindow/key_down_owner.h"
 #include "platform/gui/data_window.h"
 
 namespace zorv {

@@ -1,6 +1,6 @@
 // DbServer::Data2Source: the table's contents as a method in source text.
 
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 #include "lib/dialogs/question.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"

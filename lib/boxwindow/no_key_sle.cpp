@@ -1,6 +1,6 @@
-#include "lib/box/no_key_sle.h"
+#include "lib/boxwindow/no_key_sle.h"
 
-#include "lib/box/key_down_owner.h"
+#include "lib/boxwindow/key_down_owner.h"
 #include "platform/gui/control_factory.h"
 
 namespace zorv {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "lib/box/box_window.h"
+#include "lib/boxwindow/box_window.h"
 
 namespace zorv {
 

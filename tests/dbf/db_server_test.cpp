@@ -1,18 +1,18 @@
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "lib/dbftools/dbf_files.h"
+#include "lib/dbf/dbf_files.h"
 #include "lib/dialogs/status_lines.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/paths.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbftools/cwd_guard.h"
-#include "tests/dbftools/table_fixture.h"
+#include "tests/dbf/cwd_guard.h"
+#include "tests/dbf/table_fixture.h"
 
 namespace zorv {
 namespace {

@@ -1,10 +1,10 @@
 // The box window demonstration: its pictures, status line and hooks.
 
-#include "lib/box/frm_demo_box_window.h"
+#include "lib/boxwindow/frm_demo_box_window.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/box/no_key_combo_box.h"
+#include "lib/boxwindow/no_key_combo_box.h"
 #include "lib/general/message.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"

@@ -1,4 +1,4 @@
-#include "lib/box/frm_demo_box_window.h"
+#include "lib/boxwindow/frm_demo_box_window.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lib/box/no_key_combo_box.h"
+#include "lib/boxwindow/no_key_combo_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"

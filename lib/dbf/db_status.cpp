@@ -1,6 +1,6 @@
-#include "lib/dbftools/db_status.h"
+#include "lib/dbf/db_status.h"
 
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 #include "lib/dialogs/status_lines.h"
 #include "lib/general/message.h"
 #include "platform/runtime/clock.h"

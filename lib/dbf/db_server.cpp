@@ -1,11 +1,11 @@
-#include "lib/dbftools/db_server.h"
+#include "lib/dbf/db_server.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
 
-#include "lib/dbftools/dbf_files.h"
+#include "lib/dbf/dbf_files.h"
 #include "lib/dialogs/question.h"
 #include "lib/dialogs/status_lines.h"
 #include "lib/general/file_ops.h"

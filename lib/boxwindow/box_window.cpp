@@ -1,4 +1,4 @@
-#include "lib/box/box_window.h"
+#include "lib/boxwindow/box_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include <filesystem>
 
-#include "lib/dbftools/db_server.h"
-#include "tests/dbftools/cwd_guard.h"
-#include "tests/dbftools/table_fixture.h"
+#include "lib/dbf/db_server.h"
+#include "tests/dbf/cwd_guard.h"
+#include "tests/dbf/table_fixture.h"
 
 namespace zorv {
 namespace {

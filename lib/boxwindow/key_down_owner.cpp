@@ -1,4 +1,4 @@
-#include "lib/box/key_down_owner.h"
+#include "lib/boxwindow/key_down_owner.h"
 
 #include "platform/gui/virtual_keys.h"
 

@@ -1,6 +1,6 @@
 // Box window: drawing items, the kept lists, focus, navigation and the modal loop.
 
-#include "lib/box/box_window.h"
+#include "lib/boxwindow/box_window.h"
 
 #include <gtest/gtest.h>
 
