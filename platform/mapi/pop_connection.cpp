@@ -109,6 +109,14 @@ bool PopConnection::tooLong(size_t limit) {
     return fail("the answer of the server is longer than " + std::to_string(limit) + " bytes");
 }
 
+std::optional<PopConnection::Wait> PopConnection::sslNeeds(int ret) const {
+    switch (SSL_get_error(ssl_, ret)) {
+    case SSL_ERROR_WANT_READ: return Wait::Read;
+    case SSL_ERROR_WANT_WRITE: return Wait::Write;
+    default: return std::nullopt;
+    }
+}
+
 bool PopConnection::sslFail(const char* what, int ret) {
     const int code = SSL_get_error(ssl_, ret);
     std::string why = std::string(what) + " failed";
@@ -205,11 +213,8 @@ bool PopConnection::startTls(const std::string& host, const std::string& caFile)
         errno = 0;
         const int r = SSL_connect(ssl_);
         if (r == 1) break;
-        const int code = SSL_get_error(ssl_, r);
-        if (code == SSL_ERROR_WANT_READ) {
-            if (!waitFor(Wait::Read)) return false;
-        } else if (code == SSL_ERROR_WANT_WRITE) {
-            if (!waitFor(Wait::Write)) return false;
+        if (const auto need = sslNeeds(r)) {
+            if (!waitFor(*need)) return false;
         } else {
             const long verify = SSL_get_verify_result(ssl_);
             if (verify != X509_V_OK)
@@ -240,11 +245,8 @@ bool PopConnection::writeLine(std::string_view line) {
                 done += static_cast<size_t>(r);
                 continue;
             }
-            const int code = SSL_get_error(ssl_, r);
-            if (code == SSL_ERROR_WANT_READ) {
-                if (!waitFor(Wait::Read)) return false;
-            } else if (code == SSL_ERROR_WANT_WRITE) {
-                if (!waitFor(Wait::Write)) return false;
+            if (const auto need = sslNeeds(r)) {
+                if (!waitFor(*need)) return false;
             } else {
                 return sslFail("sending", r);
             }
@@ -283,11 +285,8 @@ bool PopConnection::fill() {
                 buffer_.append(chunk, static_cast<size_t>(r));
                 return true;
             }
-            const int code = SSL_get_error(ssl_, r);
-            if (code == SSL_ERROR_WANT_READ) {
-                if (!waitFor(Wait::Read)) return false;
-            } else if (code == SSL_ERROR_WANT_WRITE) {
-                if (!waitFor(Wait::Write)) return false;
+            if (const auto need = sslNeeds(r)) {
+                if (!waitFor(*need)) return false;
             } else {
                 return sslFail("receiving", r);
             }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ private:
     bool waitFor(Wait what);
     bool fill();
     bool fail(std::string why);
+    /// What a TLS call that made no progress waits for; nothing for a real error.
+    std::optional<Wait> sslNeeds(int ret) const;
     bool sslFail(const char* what, int ret);
     bool tooLong(size_t limit);
 

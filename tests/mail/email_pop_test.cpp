@@ -261,48 +261,45 @@ std::vector<Step> firstSession(const std::string& uidl) {
     });
 }
 
-TEST_F(PopScript, TheRetryAfterANewLogonFindsMailsByTheirUniqueId) {
-    std::vector<Step> steps = firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n");
-    for (const auto& step : PopScriptServer::afterLogon({
-             {"STAT", "+OK 2 400\r\n"},
-             {"UIDL", "+OK\r\n1 uid-c\r\n2 uid-a\r\n.\r\n"},
-             {"DELE 2", "+OK\r\n"},
-             {"QUIT", "+OK bye\r\n"},
-         }))
-        steps.push_back(step);
+// Runs a read-and-delete with a retry over `firstSession` and `second`; the
+// commands of the second session, and whether the script was followed.
+std::vector<std::string> retryRun(std::vector<Step> steps, const std::vector<Step>& second) {
+    for (const auto& step : PopScriptServer::afterLogon(second)) steps.push_back(step);
     PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
     EMail mail(Value::array({"P", server.host()}));
-    ASSERT_TRUE(mail.Logon("u", "p"));
+    EXPECT_TRUE(mail.Logon("u", "p"));
     mail.ReadPopMailContent();
     EXPECT_TRUE(mail.DeleteMail(true));
     EXPECT_TRUE(mail.Logoff());
-    EXPECT_EQ(secondSession(server.received()),
-              (std::vector<std::string>{"STAT", "UIDL", "DELE 2", "QUIT"}))
-        << "mail c, now number 1... must not be deleted; a is number 2 now";
     EXPECT_TRUE(server.mismatches().empty());
+    return secondSession(server.received());
+}
+
+TEST_F(PopScript, TheRetryAfterANewLogonFindsMailsByTheirUniqueId) {
+    const auto second = retryRun(firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n"),
+                                 {
+                                     {"STAT", "+OK 2 400\r\n"},
+                                     {"UIDL", "+OK\r\n1 uid-c\r\n2 uid-a\r\n.\r\n"},
+                                     {"DELE 2", "+OK\r\n"},
+                                     {"QUIT", "+OK bye\r\n"},
+                                 });
+    EXPECT_EQ(second, (std::vector<std::string>{"STAT", "UIDL", "DELE 2", "QUIT"}))
+        << "mail c, now number 1... must not be deleted; a is number 2 now";
 }
 
 TEST_F(PopScript, WithoutUniqueIdsTheRetryFindsMailsByMessageId) {
-    std::vector<Step> steps = firstSession("-ERR no UIDL here\r\n");
-    for (const auto& step : PopScriptServer::afterLogon({
-             {"STAT", "+OK 2 400\r\n"},
-             {"TOP 1 0", "+OK\r\nFrom: c@example.org\r\nTo: b@example.org\r\nSubject: c\r\n"
-                         "Date: Wed, 16 Dec 2026 11:00:00 +0100\r\nMessage-ID: <c@example.org>\r\n.\r\n"},
-             {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nTo: b@example.org\r\nSubject: a\r\n"
-                         "Date: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <a@example.org>\r\n.\r\n"},
-             {"DELE 2", "+OK\r\n"},
-             {"QUIT", "+OK bye\r\n"},
-         }))
-        steps.push_back(step);
-    PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
-    EMail mail(Value::array({"P", server.host()}));
-    ASSERT_TRUE(mail.Logon("u", "p"));
-    mail.ReadPopMailContent();
-    EXPECT_TRUE(mail.DeleteMail(true));
-    EXPECT_TRUE(mail.Logoff());
-    EXPECT_EQ(secondSession(server.received()),
-              (std::vector<std::string>{"STAT", "TOP 1 0", "TOP 2 0", "DELE 2", "QUIT"}));
-    EXPECT_TRUE(server.mismatches().empty());
+    const auto second = retryRun(
+        firstSession("-ERR no UIDL here\r\n"),
+        {
+            {"STAT", "+OK 2 400\r\n"},
+            {"TOP 1 0", "+OK\r\nFrom: c@example.org\r\nTo: b@example.org\r\nSubject: c\r\n"
+                        "Date: Wed, 16 Dec 2026 11:00:00 +0100\r\nMessage-ID: <c@example.org>\r\n.\r\n"},
+            {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nTo: b@example.org\r\nSubject: a\r\n"
+                        "Date: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <a@example.org>\r\n.\r\n"},
+            {"DELE 2", "+OK\r\n"},
+            {"QUIT", "+OK bye\r\n"},
+        });
+    EXPECT_EQ(second, (std::vector<std::string>{"STAT", "TOP 1 0", "TOP 2 0", "DELE 2", "QUIT"}));
 }
 
 TEST_F(PopScript, NewMailMeanwhileStopsTheRetryWithAReport) {
