@@ -23,6 +23,10 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
+// The container library logs its own complaints about a damaged file; the
+// caller reports the damage instead.
+void quietLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 std::string reasonOf(GError* raw, const char* fallback) {
     ErrorPtr e(raw);
     return e && e->message ? e->message : fallback;
@@ -31,6 +35,10 @@ std::string reasonOf(GError* raw, const char* fallback) {
 }  // namespace
 
 bool readWorkbookStream(const std::string& path, std::string& stream, std::string& error) {
+    static const guint quiet = g_log_set_handler(
+        "libgsf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), quietLog,
+        nullptr);
+    (void)quiet;
     GError* raw = nullptr;
     InputPtr file(gsf_input_stdio_new(path.c_str(), &raw));
     if (!file) {
