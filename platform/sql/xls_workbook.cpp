@@ -46,6 +46,9 @@ enum RecordType : uint16_t {
 constexpr uint16_t bofGlobals = 0x0005;
 constexpr uint16_t bofWorksheet = 0x0010;
 constexpr uint32_t maxColumns = 256;
+// Columns over all sheets: each becomes a catalogue field and a column of the
+// engine, so a small file with many wide sheets must not take the memory.
+constexpr size_t maxListedColumns = size_t{1} << 18;
 
 // Thrown inside the loader only; `load` turns it into the error text.
 struct Damaged : std::runtime_error {
@@ -513,6 +516,10 @@ private:
         }
         std::sort(read.begin(), read.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t listed = 0;
+        for (const auto& entry : read) listed += std::max<uint32_t>(entry.second.columnCount, 1);
+        if (listed > maxListedColumns)
+            throw Damaged("the sheets hold more columns than can be listed");
         for (auto& [order, sheet] : read) wb_.sheets_.push_back(std::move(sheet));
     }
 

@@ -555,6 +555,17 @@ for i in range(12):
     EXPECT_EQ(count.getData(1).asNumber(), 65535);
 }
 
+TEST(XlsReader, ManyFullWidthSheetsAreRefusedBeforeTheyTakeTheMemory) {
+    // Each sheet is 40 bytes of stream but 256 columns of catalogue.
+    const std::string wide = record(0x0203, cellHead(0, 255) + f64(1));
+    XlsWorkbook fits, tooMany;
+    std::string error;
+    EXPECT_TRUE(fits.load(biff8("", std::vector<std::string>(1024, wide)), error)) << error;
+    EXPECT_EQ(fits.sheets().size(), 1024u);
+    EXPECT_FALSE(tooMany.load(biff8("", std::vector<std::string>(1025, wide)), error));
+    EXPECT_NE(error.find("more columns than can be listed"), std::string::npos) << error;
+}
+
 TEST(XlsReader, DamagedFilesGiveTheStatusAndTheProcessGoesOn) {
     const Made m = makeWorkbook(R"PY(
 s = wb.add_sheet('Data')
