@@ -110,18 +110,28 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
 
 bool frmGrovik::FileConnect() {
     if (cFileNm.empty()) {
+        failed_ = true;
         infoBox("Select file first", "Select a file first by clicking on the Open button.");
         return false;
     }
     if (!fileExists(cFileNm)) {
+        failed_ = true;
         infoBox("File does not exist", "File " + cFileNm + " does not exist.");
         return false;
     }
     oConn = std::make_unique<SQLConnection>();
-    const std::filesystem::path file(ansiToUtf8(cFileNm));
-    oConn->setDefaultFolder(std::filesystem::absolute(file).parent_path().string());
+    // Without a DBQ part the dBASE driver reads the data file's folder; the
+    // file itself is named, so that a file that is no table says so.
+    std::error_code ec;
+    oConn->setDefaultFolder(std::filesystem::absolute(std::filesystem::path(ansiToUtf8(cFileNm)), ec).string());
     const bool ok = oConn->DriverConnect(nullptr, 3, connectionString());
-    if (!ok) infoBox("Cannot connect", "Cannot connect to " + cFileNm);
+    if (!ok) {
+        failed_ = true;
+        std::string text = "Cannot connect to " + cFileNm;
+        const std::string reason = oConn->status().description();
+        if (!reason.empty()) text += "\r\n" + reason;
+        infoBox("Cannot connect", text);
+    }
     return ok;
 }
 

@@ -117,7 +117,10 @@ TEST(GrovikCatalogue, LowerCaseMdbIsOpenedAsAnAccessFile) {
     EXPECT_EQ(w.cConnectString, "Driver=Microsoft Access Driver (*.mdb)");
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].caption, "Cannot connect");
-    EXPECT_EQ(test::ui().boxes()[0].text, "Cannot connect to " + file.string());
+    // the box says why the data layer refused the file
+    const std::string text = test::ui().boxes()[0].text, first = "Cannot connect to " + file.string() + "\r\n";
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    EXPECT_GT(text.size(), first.size() + 10) << text;
 }
 
 TEST(GrovikCatalogue, AWorkbookByHandGivesTheHintAndNoTableList) {

@@ -77,15 +77,16 @@ TEST(GrovikSelection, ValueRulesWidthsAndTrimming) {
     w.pbSqlSelect();
     const std::string txt = exportOf(file, "V", ".TXT");
     // names and types are cut to the width too ("L 1" in a column 2 wide)
-    EXPECT_NE(txt.find("LONGNAME|AMOUNT  |OK|DAY     |NOTE        |\r\n"
-                       "C 3     |N 8,2   |L |D 8     |C 12        |\r\n"
-                       "--------|--------|--|--------|------------|\r\n"
-                       "ab      |    3.50|T |?? D    | two words  |\r\n"
-                       "xyz     |   -1.00|F |        |            |\r\n"),
+    // a date is ISO text in a column wide enough for it
+    EXPECT_NE(txt.find("LONGNAME|AMOUNT  |OK|DAY       |NOTE        |\r\n"
+                       "C 3     |N 8,2   |L |D 10      |C 12        |\r\n"
+                       "--------|--------|--|----------|------------|\r\n"
+                       "ab      |    3.50|T |2024-02-29| two words  |\r\n"
+                       "xyz     |   -1.00|F |          |            |\r\n"),
               std::string::npos)
         << txt;
     EXPECT_EQ(exportOf(file, "V", ".CSV"),
-              "'LONGNAME','AMOUNT','OK','DAY','NOTE'\r\n'ab','3.50','T','?? D','two words'\r\n"
+              "'LONGNAME','AMOUNT','OK','DAY','NOTE'\r\n'ab','3.50','T','2024-02-29','two words'\r\n"
               "'xyz','-1.00','F','',''\r\n");
     const std::string xml = exportOf(file, "V", ".XML");
     EXPECT_NE(xml.find("  <NOTE ColNr=\"0005\" FieldNr=\"0005\">two words</NOTE>\r\n"), std::string::npos);
@@ -170,10 +171,12 @@ TEST(GrovikSelection, AWorkbookSheetNamesTheExportsUntilTheNextReset) {
               std::string::npos)
         << xml;
     EXPECT_EQ(items(w.oDCLBSTRUCTSELECT).size(), 2u);  // the sheet's columns now fill the lists
+    // Another sheet's exports are named after that sheet; the first ones stay.
     w.oDCSLESQLSELECT->TextValue("SELECT * FROM [Staff$]");
     w.pbSqlSelect();
-    EXPECT_NE(exportOf(xls, "Sheet-Budget", ".XML").find(">Ann</Name>"), std::string::npos);
-    EXPECT_FALSE(fs::exists(tempDir() / "Budget_Sheet-Staff.XML"));
+    EXPECT_NE(exportOf(xls, "Sheet-Staff", ".XML").find(">Ann</Name>"), std::string::npos);
+    EXPECT_NE(exportOf(xls, "Sheet-Budget", ".XML").find(">Rent</Item>"), std::string::npos);
+    EXPECT_EQ(w.cTableName, "Sheet-Budget");
 }
 
 TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
@@ -187,7 +190,7 @@ TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
     EXPECT_NE(exportOf(file, "U", ".TXT").find("Jos\xC3\xA9 |"), std::string::npos);
     EXPECT_NE(exportOf(file, "U", ".CSV").find("'Jos\xC3\xA9'"), std::string::npos);
     const std::string xml = exportOf(file, "U", ".XML");
-    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF8\" ?>\r\n", 0), 0u);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
     EXPECT_NE(xml.find(">Jos\xC3\xA9</NAME>"), std::string::npos);
     EXPECT_NE(w.oDCMLETABLEINFO->TextValue().find("Jos\xC3\xA9 |"), std::string::npos);
 
@@ -231,6 +234,7 @@ TEST(GrovikSelection, TheExportNameCannotDeleteOtherFilesOrLeaveTheFolder) {
     frmGrovik w;
     w.pbFileOpen(Value(people));
     w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCSLESQLSELECT->TextValue("SELECT 1 AS ONE");  // reads no table: the chosen one names the exports
     for (const char* table : {"*", "../../outside", "a:b?\"<>|\x01"}) {
         w.cTableName = table;
         test::ui().answerBox(IDOK);
@@ -270,6 +274,7 @@ TEST(GrovikSelection, AnOldFileThatCannotGoOrAFileThatCannotBeMadeUnchecksItsBox
     test::ui().clear();
     w.oDCCBEXPORTTXT->Checked(true);
     w.cTableName = std::string(300, 'x');
+    w.oDCSLESQLSELECT->TextValue("SELECT 1 AS ONE");
     for (int i = 0; i < 3; ++i) test::ui().answerBox(IDOK);
     w.pbSqlSelect();
     const auto failed = test::ui().boxes();

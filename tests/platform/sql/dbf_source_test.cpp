@@ -183,12 +183,19 @@ TEST_F(DbfSourceTest, ATableOpenedExclusivelyElsewhereIsRefused) {
     EXPECT_FALSE(s.status().description().empty());
 }
 
-TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
-    SQLSelect all("SELECT ID FROM PEOPLE", conn);
-    EXPECT_EQ(allRows(all).size(), 4u);
-    SetDeleted(true);
-    SQLSelect visible("SELECT ID FROM PEOPLE", conn);
-    EXPECT_EQ(allRows(visible).size(), 3u);
+// The SQL route hides deleted records, as the file's own driver does,
+// whatever the table tools' deleted setting is; the setting is left alone.
+TEST_F(DbfSourceTest, DeletedRecordsAreHiddenWhateverTheDeletedSetting) {
+    for (bool setting : {false, true}) {
+        SetDeleted(setting);
+        SQLSelect direct("SELECT ID FROM PEOPLE", conn);
+        EXPECT_EQ(allRows(direct).size(), 3u) << setting;
+        SQLSelect engine("SELECT ID FROM PEOPLE WHERE ID > 0", conn);
+        EXPECT_EQ(allRows(engine).size(), 3u) << setting;
+        SQLSelect counted("SELECT COUNT(*) FROM PEOPLE", conn);
+        EXPECT_EQ(counted.getData(1).asNumber(), 3) << setting;
+        EXPECT_EQ(SetDeleted(), setting);
+    }
 }
 
 TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
