@@ -70,7 +70,7 @@ TEST_F(GrovikProcess, ExportsAnAccessTableAndEnds) {
     const fs::path link = tempDir() / "nwind.mdb";  // the exports go beside the data file
     fs::create_symlink(nwind, link);
     ASSERT_EQ(runGrovik(tempDir(), link.string(), "SELECT * FROM Shippers"), 0);
-    expectExports(link.string(), "Categories");  // the first table of the list names them
+    expectExports(link.string(), "Shippers");  // the table the SELECT reads names them
 }
 
 TEST_F(GrovikProcess, WithoutACloseCommandTheProgramStaysUntilClosed) {
