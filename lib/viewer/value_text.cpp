@@ -4,19 +4,57 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/runtime/numbers.h"
+#include <string_view>
 
 namespace zorv {
 
+namespace {
+
+// The shortest exact decimal text of `n` (fixed notation) with exactly
+// `decimals` decimals, rounded half away from zero on that text, so that a
+// number read from decimal text is written from the same digits.
+std::string withDecimals(double n, int decimals) {
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed);
+    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    const size_t point = s.find('.');
+    std::string whole(s.substr(0, point));
+    std::string frac(point == std::string_view::npos ? std::string_view() : s.substr(point + 1));
+    const auto d = static_cast<size_t>(decimals);
+    if (frac.size() > d) {
+        const bool up = frac[d] >= '5';
+        frac.resize(d);
+        if (up) {
+            std::string digits = whole + frac;
+            size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0)
+                digits.insert(0, 1, '1');
+            else
+                ++digits[i - 1];
+            whole = digits.substr(0, digits.size() - d);
+            frac = digits.substr(digits.size() - d);
+        }
+    }
+    frac.resize(d, '0');
+    std::string out = whole + (d > 0 ? "." + frac : std::string());
+    if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, 1, '-');
+    return out;
+}
+
+}  // namespace
+
 std::string declaredNumberText(double n, int length, int decimals) {
     if (!std::isfinite(n)) return {};
+    const size_t width = length > 0 ? static_cast<size_t>(length) : 1;
+    std::string text;
     for (int d = decimals < 0 ? 0 : decimals; d >= 0; --d) {
-        std::string text = Str(n, length, d);
-        if (text.find('*') == std::string::npos) return text;
+        text = withDecimals(n, d);
+        if (text.size() <= width) return std::string(width - text.size(), ' ') + text;
     }
-    char buf[400];
-    const int len = std::snprintf(buf, sizeof buf, "%.0f", n);
-    return len > 0 ? std::string(buf, static_cast<size_t>(len)) : std::string();
+    return text;  // even the whole number is wider than the column
 }
 
 std::string shortestNumberText(double n) {
