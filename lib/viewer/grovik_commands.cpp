@@ -66,6 +66,7 @@ void frmGrovik::PostShowDialog() {
     const bool utf8 = declaresUtf8(read.Inhoud());
     XmlElement file{Value(utf8 ? utf8ToAnsi(read.Inhoud()) : read.Inhoud())};
     XmlElement paths{Value(utf8 ? pathFromUtf8(read.Inhoud()) : read.Inhoud())};
+    paths.lSpecialKarOmzetten(false);  // a path reaches the file system byte for byte
     if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
         const Value answer =
             LeesKeuze("Do commands in " + commands,
