@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "lib/general/directory_stack.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/sql/connect_string.h"
 #include "support/zorv_test.h"
 #include "viewer_fixtures.h"
@@ -207,3 +208,42 @@ TEST(GrovikCatalogue, AFileWithASemicolonInItsFolderOpens) {
 }
 
 }  // namespace
+
+// A file that is no dBASE table fails clearly, once, with the data layer's
+// reason, whether its extension is written in capitals or not.
+TEST(GrovikCatalogue, AFileThatIsNoTableFailsOnceWithItsReason) {
+    for (const char* name : {"BAD.DBF", "bad.dbf"}) {
+        SCOPED_TRACE(name);
+        test::ui().clear();
+        const auto file = writeFile(tempDir() / name, "this is no dBASE table at all, only text");
+        frmGrovik w;
+        test::ui().answerBox(IDOK);
+        w.pbFileOpen(Value(file.string()));
+        ASSERT_EQ(test::ui().boxes().size(), 1u);
+        EXPECT_EQ(test::ui().boxes()[0].caption, "Cannot connect");
+        const std::string text = test::ui().boxes()[0].text, first = "Cannot connect to " + file.string() + "\r\n";
+        EXPECT_EQ(text.substr(0, first.size()), first);
+        EXPECT_NE(text.find(name), text.rfind(name)) << "the reason names the file: " << text;
+        EXPECT_EQ(w.oDCLBTABLE->ItemCount(), 0);
+        EXPECT_TRUE(w.hadFailure());
+        std::filesystem::remove(file);
+    }
+}
+
+// A path outside Windows-1252 opens from the Open dialog, shows whole on the
+// button, and the exports land beside the file.
+TEST(GrovikCatalogue, AFileInACyrillicFolderOpensFromTheDialog) {
+    const std::filesystem::path dir = tempDir() / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";
+    const std::string people = writePeopleDbf(dir);
+    frmGrovik w;
+    test::ui().answerFile(pathFromUtf8(people));
+    w.pbFileOpen();
+    EXPECT_EQ(w.oDCPBFILEOPEN->text(), QString::fromStdString(people));
+    ASSERT_EQ(w.cTableName, "PEOPLE");
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.lDoingCommands = true;
+    w.pbSqlSelect();
+    EXPECT_TRUE(test::ui().boxes().empty());
+    EXPECT_EQ(readFile(dir / "PEOPLE_PEOPLE.CSV"), "'ID','NAME'\r\n'7','Smith'\r\n'12','Jones'\r\n'345','Brown'\r\n");
+    EXPECT_FALSE(w.hadFailure());
+}
