@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     if (!(x && *x) && !(wayland && *wayland)) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const bool unattended = !zorv::UnattendedUi::someoneCanAnswer();
-    auto service = unattended ? std::make_unique<zorv::UnattendedUi>() : std::make_unique<zorv::QtUi>();
+    auto service =
+        unattended ? std::make_unique<zorv::UnattendedUi>() : std::make_unique<zorv::QtUi>();
     const zorv::QtUi& shown = *service;
     zorv::setUi(std::move(service));
     zorv::installErrorReportHandler();

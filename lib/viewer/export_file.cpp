@@ -1,8 +1,9 @@
 #include "lib/viewer/export_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/runtime/cp1252.h"
 
@@ -81,13 +82,17 @@ std::string safeFileNamePart(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || std::string_view("/\\*?:\"<>|").find(c) != std::string_view::npos) c = '_';
+        if (u < 0x20 || u == 0x7F ||
+            std::string_view("/\\*?:\"<>|").find(c) != std::string_view::npos)
+            c = '_';
     }
     return out;
 }
 
-std::string exportFileName(std::string_view dataFile, std::string_view tableName, std::string_view extension) {
-    const std::string_view stem = dataFile.substr(0, dataFile.size() >= 4 ? dataFile.size() - 4 : 0);
+std::string exportFileName(std::string_view dataFile, std::string_view tableName,
+                           std::string_view extension) {
+    const std::string_view stem =
+        dataFile.substr(0, dataFile.size() >= 4 ? dataFile.size() - 4 : 0);
     return std::string(stem) + "_" + safeFileNamePart(tableName) + std::string(extension);
 }
 
@@ -105,11 +110,16 @@ bool undefinedInAnsi(unsigned char c) {
 
 const char* characterReference(unsigned char c) {
     switch (c) {
-        case 0x81: return "&#x81;";
-        case 0x8D: return "&#x8D;";
-        case 0x8F: return "&#x8F;";
-        case 0x90: return "&#x90;";
-        default: return "&#x9D;";
+        case 0x81:
+            return "&#x81;";
+        case 0x8D:
+            return "&#x8D;";
+        case 0x8F:
+            return "&#x8F;";
+        case 0x90:
+            return "&#x90;";
+        default:
+            return "&#x9D;";
     }
 }
 

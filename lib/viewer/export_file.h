@@ -47,7 +47,8 @@ private:
 /// The export file's path: `dataFile` with its last four characters (the
 /// extension) replaced by "_", the table name made safe for a file name, and
 /// `extension` (".TXT", ".CSV", ".XML").
-std::string exportFileName(std::string_view dataFile, std::string_view tableName, std::string_view extension);
+std::string exportFileName(std::string_view dataFile, std::string_view tableName,
+                           std::string_view extension);
 /// The table name with / \ * ? : " < > | and control characters replaced by "_".
 std::string safeFileNamePart(std::string_view name);
 /// A value as XML element text: & < > escaped; control characters that XML

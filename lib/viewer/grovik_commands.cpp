@@ -29,8 +29,8 @@ bool declaresUtf8(std::string_view text) {
     const size_t quote = declaration.find_first_of("\"'", at);
     if (quote == std::string::npos) return false;
     const std::string_view rest = std::string_view(declaration).substr(quote + 1);
-    return rest.substr(0, 6) == "UTF-8\"" || rest.substr(0, 6) == "UTF-8'" || rest.substr(0, 5) == "UTF8\"" ||
-           rest.substr(0, 5) == "UTF8'";
+    return rest.substr(0, 6) == "UTF-8\"" || rest.substr(0, 6) == "UTF-8'" ||
+           rest.substr(0, 5) == "UTF8\"" || rest.substr(0, 5) == "UTF8'";
 }
 
 char firstLetter(XmlElement& file, std::string_view element) {
@@ -57,7 +57,8 @@ void frmGrovik::PostShowDialog() {
     else
         commands = kCommandsFile;
     if (!fileExists(commands)) {
-        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter)) pbFileOpen(Value(cFileNmParameter));
+        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter))
+            pbFileOpen(Value(cFileNmParameter));
         return;
     }
     lDoingCommands = true;
@@ -68,10 +69,10 @@ void frmGrovik::PostShowDialog() {
     XmlElement paths{Value(utf8 ? pathFromUtf8(read.Inhoud()) : read.Inhoud())};
     paths.lSpecialKarOmzetten(false);  // a path reaches the file system byte for byte
     if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
-        const Value answer =
-            LeesKeuze("Do commands in " + commands,
-                      "Would you like to do the commands from file " + commands + " ?<.><.><.>" + paths.Inhoud(),
-                      Value("JANEE"), Value(""), Value(handle()));
+        const Value answer = LeesKeuze("Do commands in " + commands,
+                                       "Would you like to do the commands from file " + commands +
+                                           " ?<.><.><.>" + paths.Inhoud(),
+                                       Value("JANEE"), Value(""), Value(handle()));
         if (answer.isString() && answer.asString() == "NEE") {
             lDoingCommands = false;
             return;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
@@ -99,8 +99,8 @@ bool isDecimalText(std::string_view t) {
 
 // The cell's text; it lives in `v` or `scratch` until the next cell.
 // `whole` is set when the text must not be cut to the column's width.
-std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8, Value& v,
-                          std::string& scratch, bool& whole) {
+std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8,
+                          Value& v, std::string& scratch, bool& whole) {
     whole = false;
     v = sel.getData(c.field);
     if (v.isString()) {
@@ -138,14 +138,16 @@ std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c,
 
 // The table name of the exports: the one table the statement reads, else
 // the chosen table; a sheet "[name$]" gives "Sheet-name".
-std::string exportTableName(const std::string& read, const std::string& chosen, const std::string& statement) {
+std::string exportTableName(const std::string& read, const std::string& chosen,
+                            const std::string& statement) {
     std::string name = read;
     if (name.empty()) name = chosen;
     if (name.empty()) name = sql::firstTableName(statement);
     if (name.size() >= 3 && name.front() == '[' && name.compare(name.size() - 2, 2, "$]") == 0)
         return "Sheet-" + name.substr(1, name.size() - 3);
     if (name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
-                             (name.front() == '"' && name.back() == '"') || (name.front() == '`' && name.back() == '`')))
+                             (name.front() == '"' && name.back() == '"') ||
+                             (name.front() == '`' && name.back() == '`')))
         return name.substr(1, name.size() - 2);
     return name;
 }
@@ -171,7 +173,8 @@ void frmGrovik::pbSqlSelect() {
 
     size_t rowsRead = 0;
     std::vector<ShownColumn> shown;
-    exportsMissing_ = oDCCBEXPORTTXT->Checked() || oDCCBEXPORTCSV->Checked() || oDCCBEXPORTXML->Checked();
+    exportsMissing_ =
+        oDCCBEXPORTTXT->Checked() || oDCCBEXPORTCSV->Checked() || oDCCBEXPORTXML->Checked();
     {
         SQLSelect sel(cSqlSelect, *oConn);
         const int columns = sel.numResultColumns();
@@ -209,15 +212,18 @@ void frmGrovik::pbSqlSelect() {
                     c.length = rc.length;
                     c.decimals = rc.decimals;
                     c.layoutDeclared = rc.layoutDeclared;
-                    c.width = std::max<size_t>(rc.name.size(), rc.length > 0 ? size_t(rc.length) : 0);
+                    c.width =
+                        std::max<size_t>(rc.name.size(), rc.length > 0 ? size_t(rc.length) : 0);
                     c.field = static_cast<int>(i) + 1;
                     c.xmlName = xmlElementName(rc.name);
                     if (utf8) c.xmlName = ansiToUtf8(c.xmlName);
                     shown.push_back(std::move(c));
                 }
                 if (workbook) {
-                    sheetStruct.push_back({rc.name, std::string(1, rc.type), rc.length, rc.decimals, show});
-                    if (rc.name.size() > nMaxNameLen) nMaxNameLen = static_cast<uint32_t>(rc.name.size());
+                    sheetStruct.push_back(
+                        {rc.name, std::string(1, rc.type), rc.length, rc.decimals, show});
+                    if (rc.name.size() > nMaxNameLen)
+                        nMaxNameLen = static_cast<uint32_t>(rc.name.size());
                 }
             }
             if (shown.empty()) {
@@ -233,14 +239,17 @@ void frmGrovik::pbSqlSelect() {
                     aStruct = std::move(sheetStruct);
                     ShowTableStruct();
                 }
-                rowsRead = runExports(sel, shown, utf8, exportTableName(sel.tableName(), cTableName, cSqlSelect));
+                rowsRead = runExports(
+                    sel, shown, utf8,
+                    exportTableName(sql::soleTableName(cSqlSelect), cTableName, cSqlSelect));
             }
         }
     }
 
     if (exportsMissing_) failed_ = true;
     FileDisconnect();
-    status(std::to_string(rowsRead) + " rows and " + std::to_string(shown.size()) + " columns selected");
+    status(std::to_string(rowsRead) + " rows and " + std::to_string(shown.size()) +
+           " columns selected");
     busy_ = false;
 }
 
@@ -259,15 +268,17 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
             std::filesystem::remove(path, ec);
             if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
                 e.box->Checked(false);
-                warningBox("Problem to delete old export file", "Old export file " + name + " cannot be deleted.\r\n" +
-                                                                    e.label + " export will NOT be made.");
+                warningBox("Problem to delete old export file",
+                           "Old export file " + name + " cannot be deleted.\r\n" + e.label +
+                               " export will NOT be made.");
                 continue;
             }
         }
         if (!e.file.create(name)) {
             e.box->Checked(false);
-            warningBox("Problem to create export file",
-                       "Output file " + name + " cannot be created.\r\n" + e.label + " export will NOT be made.");
+            warningBox("Problem to create export file", "Output file " + name +
+                                                            " cannot be created.\r\n" + e.label +
+                                                            " export will NOT be made.");
             continue;
         }
     }
@@ -390,7 +401,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         sel.skip();
     }
     if (screen.size() >= kScreenLimit)
-        screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) + " rows truncated to keep some speed\r\n";
+        screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) +
+                  " rows truncated to keep some speed\r\n";
     oDCMLETABLEINFO->TextValue(screen);
 
     xml.writeLine("</" + table + "_TableContent>");
@@ -404,8 +416,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         if (!e.file.close()) {
             allWritten = false;
             warningBox("Problem to write export file", "Output file " + e.file.name() +
-                                                           " could not be written completely.\r\n" + e.label +
-                                                           " export is NOT complete.");
+                                                           " could not be written completely.\r\n" +
+                                                           e.label + " export is NOT complete.");
             continue;
         }
         message += "Output will be sent to file: " + e.file.name() + "<.>";
@@ -413,10 +425,12 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
     }
     exportsMissing_ = !allWritten;
     if (!message.empty() && !oDCCBEXPORTOPEN->Checked() && !lDoingCommands)
-        ToonMelding("I",
-                    message + "<.><.>Output files have been filled.<.>Check the box Open export file to open the "
-                              "file(s) with Windows notepad.",
-                    Value(handle()));
+        ToonMelding(
+            "I",
+            message +
+                "<.><.>Output files have been filled.<.>Check the box Open export file to open the "
+                "file(s) with Windows notepad.",
+            Value(handle()));
     return rows;
 }
 

@@ -170,7 +170,8 @@ public:
             case 'T': {
                 const std::string_view raw = table_->rawField(n);
                 const int32_t julian = littleEndian32(raw);
-                const Date day = julian >= 1721426 && julian <= 5373484 ? Date::fromJulian(julian) : Date();
+                const Date day =
+                    julian >= 1721426 && julian <= 5373484 ? Date::fromJulian(julian) : Date();
                 if (day.isNull() || raw.size() < 8) return Cell::null();
                 const int32_t ms = littleEndian32(raw.substr(4));
                 const int seconds = ms > 0 && ms < 86400000 ? ms / 1000 : 0;

@@ -6,7 +6,7 @@
 namespace zorv {
 
 SQLSelect::SQLSelect(std::string_view statement, const SQLConnection& conn)
-    : route_(conn.route()), tableName_(sql::soleTableName(statement)) {
+    : route_(conn.route()), tableName_(sql::firstTableName(statement)) {
     if (!route_) {
         status_.fail("Not connected.");
         return;

@@ -29,8 +29,7 @@ public:
     const SQLStatus& status() const { return status_; }
     /// Per result column: name, one-letter type (C, N, D, L, M), length, decimals.
     const std::vector<sql::ResultColumn>& structure() const;
-    /// The one table the statement reads, as written ("[sheet1$]"); "" when
-    /// it reads none or several (a join).
+    /// The first table of the statement as written ("[sheet1$]"); "" when none.
     const std::string& tableName() const { return tableName_; }
 
     /// TRUE past the last row (or when nothing could be read).

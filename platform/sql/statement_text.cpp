@@ -72,7 +72,8 @@ public:
         return true;
     }
     bool atEnd() {
-        while (i_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[i_])) || s_[i_] == ';'))
+        while (i_ < s_.size() &&
+               (std::isspace(static_cast<unsigned char>(s_[i_])) || s_[i_] == ';'))
             ++i_;
         return i_ == s_.size();
     }
@@ -155,7 +156,8 @@ std::vector<std::string> plainWords(std::string_view sql) {
             const size_t start = i;
             while (i < sql.size() && (isWordChar(sql[i]) || sql[i] == '$' || sql[i] == '.')) ++i;
             std::string word(sql.substr(start, i - start));
-            for (auto& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (auto& ch : word)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             words.push_back(std::move(word));
         } else {
             ++i;
@@ -172,7 +174,8 @@ std::string soleTableName(std::string_view sql) {
     const std::vector<std::string> words = plainWords(sql);
     size_t from = 0;
     for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "JOIN" || words[i] == "UNION" || words[i] == "INTERSECT" || words[i] == "EXCEPT")
+        if (words[i] == "JOIN" || words[i] == "UNION" || words[i] == "INTERSECT" ||
+            words[i] == "EXCEPT")
             return {};
         if (words[i] != "FROM") continue;
         if (from) return {};  // a second FROM: a subquery
@@ -183,7 +186,8 @@ std::string soleTableName(std::string_view sql) {
     if (k < words.size() && words[k] == "AS") ++k;
     static const char* const clauses[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW"};
     if (k < words.size() && words[k] != "," &&
-        std::none_of(std::begin(clauses), std::end(clauses), [&](const char* w) { return words[k] == w; }))
+        std::none_of(std::begin(clauses), std::end(clauses),
+                     [&](const char* w) { return words[k] == w; }))
         ++k;
     if (k < words.size() && words[k] == ",") return {};
     return name;

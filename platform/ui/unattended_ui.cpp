@@ -25,15 +25,18 @@ int UnattendedUi::unattendedAnswer(uint32_t style) {
 
 bool UnattendedUi::someoneCanAnswer() {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
 
-void UnattendedUi::print(const std::string& kind, const std::string& caption, const std::string& text) {
+void UnattendedUi::print(const std::string& kind, const std::string& caption,
+                         const std::string& text) {
     std::string body = ansiToUtf8(text);
-    for (size_t p = body.find("\r\n"); p != std::string::npos; p = body.find("\r\n", p)) body.erase(p, 1);
+    for (size_t p = body.find("\r\n"); p != std::string::npos; p = body.find("\r\n", p))
+        body.erase(p, 1);
     const std::string line = kind + ": " + ansiToUtf8(caption) + "\n" + body + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -43,8 +46,8 @@ int UnattendedUi::messageBox(const MessageBoxRequest& r) {
     if (r.trace) return IDOK;  // developer traces show only where someone reads them
     noteBox(r.style);
     const uint32_t icon = r.style & MB_ICONMASK;
-    print(icon == MB_ICONERROR     ? "Error"
-          : icon == MB_ICONWARNING ? "Warning"
+    print(icon == MB_ICONERROR                                          ? "Error"
+          : icon == MB_ICONWARNING                                      ? "Warning"
           : icon == MB_ICONQUESTION || (r.style & MB_TYPEMASK) != MB_OK ? "Question"
                                                                         : "Message",
           r.caption, r.text);

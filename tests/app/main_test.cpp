@@ -16,14 +16,19 @@ namespace {
 
 const char* const kExtensions[] = {".TXT", ".CSV", ".XML"};
 
-// Runs Grovik in `dir` with the commands file written there; its exit code (-1 when it did not end).
+// Runs Grovik in `dir` with the commands file written there; its exit code (-1 when it did not
+// end).
 int runGrovik(const fs::path& dir, const std::string& dataFile, const std::string& select,
               const std::string& extra = {}) {
     const fs::path commands = dir / "Grovik_commands.XML";
-    writeFile(commands, "<GROVIK>\r\n<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>\r\n<FILENM>" + dataFile +
-                            "</FILENM>\r\n<SQLSELECT>" + select +
-                            "</SQLSELECT>\r\n<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML>"
-                            "\r\n" + extra + "<DOSQLSELECT>T</DOSQLSELECT>\r\n<CLOSEWINDOW>T</CLOSEWINDOW>\r\n</GROVIK>\r\n");
+    writeFile(commands,
+              "<GROVIK>\r\n<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>\r\n<FILENM>" + dataFile +
+                  "</FILENM>\r\n<SQLSELECT>" + select +
+                  "</SQLSELECT>\r\n<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</"
+                  "EXPORTXML>"
+                  "\r\n" +
+                  extra +
+                  "<DOSQLSELECT>T</DOSQLSELECT>\r\n<CLOSEWINDOW>T</CLOSEWINDOW>\r\n</GROVIK>\r\n");
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(GROVIK_PROGRAM, {QString::fromStdString(commands.string())});
@@ -39,10 +44,12 @@ class GrovikProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         const fs::path report = fs::path(GROVIK_PROGRAM).parent_path() / errorReportFileName();
-        ASSERT_FALSE(fs::exists(report)) << report << " from an earlier crash would make Grovik ask at start";
+        ASSERT_FALSE(fs::exists(report))
+            << report << " from an earlier crash would make Grovik ask at start";
     }
     // `shownPath`: the data file's path as the TXT file (Windows-1252) can hold it.
-    void expectExports(const std::string& dataFile, const std::string& table, std::string shownPath = {}) {
+    void expectExports(const std::string& dataFile, const std::string& table,
+                       std::string shownPath = {}) {
         const fs::path data(dataFile);
         if (shownPath.empty()) shownPath = dataFile;
         for (const char* ext : kExtensions) {
@@ -96,17 +103,21 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
     } cases[] = {
         {"a missing data file",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + (tempDir() / "missing.dbf").string() +
-             "</FILENM><EXPORTTXT>T</EXPORTTXT><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
+             "</FILENM><EXPORTTXT>T</EXPORTTXT><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</"
+             "CLOSEWINDOW>",
          "does not exist."},
         {"the question asked without ASKTODOCOMMANDS F",  // answered No: nothing runs
-         "<FILENM>" + writePeopleDbf(tempDir()) + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>", "Would you like to do the commands"},
-        {"a failed selection", "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + writePeopleDbf(tempDir()) +
-                                   "</FILENM><SQLSELECT>SELECT nothing FROM nowhere</SQLSELECT>"
-                                   "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "<FILENM>" + writePeopleDbf(tempDir()) + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "Would you like to do the commands"},
+        {"a failed selection",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + writePeopleDbf(tempDir()) +
+             "</FILENM><SQLSELECT>SELECT nothing FROM nowhere</SQLSELECT>"
+             "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
          ""},
-        {"a file that is no table", "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
-                                        writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
-                                        "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+        {"a file that is no table",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
+             writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
+             "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
          "Cannot connect"},
     };
     for (const auto& c : cases) {
@@ -120,7 +131,8 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
         const std::string err = p.readAllStandardError().toStdString();
         EXPECT_NE(err.find(c.stderrText), std::string::npos) << err;
         // the question gets No; everything else is a failure
-        EXPECT_EQ(p.exitCode(), std::string(c.what).find("question") != std::string::npos ? 0 : 1) << err;
+        EXPECT_EQ(p.exitCode(), std::string(c.what).find("question") != std::string::npos ? 0 : 1)
+            << err;
     }
 }
 
@@ -145,14 +157,16 @@ TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
     const fs::path bad = writeFile(dir / "BAD.DBF", "no table");
     EXPECT_EQ(run({QString::fromStdString(bad.string())}, err), 1);
     EXPECT_NE(err.find("Cannot connect to " + bad.string()), std::string::npos) << err;
-    // A commands file named on the command line, in UTF-8 by its declaration or its byte-order mark.
+    // A commands file named on the command line, in UTF-8 by its declaration or its byte-order
+    // mark.
     for (const char* start : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xEF\xBB\xBF"}) {
         SCOPED_TRACE(start);
         for (const char* ext : kExtensions) fs::remove(dir / (std::string("PEOPLE_PEOPLE") + ext));
         const fs::path commands = writeFile(
             dir / "Grovik_commands.XML",
             std::string(start) + "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
-                "</FILENM><SQLSELECT>SELECT * FROM PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV>"
+                "</FILENM><SQLSELECT>SELECT * FROM "
+                "PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV>"
                 "<EXPORTXML>T</EXPORTXML><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>");
         EXPECT_EQ(run({QString::fromStdString(commands.string())}, err), 0) << err;
         // the TXT file holds Windows-1252: the folder's name is "??????" there

@@ -41,9 +41,9 @@ TEST(ValueText, UndeclaredNumbersInTheirShortestExactForm) {
         {3.25, "3.25"},
         {3, "3"},
         {-0.0, "0"},
-        {1e20, "100000000000000000000"},       // no exponent: one significant digit
+        {1e20, "100000000000000000000"},  // no exponent: one significant digit
         {0.000001, "0.000001"},
-        {0.1 + 0.2, "0.30000000000000004"},    // 17 digits: as short as reads back
+        {0.1 + 0.2, "0.30000000000000004"},  // 17 digits: as short as reads back
         {123456789012345.0, "123456789012345"},
         {-42.5, "-42.5"},
     };
@@ -61,7 +61,8 @@ TEST(ValueText, DatesAsIso) {
     EXPECT_EQ(isoDateText(Date()), "");
 }
 
-// Numbers read from decimal text are written from the same digits: no binary noise, no lost rounding.
+// Numbers read from decimal text are written from the same digits: no binary noise, no lost
+// rounding.
 TEST(ValueText, DeclaredLayoutsUseTheDigitsTheFileHolds) {
     struct Case {
         double n;
@@ -74,5 +75,6 @@ TEST(ValueText, DeclaredLayoutsUseTheDigitsTheFileHolds) {
         {9.995, 6, 2, " 10.00"},
         {99.5, 3, 0, "100"},
     };
-    for (const auto& c : cases) EXPECT_EQ(declaredNumberText(c.n, c.length, c.decimals), c.text) << c.n;
+    for (const auto& c : cases)
+        EXPECT_EQ(declaredNumberText(c.n, c.length, c.decimals), c.text) << c.n;
 }

@@ -309,7 +309,8 @@ struct BothRoads {
     std::string directUtf8, engineUtf8;
 };
 
-BothRoads valueOnBothRoads(const SQLConnection& c, const std::string& column, const std::string& table) {
+BothRoads valueOnBothRoads(const SQLConnection& c, const std::string& column,
+                           const std::string& table) {
     SQLSelect direct("SELECT " + column + " FROM " + table, c);
     SQLSelect engine("SELECT " + column + " FROM " + table + " WHERE 1", c);
     EXPECT_FALSE(direct.eof()) << direct.status().description();
@@ -326,8 +327,8 @@ TEST(DbfSource, SpecialStoredValuesGiveOneAnswerOnBothRoads) {
         const char* what;
         RawField field;
         std::string stored;
-        Value expected;        // as getData gives it
-        std::string utf8;      // as getDataUtf8 gives it
+        Value expected;    // as getData gives it
+        std::string utf8;  // as getDataUtf8 gives it
     } cases[] = {
         {"NaN bits in a B field", {"B", 'B', 8, 2}, doubleBytes(std::nan("")), Value(), ""},
         {"infinity in a B field", {"B", 'B', 8, 2}, doubleBytes(HUGE_VAL), Value(), ""},
@@ -335,18 +336,37 @@ TEST(DbfSource, SpecialStoredValuesGiveOneAnswerOnBothRoads) {
         {"inf text in an N field", {"N", 'N', 10, 2}, "       inf", Value(), ""},
         {"-inf text in an F field", {"F", 'F', 10, 2}, "      -inf", Value(), ""},
         {"a plain B value", {"B", 'B', 8, 2}, doubleBytes(2.25), Value(2.25), "2.25"},
-        {"the largest currency", {"Y", 'Y', 8, 4}, littleEndianBytes(INT64_MAX, 8),
-         Value("922337203685477.5807"), "922337203685477.5807"},
-        {"the smallest currency", {"Y", 'Y', 8, 4}, littleEndianBytes(static_cast<uint64_t>(INT64_MIN), 8),
-         Value("-922337203685477.5808"), "-922337203685477.5808"},
+        {"the largest currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(INT64_MAX, 8),
+         Value("922337203685477.5807"),
+         "922337203685477.5807"},
+        {"the smallest currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(static_cast<uint64_t>(INT64_MIN), 8),
+         Value("-922337203685477.5808"),
+         "-922337203685477.5808"},
         {"a small currency", {"Y", 'Y', 8, 4}, littleEndianBytes(15, 8), Value("0.0015"), "0.0015"},
-        {"a negative currency", {"Y", 'Y', 8, 4}, littleEndianBytes(static_cast<uint64_t>(-12345), 8),
-         Value("-1.2345"), "-1.2345"},
-        {"text padded with NUL", {"C", 'C', 8, 0}, std::string("ab c\0\0\0\0", 8), Value("ab c"), "ab c"},
+        {"a negative currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(static_cast<uint64_t>(-12345), 8),
+         Value("-1.2345"),
+         "-1.2345"},
+        {"text padded with NUL",
+         {"C", 'C', 8, 0},
+         std::string("ab c\0\0\0\0", 8),
+         Value("ab c"),
+         "ab c"},
         {"NUL then blanks", {"C", 'C', 6, 0}, std::string("x\0 \0  ", 6), Value("x"), "x"},
-        {"a date-time with a time of day", {"T", 'T', 8, 0}, dateTimeBytes(2460370, 45296000),
-         Value("2024-02-29 12:34:56"), "2024-02-29 12:34:56"},
-        {"a date-time at midnight", {"T", 'T', 8, 0}, dateTimeBytes(2460370, 0), Value(Date::fromYmd(2024, 2, 29)),
+        {"a date-time with a time of day",
+         {"T", 'T', 8, 0},
+         dateTimeBytes(2460370, 45296000),
+         Value("2024-02-29 12:34:56"),
+         "2024-02-29 12:34:56"},
+        {"a date-time at midnight",
+         {"T", 'T', 8, 0},
+         dateTimeBytes(2460370, 0),
+         Value(Date::fromYmd(2024, 2, 29)),
          "2024-02-29"},
         {"an empty date-time", {"T", 'T', 8, 0}, std::string(8, '\0'), Value(), ""},
     };
@@ -371,7 +391,8 @@ TEST(DbfSource, SpecialStoredValuesGiveOneAnswerOnBothRoads) {
 // A date-time column is described wide enough for its text.
 TEST(DbfSource, DateAndDateTimeColumnsAreAsWideAsTheirText) {
     const auto path = tempDir() / "T.DBF";
-    writeRawDbf(path, 0x30, {{"D", 'D', 8, 0}, {"T", 'T', 8, 0}}, {{false, {"20240229", dateTimeBytes(2460370, 1000)}}});
+    writeRawDbf(path, 0x30, {{"D", 'D', 8, 0}, {"T", 'T', 8, 0}},
+                {{false, {"20240229", dateTimeBytes(2460370, 1000)}}});
     SQLConnection conn;
     connectTo(conn, path);
     SQLSelect s("SELECT * FROM T", conn);
@@ -402,15 +423,18 @@ TEST(DbfSource, DeletedRecordsOfAForeignTableAreHidden) {
 // in the catalogue, and the table can be selected from.
 TEST(DbfSource, RepeatedFieldNamesGetASuffix) {
     const auto path = tempDir() / "DUP.DBF";
-    writeRawDbf(path, 0x03, {{"NAME", 'C', 4, 0}, {"name", 'C', 4, 0}, {"NAME_2", 'C', 4, 0}, {"NAME", 'C', 4, 0}},
-                {{false, {"a", "b", "c", "d"}}});
+    writeRawDbf(
+        path, 0x03,
+        {{"NAME", 'C', 4, 0}, {"name", 'C', 4, 0}, {"NAME_2", 'C', 4, 0}, {"NAME", 'C', 4, 0}},
+        {{false, {"a", "b", "c", "d"}}});
     SQLConnection conn;
     connectTo(conn, path);
     SQLListColumns cols("", "", "DUP", "", conn);
     std::vector<std::string> names, remarks;
     for (cols.goTop(); !cols.eof(); cols.skip()) {
         names.push_back(cols.getData(4).asString());
-        remarks.push_back(cols.getData(12).isString() ? cols.getData(12).asString() : std::string());
+        remarks.push_back(cols.getData(12).isString() ? cols.getData(12).asString()
+                                                      : std::string());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"NAME", "name_3", "NAME_2", "NAME_4"}));
     EXPECT_EQ(remarks[0], "");
@@ -435,7 +459,8 @@ TEST(DbfSource, ATableChangedSinceConnectingIsRefused) {
         {"fewer fields", {{"ID", 'N', 3, 0}}},
         {"fields reordered", {{"NAME", 'C', 10, 0}, {"ID", 'N', 3, 0}, {"CITY", 'C', 10, 0}}},
         {"a field longer", {{"ID", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"CITY", 'C', 10, 0}}},
-        {"a field of another type", {{"ID", 'N', 3, 0}, {"NAME", 'C', 10, 0}, {"CITY", 'N', 10, 0}}},
+        {"a field of another type",
+         {{"ID", 'N', 3, 0}, {"NAME", 'C', 10, 0}, {"CITY", 'N', 10, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,7 +474,8 @@ TEST(DbfSource, ATableChangedSinceConnectingIsRefused) {
         for (const char* sql : {"SELECT * FROM CHG", "SELECT * FROM CHG WHERE 1"}) {
             SQLSelect s(sql, conn);
             EXPECT_EQ(s.numResultColumns(), -1) << sql;
-            EXPECT_NE(s.status().description().find("has changed since the file was opened"), std::string::npos)
+            EXPECT_NE(s.status().description().find("has changed since the file was opened"),
+                      std::string::npos)
                 << sql << ": " << s.status().description();
         }
     }

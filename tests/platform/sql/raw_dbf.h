@@ -20,7 +20,8 @@ struct RawField {
 
 struct RawRecord {
     bool deleted = false;
-    std::vector<std::string> values;  ///< the stored bytes of each field, padded with blanks to its length
+    std::vector<std::string>
+        values;  ///< the stored bytes of each field, padded with blanks to its length
 };
 
 /// `v` as the 8 or 4 little-endian bytes of a binary field.
@@ -39,12 +40,14 @@ inline std::string doubleBytes(double d) {
 
 /// The 8 bytes of a date-time (T field): Julian day number, then milliseconds since midnight.
 inline std::string dateTimeBytes(int32_t julian, int32_t ms) {
-    return littleEndianBytes(static_cast<uint32_t>(julian), 4) + littleEndianBytes(static_cast<uint32_t>(ms), 4);
+    return littleEndianBytes(static_cast<uint32_t>(julian), 4) +
+           littleEndianBytes(static_cast<uint32_t>(ms), 4);
 }
 
 /// Writes the table; `version` 0x03 (dBASE III) or 0x30 (Visual FoxPro, with
 /// its 263-byte back link); the code page mark is Windows-1252.
-inline void writeRawDbf(const std::filesystem::path& path, uint8_t version, const std::vector<RawField>& fields,
+inline void writeRawDbf(const std::filesystem::path& path, uint8_t version,
+                        const std::vector<RawField>& fields,
                         const std::vector<RawRecord>& records) {
     int recordLength = 1;
     for (const auto& f : fields) recordLength += f.length;
