@@ -84,6 +84,7 @@ void frmGrovik::warningBox(std::string_view caption, std::string_view text) {
     r.text = text;
     r.style = MB_OK | MB_ICONWARNING;
     r.owner = handle().get();
+    failed_ = true;
     ui().messageBox(r);
 }
 

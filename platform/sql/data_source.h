@@ -26,6 +26,8 @@ struct SourceField {
 struct SourceTable {
     std::string name;  ///< UTF-8
     std::vector<SourceField> fields;
+    /// Per field, a note for the column catalogue's REMARKS ("" or missing: none).
+    std::vector<std::string> remarks;
 };
 
 /// One value of the current row: NULL, a whole number, a floating number,

@@ -52,6 +52,7 @@ QWidget* ownerWidget(const Window* owner) { return owner ? owner->widget() : nul
 
 int QtUi::messageBox(const MessageBoxRequest& r)
 {
+    if (!r.trace) noteBox(r.style);
     AnswerBox box(ownerWidget(r.owner));
     box.setWindowTitle(toQString(r.caption));
     box.setTextFormat(Qt::PlainText);
@@ -149,7 +150,7 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
         r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))
                : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
     if (path.isEmpty()) return std::nullopt;
-    return utf8ToAnsi(path.toStdString());
+    return pathFromQString(path);  // the path whole, whatever characters it holds
 }
 
 void QtUi::status(const std::string& caption, const std::string& text)

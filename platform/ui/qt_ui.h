@@ -20,8 +20,19 @@ public:
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override;
 
+    /// Warning and error boxes shown so far (developer traces left out).
+    int problemBoxes() const { return problemBoxes_; }
+
+protected:
+    /// Counts a box of this style that is shown.
+    void noteBox(uint32_t style) {
+        const uint32_t icon = style & MB_ICONMASK;
+        if (icon == MB_ICONWARNING || icon == MB_ICONERROR) ++problemBoxes_;
+    }
+
 private:
     QPointer<QWidget> status_;
+    int problemBoxes_ = 0;
 };
 
 /// The widget of a window, or null.
