@@ -19,6 +19,7 @@ public:
     void status(const std::string& caption, const std::string& text) override;
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override;
+    void pumpEventsWithoutInput() override;
 
 private:
     QPointer<QWidget> status_;
