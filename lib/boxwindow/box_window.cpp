@@ -478,7 +478,8 @@ BoxWindow& BoxWindow::ShowModal() {
 BoxWindow& BoxWindow::GoModal() {
     if (!isVisible()) return *this;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isWindow() || !w->isEnabled()) continue;
+        // Its own dialogs, menus and drop-down lists stay usable.
+        if (w == this || !w->isWindow() || !w->isEnabled() || owns(w)) continue;
         w->setEnabled(false);
         w->setProperty("ModalDW", 1);
     }
@@ -526,11 +527,22 @@ bool BoxWindow::filterEvent(QObject* watched, QEvent* event) const {
     const auto* widget = qobject_cast<const QWidget*>(watched);
     // The press reaches the widget it is aimed at after its platform window.
     if (!widget) return false;
-    if (widget == this || isAncestorOf(widget)) return false;
+    // Its own windows (message boxes, menus, drop-down lists) belong to it.
+    if (owns(widget)) return false;
+    // Only the left button is stopped on other windows.
+    if (static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
     const QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QListWidget*>(focus))
         return false;
     return true;
+}
+
+bool BoxWindow::owns(const QWidget* widget) const {
+    // Parents across window borders: a dialog or pop-up made for a control of
+    // this window has that control, and so this window, above it.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
 }
 
 bool BoxWindow::eventFilter(QObject* watched, QEvent* event) {

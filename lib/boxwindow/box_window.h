@@ -139,6 +139,8 @@ private:
     void drawLine(const Point& from, const Point& to, const Pen& pen);
     void drawBoxText(const BoxWindowItem& item, const std::string& mode, int x, int y, int w,
                      int h);
+    /// Whether the widget is this window, lies in it, or is a window owned by it or its controls.
+    bool owns(const QWidget* widget) const;
     /// Whether the modal loop drops this event.
     bool filterEvent(QObject* watched, QEvent* event) const;
 

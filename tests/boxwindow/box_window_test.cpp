@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -489,6 +495,81 @@ TEST(BoxModal, LoopRunsUntilCloseAndReenablesOnlyMarkedWindows) {
     EXPECT_TRUE(other.isEnabled());
     EXPECT_FALSE(other.property("ModalDW").isValid());
     EXPECT_FALSE(alreadyOff.isEnabled());
+}
+
+TEST(BoxModal, ItsOwnDialogsMenusAndListsStayUsable) {
+    Boxes w;
+    QWidget other;
+    other.show();
+    // A drop-down list of the window, open before the window goes modal.
+    auto* combo = new QComboBox(&w);  // owned by the window
+    combo->addItems({"Monday", "Tuesday", "Wednesday"});
+    w.show();
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_NE(list, &w);
+    ASSERT_TRUE(list->isVisible());
+
+    bool listUsable = false, listClicked = false, boxClicked = false, menuChosen = false, otherRightClick = false,
+         otherLeftClick = false;
+    QTimer::singleShot(0, [&] {
+        listUsable = list->isEnabled() && !list->property("ModalDW").isValid();
+        struct Reached : QObject {
+            bool got = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseButtonPress) got = true;
+                return false;
+            }
+        } reached;
+        combo->view()->viewport()->installEventFilter(&reached);
+        const QModelIndex tuesday = combo->model()->index(1, 0);
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
+                          combo->view()->visualRect(tuesday).center());
+        listClicked = reached.got;
+        combo->view()->viewport()->removeEventFilter(&reached);
+
+        QMessageBox box(QMessageBox::Information, "BoxWindow message", "tekst", QMessageBox::Ok,
+                        &w);
+        box.show();
+        QObject::connect(&box, &QMessageBox::buttonClicked, [&] { boxClicked = true; });
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+
+        QMenu menu(&w);
+        QAction* demo = menu.addAction("Demo 1");
+        QObject::connect(demo, &QAction::triggered, [&] { menuChosen = true; });
+        menu.popup(w.mapToGlobal(QPoint(10, 10)));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(demo).center());
+
+        struct Probe : QObject {
+            std::vector<Qt::MouseButton> got;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseButtonPress)
+                    got.push_back(static_cast<QMouseEvent*>(e)->button());
+                return false;
+            }
+        } probe;
+        other.setEnabled(true);
+        other.installEventFilter(&probe);
+        for (Qt::MouseButton b : {Qt::RightButton, Qt::LeftButton}) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), b, b,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&other, &press);
+        }
+        other.removeEventFilter(&probe);
+        otherRightClick = probe.got == std::vector<Qt::MouseButton>{Qt::RightButton};
+        otherLeftClick = std::find(probe.got.begin(), probe.got.end(), Qt::LeftButton) !=
+                         probe.got.end();
+        other.setEnabled(false);
+        w.close();
+    });
+    w.ShowModal();
+    EXPECT_TRUE(listUsable) << "the open list is neither disabled nor marked";
+    EXPECT_TRUE(listClicked) << "a click on the list reaches it";
+    EXPECT_TRUE(boxClicked) << "its message box takes clicks";
+    EXPECT_TRUE(menuChosen) << "its context menu takes clicks";
+    EXPECT_TRUE(otherRightClick) << "only the left button is stopped on other windows";
+    EXPECT_FALSE(otherLeftClick);
+    EXPECT_TRUE(other.isEnabled());
 }
 
 TEST(BoxModal, HiddenWindowRunsNoLoopAndStaysModalUntilClose) {
