@@ -90,8 +90,8 @@ bool DbServer::Array2Record(const Array& aRecord) {
         if (match) {
             const DbfStatus written = fieldPut(i, (*pair)[1]);
             if (!written) {
-                ToonMelding("SU", "Veld " + NTrim(i) + " is niet geschreven.<.>" +
-                                      written.description());
+                ToonMelding("SU",
+                            "Veld " + NTrim(i) + " is niet geschreven.<.>" + written.description());
                 all = false;
             }
         } else {
@@ -215,8 +215,8 @@ void DbServer::PreInit() {
 bool DbServer::WachtAppend(std::optional<bool> lRelease) {
     const bool release = lRelease.value_or(true);
     const uint32_t before = recCount();
-    const bool ok = waitFor([&] { return append(release); },
-                            "Wachten op vrijgave tbv toevoegen ...", true);
+    const bool ok =
+        waitFor([&] { return append(release); }, "Wachten op vrijgave tbv toevoegen ...", true);
     ToonMelding("SU-", "WachtAppend() aangeroepen.<.>Nu " + NTrim(recCount()) + ", bij start " +
                            NTrim(before) + " records aanwezig.");
     return ok;
@@ -225,16 +225,14 @@ bool DbServer::WachtAppend(std::optional<bool> lRelease) {
 bool DbServer::WachtFLock() {
     commit();
     unlock();
-    return waitFor([&] { return fLock(); }, "Wachten op vrijgave tbv gegevensblokkade ...",
-                   true);
+    return waitFor([&] { return fLock(); }, "Wachten op vrijgave tbv gegevensblokkade ...", true);
 }
 
 bool DbServer::WachtRLock(uint32_t nRecNo) {
     commit();
     unlock();
     if (nRecNo != 0) goTo(nRecNo);
-    return waitFor([&] { return rLock(); }, "Wachten op vrijgave tbv bestandsblokkade ...",
-                   true);
+    return waitFor([&] { return rLock(); }, "Wachten op vrijgave tbv bestandsblokkade ...", true);
 }
 
 bool DbServer::WachtDelete() {
@@ -244,8 +242,8 @@ bool DbServer::WachtDelete() {
     if (!goTo(current)) {
         ToonMelding("SU", "Niet terug op te verwijderen record.");
     } else {
-        ok = waitFor([&] { return deleteRecord(); },
-                     "Wachten op vrijgave tbv verwijderen ...", false);
+        ok = waitFor([&] { return deleteRecord(); }, "Wachten op vrijgave tbv verwijderen ...",
+                     false);
     }
     ToonMelding("SU-", "WachtDelete() aangeroepen.");
     return ok;

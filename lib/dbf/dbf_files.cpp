@@ -34,7 +34,8 @@ bool pathExists(const std::string& path) {
 std::string memoName(const std::string& table, const char* extension) {
     const size_t slash = table.find_last_of("/\\");
     const size_t dot = table.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? table.substr(0, dot + 1) : table + ".") + extension;
 }
 
@@ -48,8 +49,7 @@ bool memoPresent(const std::string& name) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(ansiToUtf8(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (Upper(utf8ToAnsi(it->path().filename().string())) == wanted &&
-            !it->is_directory(ec))
+        if (Upper(utf8ToAnsi(it->path().filename().string())) == wanted && !it->is_directory(ec))
             return true;
     }
     return false;

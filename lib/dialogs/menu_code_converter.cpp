@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/general/file_ops.h"
 #include "lib/dialogs/private_files.h"
+#include "lib/general/file_ops.h"
 #include "lib/general/shell.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/runtime/cp1252.h"

@@ -9,9 +9,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include "lib/dialogs/drawing.h"
@@ -398,8 +398,8 @@ TEST(BoxDraw, FillEdgesAndClickAreaCoincideAlsoAfterAResize) {
     // Drawn once, the box keeps its canvas pixels; the edges take the same ones.
     const QRect pixels = w.NamedBoxItems().at(0).boundingBox;
     const auto edge = [&w, pixels](const char* mode) {
-        auto lines = w.DefaultBoxWindowItem("", pixels.x(), pixels.y(), pixels.width(),
-                                            pixels.height());
+        auto lines =
+            w.DefaultBoxWindowItem("", pixels.x(), pixels.y(), pixels.width(), pixels.height());
         lines->lUnitsNotPixels = false;
         lines->lUpperNotLowerOrigin = false;
         lines->pBoxPen = Pen(BoxColor(2), 0, 1);
@@ -510,8 +510,8 @@ TEST(BoxModal, ItsOwnDialogsMenusAndListsStayUsable) {
     ASSERT_NE(list, &w);
     ASSERT_TRUE(list->isVisible());
 
-    bool listUsable = false, listClicked = false, boxClicked = false, menuChosen = false, otherRightClick = false,
-         otherLeftClick = false;
+    bool listUsable = false, listClicked = false, boxClicked = false, menuChosen = false,
+         otherRightClick = false, otherLeftClick = false;
     QTimer::singleShot(0, [&] {
         listUsable = list->isEnabled() && !list->property("ModalDW").isValid();
         struct Reached : QObject {
@@ -557,8 +557,8 @@ TEST(BoxModal, ItsOwnDialogsMenusAndListsStayUsable) {
         }
         other.removeEventFilter(&probe);
         otherRightClick = probe.got == std::vector<Qt::MouseButton>{Qt::RightButton};
-        otherLeftClick = std::find(probe.got.begin(), probe.got.end(), Qt::LeftButton) !=
-                         probe.got.end();
+        otherLeftClick =
+            std::find(probe.got.begin(), probe.got.end(), Qt::LeftButton) != probe.got.end();
         other.setEnabled(false);
         w.close();
     });

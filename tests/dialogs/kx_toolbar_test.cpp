@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QToolButton>
-
 #include <filesystem>
 #include <fstream>
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
-
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -370,7 +369,8 @@ TEST_F(MenuCodeConverter, AFolderThatIsNotTheUsersOwnIsRefused) {
         {"owned by another user", [](const std::string&) { setUserIdForTests(4321); }},
         {"writable by all", [](const std::string& f) { ::chmod(f.c_str(), 0777); }},
         {"writable by the group", [](const std::string& f) { ::chmod(f.c_str(), 0770); }},
-        {"a link to a folder", [](const std::string& f) {
+        {"a link to a folder",
+         [](const std::string& f) {
              std::filesystem::create_directories(f + ".echt");
              std::filesystem::remove_all(f);
              std::filesystem::create_directory_symlink(f + ".echt", f);
@@ -392,10 +392,11 @@ TEST_F(MenuCodeConverter, AFolderThatIsNotTheUsersOwnIsRefused) {
         setUserIdForTests(std::nullopt);
         const std::vector<std::string> shown = messages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].rfind("There is no folder of your own for the files of the conversion (" +
-                                     folder_ + ": ",
-                                 0),
-                  0u)
+        EXPECT_EQ(
+            shown[0].rfind(
+                "There is no folder of your own for the files of the conversion (" + folder_ + ": ",
+                0),
+            0u)
             << shown[0];
         EXPECT_FALSE(std::filesystem::exists(outFile()));
         EXPECT_TRUE(test::ui().callsOf(UiCall::Kind::TextViewer).empty());

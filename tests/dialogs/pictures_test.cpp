@@ -8,11 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <csignal>
 #include <filesystem>
 
 #include "lib/general/message.h"
@@ -192,11 +191,10 @@ TEST(PictureSaveAs, AFailingWriteLeavesTheSourceAndIsReported) {
         test::ui().answerBox(IDOK);
         const bool result = PictureSaveAs(source, "Format(PNG)");  // PNG of this photo: larger
         const auto boxes = test::ui().boxes();
-        const bool told =
-            boxes.size() == 1 &&
-            boxes[0].text == "Bestand " + source + " is niet op te slaan als " +
-                                 (test::tempDir() / "A.PNG").string() +
-                                 ".\r\n\r\nBestand kan niet worden opgeslagen.";
+        const bool told = boxes.size() == 1 &&
+                          boxes[0].text == "Bestand " + source + " is niet op te slaan als " +
+                                               (test::tempDir() / "A.PNG").string() +
+                                               ".\r\n\r\nBestand kan niet worden opgeslagen.";
         test::ui().answerBox(IDOK);
         const bool onItself = PictureSaveAs(source, "Format(JPG)");
         ::_exit((result ? 1 : 0) | (told ? 0 : 2) | (onItself ? 4 : 0));

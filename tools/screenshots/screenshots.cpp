@@ -80,7 +80,8 @@ bool boxDemoWindow(const QString& file) {
     // The same window grown: the picture follows the canvas's bottom edge.
     w.resize(w.width() + 120, w.height() + 90);
     QApplication::processEvents();
-    const QString grown = QString(file).replace(QStringLiteral(".png"), QStringLiteral("_RESIZED.png"));
+    const QString grown =
+        QString(file).replace(QStringLiteral(".png"), QStringLiteral("_RESIZED.png"));
     ok = withCaptionBar(w).save(grown) && ok;
     std::printf("%s\n", qPrintable(grown));
     return ok;
