@@ -64,7 +64,7 @@ public:
     uint32_t BoxDraw(BoxWindowItemPtr item, const std::string& drawMode = {});
     /// The text without leading and trailing line feeds, carriage returns and spaces.
     static std::string TrimSpecial(const std::string& text);
-    /// Paints every kept record again; returns nil.
+    /// Erases the canvas and paints every kept record again; returns nil.
     Value Expose();
     /// Shows a message: "SU-" nothing, "SU" a developer trace, any other mode a text box.
     BoxWindow& Msg(std::string_view mode, std::string_view text);
@@ -126,15 +126,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// The record list's point flipped into the surface's rows.
+    /// The surface pixel (rows counted downward) of a canvas pixel.
     Point toSurface(const Point& canvasPoint) const;
+    /// A kept record (canvas pixels) as the drawing methods take it.
+    Value surfaceRecord(const Value& record) const;
+    /// Draws a record and keeps it.
     void appendRecord(Value record);
     void drawLine(const Point& from, const Point& to, const Pen& pen);
     void drawBoxText(const BoxWindowItem& item, const std::string& mode, int x, int y, int w,
                      int h);
+    /// Whether the widget is this window, lies in it, or is a window owned by it or its controls.
+    bool owns(const QWidget* widget) const;
     /// Whether the modal loop drops this event.
     bool filterEvent(QObject* watched, QEvent* event) const;
 

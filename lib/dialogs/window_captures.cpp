@@ -1,11 +1,15 @@
 // Window pictures: a window captured into an image file.
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 #include "lib/dialogs/pictures.h"
+#include "lib/dialogs/private_files.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
@@ -18,19 +22,25 @@
 namespace zorv {
 namespace {
 
+/// The file's own name: the path's last component ("/" and "\\" both separate).
+std::string ownName(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 /// Writes the picture of a window, less `margin` pixels on every side, under
-/// `f` (".PNG" added when it holds no point) in the format its name asks for.
+/// `f` (".PNG" added when its own name holds no point) in the format its name asks for.
 bool writeCapture(const QImage& picture, std::string_view f, const Value& margin) {
     const int m = margin.isNumber() ? static_cast<int>(margin.asNumber()) : 0;
     InitializeImageLibrary();
     std::string target(f);
-    if (!Contains(target, ".")) target += ".PNG";
+    if (!Contains(ownName(target), ".")) target += ".PNG";
     bool result = false;
     DibImage image = DibImage::fromImage(picture);
     if (!image.isNull()) {
         if (image.bitCount() != 32) image = image.copy32();
         image.crop(m, image.width() - m, m, image.height() - m);
-        const std::string upper = Upper(target);
+        const std::string upper = Upper(ownName(target));
         bool written;
         if (Contains(upper, ".BMP") || Contains(upper, ".DIB"))
             written = image.saveAs(target);
@@ -57,7 +67,7 @@ bool DialogWindow::WindowToPicture(std::string_view fileName, const Value& margi
 bool DataWindow::MonitorToPicture(std::string_view fileName) {
     ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
-    if (!Contains(target, ".")) target += ".PNG";
+    if (!Contains(ownName(target), ".")) target += ".PNG";
     FileDel(target);
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
@@ -71,11 +81,22 @@ bool DataWindow::MonitorToPicture(std::string_view fileName) {
 }
 
 bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
-    const std::string target =
-        fileName ? std::string(*fileName) : fromQString(QDir::tempPath()) + "/Window.jpg";
     const DibImage image = DibImage::fromImage(grab().toImage());
     if (image.isNull()) return false;
-    return image.saveAsJpeg(target) && fileExists(target);
+    if (fileName) return image.saveAsJpeg(*fileName) && fileExists(*fileName);
+    // Without a name: a new file of the user's alone in the user's own folder.
+    const std::string folder = privateCacheFolder();
+    if (folder.empty()) return false;
+    std::string target;
+    const int fd = createNewFile(folder, "Window.jpg", &target);
+    if (fd < 0) return false;
+    QFile out;
+    bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!ok) ::close(fd);
+    ok = ok && image.writeJpeg(&out) && out.flush() && out.size() > 0;
+    out.close();
+    if (!ok) ::unlink(ansiToUtf8(target).c_str());
+    return ok && fileExists(target);
 }
 
 }  // namespace zorv

@@ -188,4 +188,10 @@ void QtUi::pumpEvents()
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+void QtUi::pumpEventsWithoutInput()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace zorv

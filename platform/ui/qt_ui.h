@@ -19,6 +19,7 @@ public:
     void status(const std::string& caption, const std::string& text) override;
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override;
+    void pumpEventsWithoutInput() override;
 
     /// Warning and error boxes shown so far (developer traces left out).
     int problemBoxes() const { return problemBoxes_; }

@@ -50,6 +50,8 @@ public:
     /// Developer traces only.
     std::vector<UiCall> traces() const;
     int pumps() const { return pumps_; }
+    /// Pumps that left user input waiting.
+    int inputlessPumps() const { return inputlessPumps_; }
     /// Scripted answers that no call has taken.
     size_t unusedAnswers() const { return answers_.size(); }
     void clear();
@@ -62,6 +64,7 @@ public:
     void status(const std::string& caption, const std::string& text) override;
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override { ++pumps_; }
+    void pumpEventsWithoutInput() override { ++inputlessPumps_; }
 
 private:
     using Answer = std::variant<int, std::optional<std::string>>;
@@ -72,6 +75,7 @@ private:
     std::function<void(const std::string&)> onFailure_;
     bool viewerOk_ = true;
     int pumps_ = 0;
+    int inputlessPumps_ = 0;
 };
 
 }  // namespace zorv

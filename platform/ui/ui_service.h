@@ -104,6 +104,9 @@ public:
     virtual bool openTextViewer(const std::string& path) = 0;
     /// Lets pending window events run.
     virtual void pumpEvents() = 0;
+    /// Lets pending window events run except user input (keys, mouse), which
+    /// waits: windows keep painting while the user cannot act.
+    virtual void pumpEventsWithoutInput() { pumpEvents(); }
 };
 
 /// The process-wide service (a Qt one unless another was installed).
