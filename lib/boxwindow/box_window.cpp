@@ -466,6 +466,22 @@ void BoxWindow::keyPressEvent(QKeyEvent* event) {
     DataWindow::keyPressEvent(event);
 }
 
+void BoxWindow::keyReleaseEvent(QKeyEvent* event) { KeyUp(event); }
+
+BoxWindow& BoxWindow::KeyUp(QKeyEvent* event) {
+    const bool shiftOrCtrl = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (event->key() == Qt::Key_F1 && !shiftOrCtrl) {
+        HelpInfo info;
+        info.hItemHandle = this;
+        HelpRequest(info);
+        return *this;
+    }
+    DataWindow::keyReleaseEvent(event);
+    return *this;
+}
+
+void BoxWindow::HelpRequest(const HelpInfo&) {}
+
 // Modal loop.
 
 BoxWindow& BoxWindow::ShowModal() {

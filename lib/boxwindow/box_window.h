@@ -5,6 +5,7 @@
 // Coordinates in the lists are canvas pixels: origin lower left, Y upward.
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QRect>
 #include <cstdint>
 #include <string>
@@ -98,6 +99,21 @@ public:
     bool NextNamedBoxItem(uint16_t keyCode);
     bool OnComboKeyDown(uint16_t keyCode) override { return NextNamedBoxItem(keyCode); }
 
+    /// What a help request says of its origin, as the help message carries it.
+    struct HelpInfo {
+        uint32_t cbSize = 28;
+        int iContextType = 1;  ///< 1: a window
+        int iCtrlId = 0;
+        const QWidget* hItemHandle = nullptr;
+        uint32_t dwContextId = 0;
+        Point mousePos{0, 0};
+    };
+    /// F1 without Shift or Ctrl asks the window itself for help; other keys go to
+    /// the window's own key-up handling.
+    BoxWindow& KeyUp(QKeyEvent* event);
+    /// The window's help handling; nothing by default, a derived window shows its help.
+    virtual void HelpRequest(const HelpInfo& info);
+
     /// A mouse button went down over a named box; by default it takes the focus.
     virtual BoxWindow& OnBoxClick(BoxWindowItemPtr item);
     /// A double click over a named box; nothing by default.
@@ -126,6 +142,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -460,6 +460,37 @@ TEST(BoxFocus, ArrowKeyOnTheWindowMovesTheFocus) {
     EXPECT_EQ(w.FocusBoxWindowItem()->cName, "r2c2");
 }
 
+TEST(BoxFocus, F1AsksTheWindowForHelpUnlessShiftOrCtrlIsHeld) {
+    struct HelpBoxes : Boxes {
+        std::vector<HelpInfo> asked;
+        void HelpRequest(const HelpInfo& info) override { asked.push_back(info); }
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool asks;
+    } cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, true},     {Qt::Key_F1, Qt::AltModifier, true},
+        {Qt::Key_F1, Qt::ShiftModifier, false}, {Qt::Key_F1, Qt::ControlModifier, false},
+        {Qt::Key_F2, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        HelpBoxes w;
+        QKeyEvent up(QEvent::KeyRelease, c.key, c.mods);
+        QApplication::sendEvent(&w, &up);
+        ASSERT_EQ(w.asked.size(), c.asks ? 1u : 0u) << c.key << " " << c.mods;
+        if (!c.asks) continue;
+        const auto& info = w.asked.front();
+        EXPECT_EQ(info.cbSize, 28u);
+        EXPECT_EQ(info.iContextType, 1);
+        EXPECT_EQ(info.iCtrlId, 0);
+        EXPECT_EQ(info.hItemHandle, &w);
+        EXPECT_EQ(info.dwContextId, 0u);
+        EXPECT_EQ(info.mousePos.X(), 0);
+        EXPECT_EQ(info.mousePos.Y(), 0);
+    }
+}
+
 TEST(BoxModal, LoopRunsUntilCloseAndReenablesOnlyMarkedWindows) {
     QWidget other;
     other.show();
