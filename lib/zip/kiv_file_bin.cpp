@@ -134,9 +134,9 @@ uint32_t KivFileBin::Commit()
     return error_;
 }
 
-std::string KivFileBin::ErrString() const
+std::string KivFileBin::errorText(uint32_t code)
 {
-    switch (error_) {
+    switch (code) {
         case KIV_NOERROR: return "";
         case KIV_FILE_NOT_FOUND: return "File not found";
         case KIV_PATH_NOT_FOUND: return "Path not found";
@@ -155,7 +155,7 @@ std::string KivFileBin::ErrString() const
         case KIV_FILE_TOO_LARGE: return "File too large";
         case KIV_WRITE_SHORT: return "Disk Full";
         case KIV_READ_SHORT: return "Read error";
-        default: return "Error " + std::to_string(error_);
+        default: return "Error " + std::to_string(code);
     }
 }
 

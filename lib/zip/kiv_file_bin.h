@@ -76,7 +76,9 @@ public:
     bool Error() const { return error_ != 0; }
     uint32_t ErrorCode() const { return error_; }
     /// The text of the error code ("Disk Full" for 256).
-    std::string ErrString() const;
+    std::string ErrString() const { return errorText(error_); }
+    /// The text of an error code.
+    static std::string errorText(uint32_t code);
     /// The size as last measured; 0 while closed.
     uint32_t Size() const { return size_; }
 
