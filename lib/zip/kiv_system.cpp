@@ -27,12 +27,16 @@ bool KivGetTempPath(std::string& path)
 
 bool KivGetTempFile(std::string& name, std::string_view prefix, std::string_view folder)
 {
+    // Start at a random number so that two programs rarely try the same names.
+    std::random_device rd;
+    return kivCreateTempFile(name, prefix, folder, rd() & 0xFFFF);
+}
+
+bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder, unsigned start)
+{
     std::string dir(folder);
     if (dir.empty() && !KivGetTempPath(dir)) return false;
     const std::string stem(prefix.substr(0, 3));
-    // Start at a random number so that two programs rarely try the same names.
-    std::random_device rd;
-    const unsigned start = rd() & 0xFFFF;
     for (unsigned i = 0; i <= 0xFFFF; ++i) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", (start + i) & 0xFFFF);

@@ -16,6 +16,8 @@ namespace zorv {
 /// hexadecimal digits and ".TMP"; a name that is taken gives another, and no
 /// link is followed.  The file is kept.  TRUE with its full path in `name`.
 bool KivGetTempFile(std::string& name, std::string_view prefix = "Kiv", std::string_view folder = {});
+/// `KivGetTempFile` trying the numbers from `start` upward (wrapping at 16 bits).
+bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder, unsigned start);
 /// $TMPDIR, else /tmp, with a trailing "/"; FALSE (and `path` untouched) unless 1 to 259 characters long.
 bool KivGetTempPath(std::string& path);
 /// The setting [Zip] WindowsFolder ("" when unset).
