@@ -2,8 +2,7 @@
 
 namespace zorv {
 
-bool KivAddOptions::Move(bool on)
-{
+bool KivAddOptions::Move(bool on) {
     if (on) {
         Freshen(false);
         Update(false);
@@ -11,8 +10,7 @@ bool KivAddOptions::Move(bool on)
     return move_ = on;
 }
 
-bool KivAddOptions::Freshen(bool on)
-{
+bool KivAddOptions::Freshen(bool on) {
     if (on) {
         Move(false);
         Update(false);
@@ -20,8 +18,7 @@ bool KivAddOptions::Freshen(bool on)
     return freshen_ = on;
 }
 
-bool KivAddOptions::Update(bool on)
-{
+bool KivAddOptions::Update(bool on) {
     if (on) {
         Move(false);
         Freshen(false);
@@ -29,8 +26,7 @@ bool KivAddOptions::Update(bool on)
     return update_ = on;
 }
 
-bool KivAddOptions::DiskSpan(bool on)
-{
+bool KivAddOptions::DiskSpan(bool on) {
     if (on) {
         Freshen(false);
         Update(false);
@@ -40,21 +36,18 @@ bool KivAddOptions::DiskSpan(bool on)
     return diskSpan_ = on;
 }
 
-bool KivAddOptions::DiskSpanErase(bool on)
-{
+bool KivAddOptions::DiskSpanErase(bool on) {
     if (on) DiskSpan(true);
     return diskSpanErase_ = on;
 }
 
-bool KivAddOptions::DirNames(bool on)
-{
+bool KivAddOptions::DirNames(bool on) {
     dirNames_ = on;
     if (!on) SeparateDirs(false);
     return dirNames_;
 }
 
-bool KivAddOptions::SeparateDirs(bool on)
-{
+bool KivAddOptions::SeparateDirs(bool on) {
     if (on) DirNames(true);
     separateDirs_ = on;
     return separateDirs_;

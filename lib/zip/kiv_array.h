@@ -97,7 +97,8 @@ public:
     uint16_t Seek(const Value& search) const;
     /// The number of the first element exactly equal to `search`; 0 when none.
     uint32_t ScanExact(const Value& search) const;
-    /// Sorts the contents ascending from element `start` (0: the first); the cursor keeps its number.
+    /// Sorts the contents ascending from element `start` (0: the first); the cursor keeps its
+    /// number.
     void Sort(uint32_t start = 0);
 
 private:

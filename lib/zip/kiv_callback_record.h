@@ -33,18 +33,17 @@ enum KivCallbackAction : uint32_t {
 };
 
 /// A 32-bit little-endian field of the record; 0 when the record is too short for it.
-inline uint32_t kivRecordField(std::span<const uint8_t> record, size_t offset)
-{
+inline uint32_t kivRecordField(std::span<const uint8_t> record, size_t offset) {
     if (record.size() < offset + 4) return 0;
-    return uint32_t{record[offset]} | uint32_t{record[offset + 1]} << 8 | uint32_t{record[offset + 2]} << 16 |
-           uint32_t{record[offset + 3]} << 24;
+    return uint32_t{record[offset]} | uint32_t{record[offset + 1]} << 8 |
+           uint32_t{record[offset + 2]} << 16 | uint32_t{record[offset + 3]} << 24;
 }
 
 /// The zero-terminated text at `offset` (up to the record's end when no zero follows).
-inline std::string kivRecordText(std::span<const uint8_t> record, size_t offset)
-{
+inline std::string kivRecordText(std::span<const uint8_t> record, size_t offset) {
     std::string out;
-    for (size_t i = offset; i < record.size() && record[i] != 0; ++i) out += static_cast<char>(record[i]);
+    for (size_t i = offset; i < record.size() && record[i] != 0; ++i)
+        out += static_cast<char>(record[i]);
     return out;
 }
 

@@ -4,8 +4,7 @@
 
 namespace zorv {
 
-bool KivZCallBackSample(std::span<const uint8_t> record)
-{
+bool KivZCallBackSample(std::span<const uint8_t> record) {
     if (kivRecordField(record, KivCallbackRecord::WindowHandle) != 0) {
         switch (kivRecordField(record, KivCallbackRecord::ActionCode)) {
             case KIV_CB_NEW_FILE:  // a new file starts: its name and size
@@ -20,7 +19,8 @@ bool KivZCallBackSample(std::span<const uint8_t> record)
                 break;
             case KIV_CB_TOTAL_SIZE:  // the total bytes of the command
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return false;

@@ -16,16 +16,14 @@
 namespace zorv {
 namespace {
 
-int partAt(std::string_view text, size_t at)
-{
+int partAt(std::string_view text, size_t at) {
     if (at >= text.size()) return 0;
     std::string part(text.substr(at, 2));
     return std::atoi(part.c_str());
 }
 
 // The path of the first entry matching a name with wildcards (sorted by name, case ignored).
-std::string firstMatch(const std::string& name)
-{
+std::string firstMatch(const std::string& name) {
     if (name.find_first_of("*?") == std::string::npos) return name;
     const std::string folder = KivExtractFilePath(name);
     const std::string mask = name.substr(folder.size());
@@ -47,45 +45,44 @@ std::string firstMatch(const std::string& name)
 
 }  // namespace
 
-uint16_t KivDate2PackedWord(Date date)
-{
+uint16_t KivDate2PackedWord(Date date) {
     if (date.isNull() || date.year() < 1980) return 0;
-    return static_cast<uint16_t>((((date.year() - 1980) & 0x7F) << 9) | (date.month() << 5) | date.day());
+    return static_cast<uint16_t>((((date.year() - 1980) & 0x7F) << 9) | (date.month() << 5) |
+                                 date.day());
 }
 
-uint16_t KivTime2PackedWord(std::string_view time)
-{
+uint16_t KivTime2PackedWord(std::string_view time) {
     const int h = partAt(time, 0), m = partAt(time, 3), s = partAt(time, 6);
     return static_cast<uint16_t>((h << 11) + (m << 5) + s / 2);
 }
 
-Date KivPackedWord2Date(uint16_t word)
-{
+Date KivPackedWord2Date(uint16_t word) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", (word >> 9) + 1980, (word >> 5) & 0x0F, word & 0x1F);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", (word >> 9) + 1980, (word >> 5) & 0x0F,
+                  word & 0x1F);
     return SToD(buf);
 }
 
-std::string KivPackedWord2Time(uint16_t word)
-{
+std::string KivPackedWord2Time(uint16_t word) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", word >> 11, (word >> 5) & 0x3F, (word & 0x1F) * 2);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", word >> 11, (word >> 5) & 0x3F,
+                  (word & 0x1F) * 2);
     return buf;
 }
 
-uint32_t kivPackLocalTime(time_t moment)
-{
+uint32_t kivPackLocalTime(time_t moment) {
     std::tm tm{};
     if (!localtime_r(&moment, &tm)) return 0;
     const int year = tm.tm_year + 1900;
     if (year < 1980 || year > 2107) return 0;
-    const uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    const uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    const uint32_t date =
+        static_cast<uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    const uint32_t time =
+        static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     return date << 16 | time;
 }
 
-bool kivUnpackLocalTime(uint32_t packed, time_t& moment)
-{
+bool kivUnpackLocalTime(uint32_t packed, time_t& moment) {
     const uint16_t date = static_cast<uint16_t>(packed >> 16);
     const uint16_t time = static_cast<uint16_t>(packed & 0xFFFF);
     const int year = (date >> 9) + 1980, month = (date >> 5) & 0x0F, day = date & 0x1F;
@@ -103,8 +100,7 @@ bool kivUnpackLocalTime(uint32_t packed, time_t& moment)
     return moment != static_cast<time_t>(-1);
 }
 
-uint32_t KivGetFileDateTime(std::string_view name)
-{
+uint32_t KivGetFileDateTime(std::string_view name) {
     const std::string path = firstMatch(std::string(name));
     if (path.empty()) return 0;
     struct stat st {};

@@ -11,42 +11,48 @@ namespace {
 constexpr uint32_t kInfoHeader = 40;
 constexpr uint32_t kCoreHeader = 12;
 
-uint32_t get32(std::span<const uint8_t> b, size_t at)
-{
-    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+uint32_t get32(std::span<const uint8_t> b, size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+           uint32_t{b[at + 3]} << 24;
 }
 
-uint16_t get16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t get16(std::span<const uint8_t> b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 
-void put32(std::span<uint8_t> b, size_t at, uint32_t v)
-{
+void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void put16(std::span<uint8_t> b, size_t at, uint16_t v)
-{
+void put16(std::span<uint8_t> b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-uint32_t colorsOfBits(uint32_t bits)
-{
+uint32_t colorsOfBits(uint32_t bits) {
     switch (bits) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-uint32_t KivWidthByte(uint32_t bits) { return static_cast<uint32_t>((uint64_t{bits} + 31) / 32 * 4); }
+uint32_t KivWidthByte(uint32_t bits) {
+    return static_cast<uint32_t>((uint64_t{bits} + 31) / 32 * 4);
+}
 
-bool KivIsWin30DIB(std::span<const uint8_t> header) { return header.size() >= 4 && get32(header, 0) == kInfoHeader; }
+bool KivIsWin30DIB(std::span<const uint8_t> header) {
+    return header.size() >= 4 && get32(header, 0) == kInfoHeader;
+}
 
-uint32_t KivDIBitmapColors(std::span<const uint8_t> header)
-{
+uint32_t KivDIBitmapColors(std::span<const uint8_t> header) {
     if (KivIsWin30DIB(header)) {
         if (header.size() < kInfoHeader) return 0;
         const uint32_t used = get32(header, 32);
@@ -56,42 +62,46 @@ uint32_t KivDIBitmapColors(std::span<const uint8_t> header)
     return colorsOfBits(get16(header, 10));
 }
 
-uint32_t KivPaletteSize(std::span<const uint8_t> header)
-{
+uint32_t KivPaletteSize(std::span<const uint8_t> header) {
     const uint64_t bytes = uint64_t{KivDIBitmapColors(header)} * (KivIsWin30DIB(header) ? 4 : 3);
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
 }
 
-uint32_t KivDIBitmapBits(std::span<const uint8_t> header)
-{
+uint32_t KivDIBitmapBits(std::span<const uint8_t> header) {
     if (header.size() < 4) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{get32(header, 0)} + KivPaletteSize(header), UINT32_MAX));
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{get32(header, 0)} + KivPaletteSize(header), UINT32_MAX));
 }
 
-void KivInitBitmapInfoHeader(std::span<uint8_t> header, int32_t width, int32_t height, uint32_t bitsPerPixel)
-{
+void KivInitBitmapInfoHeader(std::span<uint8_t> header, int32_t width, int32_t height,
+                             uint32_t bitsPerPixel) {
     if (header.size() < kInfoHeader) return;
     std::fill(header.begin(), header.begin() + kInfoHeader, 0);
-    const uint16_t bits = bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : bitsPerPixel <= 8 ? 8 : 24;
+    const uint16_t bits = bitsPerPixel <= 1   ? 1
+                          : bitsPerPixel <= 4 ? 4
+                          : bitsPerPixel <= 8 ? 8
+                                              : 24;
     put32(header, 0, kInfoHeader);
     put32(header, 4, static_cast<uint32_t>(width));
     put32(header, 8, static_cast<uint32_t>(height));
     put16(header, 12, 1);
     put16(header, 14, bits);
     const uint64_t rowBits = uint64_t{static_cast<uint32_t>(std::max(width, 0))} * bits;
-    const uint64_t image = uint64_t{KivWidthByte(static_cast<uint32_t>(std::min<uint64_t>(rowBits, UINT32_MAX - 31)))} *
-                           static_cast<uint32_t>(std::max(height, 0));
+    const uint64_t image =
+        uint64_t{
+            KivWidthByte(static_cast<uint32_t>(std::min<uint64_t>(rowBits, UINT32_MAX - 31)))} *
+        static_cast<uint32_t>(std::max(height, 0));
     put32(header, 20, static_cast<uint32_t>(std::min<uint64_t>(image, UINT32_MAX)));
 }
 
-std::vector<uint8_t> KivBitmapToDIB(const Bitmap& bitmap, const std::vector<QRgb>* palette)
-{
+std::vector<uint8_t> KivBitmapToDIB(const Bitmap& bitmap, const std::vector<QRgb>* palette) {
     const QImage* source = bitmap.Handle();
     if (!source || source->isNull()) return {};
     QImage img = *source;
     if (palette && !palette->empty() && palette->size() <= 256) {
-        img = img.convertToFormat(QImage::Format_Indexed8, QList<QRgb>(palette->begin(), palette->end()),
-                                  Qt::ThresholdDither);
+        img =
+            img.convertToFormat(QImage::Format_Indexed8,
+                                QList<QRgb>(palette->begin(), palette->end()), Qt::ThresholdDither);
     }
     uint32_t bits = 24;
     if (img.format() == QImage::Format_Mono || img.format() == QImage::Format_MonoLSB)
@@ -106,7 +116,8 @@ std::vector<uint8_t> KivBitmapToDIB(const Bitmap& bitmap, const std::vector<QRgb
     KivInitBitmapInfoHeader(header, width, height, bits);
     const uint32_t table = KivPaletteSize(header);
     const uint32_t row = KivWidthByte(static_cast<uint32_t>(width) * bits);
-    const uint64_t total = uint64_t{kInfoHeader} + table + uint64_t{row} * static_cast<uint32_t>(height);
+    const uint64_t total =
+        uint64_t{kInfoHeader} + table + uint64_t{row} * static_cast<uint32_t>(height);
     if (total > UINT32_MAX) return {};
     std::vector<uint8_t> dib(static_cast<size_t>(total), 0);
     std::copy(header.begin(), header.end(), dib.begin());

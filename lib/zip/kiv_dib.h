@@ -27,10 +27,12 @@ uint32_t KivDIBitmapBits(std::span<const uint8_t> header);
 /// Clears 40 bytes and fills a BITMAPINFOHEADER for width, height and a bit
 /// count of 1, 4, 8 or 24 (the next one up from `bitsPerPixel`); nothing when
 /// `header` is shorter than 40 bytes.
-void KivInitBitmapInfoHeader(std::span<uint8_t> header, int32_t width, int32_t height, uint32_t bitsPerPixel);
+void KivInitBitmapInfoHeader(std::span<uint8_t> header, int32_t width, int32_t height,
+                             uint32_t bitsPerPixel);
 /// The packed DIB of a bitmap: 1 bit for a two-colour picture, 4 for up to 16
 /// indexed colours, 8 for more, 24 otherwise.  With `palette` the picture is
 /// first mapped onto those colours (at most 256).  Empty when there is no picture.
-std::vector<uint8_t> KivBitmapToDIB(const Bitmap& bitmap, const std::vector<QRgb>* palette = nullptr);
+std::vector<uint8_t> KivBitmapToDIB(const Bitmap& bitmap,
+                                    const std::vector<QRgb>* palette = nullptr);
 
 }  // namespace zorv

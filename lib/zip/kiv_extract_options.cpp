@@ -2,8 +2,7 @@
 
 namespace zorv {
 
-bool KivExtractOptions::Test(bool on)
-{
+bool KivExtractOptions::Test(bool on) {
     if (on) {
         Freshen(false);
         Update(false);
@@ -11,8 +10,7 @@ bool KivExtractOptions::Test(bool on)
     return test_ = on;
 }
 
-bool KivExtractOptions::Freshen(bool on)
-{
+bool KivExtractOptions::Freshen(bool on) {
     if (on) {
         Update(false);
         Test(false);
@@ -20,8 +18,7 @@ bool KivExtractOptions::Freshen(bool on)
     return freshen_ = on;
 }
 
-bool KivExtractOptions::Update(bool on)
-{
+bool KivExtractOptions::Update(bool on) {
     if (on) {
         Freshen(false);
         Test(false);

@@ -61,7 +61,8 @@ public:
     /// Closes, then opens the existing file with an MS-DOS open mode (access 0
     /// read, 1 write, 2 both; the sharing bits are ignored); the descriptor, -1 on failure.
     int Open(uint32_t mode = 0);
-    /// Closes the file; returns the error code (the last file error of the process when it was closed).
+    /// Closes the file; returns the error code (the last file error of the process when it was
+    /// closed).
     uint32_t Close();
     void Destroy() { Close(); }
     /// Flushes the file to disk; the error code.
@@ -111,7 +112,9 @@ public:
     uint32_t Write(std::string_view text, std::optional<uint32_t> n = std::nullopt);
     /// As `Write`, then CR LF.
     uint32_t WriteLine(std::string_view text, std::optional<uint32_t> n = std::nullopt);
-    uint32_t WriteText(std::string_view text, std::optional<uint32_t> n = std::nullopt) { return Write(text, n); }
+    uint32_t WriteText(std::string_view text, std::optional<uint32_t> n = std::nullopt) {
+        return Write(text, n);
+    }
 
     /// Moves (origin 0 start, 1 current, 2 end); the new position.
     uint32_t Seek(int32_t offset, int origin = 0);
@@ -119,7 +122,9 @@ public:
     uint32_t Tell() const;
     uint32_t GoTop() { return Seek(0, 0); }
     uint32_t GoBottom() { return Seek(0, 2); }
-    uint32_t GoTo(uint32_t n) { return Seek(static_cast<int32_t>(std::min<uint32_t>(n, kMaxSize)), 0); }
+    uint32_t GoTo(uint32_t n) {
+        return Seek(static_cast<int32_t>(std::min<uint32_t>(n, kMaxSize)), 0);
+    }
     uint32_t Position() const { return Tell(); }
     uint32_t Position(uint32_t n) { return GoTo(n); }
     void Rewind();
@@ -139,7 +144,9 @@ public:
     uint32_t GetDateTime();
     /// Sets the last-write time from date and time words; TRUE when set.
     bool SetDateTime(uint32_t packed);
-    bool SetDateTime2(uint16_t date, uint16_t time) { return SetDateTime(uint32_t{date} << 16 | time); }
+    bool SetDateTime2(uint16_t date, uint16_t time) {
+        return SetDateTime(uint32_t{date} << 16 | time);
+    }
 
     /// Takes the last file error of the process as the error code.
     uint32_t UpdateError();

@@ -4,8 +4,7 @@
 
 namespace zorv {
 
-bool KivFileDialogEx::Show()
-{
+bool KivFileDialogEx::Show() {
     FileDialogExRequest r;
     r.base.save = save_;
     r.base.caption = Caption;

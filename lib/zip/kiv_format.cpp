@@ -13,26 +13,34 @@ namespace {
 // gigabytes of padding.
 constexpr int32_t kMaxWidth = 65535;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The text form of a value for %s and %c.
-std::string textOf(const Value& v)
-{
+std::string textOf(const Value& v) {
     switch (v.type()) {
-        case Value::Type::String: return v.asString();
-        case Value::Type::Integer: return std::to_string(v.asInteger());
-        case Value::Type::Float: return NTrim(v.asNumber());
-        case Value::Type::Date: return DToC(v.asDate());
-        case Value::Type::Logic: return v.asLogic() ? ".T." : ".F.";
-        case Value::Type::Symbol: return v.asSymbol().name();
-        case Value::Type::Nil: return "NIL";
-        default: return {};
+        case Value::Type::String:
+            return v.asString();
+        case Value::Type::Integer:
+            return std::to_string(v.asInteger());
+        case Value::Type::Float:
+            return NTrim(v.asNumber());
+        case Value::Type::Date:
+            return DToC(v.asDate());
+        case Value::Type::Logic:
+            return v.asLogic() ? ".T." : ".F.";
+        case Value::Type::Symbol:
+            return v.asSymbol().name();
+        case Value::Type::Nil:
+            return "NIL";
+        default:
+            return {};
     }
 }
 
 // The low 32 bits of a numeric value (0 for other values).
-uint32_t bitsOf(const Value& v)
-{
+uint32_t bitsOf(const Value& v) {
     if (v.isInteger()) return static_cast<uint32_t>(v.asInteger());
     if (v.isFloat()) {
         const double d = v.asNumber();
@@ -42,21 +50,20 @@ uint32_t bitsOf(const Value& v)
     return 0;
 }
 
-std::string hexOf(uint32_t n)
-{
+std::string hexOf(uint32_t n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", n);
     return buf;
 }
 
-std::string convert(char conv, bool isLong, bool alternate, const Value& v)
-{
+std::string convert(char conv, bool isLong, bool alternate, const Value& v) {
     switch (conv) {
         case 'c': {
             const std::string t = textOf(v);
             return t.substr(0, 1);
         }
-        case 's': return textOf(v);
+        case 's':
+            return textOf(v);
         case 'd':
         case 'i':
             if (isLong) return std::to_string(static_cast<int32_t>(bitsOf(v)));
@@ -71,14 +78,14 @@ std::string convert(char conv, bool isLong, bool alternate, const Value& v)
                 for (char& c : t) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
             return t;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 }  // namespace
 
-int32_t Kivatoi(std::string_view text)
-{
+int32_t Kivatoi(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     std::string taken;
@@ -100,15 +107,15 @@ int32_t Kivatoi(std::string_view text)
     int64_t n = 0;
     for (; i < taken.size() && isDigit(taken[i]); ++i) {
         n = n * 10 + (taken[i] - '0');
-        if (n > int64_t{std::numeric_limits<int32_t>::max()} + 1) n = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+        if (n > int64_t{std::numeric_limits<int32_t>::max()} + 1)
+            n = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     }
     if (negative) n = -n;
     return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-std::string KivFormatCString(std::string_view format, const Array& args)
-{
+std::string KivFormatCString(std::string_view format, const Array& args) {
     if (args.empty()) return std::string(format);
     std::string out;
     size_t arg = 0;
@@ -123,17 +130,32 @@ std::string KivFormatCString(std::string_view format, const Array& args)
             }
             const char e = format[i + 1];
             switch (e) {
-                case 'a': break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += "\r\n"; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'v': out += '\v'; break;
+                case 'a':
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += "\r\n";
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'v':
+                    out += '\v';
+                    break;
                 case '\\':
                 case '\'':
                 case '"':
-                case '?': out += e; break;
+                case '?':
+                    out += e;
+                    break;
                 default:
                     out += c;
                     out += e;
@@ -177,7 +199,8 @@ std::string KivFormatCString(std::string_view format, const Array& args)
         const Value value = arg < args.size() ? args[arg] : Value();
         ++arg;
         std::string text = convert(conv, isLong, alternate, value);
-        if ((conv == 's' || conv == 'c') && precision > 0 && static_cast<size_t>(precision) < text.size())
+        if ((conv == 's' || conv == 'c') && precision > 0 &&
+            static_cast<size_t>(precision) < text.size())
             text.resize(static_cast<size_t>(precision));
         width = std::min(width, kMaxWidth);
         if (width > 0 && text.size() < static_cast<size_t>(width)) {

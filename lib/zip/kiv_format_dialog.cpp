@@ -7,20 +7,17 @@
 
 namespace zorv {
 
-KivFormatDialog::KivFormatDialog(WindowPtr owner, const Value& drive) : owner_(std::move(owner))
-{
+KivFormatDialog::KivFormatDialog(WindowPtr owner, const Value& drive) : owner_(std::move(owner)) {
     if (drive.isString()) Drive = drive.asString();
 }
 
-bool KivFormatDialog::Success() const
-{
+bool KivFormatDialog::Success() const {
     const auto code = static_cast<int32_t>(lastReturnCode_);
     return code != FORMAT_ERROR && code != FORMAT_CANCELLED && code != FORMAT_NOFORMAT &&
            (lastReturnCode_ >> 16) == 0;
 }
 
-bool KivFormatDialog::Show()
-{
+bool KivFormatDialog::Show() {
     if (Drive.empty()) return false;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Drive.front())));
     const Array list = KivGetLogicalDrivesArray(false);

@@ -23,7 +23,8 @@ public:
     bool Show();
     /// The last answer, unsigned (0 before the first `Show`).
     uint32_t LastReturnCode() const { return lastReturnCode_; }
-    /// Whether the last answer is no error, cancel or cannot-format code and its high 16 bits are 0.
+    /// Whether the last answer is no error, cancel or cannot-format code and its high 16 bits are
+    /// 0.
     bool Success() const;
 
 private:

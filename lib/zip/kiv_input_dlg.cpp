@@ -6,8 +6,7 @@
 
 namespace zorv {
 
-KivInputDlg::KivInputDlg(WindowPtr owner) : DialogWindow(std::move(owner), "KIVINPUTDLG", true)
-{
+KivInputDlg::KivInputDlg(WindowPtr owner) : DialogWindow(std::move(owner), "KIVINPUTDLG", true) {
     value_ = control<SingleLineEdit>(100);
     ok_ = control<PushButton>(101);
     cancel_ = control<PushButton>(102);
@@ -15,30 +14,27 @@ KivInputDlg::KivInputDlg(WindowPtr owner) : DialogWindow(std::move(owner), "KIVI
     Caption("Caption");
 }
 
-std::string KivInputDlg::Prompt() const { return prompt_ ? prompt_->TextValue() : std::string(); }
+std::string KivInputDlg::Prompt() const {
+    return prompt_ ? prompt_->TextValue() : std::string();
+}
 
-void KivInputDlg::Prompt(std::string_view text)
-{
+void KivInputDlg::Prompt(std::string_view text) {
     if (prompt_) prompt_->TextValue(text);
 }
 
-void KivInputDlg::Ok(std::string_view text)
-{
+void KivInputDlg::Ok(std::string_view text) {
     if (ok_) ok_->TextValue(text);
 }
 
-void KivInputDlg::Cancel(std::string_view text)
-{
+void KivInputDlg::Cancel(std::string_view text) {
     if (cancel_) cancel_->TextValue(text);
 }
 
-void KivInputDlg::Masked(bool on)
-{
+void KivInputDlg::Masked(bool on) {
     if (value_) value_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-int KivInputDlg::Show()
-{
+int KivInputDlg::Show() {
     if (!Input.empty() && value_) value_->TextValue(Input);
     if (value_) value_->setFocus();
     const int result = DialogWindow::Show();
@@ -46,12 +42,13 @@ int KivInputDlg::Show()
     return result;
 }
 
-void KivInputDlg::OkPB()
-{
+void KivInputDlg::OkPB() {
     if (value_) Input = value_->TextValue();
     EndDialog(1);
 }
 
-void KivInputDlg::CancelPB() { EndDialog(2); }
+void KivInputDlg::CancelPB() {
+    EndDialog(2);
+}
 
 }  // namespace zorv

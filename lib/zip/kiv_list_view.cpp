@@ -4,10 +4,11 @@
 
 namespace zorv {
 
-uint16_t KivLWSelectEntireRow(ListView& listView, bool on)
-{
-    const uint16_t former = listView.selectionBehavior() == QAbstractItemView::SelectRows ? 0x20 : 0;
-    listView.setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+uint16_t KivLWSelectEntireRow(ListView& listView, bool on) {
+    const uint16_t former =
+        listView.selectionBehavior() == QAbstractItemView::SelectRows ? 0x20 : 0;
+    listView.setSelectionBehavior(on ? QAbstractItemView::SelectRows
+                                     : QAbstractItemView::SelectItems);
     return former;
 }
 

@@ -12,21 +12,25 @@
 namespace zorv {
 namespace {
 
-std::string textOf(const Value& v)
-{
+std::string textOf(const Value& v) {
     switch (v.type()) {
-        case Value::Type::String: return v.asString();
+        case Value::Type::String:
+            return v.asString();
         case Value::Type::Integer:
-        case Value::Type::Float: return NTrim(v.asNumber());
-        case Value::Type::Date: return DToC(v.asDate());
-        case Value::Type::Logic: return v.asLogic() ? ".T." : ".F.";
-        case Value::Type::Symbol: return v.asSymbol().name();
-        default: return {};
+        case Value::Type::Float:
+            return NTrim(v.asNumber());
+        case Value::Type::Date:
+            return DToC(v.asDate());
+        case Value::Type::Logic:
+            return v.asLogic() ? ".T." : ".F.";
+        case Value::Type::Symbol:
+            return v.asSymbol().name();
+        default:
+            return {};
     }
 }
 
-int box(const Value& text, const Value& caption, std::string_view defaultCaption, uint32_t type)
-{
+int box(const Value& text, const Value& caption, std::string_view defaultCaption, uint32_t type) {
     MessageBoxRequest r;
     r.caption = caption.isNil() ? std::string(defaultCaption) : textOf(caption);
     r.text = textOf(text);
@@ -34,44 +38,52 @@ int box(const Value& text, const Value& caption, std::string_view defaultCaption
     return ui().messageBox(r);
 }
 
-uint32_t defaultBits(int button) { return static_cast<uint32_t>(button - 1) * 256u; }
+uint32_t defaultBits(int button) {
+    return static_cast<uint32_t>(button - 1) * 256u;
+}
 
 }  // namespace
 
-int KivMessageStop(const Value& text, const Value& caption) { return box(text, caption, "Stop !", 16); }
+int KivMessageStop(const Value& text, const Value& caption) {
+    return box(text, caption, "Stop !", 16);
+}
 
-int KivMessageAlert(const Value& text, const Value& caption) { return box(text, caption, "Attention", 48); }
+int KivMessageAlert(const Value& text, const Value& caption) {
+    return box(text, caption, "Attention", 48);
+}
 
-int KivMessageInfo(const Value& text, const Value& caption) { return box(text, caption, "Information", 64); }
+int KivMessageInfo(const Value& text, const Value& caption) {
+    return box(text, caption, "Information", 64);
+}
 
-int KivMessageYesNoCancel(const Value& text, const Value& caption, int defaultButton)
-{
+int KivMessageYesNoCancel(const Value& text, const Value& caption, int defaultButton) {
     const int reply = box(text, caption, "Choose", 19 + defaultBits(defaultButton));
     return reply == IDYES || reply == IDNO || reply == IDCANCEL ? reply : 0;
 }
 
-bool KivMessageRetryCancel(const Value& text, const Value& caption, int defaultButton)
-{
+bool KivMessageRetryCancel(const Value& text, const Value& caption, int defaultButton) {
     return box(text, caption, "Confirm", 21 + defaultBits(defaultButton)) == IDRETRY;
 }
 
-bool KivCenterWindow(QWidget* window)
-{
+bool KivCenterWindow(QWidget* window) {
     if (!window) return false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return false;
     const QRect desk = screen->geometry();
     const QSize size = window->frameGeometry().size();
-    window->move((desk.width() >> 1) - (size.width() >> 1), (desk.height() >> 1) - (size.height() >> 1));
+    window->move((desk.width() >> 1) - (size.width() >> 1),
+                 (desk.height() >> 1) - (size.height() >> 1));
     window->update();
     return true;
 }
 
-bool KivCenterWindow(const Window* window) { return window && KivCenterWindow(window->widget()); }
+bool KivCenterWindow(const Window* window) {
+    return window && KivCenterWindow(window->widget());
+}
 
-std::string KivInputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText, bool centre,
-                        std::string_view okText, std::string_view cancelText, WindowPtr owner, bool masked)
-{
+std::string KivInputBox(std::string_view caption, std::string_view prompt,
+                        std::string_view defaultText, bool centre, std::string_view okText,
+                        std::string_view cancelText, WindowPtr owner, bool masked) {
     InputBoxRequest r;
     r.caption = std::string(caption);
     r.prompt = std::string(prompt);

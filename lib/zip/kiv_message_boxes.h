@@ -23,7 +23,8 @@ int KivMessageInfo(const Value& text = {}, const Value& caption = {});
 /// 6 Yes, 7 No, 2 Cancel, 0 when the box could not be shown.
 int KivMessageYesNoCancel(const Value& text = {}, const Value& caption = {}, int defaultButton = 1);
 /// Retry/Cancel, caption "Confirm": TRUE for Retry.
-bool KivMessageRetryCancel(const Value& text = {}, const Value& caption = {}, int defaultButton = 1);
+bool KivMessageRetryCancel(const Value& text = {}, const Value& caption = {},
+                           int defaultButton = 1);
 
 /// Moves the window, keeping its size, to the middle of the desktop; FALSE without a window.
 bool KivCenterWindow(QWidget* window);
@@ -31,8 +32,8 @@ bool KivCenterWindow(const Window* window);
 
 /// Asks for one line in `KivInputDlg`: the input without blanks around it on
 /// OK, `defaultText` unchanged otherwise.  `masked` hides the typed characters.
-std::string KivInputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText,
-                        bool centre, std::string_view okText, std::string_view cancelText,
-                        WindowPtr owner = {}, bool masked = false);
+std::string KivInputBox(std::string_view caption, std::string_view prompt,
+                        std::string_view defaultText, bool centre, std::string_view okText,
+                        std::string_view cancelText, WindowPtr owner = {}, bool masked = false);
 
 }  // namespace zorv

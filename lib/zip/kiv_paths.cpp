@@ -7,25 +7,24 @@
 namespace zorv {
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Whether the character at `i` separates: "/", "\" or the colon of a leading drive.
-bool separatesAt(std::string_view p, size_t i)
-{
+bool separatesAt(std::string_view p, size_t i) {
     const char c = p[i];
     return c == '/' || c == '\\' || (c == ':' && i == 1 && isLetter(p[0]));
 }
 
 // Index of the last separator, or npos.
-size_t lastSeparator(std::string_view p)
-{
+size_t lastSeparator(std::string_view p) {
     for (size_t i = p.size(); i-- > 0;)
         if (separatesAt(p, i)) return i;
     return std::string_view::npos;
 }
 
-std::string slashes(std::string_view s)
-{
+std::string slashes(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c == '\\') c = '/';
@@ -34,8 +33,7 @@ std::string slashes(std::string_view s)
 
 }  // namespace
 
-std::string KivExtractFileExt(std::string_view path)
-{
+std::string KivExtractFileExt(std::string_view path) {
     for (size_t i = path.size(); i-- > 0;) {
         if (path[i] == '.') return std::string(path.substr(i));
         if (separatesAt(path, i)) return {};
@@ -43,8 +41,7 @@ std::string KivExtractFileExt(std::string_view path)
     return {};
 }
 
-std::string KivExtractFileName(std::string_view path)
-{
+std::string KivExtractFileName(std::string_view path) {
     const size_t sep = lastSeparator(path);
     std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
     const size_t dot = name.rfind('.');
@@ -52,15 +49,14 @@ std::string KivExtractFileName(std::string_view path)
     return std::string(name);
 }
 
-std::string KivExtractFilePath(std::string_view path)
-{
+std::string KivExtractFilePath(std::string_view path) {
     const size_t sep = lastSeparator(path);
     return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep + 1));
 }
 
-std::string KivExtractFileDrive(std::string_view path)
-{
-    if (path.size() >= 3 && path[1] == ':' && isLetter(path[0])) return std::string(path.substr(0, 2));
+std::string KivExtractFileDrive(std::string_view path) {
+    if (path.size() >= 3 && path[1] == ':' && isLetter(path[0]))
+        return std::string(path.substr(0, 2));
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
         const size_t server = path.find('\\', 2);
         if (server == std::string_view::npos) return std::string(path);
@@ -70,8 +66,7 @@ std::string KivExtractFileDrive(std::string_view path)
     return {};
 }
 
-std::string KivConcatDir(std::string_view directory, std::string_view name)
-{
+std::string KivConcatDir(std::string_view directory, std::string_view name) {
     const std::string dir = slashes(directory);
     const std::string file = slashes(name);
     std::string out;
@@ -87,16 +82,14 @@ std::string KivConcatDir(std::string_view directory, std::string_view name)
     return out;
 }
 
-std::string KivReplaceForwardSlash(std::string_view text)
-{
+std::string KivReplaceForwardSlash(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == '/') c = '\\';
     return out;
 }
 
-bool KivIsDir(std::string_view path)
-{
+bool KivIsDir(std::string_view path) {
     struct stat st {};
     return !path.empty() && ::stat(ansiToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -2,8 +2,7 @@
 
 namespace zorv {
 
-uint8_t KivSFXOptions::headerFlags() const
-{
+uint8_t KivSFXOptions::headerFlags() const {
     unsigned flags = 0;
     if (askCmdLine_) flags |= SFX_ASK_CMDLINE;
     if (askFiles_) flags |= SFX_ASK_FILES;

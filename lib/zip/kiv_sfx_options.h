@@ -37,9 +37,12 @@ public:
     const std::string& Caption(std::string_view text) { return caption_ = std::string(text); }
     const std::string& DefaultDir() const { return defaultDir_; }
     const std::string& DefaultDir(std::string_view text) { return defaultDir_ = std::string(text); }
-    /// Run after extraction: "|" separates the command from its arguments, "><" is the folder chosen.
+    /// Run after extraction: "|" separates the command from its arguments, "><" is the folder
+    /// chosen.
     const std::string& CommandLine() const { return commandLine_; }
-    const std::string& CommandLine(std::string_view text) { return commandLine_ = std::string(text); }
+    const std::string& CommandLine(std::string_view text) {
+        return commandLine_ = std::string(text);
+    }
 
     /// The flag byte of the option header (KivSfxFlag bits; 0x80 is never set).
     uint8_t headerFlags() const;

@@ -15,8 +15,7 @@
 
 namespace zorv {
 
-bool KivGetTempPath(std::string& path)
-{
+bool KivGetTempPath(std::string& path) {
     const char* env = std::getenv("TMPDIR");
     std::string p = env && *env ? utf8ToAnsi(env) : std::string("/tmp");
     if (p.back() != '/') p += '/';
@@ -25,15 +24,14 @@ bool KivGetTempPath(std::string& path)
     return true;
 }
 
-bool KivGetTempFile(std::string& name, std::string_view prefix, std::string_view folder)
-{
+bool KivGetTempFile(std::string& name, std::string_view prefix, std::string_view folder) {
     // Start at a random number so that two programs rarely try the same names.
     std::random_device rd;
     return kivCreateTempFile(name, prefix, folder, rd() & 0xFFFF);
 }
 
-bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder, unsigned start)
-{
+bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder,
+                       unsigned start) {
     std::string dir(folder);
     if (dir.empty() && !KivGetTempPath(dir)) return false;
     const std::string stem(prefix.substr(0, 3));
@@ -41,7 +39,8 @@ bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_v
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", (start + i) & 0xFFFF);
         const std::string path = KivConcatDir(dir, stem + hex + ".TMP");
-        const int fd = ::open(ansiToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(ansiToUtf8(path).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             name = path;
@@ -52,20 +51,24 @@ bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_v
     return false;
 }
 
-std::string KivGetWindowsDir() { return Settings::instance().value("Zip", "WindowsFolder"); }
+std::string KivGetWindowsDir() {
+    return Settings::instance().value("Zip", "WindowsFolder");
+}
 
-std::string KivGetSystemDir() { return Settings::instance().value("Zip", "SystemFolder"); }
+std::string KivGetSystemDir() {
+    return Settings::instance().value("Zip", "SystemFolder");
+}
 
-std::string KivGetCurrentDir()
-{
+std::string KivGetCurrentDir() {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) ? utf8ToAnsi(buf) : std::string();
 }
 
-CursorShape KivCursorWait() { return ui().setCursor(CursorShape::Wait); }
+CursorShape KivCursorWait() {
+    return ui().setCursor(CursorShape::Wait);
+}
 
-uint32_t KivGetPercent(uint32_t part, uint32_t total)
-{
+uint32_t KivGetPercent(uint32_t part, uint32_t total) {
     while (part > 10000000) {
         part >>= 3;
         total >>= 3;
@@ -74,14 +77,12 @@ uint32_t KivGetPercent(uint32_t part, uint32_t total)
     return part * 100 / total;
 }
 
-char* KivPszCopy(char* target, const char* source)
-{
+char* KivPszCopy(char* target, const char* source) {
     std::memcpy(target, source, std::strlen(source) + 1);
     return target;
 }
 
-void KivMemCopyString(void* target, std::string_view text)
-{
+void KivMemCopyString(void* target, std::string_view text) {
     if (!text.empty()) std::memcpy(target, text.data(), text.size());
 }
 

@@ -15,10 +15,13 @@ namespace zorv {
 /// the temporary folder), named the first three characters of `prefix`,
 /// hexadecimal digits and ".TMP"; a name that is taken gives another, and no
 /// link is followed.  The file is kept.  TRUE with its full path in `name`.
-bool KivGetTempFile(std::string& name, std::string_view prefix = "Kiv", std::string_view folder = {});
+bool KivGetTempFile(std::string& name, std::string_view prefix = "Kiv",
+                    std::string_view folder = {});
 /// `KivGetTempFile` trying the numbers from `start` upward (wrapping at 16 bits).
-bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder, unsigned start);
-/// $TMPDIR, else /tmp, with a trailing "/"; FALSE (and `path` untouched) unless 1 to 259 characters long.
+bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_view folder,
+                       unsigned start);
+/// $TMPDIR, else /tmp, with a trailing "/"; FALSE (and `path` untouched) unless 1 to 259 characters
+/// long.
 bool KivGetTempPath(std::string& path);
 /// The setting [Zip] WindowsFolder ("" when unset).
 std::string KivGetWindowsDir();
@@ -36,8 +39,7 @@ char* KivPszCopy(char* target, const char* source);
 /// Copies the text's bytes (no terminator) to `target`.
 void KivMemCopyString(void* target, std::string_view text);
 /// The address `n` bytes after `address`.
-inline const std::byte* KivAdd2Ptr(const void* address, std::ptrdiff_t n)
-{
+inline const std::byte* KivAdd2Ptr(const void* address, std::ptrdiff_t n) {
     return static_cast<const std::byte*>(address) + n;
 }
 

@@ -13,15 +13,13 @@
 namespace zorv {
 namespace {
 
-std::optional<struct stat> statFile(const std::string& utf8)
-{
+std::optional<struct stat> statFile(const std::string& utf8) {
     struct stat st {};
     if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return st;
 }
 
-std::optional<std::tm> localWriteTime(const std::string& utf8)
-{
+std::optional<std::tm> localWriteTime(const std::string& utf8) {
     const auto st = statFile(utf8);
     if (!st) return std::nullopt;
     std::tm tm{};
@@ -34,8 +32,7 @@ std::optional<std::tm> localWriteTime(const std::string& utf8)
 
 FileSpec::FileSpec(std::string_view path) : path_(path) {}
 
-std::string FileSpec::FullPath() const
-{
+std::string FileSpec::FullPath() const {
     std::string p = path_;
     for (char& c : p)
         if (c == '\\') c = '/';
@@ -47,22 +44,21 @@ std::string FileSpec::FullPath() const
     return dir + p;
 }
 
-bool FileSpec::Exists() const { return !path_.empty() && statFile(ansiToUtf8(FullPath())).has_value(); }
+bool FileSpec::Exists() const {
+    return !path_.empty() && statFile(ansiToUtf8(FullPath())).has_value();
+}
 
-int64_t FileSpec::Size() const
-{
+int64_t FileSpec::Size() const {
     const auto st = statFile(ansiToUtf8(FullPath()));
     return st ? static_cast<int64_t>(st->st_size) : 0;
 }
 
-Date FileSpec::DateChanged() const
-{
+Date FileSpec::DateChanged() const {
     const auto tm = localWriteTime(ansiToUtf8(FullPath()));
     return tm ? Date::fromYmd(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday) : Date();
 }
 
-std::string FileSpec::TimeChanged() const
-{
+std::string FileSpec::TimeChanged() const {
     const auto tm = localWriteTime(ansiToUtf8(FullPath()));
     if (!tm) return {};
     char buf[16];
@@ -70,8 +66,7 @@ std::string FileSpec::TimeChanged() const
     return buf;
 }
 
-bool FileSpec::Copy(std::string_view target) const
-{
+bool FileSpec::Copy(std::string_view target) const {
     std::string t(target);
     for (char& c : t)
         if (c == '\\') c = '/';

@@ -11,7 +11,8 @@ namespace zorv {
 class LinuxVolumes : public VolumeService {
 public:
     /// Reads mounts from `mountInfoPath` and removable flags under `sysfsRoot`.
-    explicit LinuxVolumes(std::string mountInfoPath = "/proc/self/mountinfo", std::string sysfsRoot = "/sys");
+    explicit LinuxVolumes(std::string mountInfoPath = "/proc/self/mountinfo",
+                          std::string sysfsRoot = "/sys");
 
     /// Every mount point that is no kernel file system, once, with "/" at the end:
     /// 4 network, 5 iso9660/udf, 6 tmpfs/ramfs, 2 removable per sysfs, else 3.

@@ -5,8 +5,7 @@
 namespace zorv {
 namespace {
 
-std::unique_ptr<VolumeService>& current()
-{
+std::unique_ptr<VolumeService>& current() {
     static std::unique_ptr<VolumeService> service;
     return service;
 }
@@ -15,15 +14,13 @@ std::unique_ptr<VolumeService>& current()
 
 VolumeService::~VolumeService() = default;
 
-VolumeService& volumes()
-{
+VolumeService& volumes() {
     auto& s = current();
     if (!s) s = std::make_unique<LinuxVolumes>();
     return *s;
 }
 
-std::unique_ptr<VolumeService> setVolumes(std::unique_ptr<VolumeService> service)
-{
+std::unique_ptr<VolumeService> setVolumes(std::unique_ptr<VolumeService> service) {
     auto old = std::move(current());
     current() = std::move(service);
     return old;

@@ -25,10 +25,11 @@ struct Step {
     State after;
 };
 
-Value abc() { return Value::array({Value("a"), Value("b"), Value("c")}); }
+Value abc() {
+    return Value::array({Value("a"), Value("b"), Value("c")});
+}
 
-void run(const char* name, KivArray a, const std::vector<Step>& steps)
-{
+void run(const char* name, KivArray a, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         const Value r = s.op(a);
         SCOPED_TRACE(std::string(name) + ": " + s.what);
@@ -41,23 +42,44 @@ void run(const char* name, KivArray a, const std::vector<Step>& steps)
     }
 }
 
-Value nil() { return Value(); }
+Value nil() {
+    return Value();
+}
 
-TEST(KivArray, OperationSequences)
-{
+TEST(KivArray, OperationSequences) {
     run("new empty", KivArray(),
         {{"state", [](KivArray&) { return nil(); }, {nil(), 0, 0, true, true, nil()}},
          {"GoTop", [](KivArray& a) { return Value(a.GoTop()); }, {false, 0, 0, true, true, nil()}},
-         {"GoBottom", [](KivArray& a) { return Value(a.GoBottom()); }, {false, 0, 0, true, false, nil()}},
-         {"Add x", [](KivArray& a) { a.Add("x"); return nil(); }, {nil(), 1, 1, false, false, "x"}},
-         {"Add y", [](KivArray& a) { a.Add("y"); return nil(); }, {nil(), 2, 1, false, false, "x"}}});
+         {"GoBottom",
+          [](KivArray& a) { return Value(a.GoBottom()); },
+          {false, 0, 0, true, false, nil()}},
+         {"Add x",
+          [](KivArray& a) {
+              a.Add("x");
+              return nil();
+          },
+          {nil(), 1, 1, false, false, "x"}},
+         {"Add y",
+          [](KivArray& a) {
+              a.Add("y");
+              return nil();
+          },
+          {nil(), 2, 1, false, false, "x"}}});
     run("three", KivArray(abc()),
         {{"state", [](KivArray&) { return nil(); }, {nil(), 3, 1, true, false, "a"}},
          {"Skip(1)", [](KivArray& a) { return Value(a.Skip(1)); }, {true, 3, 2, false, false, "b"}},
-         {"Skip(-5)", [](KivArray& a) { return Value(a.Skip(-5)); }, {false, 3, 1, true, false, "a"}},
-         {"Skip(-1) on 1", [](KivArray& a) { return Value(a.Skip(-1)); }, {false, 3, 1, true, false, "a"}},
-         {"GoBottom", [](KivArray& a) { return Value(a.GoBottom()); }, {true, 3, 3, true, false, "c"}},
-         {"Skip(1) on last", [](KivArray& a) { return Value(a.Skip(1)); }, {false, 3, 3, true, true, "c"}},
+         {"Skip(-5)",
+          [](KivArray& a) { return Value(a.Skip(-5)); },
+          {false, 3, 1, true, false, "a"}},
+         {"Skip(-1) on 1",
+          [](KivArray& a) { return Value(a.Skip(-1)); },
+          {false, 3, 1, true, false, "a"}},
+         {"GoBottom",
+          [](KivArray& a) { return Value(a.GoBottom()); },
+          {true, 3, 3, true, false, "c"}},
+         {"Skip(1) on last",
+          [](KivArray& a) { return Value(a.Skip(1)); },
+          {false, 3, 3, true, true, "c"}},
          {"GoTo(0)", [](KivArray& a) { return Value(a.GoTo(0)); }, {true, 3, 3, true, false, "c"}},
          {"GoTo(4)", [](KivArray& a) { return Value(a.GoTo(4)); }, {false, 3, 3, true, false, "c"}},
          {"GoTo(2)", [](KivArray& a) { return Value(a.GoTo(2)); }, {true, 3, 2, true, false, "b"}},
@@ -65,33 +87,77 @@ TEST(KivArray, OperationSequences)
          {"Get(4)", [](KivArray& a) { return a.Get(4); }, {nil(), 3, 2, true, false, "b"}},
          {"Get(3)", [](KivArray& a) { return a.Get(3); }, {"c", 3, 3, true, false, "c"}},
          {"Put(4, x)", [](KivArray& a) { return a.Put(4, "x"); }, {"x", 3, 3, true, false, "x"}},
-         {"Replace(y, 4)", [](KivArray& a) { return a.Replace("y", 4u); }, {nil(), 3, 3, true, false, "x"}},
-         {"Replace(y, 1)", [](KivArray& a) { return a.Replace("y", 1u); }, {"a", 3, 1, true, false, "y"}},
+         {"Replace(y, 4)",
+          [](KivArray& a) { return a.Replace("y", 4u); },
+          {nil(), 3, 3, true, false, "x"}},
+         {"Replace(y, 1)",
+          [](KivArray& a) { return a.Replace("y", 1u); },
+          {"a", 3, 1, true, false, "y"}},
          {"Replace(z)", [](KivArray& a) { return a.Replace("z"); }, {"y", 3, 1, true, false, "z"}},
          {"SET(w, 2)", [](KivArray& a) { return a.SET("w", 2); }, {"w", 3, 2, true, false, "w"}},
-         {"Ins(q, 99)", [](KivArray& a) { a.Ins("q", 99); return a.Get(4); }, {"q", 4, 4, true, false, "q"}},
-         {"Ins(p, 1)", [](KivArray& a) { a.Ins("p", 1); return nil(); }, {nil(), 5, 4, true, false, "x"}},
-         {"Ins(o)", [](KivArray& a) { a.Ins("o"); return nil(); }, {nil(), 6, 4, true, false, "o"}},
+         {"Ins(q, 99)",
+          [](KivArray& a) {
+              a.Ins("q", 99);
+              return a.Get(4);
+          },
+          {"q", 4, 4, true, false, "q"}},
+         {"Ins(p, 1)",
+          [](KivArray& a) {
+              a.Ins("p", 1);
+              return nil();
+          },
+          {nil(), 5, 4, true, false, "x"}},
+         {"Ins(o)",
+          [](KivArray& a) {
+              a.Ins("o");
+              return nil();
+          },
+          {nil(), 6, 4, true, false, "o"}},
          {"Del(1)", [](KivArray& a) { return a.Del(1); }, {"p", 5, 4, true, false, "x"}},
          {"Del()", [](KivArray& a) { return a.Del(); }, {"x", 4, 4, true, false, "q"}},
          {"Del(9)", [](KivArray& a) { return a.Del(9); }, {nil(), 4, 4, true, false, "q"}},
-         {"DeleteCurrent", [](KivArray& a) { return a.DeleteCurrent(); }, {"q", 3, 3, true, false, "o"}},
+         {"DeleteCurrent",
+          [](KivArray& a) { return a.DeleteCurrent(); },
+          {"q", 3, 3, true, false, "o"}},
          {"Zap", [](KivArray& a) { return Value(a.Zap()); }, {true, 0, 0, true, true, nil()}},
-         {"DeleteCurrent empty", [](KivArray& a) { return a.DeleteCurrent(); }, {nil(), 0, 0, true, true, nil()}}});
+         {"DeleteCurrent empty",
+          [](KivArray& a) { return a.DeleteCurrent(); },
+          {nil(), 0, 0, true, true, nil()}}});
     run("one element", KivArray(Value::array({Value(7)})),
         {{"Del()", [](KivArray& a) { return a.Del(); }, {7, 0, 0, true, true, nil()}},
-         {"Current := 1", [](KivArray& a) { a.Current(1); return nil(); }, {nil(), 0, 0, true, true, nil()}},
-         {"Ins(x)", [](KivArray& a) { a.Ins("x"); return nil(); }, {nil(), 1, 1, true, true, "x"}},
-         {"Skip(0)", [](KivArray& a) { return Value(a.Skip(0)); }, {true, 1, 1, false, false, "x"}}});
+         {"Current := 1",
+          [](KivArray& a) {
+              a.Current(1);
+              return nil();
+          },
+          {nil(), 0, 0, true, true, nil()}},
+         {"Ins(x)",
+          [](KivArray& a) {
+              a.Ins("x");
+              return nil();
+          },
+          {nil(), 1, 1, true, true, "x"}},
+         {"Skip(0)",
+          [](KivArray& a) { return Value(a.Skip(0)); },
+          {true, 1, 1, false, false, "x"}}});
     run("empty moves", KivArray(),
-        {{"PastTop", [](KivArray& a) { a.PastTop(); return nil(); }, {nil(), 0, 1, true, true, nil()}},
+        {{"PastTop",
+          [](KivArray& a) {
+              a.PastTop();
+              return nil();
+          },
+          {nil(), 0, 1, true, true, nil()}},
          {"GoTop", [](KivArray& a) { return Value(a.GoTop()); }, {true, 0, 1, true, true, nil()}},
          {"Skip", [](KivArray& a) { return Value(a.Skip()); }, {false, 0, 0, true, true, nil()}},
-         {"Append", [](KivArray& a) { a.Append(); return Value(a.Len()); }, {1, 1, 1, false, false, nil()}}});
+         {"Append",
+          [](KivArray& a) {
+              a.Append();
+              return Value(a.Len());
+          },
+          {1, 1, 1, false, false, nil()}}});
 }
 
-TEST(KivArray, SharedContentsAreSeenFromBothSides)
-{
+TEST(KivArray, SharedContentsAreSeenFromBothSides) {
     const Value shared = abc();
     KivArray a(shared);
     KivArray b;
@@ -114,8 +180,7 @@ TEST(KivArray, SharedContentsAreSeenFromBothSides)
     EXPECT_EQ(a.Len(), 1u);
 }
 
-TEST(KivArray, AStaleLengthNeverReachesPastTheRealEnd)
-{
+TEST(KivArray, AStaleLengthNeverReachesPastTheRealEnd) {
     const Value shared = abc();
     KivArray a(shared);
     a.GoBottom();
@@ -135,22 +200,27 @@ TEST(KivArray, AStaleLengthNeverReachesPastTheRealEnd)
     EXPECT_EQ(shared.asArray()->size(), 2u) << "one past the real end is an append";
 }
 
-TEST(KivArray, SearchingAndSorting)
-{
-    KivArray a(Value::array({Value("abcdef"), Value(3), Value("abc"), Value(Date::fromYmd(2020, 1, 2)),
-                             Value(1.5), Value(), Value(true), Value("ABC")}));
+TEST(KivArray, SearchingAndSorting) {
+    KivArray a(
+        Value::array({Value("abcdef"), Value(3), Value("abc"), Value(Date::fromYmd(2020, 1, 2)),
+                      Value(1.5), Value(), Value(true), Value("ABC")}));
     a.GoTo(5);
     struct Case {
         const char* what;
         uint32_t found;
     } cases[] = {
-        {"Scan abc, exact off", a.Scan("abc")},     {"Scan 3", a.Scan(3)},
-        {"Scan 3.0", a.Scan(3.0)},                  {"ScanExact abc", a.ScanExact("abc")},
-        {"Scan abc from 2", a.Scan("abc", 2)},      {"Seek ABC", a.Seek("ABC")},
-        {"Scan missing", a.Scan("zz")},             {"Scan block", a.Scan([](const Value& v) { return v.isDate(); })},
+        {"Scan abc, exact off", a.Scan("abc")},
+        {"Scan 3", a.Scan(3)},
+        {"Scan 3.0", a.Scan(3.0)},
+        {"ScanExact abc", a.ScanExact("abc")},
+        {"Scan abc from 2", a.Scan("abc", 2)},
+        {"Seek ABC", a.Seek("ABC")},
+        {"Scan missing", a.Scan("zz")},
+        {"Scan block", a.Scan([](const Value& v) { return v.isDate(); })},
     };
     const uint32_t expected[] = {1, 2, 2, 3, 3, 8, 0, 4};
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].found, expected[i]) << cases[i].what;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].found, expected[i]) << cases[i].what;
     const bool was = setExactComparison(true);
     EXPECT_EQ(a.Scan("abc"), 3u) << "exact on";
     setExactComparison(was);
@@ -158,8 +228,9 @@ TEST(KivArray, SearchingAndSorting)
 
     a.Sort();
     const Array sorted = *a.Contents();
-    const Array expectedOrder{Value(), Value(true), Value(1.5), Value(3), Value(Date::fromYmd(2020, 1, 2)),
-                              Value("ABC"), Value("abc"), Value("abcdef")};
+    const Array expectedOrder{
+        Value(),      Value(true),  Value(1.5),     Value(3), Value(Date::fromYmd(2020, 1, 2)),
+        Value("ABC"), Value("abc"), Value("abcdef")};
     EXPECT_EQ(sorted, expectedOrder);
     EXPECT_EQ(a.Pos(), 5u);
     KivArray b(Value::array({Value(3), Value(2), Value(1)}));

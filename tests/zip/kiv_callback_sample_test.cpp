@@ -11,8 +11,7 @@
 namespace zorv {
 namespace {
 
-std::vector<uint8_t> record(uint32_t handle, uint32_t action, const char* text)
-{
+std::vector<uint8_t> record(uint32_t handle, uint32_t action, const char* text) {
     std::vector<uint8_t> r(28, 0);
     for (int i = 0; i < 4; ++i) {
         r[KivCallbackRecord::WindowHandle + i] = static_cast<uint8_t>(handle >> (8 * i));
@@ -23,8 +22,7 @@ std::vector<uint8_t> record(uint32_t handle, uint32_t action, const char* text)
     return r;
 }
 
-TEST(KivCallbackSample, EveryRecordGoesOn)
-{
+TEST(KivCallbackSample, EveryRecordGoesOn) {
     for (uint32_t handle : {0u, 0x1234u})
         for (uint32_t action = 0; action <= 7; ++action) {
             const std::vector<uint8_t> r = record(handle, action, "dir/file.txt  ");
@@ -35,7 +33,8 @@ TEST(KivCallbackSample, EveryRecordGoesOn)
     EXPECT_EQ(kivRecordField(r, KivCallbackRecord::WindowHandle), 7u);
     EXPECT_EQ(kivRecordField(r, KivCallbackRecord::ActionCode), 4u);
     EXPECT_EQ(kivRecordText(r, KivCallbackRecord::Text), "text");
-    EXPECT_EQ(kivRecordField(std::span<const uint8_t>(r).first(10), KivCallbackRecord::ActionCode), 0u)
+    EXPECT_EQ(kivRecordField(std::span<const uint8_t>(r).first(10), KivCallbackRecord::ActionCode),
+              0u)
         << "a record too short for the field";
 }
 

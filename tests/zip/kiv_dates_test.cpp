@@ -2,8 +2,8 @@
 
 #include "lib/zip/kiv_dates.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -13,8 +13,7 @@
 namespace zorv {
 namespace {
 
-TEST(KivDates, DateWords)
-{
+TEST(KivDates, DateWords) {
     struct Case {
         Date date;
         uint16_t word;
@@ -27,11 +26,11 @@ TEST(KivDates, DateWords)
     for (const Case& c : cases) EXPECT_EQ(KivDate2PackedWord(c.date), c.word) << DToS(c.date);
     EXPECT_EQ(KivPackedWord2Date(12911), Date::fromYmd(2005, 3, 15));
     EXPECT_TRUE(KivPackedWord2Date(0).isNull()) << "month 0";
-    EXPECT_TRUE(KivPackedWord2Date(static_cast<uint16_t>((25 << 9) | (2 << 5) | 30)).isNull()) << "30 February";
+    EXPECT_TRUE(KivPackedWord2Date(static_cast<uint16_t>((25 << 9) | (2 << 5) | 30)).isNull())
+        << "30 February";
 }
 
-TEST(KivDates, TimeWords)
-{
+TEST(KivDates, TimeWords) {
     struct Case {
         const char* text;
         uint16_t word;
@@ -47,8 +46,7 @@ TEST(KivDates, TimeWords)
     }
 }
 
-TEST(KivDates, FileDateTimeOfTheFirstMatch)
-{
+TEST(KivDates, FileDateTimeOfTheFirstMatch) {
     const auto dir = test::tempDir();
     const auto b = test::writeFile(dir / "b.dat", "b");
     const auto a = test::writeFile(dir / "A.dat", "a");
@@ -59,7 +57,8 @@ TEST(KivDates, FileDateTimeOfTheFirstMatch)
                                    moment));
     const timespec times[2] = {{moment, 0}, {moment, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
-    const uint32_t expected = uint32_t{KivDate2PackedWord(Date::fromYmd(2001, 2, 3))} << 16 | KivTime2PackedWord("04:05:06");
+    const uint32_t expected = uint32_t{KivDate2PackedWord(Date::fromYmd(2001, 2, 3))} << 16 |
+                              KivTime2PackedWord("04:05:06");
     EXPECT_EQ(KivGetFileDateTime(a.string()), expected);
     EXPECT_EQ(KivGetFileDateTime((dir / "*.DAT").string()), expected) << "A.dat sorts first";
     EXPECT_EQ(KivGetFileDateTime((dir / "sub.dat").string()), 0u) << "a folder";

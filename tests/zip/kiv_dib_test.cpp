@@ -20,8 +20,7 @@ public:
     explicit TestBitmap(QImage image) { setHandle(std::move(image)); }
 };
 
-std::vector<uint8_t> header(uint32_t size, uint16_t bits, uint32_t used = 0)
-{
+std::vector<uint8_t> header(uint32_t size, uint16_t bits, uint32_t used = 0) {
     std::vector<uint8_t> h(size, 0);
     h[0] = static_cast<uint8_t>(size);
     if (size == 40) {
@@ -33,14 +32,13 @@ std::vector<uint8_t> header(uint32_t size, uint16_t bits, uint32_t used = 0)
     return h;
 }
 
-TEST(KivDib, RowWidths)
-{
-    const std::pair<uint32_t, uint32_t> cases[] = {{1, 4}, {32, 4}, {33, 8}, {24 * 3, 12}, {0, 0}, {4294967295u, 536870912u}};
+TEST(KivDib, RowWidths) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {1, 4}, {32, 4}, {33, 8}, {24 * 3, 12}, {0, 0}, {4294967295u, 536870912u}};
     for (const auto& [bits, bytes] : cases) EXPECT_EQ(KivWidthByte(bits), bytes) << bits;
 }
 
-TEST(KivDib, HeaderMeasurements)
-{
+TEST(KivDib, HeaderMeasurements) {
     struct Case {
         const char* what;
         std::vector<uint8_t> h;
@@ -66,13 +64,13 @@ TEST(KivDib, HeaderMeasurements)
     }
 }
 
-TEST(KivDib, InfoHeaderFields)
-{
+TEST(KivDib, InfoHeaderFields) {
     struct Case {
         uint32_t asked;
         uint16_t bits;
         uint32_t image;
-    } cases[] = {{1, 1, 4 * 3}, {2, 4, 8 * 3}, {4, 4, 8 * 3}, {5, 8, 12 * 3}, {8, 8, 12 * 3}, {16, 24, 32 * 3}, {32, 24, 32 * 3}};
+    } cases[] = {{1, 1, 4 * 3},  {2, 4, 8 * 3},    {4, 4, 8 * 3},   {5, 8, 12 * 3},
+                 {8, 8, 12 * 3}, {16, 24, 32 * 3}, {32, 24, 32 * 3}};
     for (const Case& c : cases) {
         std::vector<uint8_t> h(44, 0xEE);
         KivInitBitmapInfoHeader(h, 10, 3, c.asked);
@@ -91,8 +89,7 @@ TEST(KivDib, InfoHeaderFields)
 }
 
 // The DIB with a BMP file header in front, read by Qt.
-QImage readBack(const std::vector<uint8_t>& dib)
-{
+QImage readBack(const std::vector<uint8_t>& dib) {
     const uint32_t offset = 14 + KivDIBitmapBits(dib);
     const uint32_t size = 14 + static_cast<uint32_t>(dib.size());
     QByteArray file;
@@ -106,25 +103,26 @@ QImage readBack(const std::vector<uint8_t>& dib)
     return reader.read();
 }
 
-QImage picture(QImage::Format format, int width, int height, int colors)
-{
+QImage picture(QImage::Format format, int width, int height, int colors) {
     std::mt19937 rng(static_cast<unsigned>(width * 131 + colors));
     QImage img(width, height, format);
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
         QList<QRgb> table;
-        for (int i = 0; i < colors; ++i) table << qRgb(i * 37 % 256, i * 91 % 256, 255 - i * 13 % 256);
+        for (int i = 0; i < colors; ++i)
+            table << qRgb(i * 37 % 256, i * 91 % 256, 255 - i * 13 % 256);
         img.setColorTable(table);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) img.setPixel(x, y, rng() % static_cast<unsigned>(colors));
+            for (int x = 0; x < width; ++x)
+                img.setPixel(x, y, rng() % static_cast<unsigned>(colors));
     } else {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) img.setPixel(x, y, qRgb(rng() % 256, rng() % 256, rng() % 256));
+            for (int x = 0; x < width; ++x)
+                img.setPixel(x, y, qRgb(rng() % 256, rng() % 256, rng() % 256));
     }
     return img;
 }
 
-TEST(KivDib, BitmapsReadBackToTheSamePixels)
-{
+TEST(KivDib, BitmapsReadBackToTheSamePixels) {
     struct Case {
         const char* what;
         QImage image;
@@ -136,7 +134,8 @@ TEST(KivDib, BitmapsReadBackToTheSamePixels)
         {"5 colours 9 wide", picture(QImage::Format_Indexed8, 9, 3, 5), 4, 16},
         {"200 colours 11 wide", picture(QImage::Format_Indexed8, 11, 6, 200), 8, 256},
         {"true colour 5 wide", picture(QImage::Format_RGB32, 5, 7, 0), 24, 0},
-        {"16-bit 3 wide", picture(QImage::Format_RGB32, 3, 2, 0).convertToFormat(QImage::Format_RGB16), 24, 0},
+        {"16-bit 3 wide",
+         picture(QImage::Format_RGB32, 3, 2, 0).convertToFormat(QImage::Format_RGB16), 24, 0},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> dib = KivBitmapToDIB(TestBitmap(c.image));
@@ -151,19 +150,19 @@ TEST(KivDib, BitmapsReadBackToTheSamePixels)
         ASSERT_EQ(back.size(), c.image.size()) << c.what;
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x)
-                ASSERT_EQ(back.pixel(x, y) & 0xFFFFFF, c.image.pixel(x, y) & 0xFFFFFF) << c.what << " " << x << "," << y;
+                ASSERT_EQ(back.pixel(x, y) & 0xFFFFFF, c.image.pixel(x, y) & 0xFFFFFF)
+                    << c.what << " " << x << "," << y;
     }
 }
 
-TEST(KivDib, SixteenColoursOfTenByTen)
-{
-    const std::vector<uint8_t> dib = KivBitmapToDIB(TestBitmap(picture(QImage::Format_Indexed8, 10, 10, 16)));
+TEST(KivDib, SixteenColoursOfTenByTen) {
+    const std::vector<uint8_t> dib =
+        KivBitmapToDIB(TestBitmap(picture(QImage::Format_Indexed8, 10, 10, 16)));
     EXPECT_EQ(dib.size(), 40u + 64u + 80u);
     EXPECT_EQ(dib[14], 4);
 }
 
-TEST(KivDib, APaletteMapsThePictureOntoItsColours)
-{
+TEST(KivDib, APaletteMapsThePictureOntoItsColours) {
     QImage img(6, 2, QImage::Format_RGB32);
     img.fill(qRgb(250, 5, 5));
     img.setPixel(0, 0, qRgb(3, 3, 240));
@@ -177,15 +176,15 @@ TEST(KivDib, APaletteMapsThePictureOntoItsColours)
     EXPECT_TRUE(KivBitmapToDIB(TestBitmap(QImage())).empty());
 }
 
-TEST(KivDib, DamagedHeadersNeverReadPastTheirBytes)
-{
+TEST(KivDib, DamagedHeadersNeverReadPastTheirBytes) {
     std::mt19937 rng(7);
     for (int round = 0; round < 5000; ++round) {
         std::vector<uint8_t> h(rng() % 48);
         for (auto& b : h) b = static_cast<uint8_t>(rng());
         if (!h.empty() && rng() % 2) h[0] = rng() % 2 ? 40 : 12;
         const uint32_t colors = KivDIBitmapColors(h);
-        EXPECT_EQ(KivPaletteSize(h), std::min<uint64_t>(uint64_t{colors} * (KivIsWin30DIB(h) ? 4 : 3), UINT32_MAX));
+        EXPECT_EQ(KivPaletteSize(h),
+                  std::min<uint64_t>(uint64_t{colors} * (KivIsWin30DIB(h) ? 4 : 3), UINT32_MAX));
         KivDIBitmapBits(h);
     }
 }

@@ -18,14 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A mountinfo line for a mount point, type and source.
-std::string mountLine(int id, const std::string& point, const std::string& type, const std::string& source)
-{
-    return std::to_string(id) + " 1 0:" + std::to_string(id) + " / " + point + " rw,relatime shared:1 - " + type + " " +
-           source + " rw\n";
+std::string mountLine(int id, const std::string& point, const std::string& type,
+                      const std::string& source) {
+    return std::to_string(id) + " 1 0:" + std::to_string(id) + " / " + point +
+           " rw,relatime shared:1 - " + type + " " + source + " rw\n";
 }
 
-TEST(KivDisks, DriveListFromTheMountTableAndSysfs)
-{
+TEST(KivDisks, DriveListFromTheMountTableAndSysfs) {
     const fs::path dir = test::tempDir();
     const fs::path sys = dir / "sys";
     test::writeFile(sys / "block" / "sdb" / "removable", "1\n");
@@ -33,18 +32,22 @@ TEST(KivDisks, DriveListFromTheMountTableAndSysfs)
     test::writeFile(sys / "block" / "sda" / "removable", "0\n");
     test::writeFile(sys / "block" / "sda" / "sda2" / "partition", "2\n");
     test::writeFile(sys / "block" / "sr0" / "removable", "1\n");
-    const std::string table = mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(2, "/proc", "proc", "proc") +
-                              mountLine(3, "/media/stick\\040one", "vfat", "/dev/sdb1") +
-                              mountLine(4, "/mnt/share", "nfs4", "server:/export") +
-                              mountLine(5, "/media/cdrom", "iso9660", "/dev/sr0") +
-                              mountLine(6, "/run/user", "tmpfs", "tmpfs") + mountLine(7, "/sys", "sysfs", "sysfs") +
-                              mountLine(8, "/home", "ext4", "/dev/sda3") + mountLine(9, "/mnt/share", "ext4", "/dev/sdb1");
+    const std::string table =
+        mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(2, "/proc", "proc", "proc") +
+        mountLine(3, "/media/stick\\040one", "vfat", "/dev/sdb1") +
+        mountLine(4, "/mnt/share", "nfs4", "server:/export") +
+        mountLine(5, "/media/cdrom", "iso9660", "/dev/sr0") +
+        mountLine(6, "/run/user", "tmpfs", "tmpfs") + mountLine(7, "/sys", "sysfs", "sysfs") +
+        mountLine(8, "/home", "ext4", "/dev/sda3") +
+        mountLine(9, "/mnt/share", "ext4", "/dev/sdb1");
     const fs::path info = test::writeFile(dir / "mountinfo", table);
     setVolumes(std::make_unique<LinuxVolumes>(info.string(), sys.string()));
 
     const Array list = KivGetLogicalDrivesArray(false);
     const std::vector<std::pair<std::string, int>> expected = {
-        {"/", 3}, {"/media/stick one/", 2}, {"/mnt/share/", 2}, {"/media/cdrom/", 5}, {"/run/user/", 6}, {"/home/", 3}};
+        {"/", 3},           {"/media/stick one/", 2},
+        {"/mnt/share/", 2}, {"/media/cdrom/", 5},
+        {"/run/user/", 6},  {"/home/", 3}};
     ASSERT_EQ(list.size(), expected.size());
     for (size_t i = 0; i < list.size(); ++i) {
         const ArrayPtr row = list[i].asArray();
@@ -58,7 +61,8 @@ TEST(KivDisks, DriveListFromTheMountTableAndSysfs)
     EXPECT_EQ(names[1].asArray()->size(), 1u);
 
     // An NFS mount on its own point gives 4.
-    test::writeFile(info, mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(4, "/mnt/nfs", "nfs", "srv:/x"));
+    test::writeFile(
+        info, mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(4, "/mnt/nfs", "nfs", "srv:/x"));
     EXPECT_EQ((*KivGetLogicalDrivesArray()[1].asArray())[1].asInteger(), 4);
 
     LinuxVolumes& v = dynamic_cast<LinuxVolumes&>(volumes());
@@ -68,8 +72,7 @@ TEST(KivDisks, DriveListFromTheMountTableAndSysfs)
     EXPECT_EQ(v.driveType("/mnt/nfs/deep"), 3u) << "split sets work everywhere";
 }
 
-TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange)
-{
+TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange) {
     setVolumes(nullptr);
     const std::string root = test::tempDir().string();
     struct statvfs st {};
@@ -87,8 +90,7 @@ TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange)
     EXPECT_FALSE(volumes().label(root).has_value());
 }
 
-TEST(KivDisks, FakeDrivesBehindTheDiskFunctions)
-{
+TEST(KivDisks, FakeDrivesBehindTheDiskFunctions) {
     auto fake = std::make_unique<FakeVolumes>();
     FakeVolumes& f = *fake;
     f.addDrive("A:\\", DRIVE_REMOVABLE, {"DISK1", DiskSpace{1457664, 1000}, true});

@@ -22,15 +22,13 @@ using test::readFile;
 using test::tempDir;
 using test::writeFile;
 
-std::string bytes(std::initializer_list<int> values)
-{
+std::string bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
     return s;
 }
 
-TEST(KivFileBin, EveryOperationOnAClosedFileFailsSoftlyWithSix)
-{
+TEST(KivFileBin, EveryOperationOnAClosedFileFailsSoftlyWithSix) {
     const std::string path = writeFile(tempDir() / "closed.bin", "0123456789").string();
     struct Case {
         const char* what;
@@ -74,8 +72,7 @@ TEST(KivFileBin, EveryOperationOnAClosedFileFailsSoftlyWithSix)
     EXPECT_FALSE(f.SetDateTime(0x33210000));
 }
 
-TEST(KivFileBin, ZeroByteBlocksOnAnOpenFileLeaveTheErrorCode)
-{
+TEST(KivFileBin, ZeroByteBlocksOnAnOpenFileLeaveTheErrorCode) {
     const std::string path = writeFile(tempDir() / "z.bin", "abc").string();
     KivFileBin f(path);
     ASSERT_GE(f.Open(0), 0);
@@ -88,11 +85,10 @@ TEST(KivFileBin, ZeroByteBlocksOnAnOpenFileLeaveTheErrorCode)
     EXPECT_EQ(f.ErrorCode(), 0u) << "ReadBuffer makes the call";
 }
 
-TEST(KivFileBin, TypedReadsOverOneByteString)
-{
+TEST(KivFileBin, TypedReadsOverOneByteString) {
     const std::string path =
-        writeFile(tempDir() / "typed.bin", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x50, 0x4B, 0x03, 0x04, 0xFE, 0xFF, 0xFF, 0xFF,
-                                                  0x80, 0x41, 0x42}))
+        writeFile(tempDir() / "typed.bin", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x50, 0x4B, 0x03, 0x04,
+                                                  0xFE, 0xFF, 0xFF, 0xFF, 0x80, 0x41, 0x42}))
             .string();
     KivFileBin f(path);
     ASSERT_GE(f.Open(0), 0);
@@ -113,8 +109,7 @@ TEST(KivFileBin, TypedReadsOverOneByteString)
     EXPECT_EQ(f.ErrorCode(), 0u);
 }
 
-TEST(KivFileBin, ReadFillsItsBufferWithTheBytesRead)
-{
+TEST(KivFileBin, ReadFillsItsBufferWithTheBytesRead) {
     std::string content(3000, 'q');
     const std::string path = writeFile(tempDir() / "r.bin", content).string();
     KivFileBin f(path);
@@ -132,8 +127,7 @@ TEST(KivFileBin, ReadFillsItsBufferWithTheBytesRead)
     EXPECT_EQ(storage, "qqqq");
 }
 
-TEST(KivFileBin, LinesAndWritesKeepTheSizeCurrent)
-{
+TEST(KivFileBin, LinesAndWritesKeepTheSizeCurrent) {
     const std::string path = (tempDir() / "w.txt").string();
     KivFileBin f(path);
     ASSERT_GE(f.Create(), 0);
@@ -155,8 +149,7 @@ TEST(KivFileBin, LinesAndWritesKeepTheSizeCurrent)
     EXPECT_EQ(f.Tell(), 110u);
 }
 
-TEST(KivFileBin, CopyFromMovesWholeBlocksUpToTheSourceEnd)
-{
+TEST(KivFileBin, CopyFromMovesWholeBlocksUpToTheSourceEnd) {
     std::string content;
     for (int i = 0; i < 80000; ++i) content += static_cast<char>(i * 7);
     const std::string src = writeFile(tempDir() / "src.bin", content).string();
@@ -181,8 +174,7 @@ TEST(KivFileBin, CopyFromMovesWholeBlocksUpToTheSourceEnd)
     EXPECT_EQ(closedTarget.CopyFrom(from, 50000), 0u);
 }
 
-TEST(KivFileBin, OpeningAndCreatingFailuresGiveDosCodes)
-{
+TEST(KivFileBin, OpeningAndCreatingFailuresGiveDosCodes) {
     writeFile(tempDir() / "plain", "x");
     struct Case {
         std::string path;
@@ -224,8 +216,7 @@ TEST(KivFileBin, OpeningAndCreatingFailuresGiveDosCodes)
     for (const auto& t : texts) EXPECT_EQ(KivFileBin::errorText(t.code), t.text) << t.code;
 }
 
-TEST(KivFileBin, FilesOfTwoGibibytesAreRefused)
-{
+TEST(KivFileBin, FilesOfTwoGibibytesAreRefused) {
     const auto path = tempDir() / "sparse.bin";
     {
         std::ofstream out(path, std::ios::binary);
@@ -255,14 +246,12 @@ TEST(KivFileBin, FilesOfTwoGibibytesAreRefused)
 // Runs with TZ set to a zone with summer time, restoring it afterwards.
 class WithZone {
 public:
-    explicit WithZone(const char* zone)
-    {
+    explicit WithZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         setenv("TZ", zone, 1);
         tzset();
     }
-    ~WithZone()
-    {
+    ~WithZone() {
         if (old_.empty())
             unsetenv("TZ");
         else
@@ -274,8 +263,7 @@ private:
     std::string old_;
 };
 
-TEST(KivFileBin, DateAndTimeWordsRoundTripInSummerAndWinter)
-{
+TEST(KivFileBin, DateAndTimeWordsRoundTripInSummerAndWinter) {
     WithZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const std::string path = writeFile(tempDir() / "dated.bin", "x").string();
     struct Case {
@@ -287,7 +275,8 @@ TEST(KivFileBin, DateAndTimeWordsRoundTripInSummerAndWinter)
     for (const Case& c : cases) {
         KivFileBin f(path);
         ASSERT_GE(f.Open(0), 0);
-        const uint32_t packed = uint32_t{KivDate2PackedWord(c.date)} << 16 | KivTime2PackedWord(c.time);
+        const uint32_t packed =
+            uint32_t{KivDate2PackedWord(c.date)} << 16 | KivTime2PackedWord(c.time);
         EXPECT_TRUE(f.SetDateTime(packed));
         EXPECT_EQ(f.GetDateTime(), packed) << c.time;
         f.Close();

@@ -11,8 +11,7 @@
 namespace zorv {
 namespace {
 
-FakeVolumes& installFake()
-{
+FakeVolumes& installFake() {
     auto fake = std::make_unique<FakeVolumes>();
     FakeVolumes& f = *fake;
     f.addDrive("A:\\", DRIVE_REMOVABLE);
@@ -23,15 +22,16 @@ FakeVolumes& installFake()
     return f;
 }
 
-TEST(KivFormatDialog, DriveNumbersAndOptions)
-{
+TEST(KivFormatDialog, DriveNumbersAndOptions) {
     FakeVolumes& f = installFake();
     struct Case {
         const char* drive;
         bool quick, system;
         int number;
         uint32_t options;
-    } cases[] = {{"c:\\", false, false, 2, 1}, {"A", true, false, 0, 0}, {"a:", false, true, 0, 2},
+    } cases[] = {{"c:\\", false, false, 2, 1},
+                 {"A", true, false, 0, 0},
+                 {"a:", false, true, 0, 2},
                  {"C", true, true, 2, 0}};
     for (const Case& c : cases) {
         KivFormatDialog d({}, Value(c.drive));
@@ -46,8 +46,7 @@ TEST(KivFormatDialog, DriveNumbersAndOptions)
     EXPECT_EQ(KivFormatDialog({}, Value(5)).Drive, "A") << "a drive that is no text";
 }
 
-TEST(KivFormatDialog, UnsuitableDrivesAskNothing)
-{
+TEST(KivFormatDialog, UnsuitableDrivesAskNothing) {
     FakeVolumes& f = installFake();
     KivFormatDialog d({}, Value("C"));
     f.answerFormat(0x1234);
@@ -60,8 +59,7 @@ TEST(KivFormatDialog, UnsuitableDrivesAskNothing)
     EXPECT_EQ(f.formatCalls().size(), 1u);
 }
 
-TEST(KivFormatDialog, SuccessOfEachAnswer)
-{
+TEST(KivFormatDialog, SuccessOfEachAnswer) {
     struct Case {
         int32_t answer;
         bool success;
@@ -84,12 +82,12 @@ TEST(KivFormatDialog, SuccessOfEachAnswer)
     }
 }
 
-TEST(KivFormatDialog, NothingIsFormattedOnLinux)
-{
+TEST(KivFormatDialog, NothingIsFormattedOnLinux) {
     const auto dir = test::tempDir();
     test::writeFile(dir / "sys" / "block" / "sdb" / "removable", "1\n");
-    const auto info = test::writeFile(dir / "mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                                         "2 1 8:17 / /media/stick rw - vfat /dev/sdb rw\n");
+    const auto info = test::writeFile(dir / "mountinfo",
+                                      "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                      "2 1 8:17 / /media/stick rw - vfat /dev/sdb rw\n");
     setVolumes(std::make_unique<LinuxVolumes>(info.string(), (dir / "sys").string()));
     for (const char* drive : {"/", "/media/stick", "A", "C:\\"}) {
         KivFormatDialog d({}, Value(drive));

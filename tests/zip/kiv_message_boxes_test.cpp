@@ -25,8 +25,7 @@
 namespace zorv {
 namespace {
 
-TEST(KivMessageBoxes, TypesCaptionsAndReplies)
-{
+TEST(KivMessageBoxes, TypesCaptionsAndReplies) {
     struct Case {
         const char* what;
         std::function<Value()> call;
@@ -36,17 +35,21 @@ TEST(KivMessageBoxes, TypesCaptionsAndReplies)
         Value result;
     } cases[] = {
         {"stop", [] { return Value(KivMessageStop("Bad disk")); }, IDOK, "Stop !", 16, IDOK},
-        {"stop, own caption", [] { return Value(KivMessageStop("x", "KivZipFile")); }, IDOK, "KivZipFile", 16, IDOK},
+        {"stop, own caption", [] { return Value(KivMessageStop("x", "KivZipFile")); }, IDOK,
+         "KivZipFile", 16, IDOK},
         {"alert", [] { return Value(KivMessageAlert("x")); }, IDOK, "Attention", 48, IDOK},
         {"info", [] { return Value(KivMessageInfo("x")); }, IDOK, "Information", 64, IDOK},
-        {"yes/no/cancel", [] { return Value(KivMessageYesNoCancel("x")); }, IDYES, "Choose", 19, IDYES},
-        {"yes/no/cancel, No default", [] { return Value(KivMessageYesNoCancel("x", {}, 2)); }, IDNO, "Choose", 275,
-         IDNO},
-        {"yes/no/cancel, third", [] { return Value(KivMessageYesNoCancel("x", {}, 3)); }, IDCANCEL, "Choose", 531,
-         IDCANCEL},
-        {"yes/no/cancel, no box", [] { return Value(KivMessageYesNoCancel("x")); }, 0, "Choose", 19, 0},
+        {"yes/no/cancel", [] { return Value(KivMessageYesNoCancel("x")); }, IDYES, "Choose", 19,
+         IDYES},
+        {"yes/no/cancel, No default", [] { return Value(KivMessageYesNoCancel("x", {}, 2)); }, IDNO,
+         "Choose", 275, IDNO},
+        {"yes/no/cancel, third", [] { return Value(KivMessageYesNoCancel("x", {}, 3)); }, IDCANCEL,
+         "Choose", 531, IDCANCEL},
+        {"yes/no/cancel, no box", [] { return Value(KivMessageYesNoCancel("x")); }, 0, "Choose", 19,
+         0},
         {"retry", [] { return Value(KivMessageRetryCancel("x")); }, IDRETRY, "Confirm", 21, true},
-        {"retry cancelled", [] { return Value(KivMessageRetryCancel("x", {}, 2)); }, IDCANCEL, "Confirm", 277, false},
+        {"retry cancelled", [] { return Value(KivMessageRetryCancel("x", {}, 2)); }, IDCANCEL,
+         "Confirm", 277, false},
         {"retry closed", [] { return Value(KivMessageRetryCancel("x")); }, 0, "Confirm", 21, false},
     };
     for (const Case& c : cases) {
@@ -65,10 +68,10 @@ TEST(KivMessageBoxes, TypesCaptionsAndReplies)
     EXPECT_EQ(test::ui().boxes().back().caption, "12");
 }
 
-TEST(KivMessageBoxes, InputBoxTrimsOnOkAndKeepsTheDefaultOnCancel)
-{
+TEST(KivMessageBoxes, InputBoxTrimsOnOkAndKeepsTheDefaultOnCancel) {
     test::ui().answerLine(std::string("  typed  "));
-    EXPECT_EQ(KivInputBox("Password", "Enter password:", "  old  ", true, "OK", "Abort", {}, true), "typed");
+    EXPECT_EQ(KivInputBox("Password", "Enter password:", "  old  ", true, "OK", "Abort", {}, true),
+              "typed");
     const UiCall call = test::ui().callsOf(UiCall::Kind::LineInput).front();
     EXPECT_EQ(call.caption, "Password");
     EXPECT_EQ(call.prompt, "Enter password:");
@@ -82,21 +85,21 @@ TEST(KivMessageBoxes, InputBoxTrimsOnOkAndKeepsTheDefaultOnCancel)
 }
 
 // Shows the input box through the production service and drives the dialog.
-std::string askForReal(std::string_view start, bool masked, std::function<void(KivInputDlg&)> driver)
-{
+std::string askForReal(std::string_view start, bool masked,
+                       std::function<void(KivInputDlg&)> driver) {
     test::whenModal([driver](GuiWindow& w) {
         auto* dlg = dynamic_cast<KivInputDlg*>(&w);
         ASSERT_NE(dlg, nullptr);
         driver(*dlg);
     });
     auto recording = setUi(std::make_unique<QtUi>());
-    const std::string answer = KivInputBox("Caption here", "Your name:", start, true, "Fine", "Stop", {}, masked);
+    const std::string answer =
+        KivInputBox("Caption here", "Your name:", start, true, "Fine", "Stop", {}, masked);
     setUi(std::move(recording));
     return answer;
 }
 
-TEST(KivInputDlg, DrivenThroughItsControls)
-{
+TEST(KivInputDlg, DrivenThroughItsControls) {
     const std::string typed = askForReal(" start ", false, [](KivInputDlg& d) {
         EXPECT_EQ(d.Caption(), "Caption here");
         EXPECT_EQ(d.Prompt(), "Your name:");
@@ -126,8 +129,7 @@ TEST(KivInputDlg, DrivenThroughItsControls)
         << "Return presses the default button";
 }
 
-TEST(KivInputDlg, BuiltFromItsTemplate)
-{
+TEST(KivInputDlg, BuiltFromItsTemplate) {
     KivInputDlg d;
     EXPECT_EQ(d.Caption(), "Caption");
     EXPECT_EQ(d.Prompt(), "Prompt");
@@ -142,8 +144,7 @@ TEST(KivInputDlg, BuiltFromItsTemplate)
     EXPECT_EQ(d.Input, "given") << "Cancel keeps Input";
 }
 
-TEST(KivMessageBoxes, CentringOnTheDesktop)
-{
+TEST(KivMessageBoxes, CentringOnTheDesktop) {
     QWidget w;
     w.resize(201, 101);
     ASSERT_TRUE(KivCenterWindow(&w));
@@ -155,8 +156,7 @@ TEST(KivMessageBoxes, CentringOnTheDesktop)
     EXPECT_FALSE(KivCenterWindow(static_cast<const Window*>(nullptr)));
 }
 
-TEST(KivFileDialogs, TextsSeveralFilesAndCancel)
-{
+TEST(KivFileDialogs, TextsSeveralFilesAndCancel) {
     KivOpenDialogEx open;
     open.Caption = "Add files";
     open.InitialDirectory = "/data";
@@ -188,8 +188,7 @@ TEST(KivFileDialogs, TextsSeveralFilesAndCancel)
     EXPECT_EQ(saveCall.labels[1], "Back");
 }
 
-TEST(KivListView, FullRowSelection)
-{
+TEST(KivListView, FullRowSelection) {
     ListView lv;
     lv.setSelectionBehavior(QAbstractItemView::SelectItems);
     EXPECT_EQ(KivLWSelectEntireRow(lv, true), 0);

@@ -14,18 +14,17 @@ namespace zorv {
 namespace {
 
 // The switches of an add-options object as letters: M F U D E N S R T O Y (on) or "." (off).
-std::string addState(const KivAddOptions& o)
-{
-    const bool on[] = {o.Move(),     o.Freshen(),      o.Update(),      o.DiskSpan(), o.DiskSpanErase(), o.DirNames(),
-                       o.SeparateDirs(), o.RecurseDirs(), o.ZipTime(), o.ForceDos(), o.System()};
+std::string addState(const KivAddOptions& o) {
+    const bool on[] = {o.Move(),          o.Freshen(),  o.Update(),       o.DiskSpan(),
+                       o.DiskSpanErase(), o.DirNames(), o.SeparateDirs(), o.RecurseDirs(),
+                       o.ZipTime(),       o.ForceDos(), o.System()};
     const char* letters = "MFUDENSRTOY";
     std::string s;
     for (int i = 0; i < 11; ++i) s += on[i] ? letters[i] : '.';
     return s;
 }
 
-std::string extractState(const KivExtractOptions& o)
-{
+std::string extractState(const KivExtractOptions& o) {
     const bool on[] = {o.Test(), o.Freshen(), o.Update(), o.DirNames(), o.OverWrite()};
     std::string s;
     for (int i = 0; i < 5; ++i) s += on[i] ? "TFUNO"[i] : '.';
@@ -34,29 +33,45 @@ std::string extractState(const KivExtractOptions& o)
 
 using AddStep = std::function<void(KivAddOptions&)>;
 
-TEST(KivOptions, AddInterlocks)
-{
+TEST(KivOptions, AddInterlocks) {
     struct Case {
         const char* what;
         std::vector<AddStep> steps;
         const char* state;
     } cases[] = {
         {"new", {}, "..........."},
-        {"Freshen then Update", {[](auto& o) { o.Freshen(true); }, [](auto& o) { o.Update(true); }}, "..U........"},
-        {"Move then Freshen", {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(true); }}, ".F........."},
-        {"Update then Move", {[](auto& o) { o.Update(true); }, [](auto& o) { o.Move(true); }}, "M.........."},
-        {"Move, Update off", {[](auto& o) { o.Move(true); }, [](auto& o) { o.Update(false); }}, "M.........."},
-        {"Freshen off keeps Move", {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(false); }}, "M.........."},
-        {"DiskSpanErase", {[](auto& o) { o.Update(true); }, [](auto& o) { o.DiskSpanErase(true); }}, "...DE......"},
+        {"Freshen then Update",
+         {[](auto& o) { o.Freshen(true); }, [](auto& o) { o.Update(true); }},
+         "..U........"},
+        {"Move then Freshen",
+         {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(true); }},
+         ".F........."},
+        {"Update then Move",
+         {[](auto& o) { o.Update(true); }, [](auto& o) { o.Move(true); }},
+         "M.........."},
+        {"Move, Update off",
+         {[](auto& o) { o.Move(true); }, [](auto& o) { o.Update(false); }},
+         "M.........."},
+        {"Freshen off keeps Move",
+         {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(false); }},
+         "M.........."},
+        {"DiskSpanErase",
+         {[](auto& o) { o.Update(true); }, [](auto& o) { o.DiskSpanErase(true); }},
+         "...DE......"},
         {"DiskSpan keeps Move",
-         {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(true); }, [](auto& o) { o.DiskSpan(true); }},
+         {[](auto& o) { o.Move(true); }, [](auto& o) { o.Freshen(true); },
+          [](auto& o) { o.DiskSpan(true); }},
          "...D......."},
-        {"DiskSpan off", {[](auto& o) { o.DiskSpanErase(true); }, [](auto& o) { o.DiskSpan(false); }}, "..........."},
+        {"DiskSpan off",
+         {[](auto& o) { o.DiskSpanErase(true); }, [](auto& o) { o.DiskSpan(false); }},
+         "..........."},
         {"DiskSpanErase off keeps DiskSpan",
          {[](auto& o) { o.DiskSpanErase(true); }, [](auto& o) { o.DiskSpanErase(false); }},
          "...D......."},
         {"SeparateDirs", {[](auto& o) { o.SeparateDirs(true); }}, ".....NS...."},
-        {"DirNames off", {[](auto& o) { o.SeparateDirs(true); }, [](auto& o) { o.DirNames(false); }}, "..........."},
+        {"DirNames off",
+         {[](auto& o) { o.SeparateDirs(true); }, [](auto& o) { o.DirNames(false); }},
+         "..........."},
         {"DirNames on keeps SeparateDirs",
          {[](auto& o) { o.SeparateDirs(true); }, [](auto& o) { o.DirNames(true); }},
          ".....NS...."},
@@ -64,8 +79,8 @@ TEST(KivOptions, AddInterlocks)
          {[](auto& o) { o.SeparateDirs(true); }, [](auto& o) { o.SeparateDirs(false); }},
          ".....N....."},
         {"plain switches",
-         {[](auto& o) { o.RecurseDirs(true); }, [](auto& o) { o.ZipTime(true); }, [](auto& o) { o.ForceDos(true); },
-          [](auto& o) { o.System(true); }},
+         {[](auto& o) { o.RecurseDirs(true); }, [](auto& o) { o.ZipTime(true); },
+          [](auto& o) { o.ForceDos(true); }, [](auto& o) { o.System(true); }},
          ".......RTOY"},
     };
     for (const Case& c : cases) {
@@ -78,8 +93,7 @@ TEST(KivOptions, AddInterlocks)
     EXPECT_FALSE(o.DirNames(false)) << "returns the stored value";
 }
 
-TEST(KivOptions, ExtractInterlocks)
-{
+TEST(KivOptions, ExtractInterlocks) {
     using Step = std::function<void(KivExtractOptions&)>;
     struct Case {
         const char* what;
@@ -88,12 +102,18 @@ TEST(KivOptions, ExtractInterlocks)
     } cases[] = {
         {"new", {}, "....."},
         {"Test clears Freshen and Update only",
-         {[](auto& o) { o.DirNames(true); }, [](auto& o) { o.OverWrite(true); }, [](auto& o) { o.Freshen(true); },
-          [](auto& o) { o.Test(true); }},
+         {[](auto& o) { o.DirNames(true); }, [](auto& o) { o.OverWrite(true); },
+          [](auto& o) { o.Freshen(true); }, [](auto& o) { o.Test(true); }},
          "T..NO"},
-        {"Update after Test", {[](auto& o) { o.Test(true); }, [](auto& o) { o.Update(true); }}, "..U.."},
-        {"Freshen after Update", {[](auto& o) { o.Update(true); }, [](auto& o) { o.Freshen(true); }}, ".F..."},
-        {"Update off keeps Test", {[](auto& o) { o.Test(true); }, [](auto& o) { o.Update(false); }}, "T...."},
+        {"Update after Test",
+         {[](auto& o) { o.Test(true); }, [](auto& o) { o.Update(true); }},
+         "..U.."},
+        {"Freshen after Update",
+         {[](auto& o) { o.Update(true); }, [](auto& o) { o.Freshen(true); }},
+         ".F..."},
+        {"Update off keeps Test",
+         {[](auto& o) { o.Test(true); }, [](auto& o) { o.Update(false); }},
+         "T...."},
     };
     for (const Case& c : cases) {
         KivExtractOptions o;
@@ -102,8 +122,7 @@ TEST(KivOptions, ExtractInterlocks)
     }
 }
 
-TEST(KivOptions, SelfExtractorDefaultsAndFlagByte)
-{
+TEST(KivOptions, SelfExtractorDefaultsAndFlagByte) {
     KivSFXOptions o;
     EXPECT_TRUE(o.CheckSize());
     EXPECT_EQ(o.OverWriteMode(), 0);

@@ -9,8 +9,7 @@
 namespace zorv {
 namespace {
 
-TEST(KivPaths, NameParts)
-{
+TEST(KivPaths, NameParts) {
     struct Case {
         const char* path;
         const char* ext;
@@ -35,8 +34,7 @@ TEST(KivPaths, NameParts)
     }
 }
 
-TEST(KivPaths, DriveParts)
-{
+TEST(KivPaths, DriveParts) {
     struct Case {
         const char* path;
         const char* drive;
@@ -52,26 +50,31 @@ TEST(KivPaths, DriveParts)
     for (const Case& c : cases) EXPECT_EQ(KivExtractFileDrive(c.path), c.drive) << c.path;
 }
 
-TEST(KivPaths, JoiningFolderAndName)
-{
+TEST(KivPaths, JoiningFolderAndName) {
     struct Case {
         const char* dir;
         const char* name;
         const char* joined;
     } cases[] = {
-        {"/tmp/", "/a.zip", "/tmp/a.zip"}, {"C:\\temp\\", "\\a.zip", "C:/temp/a.zip"},
-        {"/tmp", "a/b", "/tmp/a/b"},       {"C:\\temp", "a/b", "C:/temp/a/b"},
-        {"", "a.zip", "a.zip"},            {"C:\\", "", "C:/"},
-        {"/", "", "/"},                    {"/tmp/", "", "/tmp"},
-        {"/tmp", "/a", "/tmp/a"},          {"/", "a", "/a"},
-        {"/tmp", "sub/", "/tmp/sub"},      {"", "", ""},
+        {"/tmp/", "/a.zip", "/tmp/a.zip"},
+        {"C:\\temp\\", "\\a.zip", "C:/temp/a.zip"},
+        {"/tmp", "a/b", "/tmp/a/b"},
+        {"C:\\temp", "a/b", "C:/temp/a/b"},
+        {"", "a.zip", "a.zip"},
+        {"C:\\", "", "C:/"},
+        {"/", "", "/"},
+        {"/tmp/", "", "/tmp"},
+        {"/tmp", "/a", "/tmp/a"},
+        {"/", "a", "/a"},
+        {"/tmp", "sub/", "/tmp/sub"},
+        {"", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(KivConcatDir(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(KivConcatDir(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
     EXPECT_EQ(KivReplaceForwardSlash("a/b/c\\d"), "a\\b\\c\\d");
 }
 
-TEST(KivPaths, FolderTest)
-{
+TEST(KivPaths, FolderTest) {
     const auto file = test::writeFile(test::tempDir() / "f.txt", "x");
     EXPECT_TRUE(KivIsDir(test::tempDir().string()));
     EXPECT_FALSE(KivIsDir(file.string()));

@@ -17,8 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(KivSystem, TempFilesAreNewPrivateAndKept)
-{
+TEST(KivSystem, TempFilesAreNewPrivateAndKept) {
     const fs::path dir = test::tempDir();
     std::string first, second;
     ASSERT_TRUE(KivGetTempFile(first, "zipper", dir.string()));
@@ -26,7 +25,9 @@ TEST(KivSystem, TempFilesAreNewPrivateAndKept)
     EXPECT_NE(first, second);
     for (const std::string& name : {first, second}) {
         EXPECT_EQ(fs::path(name).parent_path(), dir);
-        EXPECT_TRUE(std::regex_match(fs::path(name).filename().string(), std::regex("zip[0-9A-F]{1,4}\\.TMP"))) << name;
+        EXPECT_TRUE(std::regex_match(fs::path(name).filename().string(),
+                                     std::regex("zip[0-9A-F]{1,4}\\.TMP")))
+            << name;
         struct stat st {};
         ASSERT_EQ(::lstat(name.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -38,8 +39,7 @@ TEST(KivSystem, TempFilesAreNewPrivateAndKept)
     EXPECT_EQ(missing, "untouched");
 }
 
-TEST(KivSystem, TakenNamesAndLinksAreSkipped)
-{
+TEST(KivSystem, TakenNamesAndLinksAreSkipped) {
     // The first name is a file, the second a link planted to a file elsewhere.
     const fs::path dir = test::tempDir() / "tmp";
     const fs::path target = test::writeFile(test::tempDir() / "victim", "keep");
@@ -54,8 +54,7 @@ TEST(KivSystem, TakenNamesAndLinksAreSkipped)
     EXPECT_FALSE(fs::exists(dir / "nowhere")) << "a dangling link is not followed either";
 }
 
-TEST(KivSystem, TempPathAndConfiguredFolders)
-{
+TEST(KivSystem, TempPathAndConfiguredFolders) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
     setenv("TMPDIR", "/var/tmp", 1);
@@ -86,8 +85,7 @@ TEST(KivSystem, TempPathAndConfiguredFolders)
     EXPECT_EQ(KivGetCurrentDir(), fs::current_path().string());
 }
 
-TEST(KivSystem, WaitCursorGoesThroughTheUiService)
-{
+TEST(KivSystem, WaitCursorGoesThroughTheUiService) {
     EXPECT_EQ(KivCursorWait(), CursorShape::Arrow);
     EXPECT_EQ(KivCursorWait(), CursorShape::Wait);
     EXPECT_EQ(test::ui().cursor(), CursorShape::Wait);
@@ -95,17 +93,21 @@ TEST(KivSystem, WaitCursorGoesThroughTheUiService)
     EXPECT_EQ(test::ui().callsOf(UiCall::Kind::Cursor)[0].text, "wait");
 }
 
-TEST(KivSystem, Percentages)
-{
+TEST(KivSystem, Percentages) {
     struct Case {
         uint32_t part, total, percent;
-    } cases[] = {{50, 200, 25},          {0, 0, 0},         {80000000, 160000000, 50}, {10000000, 20000000, 50},
-                 {4294967295u, 4294967295u, 100}, {7, 0, 0}, {1, 3, 33}};
-    for (const Case& c : cases) EXPECT_EQ(KivGetPercent(c.part, c.total), c.percent) << c.part << "/" << c.total;
+    } cases[] = {{50, 200, 25},
+                 {0, 0, 0},
+                 {80000000, 160000000, 50},
+                 {10000000, 20000000, 50},
+                 {4294967295u, 4294967295u, 100},
+                 {7, 0, 0},
+                 {1, 3, 33}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KivGetPercent(c.part, c.total), c.percent) << c.part << "/" << c.total;
 }
 
-TEST(KivSystem, ByteCopies)
-{
+TEST(KivSystem, ByteCopies) {
     char target[8] = "xxxxxxx";
     EXPECT_EQ(KivPszCopy(target, "abc"), target);
     EXPECT_STREQ(target, "abc");
