@@ -15,7 +15,7 @@
 
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/deleted_setting.h"
-#include "platform/dbf/file_handle.h"
+#include "platform/os/file_handle.h"
 #include "platform/dbf/memo_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"

@@ -19,6 +19,12 @@ public:
     void status(const std::string& caption, const std::string& text) override;
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override;
+    /// The request's own dialog when it has one, else Qt's input dialog.
+    std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    std::vector<std::string> fileDialogEx(const FileDialogExRequest& request) override;
+    /// Qt's override cursor.
+    CursorShape setCursor(CursorShape shape) override;
+
     void pumpEventsWithoutInput() override;
 
     /// Warning and error boxes shown so far (developer traces left out).

@@ -1,4 +1,4 @@
-#include "platform/dbf/file_handle.h"
+#include "platform/os/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

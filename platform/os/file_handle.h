@@ -24,6 +24,8 @@ public:
     bool create(const std::string& path, bool replace = false);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    /// The descriptor, -1 while closed.
+    int descriptor() const { return fd_; }
 
     /// Current size in bytes; -1 on failure.
     int64_t size() const;
