@@ -52,6 +52,10 @@ std::string signalName(int sig) {
             return "an illegal instruction";
         case SIGABRT:
             return "an abort";
+        case SIGTRAP:
+            return "a trap";
+        case SIGKILL:
+            return "a kill signal";
         default:
             return "signal " + std::to_string(sig);
     }
@@ -180,7 +184,7 @@ std::string ReaderProcess::endReason(int status, long maxRssKb) const {
     const uint64_t limitMb = limits_.memoryBytes >> 20;
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
-        if (sig == SIGXCPU || sig == SIGKILL)
+        if (sig == SIGXCPU)
             return "the reader used up its processor time of " + std::to_string(limits_.seconds) +
                    " s";
         std::string reason = "the reader crashed with " + signalName(sig);
