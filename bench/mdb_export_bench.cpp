@@ -117,3 +117,4 @@ void BM_SelectAllMdb(benchmark::State& state) {
 
 BENCHMARK(BM_GrovikMdbCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SelectAllMdb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
