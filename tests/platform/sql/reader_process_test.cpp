@@ -212,3 +212,25 @@ TEST_F(ReaderFixture, AReaderThatNeverAnswersIsStoppedWhileEventsRun) {
     EXPECT_GT(test::ui().pumps(), 0);
     expectNoChildren();
 }
+
+// A scan stopped early (the next block already asked for) starts again from
+// the first row: the reader's answers stay in step with the commands.
+TEST(MdbReader, ScansStoppedEarlyStartAgainFromTheFirstRow) {
+    ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
+    SQLConnection conn;
+    ASSERT_TRUE(conn.DriverConnect(nullptr, 3, accessDriver + file));
+    SQLSelect s(
+        "SELECT s.ShipperID, (SELECT d.OrderID FROM [Order Details] d WHERE d.OrderID > 10247 + "
+        "s.ShipperID LIMIT 1), EXISTS (SELECT 1 FROM Orders o WHERE o.OrderID = 11075 + "
+        "s.ShipperID) FROM Shippers s ORDER BY s.ShipperID",
+        conn);
+    ASSERT_EQ(s.numResultColumns(), 3) << s.status().description();
+    const auto rows = allRows(s);
+    EXPECT_FALSE(s.status().failed()) << s.status().description();
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][1], Value(static_cast<int>(10249 + i)));
+        EXPECT_EQ(rows[i][2], Value(i < 2 ? 1 : 0));  // the last order is 11077
+    }
+}
