@@ -38,7 +38,9 @@ fs::path buildDir() {
 
 // A copy of the database in the bench folder, so the export files land there.
 fs::path database() {
-    const fs::path source = envOr("ZORV_BENCH_MDB", envOr("ZORV_SHARED_FIXTURES", ZORV_SOURCE_DIR "/../shared/fixtures") + "/mdb/nwind.mdb");
+    const fs::path source = envOr(
+        "ZORV_BENCH_MDB",
+        envOr("ZORV_SHARED_FIXTURES", ZORV_SOURCE_DIR "/../shared/fixtures") + "/mdb/nwind.mdb");
     const fs::path dir = fs::path(envOr("ZORV_BENCH_DIR", "/tmp/zorv_mdb_bench"));
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -109,7 +111,8 @@ void BM_SelectAllMdb(benchmark::State& state) {
             for (int i = 1; i <= s.numResultColumns(); ++i) bytes += s.getDataUtf8(i).size();
         if (s.status().failed()) state.SkipWithError(s.status().description().c_str());
     }
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(bytes);
 }
 

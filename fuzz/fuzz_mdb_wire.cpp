@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t rows = 0;
     if (mdbwire::readBlock(payload, data[0] % 32, cells, rows)) {
         for (const Cell& c : cells)
-            if (c.kind == Cell::Kind::Text && (c.text.data() < payload.data() ||
-                                               c.text.data() + c.text.size() > payload.data() + payload.size()))
+            if (c.kind == Cell::Kind::Text &&
+                (c.text.data() < payload.data() ||
+                 c.text.data() + c.text.size() > payload.data() + payload.size()))
                 __builtin_trap();
     }
     return 0;

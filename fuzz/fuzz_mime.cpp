@@ -14,7 +14,8 @@ using namespace zorv;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto dir = fuzz::scratch() / "attachments";
     std::filesystem::create_directories(dir);
-    const CEmail mail = CEmail::fromMime(std::string_view(reinterpret_cast<const char*>(data), size), dir);
+    const CEmail mail =
+        CEmail::fromMime(std::string_view(reinterpret_cast<const char*>(data), size), dir);
     for (const auto& file : mail.AttachmentFileList) {
         // Saved attachments stay inside the folder given.
         const auto rel = std::filesystem::path(file).lexically_relative(dir);

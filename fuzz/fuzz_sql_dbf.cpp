@@ -28,7 +28,8 @@ namespace {
 // NaN on both roads is not taken for a difference.
 bool same(const Value& a, const Value& b) {
     if (a.typeCode() != b.typeCode()) return false;
-    if (a.isNumber() && b.isNumber() && a.asNumber() != a.asNumber() && b.asNumber() != b.asNumber())
+    if (a.isNumber() && b.isNumber() && a.asNumber() != a.asNumber() &&
+        b.asNumber() != b.asNumber())
         return true;
     return a == b;
 }
@@ -41,7 +42,8 @@ void compare(const SQLConnection& conn, const std::string& plain) {
     if (direct.structure().size() != engine.structure().size()) differ("structure");
     for (size_t i = 0; i < direct.structure().size(); ++i) {
         const auto &a = direct.structure()[i], &b = engine.structure()[i];
-        if (a.name != b.name || a.type != b.type || a.length != b.length || a.decimals != b.decimals)
+        if (a.name != b.name || a.type != b.type || a.length != b.length ||
+            a.decimals != b.decimals)
             differ("structure of column " + a.name);
     }
     size_t rows = 0;
@@ -50,12 +52,13 @@ void compare(const SQLConnection& conn, const std::string& plain) {
             if (!same(direct.getData(i), engine.getData(i)))
                 differ("value of row " + std::to_string(rows) + " column " + std::to_string(i));
             if (direct.getDataUtf8(i) != engine.getDataUtf8(i))
-                differ("text of row " + std::to_string(rows) + " column " + std::to_string(i) + ": '" +
-                       direct.getDataUtf8(i) + "' / '" + engine.getDataUtf8(i) + "'");
+                differ("text of row " + std::to_string(rows) + " column " + std::to_string(i) +
+                       ": '" + direct.getDataUtf8(i) + "' / '" + engine.getDataUtf8(i) + "'");
         }
     if (rows < 2000 && direct.eof() != engine.eof()) differ("row count");
     if (direct.status().description() != engine.status().description())
-        differ("final status " + direct.status().description() + " / " + engine.status().description());
+        differ("final status " + direct.status().description() + " / " +
+               engine.status().description());
 }
 
 }  // namespace
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::splitTableAndMemo(data, size, table, memo);
     const auto path = fuzz::writeTable(table, memo);
     SQLConnection conn;
-    if (!conn.DriverConnect(nullptr, 3, "Driver=Microsoft dBASE Driver (*.dbf);Dbq=" + path.parent_path().string()))
+    if (!conn.DriverConnect(
+            nullptr, 3, "Driver=Microsoft dBASE Driver (*.dbf);Dbq=" + path.parent_path().string()))
         return 0;
     SQLListTables tables("", "", "", "Table", conn);
     for (tables.goTop(); !tables.eof(); tables.skip())

@@ -31,22 +31,26 @@ inline const std::filesystem::path& scratch() {
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 /// The input cut in two at the 32-bit length in its first four bytes: a
 /// table and its memo file.
-inline void splitTableAndMemo(const uint8_t* data, size_t size, std::string_view& table, std::string_view& memo) {
+inline void splitTableAndMemo(const uint8_t* data, size_t size, std::string_view& table,
+                              std::string_view& memo) {
     uint32_t n = 0;
     if (size >= 4) std::memcpy(&n, data, 4);
-    const std::string_view rest(reinterpret_cast<const char*>(data) + (size >= 4 ? 4 : size), size >= 4 ? size - 4 : 0);
+    const std::string_view rest(reinterpret_cast<const char*>(data) + (size >= 4 ? 4 : size),
+                                size >= 4 ? size - 4 : 0);
     const size_t cut = std::min<size_t>(n, rest.size());
     table = rest.substr(0, cut);
     memo = rest.substr(cut);
 }
 
 /// Writes the table (dBASE and FoxPro memo names both) and returns the table's path.
-inline std::filesystem::path writeTable(std::string_view table, std::string_view memo, const char* name = "FUZZ") {
+inline std::filesystem::path writeTable(std::string_view table, std::string_view memo,
+                                        const char* name = "FUZZ") {
     const auto dir = scratch() / "tables";
     std::filesystem::create_directories(dir);
     const auto dbf = dir / (std::string(name) + ".DBF");

@@ -45,8 +45,8 @@ std::string table(bool withMemo, int rows) {
     const fs::path path = dir / "SEED.DBF";
     fs::remove(path);
     fs::remove(dir / "SEED.DBT");
-    std::vector<DbfField> fields = {{"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
-                                    {"ACTIEF", 'L', 1, 0}};
+    std::vector<DbfField> fields = {
+        {"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0}};
     if (withMemo) fields.push_back({"NOTITIE", 'M', 10, 0});
     if (!DbfTable::create(path.string(), fields)) return {};
     DbfTable t;
@@ -57,7 +57,8 @@ std::string table(bool withMemo, int rows) {
         t.fieldPut(2, Value(i * 12.25 - 3));
         t.fieldPut(3, Value(Date::fromYmd(2000 + i, 1 + i % 12, 1 + i % 28)));
         t.fieldPut(4, Value(i % 3 == 0));
-        if (withMemo) t.fieldPut(5, Value(std::string(i * 40 + 1, static_cast<char>('a' + i % 26))));
+        if (withMemo)
+            t.fieldPut(5, Value(std::string(i * 40 + 1, static_cast<char>('a' + i % 26))));
     }
     if (rows > 1) {
         t.goTo(2);
@@ -117,19 +118,22 @@ int main(int argc, char** argv) {
     }
 
     XmlOutFile xml;
-    seed("fuzz_xml", std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +
-                         xml.LeesInhoudElement("SQLSELECT", "SELECT * FROM x WHERE a < 3 & b > 'c'") +
-                         xml.LeesInhoudElementAttribuut("A", "id=\"7\"", "<x>binnen</x>"));
+    seed("fuzz_xml",
+         std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +
+             xml.LeesInhoudElement("SQLSELECT", "SELECT * FROM x WHERE a < 3 & b > 'c'") +
+             xml.LeesInhoudElementAttribuut("A", "id=\"7\"", "<x>binnen</x>"));
     seed("fuzz_xml", std::string("\0", 1) + "<?xml version=\"1.0\"?>" + xml.LeesCdata("a]]>b") +
                          xml.LeesInhoudElement("x", xml.LeesInhoudElement("x", "diep")));
 
     seed("fuzz_mime", mail(false));
     seed("fuzz_mime", mail(true));
 
-    const std::string logon = "+OK ready\r\n+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n+OK\r\n+OK logged in\r\n";
+    const std::string logon =
+        "+OK ready\r\n+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n+OK\r\n+OK logged in\r\n";
     const std::string m = mail(true);
-    seed("fuzz_pop3", logon + "+OK 2 640\r\n+OK\r\n1 a\r\n2 x\r\n.\r\n+OK " + std::to_string(m.size()) +
-                          " octets\r\n" + dotStuffed(m) + ".\r\n+OK\r\nFrom: b\r\n.\r\n+OK 2\r\n1 120\r\n2 300\r\n.\r\n"
+    seed("fuzz_pop3", logon + "+OK 2 640\r\n+OK\r\n1 a\r\n2 x\r\n.\r\n+OK " +
+                          std::to_string(m.size()) + " octets\r\n" + dotStuffed(m) +
+                          ".\r\n+OK\r\nFrom: b\r\n.\r\n+OK 2\r\n1 120\r\n2 300\r\n.\r\n"
                           "+OK\r\n+OK bye\r\n");
     seed("fuzz_pop3", logon + "+OK 2147483648 0\r\n");
     seed("fuzz_pop3", logon + "+OK 1 10\r\n+OK\r\n4294967297 x\r\n.\r\n");

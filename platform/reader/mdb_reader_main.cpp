@@ -89,7 +89,8 @@ MdbColumn* column(MdbTableDef* table, size_t i) {
 
 std::vector<SourceField> fieldsOf(MdbTableDef* table, bool jet3) {
     std::vector<SourceField> fields;
-    for (unsigned c = 0; c < table->num_cols; ++c) fields.push_back(describe(column(table, c), jet3));
+    for (unsigned c = 0; c < table->num_cols; ++c)
+        fields.push_back(describe(column(table, c), jet3));
     return fields;
 }
 
@@ -156,8 +157,8 @@ int catalogue(const std::string& path) {
         }
         TableDefPtr table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get()))
-            return failWith("The file " + path + " is damaged: the table " +
-                            entry->object_name + " cannot be read.");
+            return failWith("The file " + path + " is damaged: the table " + entry->object_name +
+                            " cannot be read.");
         tables.text(entry->object_name);
         tables.fields(fieldsOf(table.get(), jet3));
         ++count;

@@ -20,9 +20,8 @@ std::string& readerProgram() {
 }
 
 std::unique_ptr<ReaderProcess> newReader(const std::string& path) {
-    const std::string program = readerProgram().empty()
-                                    ? ReaderProcess::besideLibrary("zorv_mdb_reader")
-                                    : readerProgram();
+    const std::string program =
+        readerProgram().empty() ? ReaderProcess::besideLibrary("zorv_mdb_reader") : readerProgram();
     return std::make_unique<ReaderProcess>(program, path, "Access", ReaderLimits::fromSettings());
 }
 
@@ -140,7 +139,7 @@ private:
     size_t rows_ = 0, row_ = 0;
     bool pending_ = false;  // a block was asked for and has not been read
     bool ended_ = false;
-    std::string failure_;   // why the reader cannot go on
+    std::string failure_;  // why the reader cannot go on
 };
 
 }  // namespace

@@ -66,9 +66,8 @@ bool Reader::fields(std::vector<SourceField>& fields) {
         if (!text(name) || !u8(type) || !i32(f.length) || !i32(f.decimals) || !text(typeName) ||
             !i32(f.sqlType) || !u8(nullable))
             return false;
-        if (std::strchr("CNDLM", type) == nullptr || type == 0 || nullable > 1 ||
-            f.length < 0 || f.length > maxFieldNumber || f.decimals < 0 ||
-            f.decimals > maxFieldNumber)
+        if (std::strchr("CNDLM", type) == nullptr || type == 0 || nullable > 1 || f.length < 0 ||
+            f.length > maxFieldNumber || f.decimals < 0 || f.decimals > maxFieldNumber)
             return false;
         f.name = name;
         f.type = static_cast<char>(type);
@@ -106,8 +105,7 @@ Cell accessDateCell(double days) {
     return Cell::dateTime(d.year(), d.month(), d.day(), static_cast<int>(secs));
 }
 
-bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells,
-               size_t& rows) {
+bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows) {
     Reader r(payload);
     uint32_t n = 0;
     // Every value takes at least its tag byte.

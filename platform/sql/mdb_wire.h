@@ -60,7 +60,9 @@ public:
     }
     void fields(const std::vector<SourceField>& fields);
     /// Overwrites the 32-bit number written at `at`.
-    void patchU32(size_t at, uint32_t v) { out_.replace(at, sizeof v, reinterpret_cast<const char*>(&v), sizeof v); }
+    void patchU32(size_t at, uint32_t v) {
+        out_.replace(at, sizeof v, reinterpret_cast<const char*>(&v), sizeof v);
+    }
     size_t size() const { return out_.size(); }
     void clear() { out_.clear(); }
     /// The payload framed as a message of `kind`.
@@ -97,8 +99,7 @@ bool readCatalogue(std::string_view payload, std::vector<SourceTable>& tables);
 
 /// The rows of a block payload as cells, `columns` per row, row after row;
 /// texts point into `payload`.  False when it is malformed.
-bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells,
-               size_t& rows);
+bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows);
 
 /// An Access date as a cell: a date, a date with its time of day, or NULL
 /// when it is out of range.

@@ -209,8 +209,7 @@ bool ReaderProcess::fill() {
         pollfd p{fd_, POLLIN, 0};
         const auto slice = std::min<SteadyClock::duration>(left, pumpSlice);
         const int r = ::poll(
-            &p, 1,
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
+            &p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
         if (r < 0 && errno != EINTR) return fail(std::string("poll: ") + std::strerror(errno));
         if (r <= 0) {
             ui().pumpEvents();
@@ -241,8 +240,8 @@ bool ReaderProcess::fill() {
             if (w == pid_) break;
             if (w < 0 && errno != EINTR) return fail("the reader vanished");
             if (steadyNow() >= deadline_)
-                return fail("no answer from the reader within " +
-                            std::to_string(limits_.seconds) + " s");
+                return fail("no answer from the reader within " + std::to_string(limits_.seconds) +
+                            " s");
             ::usleep(2000);
         }
         pid_ = 0;

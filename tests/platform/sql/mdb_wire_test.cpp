@@ -77,12 +77,34 @@ TEST(MdbWire, MalformedPayloadsAreRefused) {
     };
     const std::vector<Case> cases = {
         {"empty", "", 1},
-        {"rows beyond the bytes", block([](wire::Writer& w) { w.u32(1000); w.u8(0); }), 1},
-        {"unknown tag", block([](wire::Writer& w) { w.u32(1); w.u8(9); }), 1},
-        {"cut number", block([](wire::Writer& w) { w.u32(1); w.u8(wire::Whole); w.u32(7); }), 1},
-        {"text beyond the payload",
-         block([](wire::Writer& w) { w.u32(1); w.u8(wire::Text); w.u32(1000); }), 1},
-        {"bytes left over", block([](wire::Writer& w) { w.u32(1); w.u8(0); w.u8(0); }), 1},
+        {"rows beyond the bytes", block([](wire::Writer& w) {
+             w.u32(1000);
+             w.u8(0);
+         }),
+         1},
+        {"unknown tag", block([](wire::Writer& w) {
+             w.u32(1);
+             w.u8(9);
+         }),
+         1},
+        {"cut number", block([](wire::Writer& w) {
+             w.u32(1);
+             w.u8(wire::Whole);
+             w.u32(7);
+         }),
+         1},
+        {"text beyond the payload", block([](wire::Writer& w) {
+             w.u32(1);
+             w.u8(wire::Text);
+             w.u32(1000);
+         }),
+         1},
+        {"bytes left over", block([](wire::Writer& w) {
+             w.u32(1);
+             w.u8(0);
+             w.u8(0);
+         }),
+         1},
         {"rows of no columns", block([](wire::Writer& w) { w.u32(1); }), 0},
     };
     for (const Case& c : cases) {
@@ -101,11 +123,21 @@ TEST(MdbWire, MalformedPayloadsAreRefused) {
     badLength.length = -1;
     const std::vector<Catalogue> catalogues = {
         {"count beyond the bytes", block([](wire::Writer& w) { w.u32(0x7fffffff); })},
-        {"field of unknown type",
-         block([&](wire::Writer& w) { w.u32(1); w.text("T"); w.fields({badType}); })},
-        {"negative length",
-         block([&](wire::Writer& w) { w.u32(1); w.text("T"); w.fields({badLength}); })},
-        {"cut table", block([&](wire::Writer& w) { w.u32(2); w.text("T"); w.fields({good}); })},
+        {"field of unknown type", block([&](wire::Writer& w) {
+             w.u32(1);
+             w.text("T");
+             w.fields({badType});
+         })},
+        {"negative length", block([&](wire::Writer& w) {
+             w.u32(1);
+             w.text("T");
+             w.fields({badLength});
+         })},
+        {"cut table", block([&](wire::Writer& w) {
+             w.u32(2);
+             w.text("T");
+             w.fields({good});
+         })},
     };
     for (const auto& c : catalogues) {
         SCOPED_TRACE(c.what);
@@ -113,8 +145,12 @@ TEST(MdbWire, MalformedPayloadsAreRefused) {
         EXPECT_FALSE(wire::readCatalogue(c.payload, tables));
     }
     std::vector<SourceTable> tables;
-    ASSERT_TRUE(wire::readCatalogue(
-        block([&](wire::Writer& w) { w.u32(1); w.text("T"); w.fields({good}); }), tables));
+    ASSERT_TRUE(wire::readCatalogue(block([&](wire::Writer& w) {
+                                        w.u32(1);
+                                        w.text("T");
+                                        w.fields({good});
+                                    }),
+                                    tables));
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].fields[0].typeName, "LONGINT");
 }

@@ -108,7 +108,8 @@ TEST_F(ReaderFixture, ZeroedPagesEndInTheStatusWithinTheLimits) {
         std::string damaged = whole;
         ASSERT_LE((c.page + 1) * 4096, damaged.size());
         damaged.replace(c.page * 4096, 4096, std::string(4096, '\0'));
-        const auto copy = writeFile(tempDir() / ("page" + std::to_string(c.page) + ".mdb"), damaged);
+        const auto copy =
+            writeFile(tempDir() / ("page" + std::to_string(c.page) + ".mdb"), damaged);
         SQLConnection conn;
         EXPECT_FALSE(conn.DriverConnect(nullptr, 3, accessDriver + copy.string()));
         expectDamaged(conn.status().description(), copy.string(), c.reasons);
@@ -135,7 +136,8 @@ TEST_F(ReaderFixture, AReaderThatFailsOnTheCatalogueGivesTheStatus) {
         {"exit code", "exit 7", "the reader ended with code 7"},
         {"no answer, clean exit", "exit 0", "malformed: it ends early"},
         {"garbage", "printf 'hello, this is no answer'", "malformed: unknown message"},
-        {"huge message", "printf 'C\\377\\377\\377\\177'", "malformed: a message of 2147483647 bytes"},
+        {"huge message", "printf 'C\\377\\377\\377\\177'",
+         "malformed: a message of 2147483647 bytes"},
         {"lying count", "printf 'C\\004\\000\\000\\000\\377\\377\\377\\377'",
          "malformed: the catalogue does not decode"},
         {"cut message", "printf 'C\\144\\000\\000\\000abc'", "malformed: it ends early"},
@@ -168,7 +170,8 @@ TEST_F(ReaderFixture, AReaderThatFailsOnTheRowsGivesTheStatus) {
     };
     const std::vector<Case> cases = {
         {"killed", "kill -KILL $$", "a kill signal"},
-        {"cut after the fields", "\"$REAL\" \"$@\" | dd bs=1 count=2000 status=none", "malformed: it ends early"},
+        {"cut after the fields", "\"$REAL\" \"$@\" | dd bs=1 count=2000 status=none",
+         "malformed: it ends early"},
         {"garbage fields", "printf 'Hxxxx'", "malformed: a message of"},
         {"fields that do not decode", "printf 'H\\001\\000\\000\\000\\377'",
          "malformed: the table's fields do not decode"},
