@@ -411,8 +411,8 @@ bool CPop::loadUids() {
         if (trimmed(line).empty()) continue;
         int number = 0;
         std::string_view rest;
-        const bool numbered = leadingNumber(line, number, rest) && number > 0 &&
-                              !rest.empty() && rest[0] == ' ';
+        const bool numbered =
+            leadingNumber(line, number, rest) && number > 0 && !rest.empty() && rest[0] == ' ';
         const std::string uid = numbered ? trimmed(rest) : std::string();
         if (uid.empty() || !uids_.emplace(number, uid).second) {
             uids_.clear();

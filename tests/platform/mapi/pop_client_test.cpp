@@ -586,8 +586,8 @@ TEST_F(PopClientScript, NumbersOutOfRangeEndTheSessionWithoutDeleting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PopScriptServer server(kGreeting,
-                               PopScriptServer::afterLogon({{"DELE 2", "+OK marked\r\n"}, c.answer}));
+        PopScriptServer server(
+            kGreeting, PopScriptServer::afterLogon({{"DELE 2", "+OK marked\r\n"}, c.answer}));
         CPop pop(server.host());
         ASSERT_TRUE(logon(pop));
         ASSERT_TRUE(pop.DeleteMail(2)) << pop.lastError();
