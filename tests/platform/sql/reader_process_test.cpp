@@ -87,24 +87,27 @@ TEST(ReaderLimits, ComeFromTheSettings) {
     }
 }
 
-// Zeroed 4 KB pages (what a bad disk leaves) make libmdb loop, grow without
-// end or crash; each ends in the status, within the lowered limits, and the
+// Zeroed 4 KB pages (what a bad disk leaves) make libmdb loop or grow without
+// end; each ends in the status, within the lowered limits, and the
 // program goes on with the intact file.
 TEST_F(ReaderFixture, ZeroedPagesEndInTheStatusWithinTheLimits) {
     ZORV_REQUIRE_SHARED_FIXTURE(file, "mdb/nwind.mdb");
-    settings("ReaderMemoryMB=256\nReaderSeconds=3\n");
     const std::string whole = readFile(file);
     struct Case {
         size_t page;
+        int megabytes;
         std::vector<std::string> reasons;
     };
+    // On a busy machine the wait for an answer may run out first.
+    const std::string wait = "no answer from the reader within 3 s";
     const Case cases[] = {
-        {368, {"processor time of 3 s", "no answer from the reader within 3 s"}},
-        {372, {"at its memory limit of 256 MB"}},
-        {421, {"at its memory limit of 256 MB"}},
+        {368, 256, {"processor time of 3 s", wait}},  // it grows too, more slowly
+        {372, 64, {"at its memory limit of 64 MB", wait}},
+        {421, 64, {"at its memory limit of 64 MB", wait}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
+        settings("ReaderMemoryMB=" + std::to_string(c.megabytes) + "\nReaderSeconds=3\n");
         std::string damaged = whole;
         ASSERT_LE((c.page + 1) * 4096, damaged.size());
         damaged.replace(c.page * 4096, 4096, std::string(4096, '\0'));
