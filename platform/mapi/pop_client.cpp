@@ -1,5 +1,7 @@
 #include "platform/mapi/pop_client.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +26,22 @@ std::string trimmed(std::string_view text, const char* blanks = " \t\r\n") {
     if (b == std::string_view::npos) return {};
     const size_t e = text.find_last_not_of(blanks);
     return std::string(text.substr(b, e + 1 - b));
+}
+
+// The whole number at the start of `text` (after blanks), where it ends in
+// `rest`; false when there is none or it is above the 32-bit range.
+bool leadingNumber(std::string_view text, int& value, std::string_view& rest) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    if (first == last || *first < '0' || *first > '9') return false;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    rest = std::string_view(end, static_cast<size_t>(last - end));
+    return true;
 }
 
 std::string upper(std::string_view text) {
@@ -173,6 +191,17 @@ bool CPop::lostConnection() {
     uids_.clear();
     uidsRead_ = false;
     return fail(why);
+}
+
+// An answer that cannot be trusted ends the session without QUIT, so that no
+// mail marked for deletion is deleted.
+bool CPop::protocolError(std::string why) {
+    connection_.reset();
+    answerDue_ = linesDue_ = false;
+    mailCount_ = 0;
+    uids_.clear();
+    uidsRead_ = false;
+    return fail(std::move(why));
 }
 
 bool CPop::needSession() {
@@ -327,11 +356,12 @@ bool CPop::GetStatus() {
     std::string status, lines;
     if (!exchange("STAT", false, status, lines)) return false;
     if (!replyOk_) return fail("the POP3 server refused STAT: " + status);
-    char* end = nullptr;
-    const long count = std::strtol(status.c_str() + 3, &end, 10);
-    if (end == status.c_str() + 3 || count < 0)
-        return fail("the POP3 server's STAT answer is not understood: " + status);
-    mailCount_ = static_cast<int>(count);
+    int count = 0;
+    std::string_view rest;
+    if (!leadingNumber(std::string_view(status).substr(3), count, rest) ||
+        (!rest.empty() && rest[0] != ' '))
+        return protocolError("the POP3 server's STAT answer is not understood: " + status);
+    mailCount_ = count;
     return true;
 }
 
@@ -378,11 +408,16 @@ bool CPop::loadUids() {
         if (end == std::string::npos) end = lines.size();
         const std::string line = lines.substr(at, end - at);
         at = end + 2;
-        char* rest = nullptr;
-        const long number = std::strtol(line.c_str(), &rest, 10);
-        const std::string uid = trimmed(rest);
-        if (number > 0 && rest != line.c_str() && !uid.empty())
-            uids_[static_cast<int>(number)] = uid;
+        if (trimmed(line).empty()) continue;
+        int number = 0;
+        std::string_view rest;
+        const bool numbered =
+            leadingNumber(line, number, rest) && number > 0 && !rest.empty() && rest[0] == ' ';
+        const std::string uid = numbered ? trimmed(rest) : std::string();
+        if (uid.empty() || !uids_.emplace(number, uid).second) {
+            uids_.clear();
+            return protocolError("the POP3 server's UIDL answer is not understood: " + line);
+        }
     }
     return true;
 }

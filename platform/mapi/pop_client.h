@@ -89,6 +89,7 @@ private:
     bool loadUids();
     bool needSession();
     bool lostConnection();
+    bool protocolError(std::string why);
     bool fail(std::string why);
 
     std::unique_ptr<PopConnection> connection_;

@@ -564,3 +564,58 @@ TEST_F(PopClientScript, APasswordEchoedByTheServerStaysOutOfTheError) {
 }
 
 }  // namespace
+
+// A mail number above the 32-bit range, or a list line that names no mail
+// once, ends the session without QUIT: marks for deletion never take effect.
+TEST_F(PopClientScript, NumbersOutOfRangeEndTheSessionWithoutDeleting) {
+    struct Case {
+        const char* what;
+        Step answer;
+        bool uidl;  // the answer is to UIDL (looked up by NumberOf), else to STAT
+    };
+    const std::vector<Case> cases = {
+        {"count above the range", {"STAT", "+OK 2147483648 0\r\n"}, false},
+        {"count far above the range", {"STAT", "+OK 99999999999999999999 0\r\n"}, false},
+        {"no count", {"STAT", "+OK\r\n"}, false},
+        {"negative count", {"STAT", "+OK -1 0\r\n"}, false},
+        {"number wrapping to mail 1", {"UIDL", "+OK\r\n1 a\r\n4294967297 x\r\n.\r\n"}, true},
+        {"number above the range", {"UIDL", "+OK\r\n1 a\r\n2147483648 x\r\n.\r\n"}, true},
+        {"mail 1 listed twice", {"UIDL", "+OK\r\n1 a\r\n1 x\r\n.\r\n"}, true},
+        {"mail 0", {"UIDL", "+OK\r\n0 x\r\n1 a\r\n.\r\n"}, true},
+        {"no number", {"UIDL", "+OK\r\n1 a\r\nx\r\n.\r\n"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopScriptServer server(
+            kGreeting, PopScriptServer::afterLogon({{"DELE 2", "+OK marked\r\n"}, c.answer}));
+        CPop pop(server.host());
+        ASSERT_TRUE(logon(pop));
+        ASSERT_TRUE(pop.DeleteMail(2)) << pop.lastError();
+        if (c.uidl) {
+            EXPECT_EQ(pop.NumberOf("x"), -1);
+            EXPECT_NE(pop.lastError().find("UIDL answer is not understood"), std::string::npos)
+                << pop.lastError();
+        } else {
+            EXPECT_FALSE(pop.GetStatus());
+            EXPECT_NE(pop.lastError().find("STAT answer is not understood"), std::string::npos)
+                << pop.lastError();
+            EXPECT_EQ(pop.MailCount(), 0);
+        }
+        EXPECT_FALSE(pop.connected());
+        EXPECT_FALSE(pop.DeleteMail(1));
+        pop.Disconnect();
+        const auto got = server.received();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "QUIT"), 0) << "deletions would take effect";
+        EXPECT_EQ(std::count(got.begin(), got.end(), "DELE 1"), 0);
+    }
+    // The largest numbers that fit are taken.
+    PopScriptServer server(kGreeting,
+                           PopScriptServer::afterLogon({{"STAT", "+OK 2147483647 0\r\n"},
+                                                        {"UIDL", "+OK\r\n2147483647 x\r\n.\r\n"}}));
+    CPop pop(server.host());
+    ASSERT_TRUE(logon(pop));
+    ASSERT_TRUE(pop.GetStatus()) << pop.lastError();
+    EXPECT_EQ(pop.MailCount(), 2147483647);
+    EXPECT_EQ(pop.NumberOf("x"), 2147483647);
+    EXPECT_TRUE(pop.connected());
+}
