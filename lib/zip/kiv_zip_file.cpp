@@ -330,7 +330,9 @@ KivZipFile& KivZipFile::UpdateContents()
                 s.nZipEnd = s.oZipReader->Size();
                 start = end.centralDirOffset;
             } else {
-                start = int64_t{s.nZipEnd} - kEndRecordSize - end.commentLength - end.centralDirSize;
+                // Where the directory must end for the record to follow it; counted from
+                // the record itself, so that a comment cut short by the file's end misleads nothing.
+                start = int64_t{s.nEndRecordPos} - end.centralDirSize;
             }
             if (start < 0) raise(10201);
             s.nCentralDirPos = static_cast<uint32_t>(start);
