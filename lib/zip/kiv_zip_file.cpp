@@ -393,7 +393,8 @@ KivZipFile& KivZipFile::UpdateContents()
         zipSpec_ = FileSpec();
         s.nSFXOffset = 0;
     } else {
-        s.nSFXOffset += s.nCentralDirPos - recordedOffset;
+        const int64_t offset = int64_t{s.nSFXOffset} + s.nCentralDirPos - recordedOffset;
+        s.nSFXOffset = static_cast<uint32_t>(std::max<int64_t>(offset, 0));
     }
     tellDirUpdate();
     return *this;

@@ -522,6 +522,24 @@ TEST(ZipFileMessages, CreationWithOwnerAndUnattendedReports)
     auto zip = KivZipFile::create(Value((dir / "small.zip").string()), Value(owner));
     EXPECT_EQ(owner->dirUpdates, 1);
     EXPECT_EQ(zip->FilesCount(), 2u);
+    // The wait cursor is shown during the listing and the former one restored.
+    const auto cursors = test::ui().callsOf(UiCall::Kind::Cursor);
+    ASSERT_EQ(cursors.size(), 2u);
+    EXPECT_EQ(cursors[0].text, "wait");
+    EXPECT_EQ(test::ui().cursor(), CursorShape::Arrow);
+
+    // While an operation runs, a listing changes nothing and tells nobody.
+    const auto kept = zip->Contents();
+    zip->state().ZipBusy = true;
+    zip->UpdateContents();
+    EXPECT_EQ(zip->Contents(), kept);
+    EXPECT_EQ(owner->dirUpdates, 1);
+    zip->state().ZipBusy = false;
+    // Otherwise the contents are replaced, not emptied: a kept array keeps its entries.
+    zip->UpdateContents();
+    EXPECT_NE(zip->Contents(), kept);
+    EXPECT_EQ(kept->Len(), 2u);
+    EXPECT_EQ(owner->dirUpdates, 2);
 
     // Unattended: no box, but the code, the text and the owner's message.
     zip->Unattended(true);
@@ -531,7 +549,7 @@ TEST(ZipFileMessages, CreationWithOwnerAndUnattendedReports)
     EXPECT_EQ(zip->Message(), "This archive is not a valid Zip archive");
     ASSERT_EQ(owner->messages.size(), 1u);
     EXPECT_EQ(owner->messages[0], std::make_pair(0, zip->Message()));
-    EXPECT_EQ(owner->dirUpdates, 2);
+    EXPECT_EQ(owner->dirUpdates, 3);
 
     // Attended: the same text in a stop box; a number without text gives the fallback.
     zip->Unattended(false);
