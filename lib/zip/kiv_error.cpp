@@ -8,8 +8,7 @@ namespace {
 int g_scopes = 0;
 KivErrorHandler g_handler;
 
-void callHandler(const KivErrorHandler& handler, const KivError& error)
-{
+void callHandler(const KivErrorHandler& handler, const KivError& error) {
     if (handler)
         handler(error);
     else
@@ -20,39 +19,42 @@ void callHandler(const KivErrorHandler& handler, const KivError& error)
 
 KivError::~KivError() = default;
 
-void KivError::throwSelf() const { throw *this; }
+void KivError::throwSelf() const {
+    throw *this;
+}
 
-const KivError& KivError::Raise(const KivErrorHandler& handler) const
-{
+const KivError& KivError::Raise(const KivErrorHandler& handler) const {
     if (RecoverScope::active()) throwSelf();
     callHandler(handler, *this);
     return *this;
 }
 
-const KivError& KivError::_Raise(const KivErrorHandler& handler) const
-{
+const KivError& KivError::_Raise(const KivErrorHandler& handler) const {
     callHandler(handler, *this);
     return *this;
 }
 
-const KivError& KivError::_Break() const
-{
+const KivError& KivError::_Break() const {
     if (RecoverScope::active()) throwSelf();
     return *this;
 }
 
-RecoverScope::RecoverScope() { ++g_scopes; }
-RecoverScope::~RecoverScope() { --g_scopes; }
-bool RecoverScope::active() { return g_scopes > 0; }
+RecoverScope::RecoverScope() {
+    ++g_scopes;
+}
+RecoverScope::~RecoverScope() {
+    --g_scopes;
+}
+bool RecoverScope::active() {
+    return g_scopes > 0;
+}
 
-KivErrorHandler kivErrorHandler()
-{
+KivErrorHandler kivErrorHandler() {
     if (g_handler) return g_handler;
     return [](const KivError& error) { KivMessageStop(Value(error.description())); };
 }
 
-KivErrorHandler setKivErrorHandler(KivErrorHandler handler)
-{
+KivErrorHandler setKivErrorHandler(KivErrorHandler handler) {
     KivErrorHandler old = std::move(g_handler);
     g_handler = std::move(handler);
     return old;

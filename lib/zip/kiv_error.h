@@ -20,9 +20,9 @@ class KivError : public std::exception {
 public:
     KivError() = default;
     explicit KivError(std::string description, std::string routine = {}, ObjectPtr raiser = {})
-        : description_(std::move(description)), routine_(std::move(routine)), raiser_(std::move(raiser))
-    {
-    }
+        : description_(std::move(description)),
+          routine_(std::move(routine)),
+          raiser_(std::move(raiser)) {}
     ~KivError() override;
 
     const char* what() const noexcept override { return description_.c_str(); }

@@ -94,7 +94,8 @@ constexpr Entry kTable[] = {
     {11037, "This is the first disk in a backup set,\nplease insert the last disk of this set"},
     {11038, "This is the %dth disk in a backup set,\nplease insert the last disk of this set"},
     {11039, "There is already a file %s\nDo you want to overwrite this file"},
-    {11040, "ATTENTION: This is previous disk no %d!!!\nAre you sure you want to overwrite the contents"},
+    {11040,
+     "ATTENTION: This is previous disk no %d!!!\nAre you sure you want to overwrite the contents"},
     {11041, "Error - Self extracting archives(.exe) can not be spanned"},
     {11042, "Error while copying a filename of a CEH structure"},
     {11043, "Seek error while skipping a EOC structure"},
@@ -106,18 +107,17 @@ constexpr Entry kTable[] = {
 
 }  // namespace
 
-std::string KivLoadStr(int32_t id)
-{
+std::string KivLoadStr(int32_t id) {
     const auto* end = std::end(kTable);
-    const auto* it = std::lower_bound(std::begin(kTable), end, id, [](const Entry& e, int32_t n) { return e.id < n; });
+    const auto* it = std::lower_bound(std::begin(kTable), end, id,
+                                      [](const Entry& e, int32_t n) { return e.id < n; });
     if (it == end || it->id != id) return {};
     std::string text(it->text);
     if (text.size() > kKivLoadStrMax) text.resize(kKivLoadStrMax);
     return text;
 }
 
-std::vector<int32_t> kivStringTableIds()
-{
+std::vector<int32_t> kivStringTableIds() {
     std::vector<int32_t> ids;
     for (const Entry& e : kTable) ids.push_back(e.id);
     return ids;

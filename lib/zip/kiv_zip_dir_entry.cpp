@@ -13,8 +13,7 @@ using zipdll::readU16;
 using zipdll::readU32;
 
 KivZipDirEntry::KivZipDirEntry(std::span<const uint8_t> h, std::string name, std::string comment)
-    : name_(KivReplaceForwardSlash(name)), comment_(std::move(comment))
-{
+    : name_(KivReplaceForwardSlash(name)), comment_(std::move(comment)) {
     // Offsets below are those of the full header minus its 4-byte signature.
     version_ = readU16(h, 2);
     flag_ = readU16(h, 4);
@@ -32,19 +31,21 @@ KivZipDirEntry::KivZipDirEntry(std::span<const uint8_t> h, std::string name, std
     localOffset_ = readU32(h, 38);
 }
 
-std::string KivZipDirEntry::FileTime() const { return KivPackedWord2Time(static_cast<uint16_t>(dateTime_)); }
+std::string KivZipDirEntry::FileTime() const {
+    return KivPackedWord2Time(static_cast<uint16_t>(dateTime_));
+}
 
-Date KivZipDirEntry::FileDate() const { return KivPackedWord2Date(static_cast<uint16_t>(dateTime_ >> 16)); }
+Date KivZipDirEntry::FileDate() const {
+    return KivPackedWord2Date(static_cast<uint16_t>(dateTime_ >> 16));
+}
 
-int32_t KivZipDirEntry::Ratio() const
-{
+int32_t KivZipDirEntry::Ratio() const {
     const double compressed = static_cast<int32_t>(compressed_);
     const double whole = std::max<double>(static_cast<int32_t>(uncompressed_), 1.0);
     return static_cast<int32_t>(std::trunc((1.0 - compressed / whole) * 100.0));
 }
 
-std::string KivZipDirEntry::Attributes() const
-{
+std::string KivZipDirEntry::Attributes() const {
     std::string out;
     if (extAttrib_ & 0x01) out += 'R';
     if (extAttrib_ & 0x02) out += 'H';

@@ -30,25 +30,21 @@ namespace {
 using zipdll::EndRecord;
 using zipdll::kEndRecordSize;
 
-const Symbol& symAuto()
-{
+const Symbol& symAuto() {
     static const Symbol s("AUTO");
     return s;
 }
-const Symbol& symNone()
-{
+const Symbol& symNone() {
     static const Symbol s("NONE");
     return s;
 }
-const Symbol& symOem()
-{
+const Symbol& symOem() {
     static const Symbol s("OEM");
     return s;
 }
 
 // The OEM code page: [Zip] OemCodePage, else 850.
-const zorv::CodePage& oemCodePage()
-{
+const zorv::CodePage& oemCodePage() {
     static std::map<int, zorv::CodePage> cache;
     const std::string setting = Settings::instance().value("Zip", "OemCodePage");
     int number = setting.empty() ? 850 : std::atoi(setting.c_str());
@@ -58,8 +54,7 @@ const zorv::CodePage& oemCodePage()
     return it->second;
 }
 
-bool validUtf8(std::string_view s)
-{
+bool validUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -94,8 +89,7 @@ bool validUtf8(std::string_view s)
 }
 
 // Zero bytes end a comment.
-std::string untilZero(std::string text)
-{
+std::string untilZero(std::string text) {
     const size_t z = text.find('\0');
     if (z != std::string::npos) text.resize(z);
     return text;
@@ -103,24 +97,22 @@ std::string untilZero(std::string text)
 
 }  // namespace
 
-std::shared_ptr<KivZipFile> KivZipFile::create(const Value& file, const Value& owner)
-{
+std::shared_ptr<KivZipFile> KivZipFile::create(const Value& file, const Value& owner) {
     struct Made : KivZipFile {};
     auto zip = std::make_shared<Made>();
-    zip->init(file.isString() ? std::optional<FileSpec>(FileSpec(file.asString())) : FileSpec(), owner);
+    zip->init(file.isString() ? std::optional<FileSpec>(FileSpec(file.asString())) : FileSpec(),
+              owner);
     return zip;
 }
 
-std::shared_ptr<KivZipFile> KivZipFile::create(const FileSpec& file, const Value& owner)
-{
+std::shared_ptr<KivZipFile> KivZipFile::create(const FileSpec& file, const Value& owner) {
     struct Made : KivZipFile {};
     auto zip = std::make_shared<Made>();
     zip->init(file, owner);
     return zip;
 }
 
-void KivZipFile::init(std::optional<FileSpec> file, const Value& owner)
-{
+void KivZipFile::init(std::optional<FileSpec> file, const Value& owner) {
     zipSpec_ = std::move(file);
     contents_ = std::make_shared<KivArray>();
     filesArg_ = std::make_shared<KivArray>();
@@ -137,50 +129,42 @@ void KivZipFile::init(std::optional<FileSpec> file, const Value& owner)
 
 // Properties ----------------------------------------------------------------
 
-std::string KivZipFile::FileName() const
-{
+std::string KivZipFile::FileName() const {
     return zipSpec_ && !zipSpec_->path().empty() ? zipSpec_->FullPath() : std::string();
 }
 
-std::string KivZipFile::FileName(const Value& file)
-{
+std::string KivZipFile::FileName(const Value& file) {
     if (!file.isString()) return FileName();
     return FileName(FileSpec(file.asString()));
 }
 
-std::string KivZipFile::FileName(const FileSpec& file)
-{
+std::string KivZipFile::FileName(const FileSpec& file) {
     zipSpec_ = file;
     UpdateContents();
     return FileName();
 }
 
-WindowPtr KivZipFile::Owner(const Value& owner)
-{
+WindowPtr KivZipFile::Owner(const Value& owner) {
     if (WindowPtr window = asWindow(owner)) owner_ = std::move(window);
     return owner_;
 }
 
-std::shared_ptr<KivArray> KivZipFile::FilesArg(const Value& files)
-{
+std::shared_ptr<KivArray> KivZipFile::FilesArg(const Value& files) {
     if (auto array = files.as<KivArray>()) filesArg_ = std::move(array);
     return filesArg_;
 }
 
-std::string KivZipFile::ExtractDir(const Value& dir)
-{
+std::string KivZipFile::ExtractDir(const Value& dir) {
     if (dir.isString()) extractDir_ = dir.asString();
     return extractDir_;
 }
 
-std::string KivZipFile::SFXFullPath(const Value& path)
-{
+std::string KivZipFile::SFXFullPath(const Value& path) {
     if (path.isString() && FileSpec(path.asString()).Exists()) sfxFullPath_ = path.asString();
     return sfxFullPath_;
 }
 
-Symbol KivZipFile::CodePage(const Value& symbol)
-{
+Symbol KivZipFile::CodePage(const Value& symbol) {
     if (symbol.isSymbol()) {
         const Symbol s = symbol.asSymbol();
         if (s == symAuto() || s == symNone() || s == symOem()) codePage_ = s;
@@ -188,8 +172,7 @@ Symbol KivZipFile::CodePage(const Value& symbol)
     return codePage_;
 }
 
-uint16_t KivZipFile::CompressionLevel(const Value& level)
-{
+uint16_t KivZipFile::CompressionLevel(const Value& level) {
     if (level.isNumber()) {
         const double n = level.asNumber();
         compressionLevel_ = n < 0 ? 0 : n > 9 ? 9 : static_cast<uint16_t>(n);
@@ -197,43 +180,43 @@ uint16_t KivZipFile::CompressionLevel(const Value& level)
     return compressionLevel_;
 }
 
-bool KivZipFile::Trace(const Value& on)
-{
+bool KivZipFile::Trace(const Value& on) {
     if (on.isLogic()) trace_ = on.asLogic();
     return trace_;
 }
 
-bool KivZipFile::Verbose(const Value& on)
-{
+bool KivZipFile::Verbose(const Value& on) {
     if (on.isLogic()) verbose_ = on.asLogic();
     return verbose_;
 }
 
-std::string KivZipFile::ZipComment() const { return convertEntryText(state_.cRawComment, lastFlags_); }
+std::string KivZipFile::ZipComment() const {
+    return convertEntryText(state_.cRawComment, lastFlags_);
+}
 
-uint32_t KivZipFile::ZipDLLVersion() const { return zipdll::GetZipDllVersion(); }
-uint32_t KivZipFile::UnZipDLLVersion() const { return zipdll::GetUnzDllVersion(); }
+uint32_t KivZipFile::ZipDLLVersion() const {
+    return zipdll::GetZipDllVersion();
+}
+uint32_t KivZipFile::UnZipDLLVersion() const {
+    return zipdll::GetUnzDllVersion();
+}
 
 // Messages ------------------------------------------------------------------
 
-std::string KivZipFile::LoadZipStr(int32_t id, const std::string& fallback) const
-{
+std::string KivZipFile::LoadZipStr(int32_t id, const std::string& fallback) const {
     std::string text = KivLoadStr(id);
     return text.empty() ? fallback : text;
 }
 
-void KivZipFile::tellMessage(const std::string& text)
-{
+void KivZipFile::tellMessage(const std::string& text) {
     if (auto* target = kivOwnerAs<KivZipMessageOwner>(owner_)) target->OnKivZipMessage(0, text);
 }
 
-void KivZipFile::tellDirUpdate()
-{
+void KivZipFile::tellDirUpdate() {
     if (auto* target = kivOwnerAs<KivZipDirUpdateOwner>(owner_)) target->OnKivZipDirUpdate();
 }
 
-KivZipFile& KivZipFile::ShowZipMessage(int32_t id, const std::string& extra)
-{
+KivZipFile& KivZipFile::ShowZipMessage(int32_t id, const std::string& extra) {
     const std::string fallback =
         "No String Table bound to executable\r\nMissing String ID is: " + std::to_string(id);
     const std::string text = LoadZipStr(id, fallback) + extra;
@@ -244,25 +227,23 @@ KivZipFile& KivZipFile::ShowZipMessage(int32_t id, const std::string& extra)
     return *this;
 }
 
-KivZipFile& KivZipFile::ShowExceptionError(const KivZipFileError& error)
-{
-    if (error.lDisplayMsg() && !unattended_) KivMessageStop(Value(error.description()), Value(boxCaption_));
+KivZipFile& KivZipFile::ShowExceptionError(const KivZipFileError& error) {
+    if (error.lDisplayMsg() && !unattended_)
+        KivMessageStop(Value(error.description()), Value(boxCaption_));
     tellMessage(error.description());
     errCode_ = error.nResident();
     message_ = error.description();
     return *this;
 }
 
-void KivZipFile::raise(int32_t number, const Value& argument)
-{
+void KivZipFile::raise(int32_t number, const Value& argument) {
     if (!RecoverScope::active()) raisedOutside_ = true;
     KivZipFileError(shared_from_this(), number, argument).Raise();
 }
 
 // Code pages ----------------------------------------------------------------
 
-std::string KivZipFile::ConvertCodePage(const std::string& text) const
-{
+std::string KivZipFile::ConvertCodePage(const std::string& text) const {
     const bool convert = (codePage_ == symAuto() && (hostVersionNo_ == 0 || hostVersionNo_ == 6)) ||
                          (codePage_ == symOem() && (hostVersionNo_ == 11 || madeByVersion_ == 50));
     if (!convert) return text;
@@ -278,8 +259,7 @@ std::string KivZipFile::ConvertCodePage(const std::string& text) const
     return out;
 }
 
-std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags) const
-{
+std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags) const {
     const bool utf8 = (flags & 0x0800) != 0 || hostVersionNo_ == 3;
     if (utf8 && validUtf8(raw)) return utf8ToAnsi(raw);
     return ConvertCodePage(raw);
@@ -287,8 +267,7 @@ std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags)
 
 // Listing -------------------------------------------------------------------
 
-KivZipFile& KivZipFile::UpdateContents()
-{
+KivZipFile& KivZipFile::UpdateContents() {
     ZORV_ROUTINE("KIVZIPFILE:UPDATECONTENTS");
     if (Processing()) return *this;
     contents_ = std::make_shared<KivArray>();
@@ -331,7 +310,8 @@ KivZipFile& KivZipFile::UpdateContents()
                 start = end.centralDirOffset;
             } else {
                 // Where the directory must end for the record to follow it; counted from
-                // the record itself, so that a comment cut short by the file's end misleads nothing.
+                // the record itself, so that a comment cut short by the file's end misleads
+                // nothing.
                 start = int64_t{s.nEndRecordPos} - end.centralDirSize;
             }
             if (start < 0) raise(10201);
@@ -353,13 +333,15 @@ KivZipFile& KivZipFile::UpdateContents()
                     GetNewDisk(s.nCurrentDisk + 1);
                     reader = s.oZipReader.get();
                     header.fill(0);
-                    if (reader->ReadBlock(header.data(), header.size()) < header.size()) raise(11013);
+                    if (reader->ReadBlock(header.data(), header.size()) < header.size())
+                        raise(11013);
                 }
                 const zipdll::CentralHeader h = zipdll::CentralHeader::decode(header);
                 if (!h.hasSignature()) raise(11015);
                 std::string name;
                 if (!fits(h.nameLength)) raise(11017);
-                if (h.nameLength > 0 && reader->Read(name, h.nameLength) < h.nameLength) raise(11017);
+                if (h.nameLength > 0 && reader->Read(name, h.nameLength) < h.nameLength)
+                    raise(11017);
                 madeByVersion_ = h.madeByVersion;
                 hostVersionNo_ = h.hostSystem;
                 lastFlags_ = h.flags;
@@ -374,8 +356,8 @@ KivZipFile& KivZipFile::UpdateContents()
                     comment = convertEntryText(comment, h.flags);
                 }
                 if (h.localHeaderOffset < s.nSFXOffset) s.nSFXOffset = h.localHeaderOffset;
-                contents_->Add(Value(std::make_shared<KivZipDirEntry>(std::span(header).subspan(4), std::move(name),
-                                                                      std::move(comment))));
+                contents_->Add(Value(std::make_shared<KivZipDirEntry>(
+                    std::span(header).subspan(4), std::move(name), std::move(comment))));
             }
             s.nLastDisk = end.thisDisk;
         } catch (const KivZipFileError& error) {
@@ -402,8 +384,7 @@ KivZipFile& KivZipFile::UpdateContents()
 
 // End record ------------------------------------------------------------------
 
-bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising)
-{
+bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising) {
     ZORV_ROUTINE("KIVZIPFILE:__CHECKIFLASTDISK");
     State& s = state_;
     s.cRawComment.clear();
@@ -422,10 +403,12 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising)
     }
 
     int labelNumber = 0;
-    if (s.cVolumeLabel.rfind("PKBACK# ", 0) == 0) labelNumber = Kivatoi(s.cVolumeLabel.substr(8, 3));
+    if (s.cVolumeLabel.rfind("PKBACK# ", 0) == 0)
+        labelNumber = Kivatoi(s.cVolumeLabel.substr(8, 3));
 
     bool firstDisk = false;
-    if (reader.ReadDWord() == zipdll::kSpanMarker && reader.ReadDWord() == zipdll::kLocalHeaderSignature) {
+    if (reader.ReadDWord() == zipdll::kSpanMarker &&
+        reader.ReadDWord() == zipdll::kLocalHeaderSignature) {
         firstDisk = true;
         s.lSpanned = true;
     }
@@ -458,8 +441,9 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising)
                 if (raising) raise(11011);
                 return false;
             }
-            hit = zipdll::findEndRecord(std::span(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()),
-                                        length, readAt);
+            hit = zipdll::findEndRecord(
+                std::span(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()), length,
+                readAt);
         }
     }
 
@@ -476,7 +460,8 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising)
             const uint64_t tailStart = length - tail.size();
             const uint64_t from = hit.position + kEndRecordSize - tailStart;
             const uint64_t to = hit.archiveEnd - tailStart;
-            s.cRawComment = untilZero(tail.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+            s.cRawComment =
+                untilZero(tail.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
         }
         return true;
     }
@@ -497,8 +482,7 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising)
 
 // Disks -----------------------------------------------------------------------
 
-bool KivZipFile::IsDiskPresent()
-{
+bool KivZipFile::IsDiskPresent() {
     ZORV_ROUTINE("KIVZIPFILE:__ISDISKPRESENT");
     State& s = state_;
     if (s.cDriveRoot.empty()) return false;
@@ -535,8 +519,7 @@ bool KivZipFile::IsDiskPresent()
     return true;
 }
 
-uint32_t KivZipFile::CheckForDisk()
-{
+uint32_t KivZipFile::CheckForDisk() {
     ZORV_ROUTINE("KIVZIPFILE:__CHECKFORDISK");
     State& s = state_;
     ui().pumpEvents();
@@ -573,7 +556,8 @@ uint32_t KivZipFile::CheckForDisk()
             text = KivFormatCString(LoadZipStr(11034, "Please insert disk volume %d of %d"),
                                     Array{Value(s.nCurrentDisk + 1), Value(s.nLastDisk + 1)});
         }
-        text += "\r\n" + KivFormatCString(LoadZipStr(11035, "\\nin drive: %s"), Array{Value(s.cDriveRoot)});
+        text += "\r\n" +
+                KivFormatCString(LoadZipStr(11035, "\\nin drive: %s"), Array{Value(s.cDriveRoot)});
         MessageBoxRequest box;
         box.caption = boxCaption_;
         box.text = text;
@@ -585,8 +569,7 @@ uint32_t KivZipFile::CheckForDisk()
     return type;
 }
 
-bool KivZipFile::IsRightDisk(uint32_t driveType)
-{
+bool KivZipFile::IsRightDisk(uint32_t driveType) {
     State& s = state_;
     if (driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE) {
         s.cZipPath = zipdll::splitPartPath(s.cZipPath, static_cast<uint32_t>(s.nCurrentDisk + 1),
@@ -598,8 +581,7 @@ bool KivZipFile::IsRightDisk(uint32_t driveType)
     return s.cVolumeLabel == label;
 }
 
-KivZipFile& KivZipFile::GetNewDisk(int32_t disk)
-{
+KivZipFile& KivZipFile::GetNewDisk(int32_t disk) {
     ZORV_ROUTINE("KIVZIPFILE:__GETNEWDISK");
     State& s = state_;
     if (s.oZipReader) s.oZipReader->Close();

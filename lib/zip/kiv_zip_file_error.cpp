@@ -6,9 +6,10 @@
 
 namespace zorv {
 
-KivZipFileError::KivZipFileError(ObjectPtr raiser, int32_t number, const Value& argument, std::string routine)
-    : KivError({}, routine.empty() ? ProcName(0) : std::move(routine), std::move(raiser)), resident_(number)
-{
+KivZipFileError::KivZipFileError(ObjectPtr raiser, int32_t number, const Value& argument,
+                                 std::string routine)
+    : KivError({}, routine.empty() ? ProcName(0) : std::move(routine), std::move(raiser)),
+      resident_(number) {
     display_ = argument.isLogic() ? argument.asLogic() : true;
     std::string text = KivLoadStr(number);
     if (text.empty())
@@ -18,6 +19,8 @@ KivZipFileError::KivZipFileError(ObjectPtr raiser, int32_t number, const Value& 
     description_ = std::move(text);
 }
 
-void KivZipFileError::throwSelf() const { throw *this; }
+void KivZipFileError::throwSelf() const {
+    throw *this;
+}
 
 }  // namespace zorv

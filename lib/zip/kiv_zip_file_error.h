@@ -12,7 +12,8 @@ public:
     /// logic one sets the display flag instead (TRUE otherwise).  A number
     /// without a text gives "KivZipFileError: Unknown Error category. (n)".
     /// Without `routine` the routine is the one that creates the error.
-    KivZipFileError(ObjectPtr raiser, int32_t number, const Value& argument = {}, std::string routine = {});
+    KivZipFileError(ObjectPtr raiser, int32_t number, const Value& argument = {},
+                    std::string routine = {});
 
     int32_t nResident() const { return resident_; }
     bool lDisplayMsg() const { return display_; }

@@ -18,7 +18,8 @@ class KivZipFileCtrl;
 class KivZipProgressOwner {
 public:
     virtual ~KivZipProgressOwner() = default;
-    virtual Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) = 0;
+    virtual Value OnKivZipProgress(const Symbol& event, const std::string& text,
+                                   uint32_t value) = 0;
 };
 
 /// A message: code 0 from the engine, else an error number of a backend.
@@ -39,13 +40,14 @@ public:
 class KivZipCtrlProgressOwner {
 public:
     virtual ~KivZipCtrlProgressOwner() = default;
-    virtual Value OnKivZipProgress(KivZipFileCtrl& control, const Symbol& event, const std::string& text,
-                                   uint32_t value) = 0;
+    virtual Value OnKivZipProgress(KivZipFileCtrl& control, const Symbol& event,
+                                   const std::string& text, uint32_t value) = 0;
 };
 class KivZipCtrlMessageOwner {
 public:
     virtual ~KivZipCtrlMessageOwner() = default;
-    virtual Value OnKivZipMessage(KivZipFileCtrl& control, int32_t code, const std::string& text) = 0;
+    virtual Value OnKivZipMessage(KivZipFileCtrl& control, int32_t code,
+                                  const std::string& text) = 0;
 };
 class KivZipCtrlDirUpdateOwner {
 public:
@@ -55,15 +57,16 @@ public:
 
 /// The owner as interface T: the window object itself or the widget it shows.
 template <class T>
-T* kivOwnerAs(const WindowPtr& owner)
-{
+T* kivOwnerAs(const WindowPtr& owner) {
     if (!owner) return nullptr;
     if (auto* direct = dynamic_cast<T*>(owner.get())) return direct;
     return dynamic_cast<T*>(owner->widget());
 }
 
 /// TRUE only for a logic TRUE.
-inline bool kivAnswer(const Value& v) { return v.isLogic() && v.asLogic(); }
+inline bool kivAnswer(const Value& v) {
+    return v.isLogic() && v.asLogic();
+}
 
 /// The 32-bit handle under which the owner is known to the backends (weakly
 /// held; the same owner keeps its handle).  0 for no owner.

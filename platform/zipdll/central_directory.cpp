@@ -7,8 +7,7 @@
 namespace zorv::zipdll {
 namespace {
 
-bool zeroPadding(std::span<const uint8_t> tail, uint64_t fileLength, uint64_t archiveEnd)
-{
+bool zeroPadding(std::span<const uint8_t> tail, uint64_t fileLength, uint64_t archiveEnd) {
     if (fileLength % 512 != 0 || fileLength - archiveEnd >= 512) return false;
     const uint64_t tailStart = fileLength - tail.size();
     if (archiveEnd < tailStart) return false;
@@ -18,8 +17,7 @@ bool zeroPadding(std::span<const uint8_t> tail, uint64_t fileLength, uint64_t ar
 
 }  // namespace
 
-EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, const ReadAt& read)
-{
+EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, const ReadAt& read) {
     EndRecordHit nearest;
     if (tail.size() < kEndRecordSize || tail.size() > fileLength) return nearest;
     const uint64_t tailStart = fileLength - tail.size();
@@ -29,15 +27,17 @@ EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, c
         hit.found = true;
         hit.position = tailStart + i;
         hit.record = EndRecord::decode(tail.subspan(i, kEndRecordSize));
-        hit.archiveEnd = std::min<uint64_t>(hit.position + kEndRecordSize + hit.record.commentLength, fileLength);
+        hit.archiveEnd = std::min<uint64_t>(
+            hit.position + kEndRecordSize + hit.record.commentLength, fileLength);
         const uint64_t statedEnd = hit.position + kEndRecordSize + hit.record.commentLength;
         hit.zeroPadded = statedEnd < fileLength && zeroPadding(tail, fileLength, statedEnd);
         hit.endsFile = statedEnd == fileLength || hit.zeroPadded;
         hit.qualified = hit.endsFile;
         if (hit.qualified && hit.record.thisDisk == hit.record.centralDirDisk) {
             const uint32_t size = hit.record.centralDirSize;
-            hit.qualified = size <= hit.position &&
-                            directoryFits(read, hit.position - size, hit.record.entriesOnDisk, hit.position);
+            hit.qualified =
+                size <= hit.position &&
+                directoryFits(read, hit.position - size, hit.record.entriesOnDisk, hit.position);
         }
         if (hit.qualified) return hit;
         if (!nearest.found) nearest = hit;
@@ -45,9 +45,8 @@ EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, c
     return nearest;
 }
 
-DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t count, uint64_t limit,
-                                   bool withTexts)
-{
+DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t count,
+                                   uint64_t limit, bool withTexts) {
     DirectoryWalk walk;
     uint64_t pos = start;
     if (pos > limit) {
@@ -71,7 +70,8 @@ DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t 
             if (limit - pos < length) return false;
             if (withTexts && length > 0) {
                 out.resize(length);
-                if (read(pos, std::span(reinterpret_cast<uint8_t*>(out.data()), length)) < length) return false;
+                if (read(pos, std::span(reinterpret_cast<uint8_t*>(out.data()), length)) < length)
+                    return false;
             }
             pos += length;
             return true;
@@ -96,8 +96,7 @@ DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t 
     return walk;
 }
 
-bool directoryFits(const ReadAt& read, uint64_t start, uint32_t count, uint64_t end)
-{
+bool directoryFits(const ReadAt& read, uint64_t start, uint32_t count, uint64_t end) {
     const DirectoryWalk walk = walkCentralDirectory(read, start, count, end, false);
     return walk.error == DirectoryError::None && walk.end == end;
 }

@@ -41,7 +41,15 @@ struct EndRecordHit {
 EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, const ReadAt& read);
 
 /// Why a directory walk stopped early.
-enum class DirectoryError { None, Seek, HeaderShort, Signature, NameShort, ExtraShort, CommentShort };
+enum class DirectoryError {
+    None,
+    Seek,
+    HeaderShort,
+    Signature,
+    NameShort,
+    ExtraShort,
+    CommentShort
+};
 
 struct DirectoryEntry {
     CentralHeader header;
@@ -57,8 +65,8 @@ struct DirectoryWalk {
 
 /// Reads `count` central headers from `start`, never past `limit`.  Names and
 /// comments are read only with `withTexts`.
-DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t count, uint64_t limit,
-                                   bool withTexts = true);
+DirectoryWalk walkCentralDirectory(const ReadAt& read, uint64_t start, uint32_t count,
+                                   uint64_t limit, bool withTexts = true);
 
 /// Whether `count` central headers from `start` end exactly at `end`.
 bool directoryFits(const ReadAt& read, uint64_t start, uint32_t count, uint64_t end);

@@ -10,8 +10,12 @@ constexpr uint32_t kZipDllVersion = 154;
 constexpr uint32_t kUnzDllVersion = 152;
 
 /// The zip backend's version.
-inline uint32_t GetZipDllVersion() { return kZipDllVersion; }
+inline uint32_t GetZipDllVersion() {
+    return kZipDllVersion;
+}
 /// The unzip backend's version.
-inline uint32_t GetUnzDllVersion() { return kUnzDllVersion; }
+inline uint32_t GetUnzDllVersion() {
+    return kUnzDllVersion;
+}
 
 }  // namespace zorv::zipdll

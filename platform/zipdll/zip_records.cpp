@@ -4,8 +4,7 @@
 
 namespace zorv::zipdll {
 
-EndRecord EndRecord::decode(std::span<const uint8_t> b)
-{
+EndRecord EndRecord::decode(std::span<const uint8_t> b) {
     EndRecord r;
     r.signature = readU32(b, 0);
     r.thisDisk = readU16(b, 4);
@@ -18,8 +17,7 @@ EndRecord EndRecord::decode(std::span<const uint8_t> b)
     return r;
 }
 
-std::array<uint8_t, kEndRecordSize> EndRecord::encode() const
-{
+std::array<uint8_t, kEndRecordSize> EndRecord::encode() const {
     std::array<uint8_t, kEndRecordSize> b{};
     writeU32(b, 0, signature);
     writeU16(b, 4, thisDisk);
@@ -32,14 +30,12 @@ std::array<uint8_t, kEndRecordSize> EndRecord::encode() const
     return b;
 }
 
-bool EndRecord::hasZip64Markers() const
-{
-    return thisDisk == 0xFFFF || centralDirDisk == 0xFFFF || entriesOnDisk == 0xFFFF || totalEntries == 0xFFFF ||
-           centralDirSize == 0xFFFFFFFF || centralDirOffset == 0xFFFFFFFF;
+bool EndRecord::hasZip64Markers() const {
+    return thisDisk == 0xFFFF || centralDirDisk == 0xFFFF || entriesOnDisk == 0xFFFF ||
+           totalEntries == 0xFFFF || centralDirSize == 0xFFFFFFFF || centralDirOffset == 0xFFFFFFFF;
 }
 
-CentralHeader CentralHeader::decode(std::span<const uint8_t> b)
-{
+CentralHeader CentralHeader::decode(std::span<const uint8_t> b) {
     CentralHeader h;
     h.signature = readU32(b, 0);
     h.madeByVersion = b.size() > 4 ? b[4] : 0;
@@ -62,8 +58,7 @@ CentralHeader CentralHeader::decode(std::span<const uint8_t> b)
     return h;
 }
 
-std::array<uint8_t, kCentralHeaderSize> CentralHeader::encode() const
-{
+std::array<uint8_t, kCentralHeaderSize> CentralHeader::encode() const {
     std::array<uint8_t, kCentralHeaderSize> b{};
     writeU32(b, 0, signature);
     b[4] = madeByVersion;
@@ -86,8 +81,7 @@ std::array<uint8_t, kCentralHeaderSize> CentralHeader::encode() const
     return b;
 }
 
-LocalHeader LocalHeader::decode(std::span<const uint8_t> b)
-{
+LocalHeader LocalHeader::decode(std::span<const uint8_t> b) {
     LocalHeader h;
     h.signature = readU32(b, 0);
     h.versionNeeded = readU16(b, 4);
@@ -103,8 +97,7 @@ LocalHeader LocalHeader::decode(std::span<const uint8_t> b)
     return h;
 }
 
-std::array<uint8_t, kLocalHeaderSize> LocalHeader::encode() const
-{
+std::array<uint8_t, kLocalHeaderSize> LocalHeader::encode() const {
     std::array<uint8_t, kLocalHeaderSize> b{};
     writeU32(b, 0, signature);
     writeU16(b, 4, versionNeeded);

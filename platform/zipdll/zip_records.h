@@ -68,7 +68,9 @@ struct CentralHeader {
     std::array<uint8_t, kCentralHeaderSize> encode() const;
     bool hasSignature() const { return signature == kCentralHeaderSignature; }
     /// Bytes of the header with its variable part.
-    uint32_t totalSize() const { return kCentralHeaderSize + nameLength + extraLength + commentLength; }
+    uint32_t totalSize() const {
+        return kCentralHeaderSize + nameLength + extraLength + commentLength;
+    }
 };
 
 /// Local file header (30 bytes, then name and extra field).

@@ -1,11 +1,12 @@
 // The backend callback, the owner protocol and the zip control's forwarding.
 
+#include "lib/zip/kiv_zcallback.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
 #include "lib/zip/kiv_callback_record.h"
-#include "lib/zip/kiv_zcallback.h"
 #include "lib/zip/kiv_zip_file_ctrl.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "tests/support/zorv_test.h"
@@ -13,8 +14,8 @@
 namespace zorv {
 namespace {
 
-std::vector<uint8_t> record(uint32_t handle, uint32_t action, int32_t code, uint32_t size, const std::string& text)
-{
+std::vector<uint8_t> record(uint32_t handle, uint32_t action, int32_t code, uint32_t size,
+                            const std::string& text) {
     std::vector<uint8_t> r(28 + text.size() + 1 + 3, 0xEE);
     const auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -31,13 +32,11 @@ std::vector<uint8_t> record(uint32_t handle, uint32_t action, int32_t code, uint
 
 struct Recorder : Window, KivZipProgressOwner, KivZipMessageOwner {
     QWidget* widget() const override { return nullptr; }
-    Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override
-    {
+    Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override {
         calls.push_back("progress " + event.name() + " [" + text + "] " + std::to_string(value));
         return answer;
     }
-    Value OnKivZipMessage(int32_t code, const std::string& text) override
-    {
+    Value OnKivZipMessage(int32_t code, const std::string& text) override {
         calls.push_back("message " + std::to_string(code) + " [" + text + "]");
         return answer;
     }
@@ -50,8 +49,7 @@ struct Silent : Window {
     QWidget* widget() const override { return nullptr; }
 };
 
-TEST(ZipCallback, RecordsBecomeOwnerCalls)
-{
+TEST(ZipCallback, RecordsBecomeOwnerCalls) {
     auto owner = std::make_shared<Recorder>();
     const uint32_t handle = kivOwnerHandle(owner);
     ASSERT_NE(handle, 0u);
@@ -88,8 +86,7 @@ TEST(ZipCallback, RecordsBecomeOwnerCalls)
     }
 }
 
-TEST(ZipCallback, AnswersAndMissingOwners)
-{
+TEST(ZipCallback, AnswersAndMissingOwners) {
     auto owner = std::make_shared<Recorder>();
     const uint32_t handle = kivOwnerHandle(owner);
     const std::pair<Value, uint32_t> answers[] = {
@@ -111,10 +108,10 @@ TEST(ZipCallback, AnswersAndMissingOwners)
     EXPECT_EQ(KivZCallback(std::vector<uint8_t>{1, 2, 3}), 0u);
 }
 
-TEST(ZipCallback, StripJunk)
-{
+TEST(ZipCallback, StripJunk) {
     const std::pair<std::string, std::string> cases[] = {
-        {"text\r\n", "text"}, {"text\r\n\r\n", "text\r\n"}, {"", ""}, {"\n", ""}, {"a\n\n\n", "a\n"}, {"a \r", "a "},
+        {"text\r\n", "text"}, {"text\r\n\r\n", "text\r\n"}, {"", ""},
+        {"\n", ""},           {"a\n\n\n", "a\n"},           {"a \r", "a "},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(KivStripJunkFromString(in), out);
 }
@@ -126,18 +123,16 @@ class ZipWindow : public QWidget,
                   public KivZipCtrlDirUpdateOwner {
 public:
     Value OnKivZipProgress(KivZipFileCtrl& control, const Symbol& event, const std::string& text,
-                           uint32_t value) override
-    {
-        calls.push_back(name(control) + " progress " + event.name() + " " + text + " " + std::to_string(value));
+                           uint32_t value) override {
+        calls.push_back(name(control) + " progress " + event.name() + " " + text + " " +
+                        std::to_string(value));
         return answer;
     }
-    Value OnKivZipMessage(KivZipFileCtrl& control, int32_t code, const std::string& text) override
-    {
+    Value OnKivZipMessage(KivZipFileCtrl& control, int32_t code, const std::string& text) override {
         calls.push_back(name(control) + " message " + std::to_string(code) + " " + text);
         return answer;
     }
-    Value OnKivZipDirUpdate(KivZipFileCtrl& control) override
-    {
+    Value OnKivZipDirUpdate(KivZipFileCtrl& control) override {
         calls.push_back(name(control) + " dir");
         return Value(7);
     }
@@ -146,15 +141,15 @@ public:
     Value answer = Value(false);
 };
 
-TEST(ZipFileCtrl, ForwardsWithItselfAsFirstArgument)
-{
+TEST(ZipFileCtrl, ForwardsWithItselfAsFirstArgument) {
     ZipWindow window;
     auto* control = new KivZipFileCtrl(&window);  // owned by the window
     control->setObjectName("zipctrl");
     EXPECT_TRUE(control->isHidden());
     ASSERT_TRUE(control->ZipFile());
     EXPECT_EQ(control->ZipFile()->Owner(), control->handle());
-    EXPECT_EQ(window.calls, std::vector<std::string>{" dir"});  // the listing at creation, before the name was set
+    EXPECT_EQ(window.calls, std::vector<std::string>{
+                                " dir"});  // the listing at creation, before the name was set
 
     window.calls.clear();
     window.answer = Value(true);
@@ -167,13 +162,13 @@ TEST(ZipFileCtrl, ForwardsWithItselfAsFirstArgument)
     control->ZipFile()->ShowZipMessage(11002);
     const Value dir = control->OnKivZipDirUpdate();
     EXPECT_EQ(dir.asObject(), control->handle());
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"zipctrl progress NEW a\\b.txt 42", "zipctrl message 9 bad",
-                                                      "zipctrl progress END  0",
-                                                      "zipctrl message 0 Zip file could not be opened", "zipctrl dir"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{
+                                "zipctrl progress NEW a\\b.txt 42", "zipctrl message 9 bad",
+                                "zipctrl progress END  0",
+                                "zipctrl message 0 Zip file could not be opened", "zipctrl dir"}));
 }
 
-TEST(ZipFileCtrl, WithoutAWindowThatListens)
-{
+TEST(ZipFileCtrl, WithoutAWindowThatListens) {
     QWidget plain;
     auto* control = new KivZipFileCtrl(&plain);
     EXPECT_EQ(control->OnKivZipProgress(Symbol("NEW"), "x", 1), Value(false));

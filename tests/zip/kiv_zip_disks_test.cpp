@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 class PromptUi : public RecordingUi {
 public:
     std::function<void(int)> afterBox;
-    int messageBox(const MessageBoxRequest& request) override
-    {
+    int messageBox(const MessageBoxRequest& request) override {
         const int answer = RecordingUi::messageBox(request);
         if (afterBox) afterBox(static_cast<int>(boxes().size()));
         return answer;
@@ -29,12 +28,13 @@ public:
 
 class ZipDiskTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto fake = std::make_unique<FakeVolumes>();
         volumes_ = fake.get();
-        fake->addDrive("A:\\", DRIVE_REMOVABLE, {std::string("PKBACK# 003"), DiskSpace{1457664, 1000}, true});
-        fake->addDrive("C:\\", DRIVE_FIXED, {std::string("SYSTEM"), DiskSpace{1u << 30, 1u << 20}, true});
+        fake->addDrive("A:\\", DRIVE_REMOVABLE,
+                       {std::string("PKBACK# 003"), DiskSpace{1457664, 1000}, true});
+        fake->addDrive("C:\\", DRIVE_FIXED,
+                       {std::string("SYSTEM"), DiskSpace{1u << 30, 1u << 20}, true});
         previousVolumes_ = setVolumes(std::move(fake));
         auto prompts = std::make_unique<PromptUi>();
         prompts->setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
@@ -43,14 +43,12 @@ protected:
         zip_ = KivZipFile::create();
         archive_ = test::writeFile(test::tempDir() / "BACKUP.ZIP", "volume");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setVolumes(std::move(previousVolumes_));
         setUi(std::move(previousUi_));
     }
     // A volume of a set on drive A being read: volume `current` of `last`.
-    void readingFromA(int32_t current, int32_t last)
-    {
+    void readingFromA(int32_t current, int32_t last) {
         auto& s = zip_->state();
         s.cDriveRoot = "A:\\";
         s.cZipPath = archive_.string();
@@ -58,8 +56,7 @@ protected:
         s.nLastDisk = last;
     }
     // Runs `work` as an operation would; the number of the error it raised, 0 for none.
-    static int32_t raised(const std::function<void()>& work, bool* display = nullptr)
-    {
+    static int32_t raised(const std::function<void()>& work, bool* display = nullptr) {
         RecoverScope scope;
         try {
             work();
@@ -78,13 +75,13 @@ protected:
     fs::path archive_;
 };
 
-TEST_F(ZipDiskTest, PromptRepeatedUntilTheRightDiskIsIn)
-{
+TEST_F(ZipDiskTest, PromptRepeatedUntilTheRightDiskIsIn) {
     readingFromA(0, 2);
     ui_->answerBox(IDOK);
     ui_->answerBox(IDOK);
     ui_->afterBox = [this](int box) {
-        if (box == 2) volumes_->swapDisk("A:\\", {std::string("PKBACK# 002"), DiskSpace{1457664, 0}, true});
+        if (box == 2)
+            volumes_->swapDisk("A:\\", {std::string("PKBACK# 002"), DiskSpace{1457664, 0}, true});
     };
     EXPECT_EQ(raised([&] { zip_->GetNewDisk(1); }), 0);
     const auto boxes = ui_->boxes();
@@ -100,8 +97,7 @@ TEST_F(ZipDiskTest, PromptRepeatedUntilTheRightDiskIsIn)
     EXPECT_EQ(zip_->state().cZipPath, archive_.string());
 }
 
-TEST_F(ZipDiskTest, PromptsAndTheirRefusals)
-{
+TEST_F(ZipDiskTest, PromptsAndTheirRefusals) {
     struct Case {
         const char* what;
         int32_t current;
@@ -113,8 +109,10 @@ TEST_F(ZipDiskTest, PromptsAndTheirRefusals)
     };
     const Case cases[] = {
         {"unattended", 1, true, 0, 11025, true, ""},
-        {"cancel", 1, false, IDCANCEL, 11007, false, "Please insert disk volume 2 of 3\r\n\nin drive: A:\\"},
-        {"last disk", -1, false, IDCANCEL, 11007, false, "Please insert last disk\r\n\nin drive: A:\\"},
+        {"cancel", 1, false, IDCANCEL, 11007, false,
+         "Please insert disk volume 2 of 3\r\n\nin drive: A:\\"},
+        {"last disk", -1, false, IDCANCEL, 11007, false,
+         "Please insert last disk\r\n\nin drive: A:\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,8 +138,7 @@ TEST_F(ZipDiskTest, PromptsAndTheirRefusals)
     EXPECT_EQ(zip_->ErrCode(), 11007);
 }
 
-TEST_F(ZipDiskTest, PromptWhileWritingCountsTheVolumes)
-{
+TEST_F(ZipDiskTest, PromptWhileWritingCountsTheVolumes) {
     readingFromA(0, 0);
     auto& s = zip_->state();
     s.ZipBusy = true;
@@ -154,8 +151,7 @@ TEST_F(ZipDiskTest, PromptWhileWritingCountsTheVolumes)
     EXPECT_EQ(s.nLastDisk, 3);
 }
 
-TEST_F(ZipDiskTest, DriveRootChecks)
-{
+TEST_F(ZipDiskTest, DriveRootChecks) {
     struct Case {
         const char* root;
         int32_t code;
@@ -190,8 +186,7 @@ TEST_F(ZipDiskTest, DriveRootChecks)
     EXPECT_FALSE(zip_->IsDiskPresent());
 }
 
-TEST(ZipSplitParts, NextPartOnTheLinuxServiceWithoutPrompt)
-{
+TEST(ZipSplitParts, NextPartOnTheLinuxServiceWithoutPrompt) {
     const fs::path dir = test::tempDir();
     struct Case {
         const char* open;

@@ -10,8 +10,7 @@
 namespace zorv {
 namespace {
 
-TEST(ZipErrors, Construction)
-{
+TEST(ZipErrors, Construction) {
     auto zip = KivZipFile::create();
     struct Case {
         int32_t number;
@@ -25,7 +24,8 @@ TEST(ZipErrors, Construction)
         {11025, Value(false), "Unattended disk spanning not implemented", false},
         {11007, Value(), "User canceled operation", true},
         {10999, Value(5), "KivZipFileError: Unknown Error category. (10999)", true},
-        {11038, Value(3), "This is the 3th disk in a backup set,\nplease insert the last disk of this set", true},
+        {11038, Value(3),
+         "This is the 3th disk in a backup set,\nplease insert the last disk of this set", true},
         {11001, Value("x"), "Input file does not exist", true},
         {11004, Value(true), "Drive %s is NOT defined", true},
     };
@@ -39,25 +39,27 @@ TEST(ZipErrors, Construction)
     }
 }
 
-TEST(ZipErrors, RoutineIsTheCreatingOne)
-{
+TEST(ZipErrors, RoutineIsTheCreatingOne) {
     ZORV_ROUTINE("KIVZIPFILE:UPDATECONTENTS");
     EXPECT_EQ(KivZipFileError(nullptr, 11001).routine(), "KIVZIPFILE:UPDATECONTENTS");
     EXPECT_EQ(KivZipFileError(nullptr, 11001, {}, "MINE").routine(), "MINE");
 }
 
-TEST(ZipErrors, RaiseInsideAndOutsideARecoverScope)
-{
+TEST(ZipErrors, RaiseInsideAndOutsideARecoverScope) {
     std::vector<std::string> handled;
-    const auto previous = setKivErrorHandler([&](const KivError& e) { handled.push_back("process " + e.description()); });
-    const KivErrorHandler mine = [&](const KivError& e) { handled.push_back("mine " + e.description()); };
+    const auto previous = setKivErrorHandler(
+        [&](const KivError& e) { handled.push_back("process " + e.description()); });
+    const KivErrorHandler mine = [&](const KivError& e) {
+        handled.push_back("mine " + e.description());
+    };
     const KivZipFileError error(nullptr, 11001);
 
     // Outside: the handler, then back to the caller with the error.
     EXPECT_EQ(&error.Raise(), &error);
     error.Raise(mine);
     error._Break();
-    EXPECT_EQ(handled, (std::vector<std::string>{"process Input file does not exist", "mine Input file does not exist"}));
+    EXPECT_EQ(handled, (std::vector<std::string>{"process Input file does not exist",
+                                                 "mine Input file does not exist"}));
 
     // Inside: the scope receives the error as its own class; the code after the raise does not run.
     handled.clear();
@@ -92,18 +94,19 @@ TEST(ZipErrors, RaiseInsideAndOutsideARecoverScope)
     EXPECT_EQ(test::ui().boxes()[0].text, "Zip file could not be opened");
 }
 
-TEST(ZipErrors, StringTable)
-{
+TEST(ZipErrors, StringTable) {
     const auto ids = kivStringTableIds();
     EXPECT_EQ(ids.size(), 89u);
-    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) &&
+                std::adjacent_find(ids.begin(), ids.end()) == ids.end());
     EXPECT_EQ(ids.front(), 10101);
     EXPECT_EQ(ids.back(), 11047);
     const std::pair<int32_t, const char*> texts[] = {
         {10105, "Copying: "},
         {10143, " renamed to: "},
         {10202, "Unknown error in List() function\n"},
-        {10801, "Error - On or more of the 4 property strings mentioned below exceeds 255 characters!"},
+        {10801,
+         "Error - On or more of the 4 property strings mentioned below exceeds 255 characters!"},
         {11035, "\nin drive: %s"},
         {11024, "UnKnown error in function ReadSpan(), WriteSpan() or Rename()\n"},
         {11047, "Central directory"},

@@ -2,6 +2,8 @@
 // zipfile, self-extractor stubs, split sets, damaged tails, and its
 // properties, owner and message path.
 
+#include "lib/zip/kiv_zip_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <set>
 
 #include "lib/zip/kiv_zip_dir_entry.h"
-#include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/settings/settings.h"
 #include "tests/support/zorv_test.h"
@@ -34,8 +35,9 @@ open('src/empty.txt', 'w').close()
 open('src/sub/deep.txt', 'w').write('deep\n' * 50)
 open('src/stored.bin', 'wb').write(bytes((i * 7919) % 251 for i in range(700)))
 open('src/secret.txt', 'w').write('secret text ' * 40)
+open('src/na\u00efve.txt'.encode('utf-8'), 'w').write('unix name')
 def run(*a, **k): subprocess.run(list(a), check=True, cwd='src', **k)
-run('zip', '-q', '-r', '../made.zip', 'text.txt', 'empty.txt', 'sub')
+run('zip', '-q', '-r', '../made.zip', 'text.txt', 'empty.txt', 'sub', 'na\u00efve.txt'.encode('utf-8'))
 run('zip', '-q', '-0', '../made.zip', 'stored.bin')
 run('zip', '-q', '-P', 'secret', '../made.zip', 'secret.txt')
 run('zip', '-q', '-z', '../made.zip', input=b'archive comment\n')
@@ -82,13 +84,11 @@ sys.exit(3)
 
 struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner {
     QWidget* widget() const override { return nullptr; }
-    Value OnKivZipMessage(int32_t code, const std::string& text) override
-    {
+    Value OnKivZipMessage(int32_t code, const std::string& text) override {
         messages.emplace_back(code, text);
         return Value();
     }
-    Value OnKivZipDirUpdate() override
-    {
+    Value OnKivZipDirUpdate() override {
         ++dirUpdates;
         return Value();
     }
@@ -98,26 +98,23 @@ struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner {
 
 class ZipFileTest : public ::testing::Test {
 protected:
-    fs::path makeArchives()
-    {
+    fs::path makeArchives() {
         const fs::path dir = tempDir();
-        if (!test::runPython(kMakeArchives, {dir.string()})) ADD_FAILURE() << "python3 or zip could not make the archives";
+        if (!test::runPython(kMakeArchives, {dir.string()}))
+            ADD_FAILURE() << "python3 or zip could not make the archives";
         return dir;
     }
     // Lists `path` unattended.
-    std::shared_ptr<KivZipFile> list(const fs::path& path)
-    {
+    std::shared_ptr<KivZipFile> list(const fs::path& path) {
         auto zip = KivZipFile::create();
         zip->Unattended(true);
         zip->FileName(Value(path.string()));
         return zip;
     }
-    static std::shared_ptr<KivZipDirEntry> entry(const KivZipFile& zip, uint32_t n)
-    {
+    static std::shared_ptr<KivZipDirEntry> entry(const KivZipFile& zip, uint32_t n) {
         return zip.Contents()->Get(n).as<KivZipDirEntry>();
     }
-    static void expectLikeReference(const KivZipFile& zip, const fs::path& archive)
-    {
+    static void expectLikeReference(const KivZipFile& zip, const fs::path& archive) {
         const auto reference = test::referenceListing(archive);
         ASSERT_FALSE(reference.empty()) << "python3 could not read " << archive;
         ASSERT_EQ(zip.FilesCount(), reference.size());
@@ -143,8 +140,7 @@ protected:
     }
 };
 
-TEST_F(ZipFileTest, ArchivesOfTheZipCommandListAsZipfileReadsThem)
-{
+TEST_F(ZipFileTest, ArchivesOfTheZipCommandListAsZipfileReadsThem) {
     const fs::path dir = makeArchives();
     Owner owner;
     auto zip = list(dir / "made.zip");
@@ -170,24 +166,25 @@ TEST_F(ZipFileTest, ArchivesOfTheZipCommandListAsZipfileReadsThem)
         }
     }
     EXPECT_TRUE(seen.count("sub\\") && seen.count("sub\\deep.txt") && seen.count("empty.txt"));
+    EXPECT_TRUE(seen.count("na\xEFve.txt"));  // a name of a Unix host in UTF-8
     EXPECT_TRUE(test::ui().boxes().empty());
 }
 
-TEST_F(ZipFileTest, PythonArchivesWithUtf8AndOemNamesAndEntryComments)
-{
+TEST_F(ZipFileTest, PythonArchivesWithUtf8AndOemNamesAndEntryComments) {
     const fs::path dir = makeArchives();
     auto zip = list(dir / "py.zip");
     expectLikeReference(*zip, dir / "py.zip");
     ASSERT_EQ(zip->FilesCount(), 3u);
-    EXPECT_EQ(entry(*zip, 1)->FileName(), "caf\xE9\\\xF1" "and\xFA.txt");
+    EXPECT_EQ(entry(*zip, 1)->FileName(),
+              "caf\xE9\\\xF1"
+              "and\xFA.txt");
     EXPECT_EQ(entry(*zip, 2)->FileName(), "dos\xFCname.txt");  // OEM 0x81 is u-umlaut
     EXPECT_EQ(entry(*zip, 2)->FileComment(), "entry comment \xFC");
     EXPECT_EQ(entry(*zip, 3)->Attributes(), "RA");
     EXPECT_EQ(zip->ZipComment(), "python archive");
 }
 
-TEST_F(ZipFileTest, CodePageRuleByHostAndSetting)
-{
+TEST_F(ZipFileTest, CodePageRuleByHostAndSetting) {
     // One crafted entry whose name holds the OEM byte 0x81, listed under each host and setting.
     struct Case {
         uint8_t host;
@@ -223,8 +220,7 @@ TEST_F(ZipFileTest, CodePageRuleByHostAndSetting)
     }
 }
 
-TEST_F(ZipFileTest, StubInFrontWithAndWithoutAdjustedOffsets)
-{
+TEST_F(ZipFileTest, StubInFrontWithAndWithoutAdjustedOffsets) {
     const fs::path dir = makeArchives();
     const std::string stub = "MZ" + std::string(998, '\x90');
     const fs::path sfx = writeFile(dir / "sfx.exe", stub + readFile(dir / "small.zip"));
@@ -242,10 +238,12 @@ TEST_F(ZipFileTest, StubInFrontWithAndWithoutAdjustedOffsets)
         EXPECT_EQ(zip->state().nSFXOffset, stub.size());
         EXPECT_EQ(zip->FilesCount(), 2u);
         ASSERT_EQ(owner.messages.size(), 1u);
-        EXPECT_EQ(owner.messages[0], std::make_pair(0, std::string("Warning - Error in zip structure!")));
+        EXPECT_EQ(owner.messages[0],
+                  std::make_pair(0, std::string("Warning - Error in zip structure!")));
     }
-    ASSERT_TRUE(test::runPython("import subprocess,sys; subprocess.run(['zip','-q','-A',sys.argv[1]],check=True)",
-                                {sfx.string()}));
+    ASSERT_TRUE(test::runPython(
+        "import subprocess,sys; subprocess.run(['zip','-q','-A',sys.argv[1]],check=True)",
+        {sfx.string()}));
     auto zip = list(sfx);
     EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
     EXPECT_FALSE(zip->state().lCentralDirMoved);
@@ -253,10 +251,10 @@ TEST_F(ZipFileTest, StubInFrontWithAndWithoutAdjustedOffsets)
     EXPECT_EQ(zip->FilesCount(), 2u);
 }
 
-TEST_F(ZipFileTest, SplitSetOfTheZipCommand)
-{
+TEST_F(ZipFileTest, SplitSetOfTheZipCommand) {
     const fs::path dir = tempDir();
-    ASSERT_TRUE(test::runPython(kMakeSplitSet, {dir.string()})) << "could not make a set with a moved directory";
+    ASSERT_TRUE(test::runPython(kMakeSplitSet, {dir.string()}))
+        << "could not make a set with a moved directory";
     // The last part lists every entry, moving from part file to part file without a prompt.
     auto zip = KivZipFile::create();
     zip->FileName(Value((dir / "set.zip").string()));
@@ -268,7 +266,8 @@ TEST_F(ZipFileTest, SplitSetOfTheZipCommand)
     for (uint32_t i = 0; i < reference.size(); ++i) {
         EXPECT_EQ(entry(*zip, i + 1)->FileName(), reference[i].name);
         EXPECT_EQ(static_cast<uint32_t>(entry(*zip, i + 1)->CRC32()), reference[i].crc);
-        EXPECT_EQ(static_cast<uint32_t>(entry(*zip, i + 1)->CompressedSize()), reference[i].compressed);
+        EXPECT_EQ(static_cast<uint32_t>(entry(*zip, i + 1)->CompressedSize()),
+                  reference[i].compressed);
     }
     // The first and a middle part are not the end of the set.
     const std::pair<const char*, int32_t> parts[] = {{"set.z01", 11045}, {"set.z02", 11036}};
@@ -283,15 +282,13 @@ TEST_F(ZipFileTest, SplitSetOfTheZipCommand)
 // An archive made by the zip command without a comment, changed at its end.
 class TailTest : public ZipFileTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = makeArchives();
         plain = readFile(dir / "small.zip");
         ASSERT_GT(plain.size(), 100u);
         ASSERT_NE(plain.size() % 512, 0u);
     }
-    std::string withComment(const std::string& comment) const
-    {
+    std::string withComment(const std::string& comment) const {
         std::string bytes = plain;
         bytes[bytes.size() - 2] = static_cast<char>(comment.size() & 0xFF);
         bytes[bytes.size() - 1] = static_cast<char>(comment.size() >> 8);
@@ -301,8 +298,7 @@ protected:
     std::string plain;
 };
 
-TEST_F(TailTest, TailsOfAnArchive)
-{
+TEST_F(TailTest, TailsOfAnArchive) {
     std::string forged = "PK\x05\x06" + std::string(18, '\0');
     forged[8] = forged[10] = 1;  // one entry of 10 bytes just in front of it
     forged[12] = 10;
@@ -317,12 +313,14 @@ TEST_F(TailTest, TailsOfAnArchive)
     };
     const Case cases[] = {
         {"no comment", plain, 0, "", uint32_t(plain.size())},
-        {"100-byte comment", withComment(std::string(100, 'c')), 0, std::string(100, 'c'), uint32_t(plain.size() + 100)},
+        {"100-byte comment", withComment(std::string(100, 'c')), 0, std::string(100, 'c'),
+         uint32_t(plain.size() + 100)},
         {"garbage", plain + "xyz", 10204, "", uint32_t(plain.size())},
         {"zero padding", padded, 0, "", uint32_t(plain.size())},
-        {"forged record in the comment", withComment("note " + forged + "tail!"), 0, "note PK\x05\x06",
-         uint32_t(plain.size() + 5 + 22 + 5)},
-        {"signature alone in the comment", withComment("PK\x05\x06"), 0, "PK\x05\x06", uint32_t(plain.size() + 4)},
+        {"forged record in the comment", withComment("note " + forged + "tail!"), 0,
+         "note PK\x05\x06", uint32_t(plain.size() + 5 + 22 + 5)},
+        {"signature alone in the comment", withComment("PK\x05\x06"), 0, "PK\x05\x06",
+         uint32_t(plain.size() + 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,8 +340,7 @@ TEST_F(TailTest, TailsOfAnArchive)
     }
 }
 
-TEST_F(TailTest, ShortFileIsSearchedWithItsOwnLength)
-{
+TEST_F(TailTest, ShortFileIsSearchedWithItsOwnLength) {
     auto zip = KivZipFile::create();
     zip->Unattended(true);
     zip->FileName(Value(writeFile(dir / "long.zip", withComment(std::string(300, 'c'))).string()));
@@ -355,10 +352,10 @@ TEST_F(TailTest, ShortFileIsSearchedWithItsOwnLength)
     EXPECT_EQ(zip->FileName(), "");
 }
 
-TEST_F(TailTest, MissingFileWithAndWithoutRaising)
-{
+TEST_F(TailTest, MissingFileWithAndWithoutRaising) {
     Owner owner;
-    auto zip = KivZipFile::create(Value((dir / "none.zip").string()), Value(std::shared_ptr<Owner>(&owner, [](Owner*) {})));
+    auto zip = KivZipFile::create(Value((dir / "none.zip").string()),
+                                  Value(std::shared_ptr<Owner>(&owner, [](Owner*) {})));
     EXPECT_EQ(zip->ErrCode(), 0);
     EXPECT_EQ(owner.dirUpdates, 1);
     zip->Unattended(true);
@@ -378,8 +375,7 @@ TEST_F(TailTest, MissingFileWithAndWithoutRaising)
     EXPECT_EQ(raised, 11001);
 }
 
-TEST_F(TailTest, ArchivesOfTwoGibibytesAreNotValid)
-{
+TEST_F(TailTest, ArchivesOfTwoGibibytesAreNotValid) {
     const fs::path big = dir / "big.zip";
     writeFile(big, plain);
     fs::resize_file(big, (uint64_t{1} << 31) + 10);  // sparse
@@ -387,8 +383,7 @@ TEST_F(TailTest, ArchivesOfTwoGibibytesAreNotValid)
     EXPECT_EQ(zip->ErrCode(), 11036);
 }
 
-TEST_F(TailTest, Zip64MarkersAreRefused)
-{
+TEST_F(TailTest, Zip64MarkersAreRefused) {
     std::string bytes = plain;
     const size_t eocd = bytes.size() - 22;
     bytes[eocd + 10] = bytes[eocd + 11] = '\xFF';
@@ -397,16 +392,18 @@ TEST_F(TailTest, Zip64MarkersAreRefused)
     EXPECT_EQ(zip->FilesCount(), 0u);
 }
 
-TEST_F(TailTest, TruncatedAtEveryByteOfTheTail)
-{
+TEST_F(TailTest, TruncatedAtEveryByteOfTheTail) {
     const std::string full = withComment("a comment");
-    const std::set<int32_t> partMessages = {10201, 10203, 10204, 11011, 11013, 11015, 11017, 11022, 11036};
-    const size_t directory = plain.size() - 22 - 2 * 46 - 30;  // somewhere inside the first central header
+    const std::set<int32_t> partMessages = {10201, 10203, 10204, 11011, 11013,
+                                            11015, 11017, 11022, 11036};
+    const size_t directory =
+        plain.size() - 22 - 2 * 46 - 30;  // somewhere inside the first central header
     for (size_t cut = directory; cut < full.size(); ++cut) {
         SCOPED_TRACE(cut);
         auto zip = list(writeFile(dir / "cut.zip", full.substr(0, cut)));
         if (cut < plain.size()) {
-            EXPECT_TRUE(partMessages.count(zip->ErrCode())) << zip->ErrCode() << " " << zip->Message();
+            EXPECT_TRUE(partMessages.count(zip->ErrCode()))
+                << zip->ErrCode() << " " << zip->Message();
             EXPECT_EQ(zip->FileName(), "");
         } else {  // the record is whole; its comment is cut at the end of the file
             EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
@@ -416,8 +413,7 @@ TEST_F(TailTest, TruncatedAtEveryByteOfTheTail)
     }
 }
 
-TEST_F(TailTest, HostileHeaderLengthsAndCounts)
-{
+TEST_F(TailTest, HostileHeaderLengthsAndCounts) {
     const std::string full = withComment("c");
     const size_t eocd = plain.size() - 22;
     const auto cd = [&] {  // the first central header
@@ -448,10 +444,10 @@ TEST_F(TailTest, HostileHeaderLengthsAndCounts)
     }
 }
 
-TEST_F(TailTest, RandomCorruptionsOfTheHeaders)
-{
+TEST_F(TailTest, RandomCorruptionsOfTheHeaders) {
     const std::string full = withComment("comment");
-    const std::set<int32_t> messages = {0, 11001, 10201, 10203, 10204, 11011, 11013, 11015, 11017, 11022, 11036};
+    const std::set<int32_t> messages = {0,     11001, 10201, 10203, 10204, 11011,
+                                        11013, 11015, 11017, 11022, 11036};
     const size_t from = plain.size() - 22 - 2 * 46 - 30;
     std::mt19937 random(20080);
     for (int round = 0; round < 400; ++round) {
@@ -460,15 +456,15 @@ TEST_F(TailTest, RandomCorruptionsOfTheHeaders)
         for (int f = 0; f < flips; ++f)
             bytes[from + random() % (bytes.size() - from)] = static_cast<char>(random());
         auto zip = list(writeFile(dir / "random.zip", bytes));
-        EXPECT_TRUE(messages.count(zip->ErrCode())) << round << ": " << zip->ErrCode() << " " << zip->Message();
+        EXPECT_TRUE(messages.count(zip->ErrCode()))
+            << round << ": " << zip->ErrCode() << " " << zip->Message();
         if (zip->ErrCode() != 0 && zip->ErrCode() != 10203 && zip->ErrCode() != 10204) {
             EXPECT_EQ(zip->FileName(), "") << round;
         }
     }
 }
 
-TEST(ZipFileProperties, AssignRules)
-{
+TEST(ZipFileProperties, AssignRules) {
     auto zip = KivZipFile::create();
     EXPECT_EQ(zip->FileName(), "");
     EXPECT_EQ(zip->FilesCount(), 0u);
@@ -476,7 +472,8 @@ TEST(ZipFileProperties, AssignRules)
     const fs::path existing = writeFile(tempDir() / "ZIPSFX.BIN", "stub");
 
     EXPECT_EQ(zip->CompressionLevel(), 9);
-    const std::pair<Value, int> levels[] = {{Value(12), 9}, {Value(-1), 0}, {Value(5), 5}, {Value("3"), 5}};
+    const std::pair<Value, int> levels[] = {
+        {Value(12), 9}, {Value(-1), 0}, {Value(5), 5}, {Value("3"), 5}};
     for (const auto& [value, stored] : levels) EXPECT_EQ(zip->CompressionLevel(value), stored);
 
     EXPECT_EQ(zip->CodePage().name(), "AUTO");
@@ -514,8 +511,7 @@ TEST(ZipFileProperties, AssignRules)
     EXPECT_FALSE(zip->Processing());
 }
 
-TEST(ZipFileMessages, CreationWithOwnerAndUnattendedReports)
-{
+TEST(ZipFileMessages, CreationWithOwnerAndUnattendedReports) {
     const fs::path dir = tempDir();
     ASSERT_TRUE(test::runPython(kMakeArchives, {dir.string()}));
     auto owner = std::make_shared<Owner>();
@@ -556,7 +552,8 @@ TEST(ZipFileMessages, CreationWithOwnerAndUnattendedReports)
     test::ui().answerBox(IDOK);
     zip->ShowZipMessage(10999, "!");
     ASSERT_EQ(test::ui().boxes().size(), 1u);
-    EXPECT_EQ(test::ui().boxes()[0].text, "No String Table bound to executable\r\nMissing String ID is: 10999!");
+    EXPECT_EQ(test::ui().boxes()[0].text,
+              "No String Table bound to executable\r\nMissing String ID is: 10999!");
     EXPECT_EQ(test::ui().boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
     EXPECT_EQ(zip->ErrCode(), 10999);
 }

@@ -38,8 +38,7 @@ with zipfile.ZipFile(sys.argv[1]) as z, open(sys.argv[2], 'w') as out:
 
 }  // namespace
 
-bool runPython(const std::string& script, const std::vector<std::string>& args)
-{
+bool runPython(const std::string& script, const std::vector<std::string>& args) {
     std::vector<std::string> argv{"python3", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     Process p;
@@ -49,8 +48,7 @@ bool runPython(const std::string& script, const std::vector<std::string>& args)
     return p.exitCode() == 0;
 }
 
-std::vector<ReferenceEntry> referenceListing(const std::filesystem::path& archive)
-{
+std::vector<ReferenceEntry> referenceListing(const std::filesystem::path& archive) {
     const std::filesystem::path out = tempDir() / "reference.txt";
     std::vector<ReferenceEntry> entries;
     if (!runPython(kDump, {archive.string(), out.string()})) return entries;
@@ -58,7 +56,8 @@ std::vector<ReferenceEntry> referenceListing(const std::filesystem::path& archiv
     std::string line;
     const auto unhex = [](const std::string& h) {
         std::string s;
-        for (size_t i = 0; i + 1 < h.size(); i += 2) s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+        for (size_t i = 0; i + 1 < h.size(); i += 2)
+            s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
         return s;
     };
     while (std::getline(in, line)) {

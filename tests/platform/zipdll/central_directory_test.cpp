@@ -1,17 +1,16 @@
 // The end record search and the directory walk over crafted bytes.
 
+#include "platform/zipdll/central_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/zipdll/central_directory.h"
 
 namespace zorv::zipdll {
 namespace {
 
 // A central header with `name`, then an end record for one entry.
-std::string header(const std::string& name, uint16_t extra = 0, uint16_t comment = 0)
-{
+std::string header(const std::string& name, uint16_t extra = 0, uint16_t comment = 0) {
     CentralHeader h;
     h.signature = kCentralHeaderSignature;
     h.nameLength = static_cast<uint16_t>(name.size());
@@ -21,8 +20,8 @@ std::string header(const std::string& name, uint16_t extra = 0, uint16_t comment
     return std::string(b.begin(), b.end()) + name;
 }
 
-std::string endRecord(uint16_t entries, uint32_t size, uint32_t offset, uint16_t comment, uint16_t disk = 0)
-{
+std::string endRecord(uint16_t entries, uint32_t size, uint32_t offset, uint16_t comment,
+                      uint16_t disk = 0) {
     EndRecord r;
     r.signature = kEndRecordSignature;
     r.thisDisk = disk;
@@ -37,8 +36,7 @@ std::string endRecord(uint16_t entries, uint32_t size, uint32_t offset, uint16_t
 struct Memory {
     std::string bytes;
     size_t reads = 0;
-    ReadAt reader()
-    {
+    ReadAt reader() {
         return [this](uint64_t pos, std::span<uint8_t> out) -> size_t {
             ++reads;
             if (pos >= bytes.size()) return 0;
@@ -47,16 +45,14 @@ struct Memory {
             return n;
         };
     }
-    EndRecordHit find()
-    {
+    EndRecordHit find() {
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
         const size_t n = std::min<size_t>(bytes.size(), kEndRecordSearch);
         return findEndRecord(std::span(p + bytes.size() - n, n), bytes.size(), reader());
     }
 };
 
-TEST(EndRecordSearch, ChoosesTheRecordThatEndsTheArchive)
-{
+TEST(EndRecordSearch, ChoosesTheRecordThatEndsTheArchive) {
     const std::string local = "LOCALDATA";
     const std::string cd = header("a.txt");
     const std::string forged = endRecord(1, 10, 0, 3);  // its directory does not fit
@@ -73,9 +69,11 @@ TEST(EndRecordSearch, ChoosesTheRecordThatEndsTheArchive)
         {"comment with a forged record",
          endRecord(1, cd.size(), local.size(), 22 + 5) + forged + "12345", at, true, false},
         {"garbage after it", endRecord(1, cd.size(), local.size(), 0) + "xyz", at, false, false},
-        {"zero padding", endRecord(1, cd.size(), local.size(), 0) + std::string(512 - (at + 22) % 512, '\0'), at, true,
-         true},
-        {"comment longer than the file", endRecord(1, cd.size(), local.size(), 40) + "short", at, false, false},
+        {"zero padding",
+         endRecord(1, cd.size(), local.size(), 0) + std::string(512 - (at + 22) % 512, '\0'), at,
+         true, true},
+        {"comment longer than the file", endRecord(1, cd.size(), local.size(), 40) + "short", at,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,21 +87,20 @@ TEST(EndRecordSearch, ChoosesTheRecordThatEndsTheArchive)
     }
 }
 
-TEST(EndRecordSearch, NearestWhenNoneQualifiesAndNothingInShortFiles)
-{
+TEST(EndRecordSearch, NearestWhenNoneQualifiesAndNothingInShortFiles) {
     Memory m{"junk" + endRecord(3, 999, 0, 0) + "tail"};
     EndRecordHit hit = m.find();
     ASSERT_TRUE(hit.found);
     EXPECT_FALSE(hit.qualified);
     EXPECT_EQ(hit.position, 4u);
-    for (const std::string& bytes : {std::string(), std::string("PK\x05\x06"), std::string(21, 'x')}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("PK\x05\x06"), std::string(21, 'x')}) {
         Memory shortFile{bytes};
         EXPECT_FALSE(shortFile.find().found);
     }
 }
 
-TEST(DirectoryWalk, StopsWithoutReadingPastTheLimit)
-{
+TEST(DirectoryWalk, StopsWithoutReadingPastTheLimit) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -117,7 +114,8 @@ TEST(DirectoryWalk, StopsWithoutReadingPastTheLimit)
         {"name beyond", header("one").substr(0, 47), 1, DirectoryError::NameShort, 0},
         {"extra beyond", header("one", 100), 1, DirectoryError::ExtraShort, 0},
         {"comment beyond", header("one", 0, 0xFFFF), 1, DirectoryError::CommentShort, 0},
-        {"wrong signature", "PK\x03\x04" + header("one").substr(4), 1, DirectoryError::Signature, 0},
+        {"wrong signature", "PK\x03\x04" + header("one").substr(4), 1, DirectoryError::Signature,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,11 +131,11 @@ TEST(DirectoryWalk, StopsWithoutReadingPastTheLimit)
     EXPECT_FALSE(directoryFits(m.reader(), 0, 1, m.bytes.size() + 1));
 }
 
-TEST(ArchiveRecords, FieldsAtTheirOffsets)
-{
+TEST(ArchiveRecords, FieldsAtTheirOffsets) {
     const std::string bytes = endRecord(3, 0x01020304, 0x0A0B0C0D, 0x1234, 2);
     EXPECT_EQ(bytes.substr(0, 4), "PK\x05\x06");
-    const EndRecord r = EndRecord::decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const EndRecord r =
+        EndRecord::decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     EXPECT_EQ(r.thisDisk, 2);
     EXPECT_EQ(r.totalEntries, 3);
     EXPECT_EQ(r.centralDirSize, 0x01020304u);

@@ -1,15 +1,15 @@
 // Part names of split sets in both forms.
 
+#include "platform/zipdll/split_part_names.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/zipdll/split_part_names.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv::zipdll {
 namespace {
 
-TEST(SplitPartNames, PathOfPartN)
-{
+TEST(SplitPartNames, PathOfPartN) {
     struct Case {
         const char* path;
         uint32_t n;
@@ -30,11 +30,11 @@ TEST(SplitPartNames, PathOfPartN)
         {"/srv/noext", 2, false, "/srv/noext.z02"},
         {"/srv.d/x", 1, false, "/srv.d/x.z01"},
     };
-    for (const Case& c : cases) EXPECT_EQ(splitPartPath(c.path, c.n, c.last), c.expected) << c.path << " " << c.n;
+    for (const Case& c : cases)
+        EXPECT_EQ(splitPartPath(c.path, c.n, c.last), c.expected) << c.path << " " << c.n;
 }
 
-TEST(SplitPartNames, NumberedNameWithTheOtherFormBeside)
-{
+TEST(SplitPartNames, NumberedNameWithTheOtherFormBeside) {
     // backup123.zip is the last part of a set of the second form when backup123.z01 is there.
     const auto dir = test::tempDir();
     const std::string last = (dir / "backup123.zip").string();
@@ -43,11 +43,16 @@ TEST(SplitPartNames, NumberedNameWithTheOtherFormBeside)
     EXPECT_EQ(splitPartPath(last, 1, false), (dir / "backup123.z01").string());
 }
 
-TEST(SplitPartNames, NumberOfAPart)
-{
+TEST(SplitPartNames, NumberOfAPart) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"C:\\ARC\\DATA002.ZIP", 2}, {"set.z07", 7}, {"SET.Z12", 12}, {"set.zip", 0},
-        {"DATA.ZIP", 0},             {"x.zed", 0},   {"dir.003/file", 0}, {"set.z1", 0},
+        {"C:\\ARC\\DATA002.ZIP", 2},
+        {"set.z07", 7},
+        {"SET.Z12", 12},
+        {"set.zip", 0},
+        {"DATA.ZIP", 0},
+        {"x.zed", 0},
+        {"dir.003/file", 0},
+        {"set.z1", 0},
     };
     for (const auto& [path, n] : cases) EXPECT_EQ(splitPartNumber(path), n) << path;
 }
