@@ -109,14 +109,10 @@ disable_new_services() {
     mapfile -t units < <(printf '%s\n' "${units[@]}" | sed '/^$/d' | sort -u)
     mapfile -t scripts < <(printf '%s\n' "${scripts[@]}" | sed '/^$/d' | sort -u)
     for u in "${scripts[@]}"; do as_root update-rc.d "$u" disable; done
-    for u in "${units[@]}"; do
-        if command -v systemctl >/dev/null; then
-            as_root systemctl disable --quiet "$u"
-        else
-            as_root deb-systemd-helper disable "$u"
-        fi
-    done
-    # Whatever is still linked was not ours to switch off through the tools.
+    if command -v systemctl >/dev/null && ((${#units[@]})); then
+        as_root systemctl disable --quiet "${units[@]}"
+    fi
+    # Without systemctl a unit is enabled by its links alone.
     for link in "$@"; do
         [[ -L $link && $link == /etc/systemd/* ]] && as_root rm -f "$link"
     done
