@@ -24,7 +24,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "running the tests on $(nproc) cores:"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=$?
 
 # ctest names the skipped tests; their reasons are in its log of the run.
 bash "$root/setup/skipped_tests.sh" "$build/Testing/Temporary/LastTest.log"
