@@ -27,7 +27,7 @@ zorv_done() {
 # Ends the phase line as failed, shows the end of LOG and names it; returns 1.
 zorv_failed() {
     local log=$1
-    printf ' FAILED\n' >&2
+    printf ' FAILED\n'
     if [[ -s $log ]]; then
         echo "---- last lines of $log ----" >&2
         tail -n 40 "$log" >&2
