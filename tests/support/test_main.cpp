@@ -87,6 +87,14 @@ std::string readFile(const std::filesystem::path& path)
 
 }  // namespace zorv::test
 
+// Leak reports stay off in the tests (the libraries' caches are never freed);
+// ASAN_OPTIONS in the environment still wins.  A list in a test property would
+// be split by CTest, so the default lives here.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     using namespace zorv::test;
