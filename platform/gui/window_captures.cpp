@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "lib/dialogs/pictures.h"
-#include "lib/general/file_ops.h"
-#include "lib/general/message.h"
+#include "platform/ui/message_hook.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/dib_image.h"
@@ -18,11 +18,15 @@
 namespace zorv {
 namespace {
 
+bool isFile(std::string_view path) {
+    struct stat st {};
+    return ::lstat(ansiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 /// Writes the picture of a window, less `margin` pixels on every side, under
 /// `f` (".PNG" added when it holds no point) in the format its name asks for.
 bool writeCapture(const QImage& picture, std::string_view f, const Value& margin) {
     const int m = margin.isNumber() ? static_cast<int>(margin.asNumber()) : 0;
-    InitializeImageLibrary();
     std::string target(f);
     if (!Contains(target, ".")) target += ".PNG";
     bool result = false;
@@ -38,9 +42,8 @@ bool writeCapture(const QImage& picture, std::string_view f, const Value& margin
             written = image.saveAsJpeg(target);
         else
             written = image.saveAsPng(target);
-        result = written && fileExists(target);
+        result = written && isFile(target);
     }
-    FreeImageLibrary();
     return result;
 }
 
@@ -58,16 +61,16 @@ bool DataWindow::MonitorToPicture(std::string_view fileName) {
     ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
     if (!Contains(target, ".")) target += ".PNG";
-    FileDel(target);
+    ::unlink(ansiToUtf8(target).c_str());
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
     if (picture.isNull()) {
         ZORV_LINE();
-        ToonMelding("SU", "Het scherm geeft geen beeld van het window.", handle());
+        showMessage("SU", "Het scherm geeft geen beeld van het window.", handle());
         return false;
     }
-    return DibImage::fromImage(picture).saveAsPng(target) && fileExists(target);
+    return DibImage::fromImage(picture).saveAsPng(target) && isFile(target);
 }
 
 bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
@@ -75,7 +78,7 @@ bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
         fileName ? std::string(*fileName) : fromQString(QDir::tempPath()) + "/Window.jpg";
     const DibImage image = DibImage::fromImage(grab().toImage());
     if (image.isNull()) return false;
-    return image.saveAsJpeg(target) && fileExists(target);
+    return image.saveAsJpeg(target) && isFile(target);
 }
 
 }  // namespace zorv

@@ -1,10 +1,10 @@
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/mapi/pop_connection.h"
+#include "platform/mail/pop_connection.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/surface.h"
 #include "tests/support/zorv_test.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "lib/general/message.h"
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 #include "platform/ui/ui_service.h"
 #include "platform/runtime/date.h"
 #include "support/zorv_test.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/mime_addresses.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/mime_addresses.h"
 #include "support/zorv_test.h"
 
 namespace zorv {

@@ -1,4 +1,4 @@
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
