@@ -13,6 +13,7 @@
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/general/text_parts.h"
+#include "lib/mail/export_numbers.h"
 #include "platform/mail/mail_message.h"
 #include "platform/mail/mail_methods.h"
 #include "platform/mail/pop_client.h"
@@ -24,12 +25,15 @@
 namespace zorv {
 namespace {
 
-constexpr int kLastExportNumber = 99999;
+int& lastExportNumber() {
+    static int last = 99999;
+    return last;
+}
 // A number is taken when it starts a run of this many free numbers.
 constexpr int kFreeRun = 50;
 
 std::string exportName(int number) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "EML%05d.TXT", number);
     return name;
 }
@@ -48,7 +52,7 @@ std::set<std::string> upperNames(const std::string& folder) {
 int freeExportNumber(const std::string& folder) {
     const std::set<std::string> names = upperNames(folder);
     int remembered = 0;
-    for (int number = 1; number <= kLastExportNumber; ++number) {
+    for (int number = 1; number <= lastExportNumber(); ++number) {
         if (names.count(exportName(number))) {
             remembered = 0;
         } else if (remembered == 0) {
@@ -102,6 +106,12 @@ LibraryMailMethods libraryMethods;
 MailMethods* const replaced = setMailMethods(&libraryMethods);
 
 }  // namespace
+
+int setLastExportNumber(int number) {
+    const int previous = lastExportNumber();
+    lastExportNumber() = number;
+    return previous;
+}
 
 bool LibraryMailMethods::exportMail(const CEmail& mail, const std::string& cMap) {
     ZORV_ROUTINE("CEMAIL:EXPORTMAIL");

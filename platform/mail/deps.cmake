@@ -5,3 +5,6 @@ target_link_libraries(${target} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 target_link_libraries(${target} PUBLIC PkgConfig::GMIME)
+# SMTP through libcurl.
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(${target} PUBLIC PkgConfig::CURL)

@@ -109,7 +109,7 @@ TEST(LeesTmpIndexFileNm, TakesTheFirstFreeNameAndClearsOldOnes) {
         fs::create_directories(dir);
         test::CwdGuard cwd(dir);
         auto nameOf = [](int n) {
-            char buf[16];
+            char buf[24];
             std::snprintf(buf, sizeof buf, "TMP%05d.NTX", n);
             return std::string(buf);
         };

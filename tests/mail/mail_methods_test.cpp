@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lib/general/message.h"
+#include "lib/mail/export_numbers.h"
 #include "platform/mail/mail_message.h"
 #include "platform/ui/ui_service.h"
 #include "platform/runtime/date.h"
@@ -116,7 +117,11 @@ TEST(MailExport, NamesDifferingOnlyInCaseCountAsTaken) {
 
 TEST(MailExport, EveryNumberTakenIsRefusedWithAMessage) {
     const fs::path dir = test::tempDir();
-    for (int n = 1; n <= 99999; ++n) touch(dir, n);
+    struct Limit {
+        int before = setLastExportNumber(120);
+        ~Limit() { setLastExportNumber(before); }
+    } limit;
+    for (int n = 1; n <= 120; ++n) touch(dir, n);
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(sample().ExportMail(dir.string()));
     ASSERT_EQ(test::ui().boxes().size(), 1u);

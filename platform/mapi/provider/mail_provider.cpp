@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/mapi/provider/maildir_inbox.h"
-#include "platform/mapi/smtp_client.h"
+#include "platform/mail/smtp_client.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
 #include "platform/runtime/cp1252.h"
