@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.push_back(zorv::utf8ToAnsi(argv[i]));
     zorv::App app(std::move(arguments));
     app.Start();
-    // The close handler has asked to quit once the window ended; the loop
-    // is entered only when something else ended the dialog.
+    // Start() returns when the modal main window has ended: the window ran
+    // its own event loop.  The program ends here; the application's event
+    // loop is never entered, so the close handler's quit has nothing to stop.
     return 0;
 }

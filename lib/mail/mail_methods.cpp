@@ -1,6 +1,8 @@
 // Behaviour the library adds to the internet classes' mail message and POP3
 // client: export files, the readable text, header look-ups and cleaned fetching.
 
+#include "platform/mail/mail_methods.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "lib/general/text_parts.h"
 #include "lib/mail/export_numbers.h"
 #include "platform/mail/mail_message.h"
-#include "platform/mail/mail_methods.h"
 #include "platform/mail/pop_client.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
@@ -97,7 +98,8 @@ class LibraryMailMethods final : public MailMethods {
 public:
     bool exportMail(const CEmail& mail, const std::string& folder) override;
     std::string classInfo(const CEmail& mail) override;
-    std::string headerInfo(const CEmail& mail, std::string_view header, std::string_view option) override;
+    std::string headerInfo(const CEmail& mail, std::string_view header,
+                           std::string_view option) override;
     bool headerOnly(CPop& pop, int number) override;
     bool mailClean(CPop& pop, int number) override;
 };
@@ -117,7 +119,8 @@ bool LibraryMailMethods::exportMail(const CEmail& mail, const std::string& cMap)
     ZORV_ROUTINE("CEMAIL:EXPORTMAIL");
     if (!IsDir(cMap)) {
         ZORV_LINE();
-        ToonMelding("E", "Export directory " + cMap + " bestaat niet.<.><.>EMail is niet geexporteerd.");
+        ToonMelding("E",
+                    "Export directory " + cMap + " bestaat niet.<.><.>EMail is niet geexporteerd.");
         return false;
     }
     std::string folder = cMap == "." ? CurDriveDir() : cMap;
@@ -138,17 +141,20 @@ std::string LibraryMailMethods::classInfo(const CEmail& mail) {
     if (!mail.BCCList.empty()) info += joined("BCC:", mail.BCCList) + "<.>";
     info += "Onderwerp: " + mail.Subject + "<.>";
     info += "Datum: " +
-            (mail.TimeStamp.empty() ? mail.GetMailHeaderInfo("Date", ", ") : DToC(mail.MailDate) + " " + mail.MailTime) +
+            (mail.TimeStamp.empty() ? mail.GetMailHeaderInfo("Date", ", ")
+                                    : DToC(mail.MailDate) + " " + mail.MailTime) +
             "<.>";
     if (!mail.AttachmentFileList.empty())
-        info += joined(mail.AttachmentFileList.size() == 1 ? "Bijlage:" : "Bijlagen:", mail.AttachmentFileList) +
+        info += joined(mail.AttachmentFileList.size() == 1 ? "Bijlage:" : "Bijlagen:",
+                       mail.AttachmentFileList) +
                 "<.>";
     info += "<.>Body:<.>" + mail.MailBody + "<.>";
     if (TestVersie()) info += "<.>Header:<.>" + mail.MailHeader + "<.>";
     return info;
 }
 
-std::string LibraryMailMethods::headerInfo(const CEmail& mail, std::string_view cHeader, std::string_view cOptie) {
+std::string LibraryMailMethods::headerInfo(const CEmail& mail, std::string_view cHeader,
+                                           std::string_view cOptie) {
     // The field name counts only at the start of a line, so "To:" is not found in "Reply-To:".
     const std::string field = std::string(cHeader) + ":";
     size_t pos = mail.MailHeader.compare(0, field.size(), field) == 0 ? 0 : std::string::npos;
@@ -160,7 +166,8 @@ std::string LibraryMailMethods::headerInfo(const CEmail& mail, std::string_view 
     if (pos != std::string::npos) {
         const size_t start = pos + field.size();
         const size_t end = mail.MailHeader.find("\r\n", start);
-        value = mail.MailHeader.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        value = mail.MailHeader.substr(start,
+                                       end == std::string::npos ? std::string::npos : end - start);
     }
     if (cOptie.empty()) return value;
     if (cOptie == "Name" && Contains(value, "\"")) return between(value, '"', '"');

@@ -1,19 +1,20 @@
 // Window pictures: a window captured into an image file.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/ui/message_hook.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/message_hook.h"
 
 namespace zorv {
 namespace {

@@ -19,7 +19,8 @@ public:
     /// CEmail::ClassInfo.
     virtual std::string classInfo(const CEmail& mail) = 0;
     /// CEmail::GetMailHeaderInfo.
-    virtual std::string headerInfo(const CEmail& mail, std::string_view header, std::string_view option) = 0;
+    virtual std::string headerInfo(const CEmail& mail, std::string_view header,
+                                   std::string_view option) = 0;
     /// CPop::GetMailHeaderOnly.
     virtual bool headerOnly(CPop& pop, int number) = 0;
     /// CPop::GetMailClean.

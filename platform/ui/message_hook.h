@@ -11,7 +11,8 @@ namespace zorv {
 
 /// Shows a message or a developer trace: `mode` holds the option words of the
 /// library's message function, `owner` is the window (the shell window when empty).
-using MessageHandler = void (*)(std::string_view mode, std::string_view text, const WindowPtr& owner);
+using MessageHandler = void (*)(std::string_view mode, std::string_view text,
+                                const WindowPtr& owner);
 
 /// Installs the library's message function; returns the one it replaces.
 /// Without one, a plain box goes through the UI service (a trace for "SU" modes).
