@@ -4,7 +4,7 @@
 
 #include "lib/general/file_ops.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {

@@ -9,6 +9,7 @@
 #include "platform/mail/mail_message.h"
 #include "platform/ui/ui_service.h"
 #include "platform/runtime/date.h"
+#include "support/cwd_guard.h"
 #include "support/zorv_test.h"
 #include "general/write_failure.h"
 
@@ -138,10 +139,10 @@ TEST(MailExport, FoldersGivenInDifferentWays) {
     EXPECT_TRUE(sample().ExportMail(eml.string() + "/"));
     EXPECT_TRUE(fs::exists(eml / "EML00002.TXT"));
 
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
-    EXPECT_TRUE(sample().ExportMail("."));
-    fs::current_path(before);
+    {
+        test::CwdGuard cwd(dir);
+        EXPECT_TRUE(sample().ExportMail("."));
+    }
     EXPECT_TRUE(fs::exists(dir / "EML00001.TXT"));
 
     test::ui().answerBox(IDOK);
