@@ -53,6 +53,8 @@ std::string registryValue(std::string_view path, std::string_view name) {
 }
 
 ULONG sendBySmtp(CEmail message) {
+    // The module keeps its own copy of the settings: read the file as it is now.
+    Settings::instance().reload();
     const std::string key = registryValue(kAccountManager, "Default Mail Account");
     if (AllTrim(key).empty()) return MAPI_E_LOGIN_FAILURE;
     const std::string path = std::string(kAccounts) + key;
