@@ -23,10 +23,6 @@ namespace zorv {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    return Upper(std::string(s));
-}
-
 // Tries again in short slices while the stopwatch shows at most 5 seconds;
 // windows keep painting, but user input waits until the wait is over.  The
 // last result.
@@ -59,10 +55,10 @@ bool waitFor(const std::function<DbfStatus()>& attempt, std::string_view waitTex
 }  // namespace
 
 int DbServer::VeldNr(std::string_view cName, std::string_view cType, int nLen) const {
-    const std::string name = upper(cName), type = upper(cType);
+    const std::string name = Upper(cName), type = Upper(cType);
     const auto& list = fields();
     for (size_t i = 0; i < list.size(); ++i) {
-        if (upper(list[i].name) == name && std::string(1, list[i].type) == type &&
+        if (Upper(list[i].name) == name && std::string(1, list[i].type) == type &&
             (nLen == 0 || list[i].length == nLen))
             return static_cast<int>(i) + 1;
     }

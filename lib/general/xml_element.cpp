@@ -1,7 +1,5 @@
 #include "lib/general/xml_element.h"
 
-#include <array>
-
 #include "lib/general/diagnostic_log.h"
 #include "lib/general/message.h"
 #include "lib/general/text_parts.h"
@@ -14,22 +12,12 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-char upperOf(char c)
-{
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int i = 0; i < 256; ++i) t[i] = Upper(Chr(i))[0];
-        return t;
-    }();
-    return table[static_cast<unsigned char>(c)];
-}
-
 // The text at 0-based `at`, upper-cased, equals `upperPattern` and is followed by a blank or ">".
 bool tagNameAt(const std::string& text, size_t at, std::string_view upperPattern)
 {
     if (at + upperPattern.size() >= text.size()) return false;
     for (size_t i = 0; i < upperPattern.size(); ++i)
-        if (upperOf(text[at + i]) != upperPattern[i]) return false;
+        if (upperChar(text[at + i]) != upperPattern[i]) return false;
     const char next = text[at + upperPattern.size()];
     return next == ' ' || next == '>';
 }
@@ -197,11 +185,7 @@ std::string XmlElement::Attribuut(std::string_view cNaam) const
 
 std::string XmlElement::XmlTrim(std::string_view cText)
 {
-    static constexpr std::string_view trimmed = "\t\f\r";
-    const size_t first = cText.find_first_not_of(trimmed);
-    if (first == std::string_view::npos) return {};
-    const size_t last = cText.find_last_not_of(trimmed);
-    return std::string(cText.substr(first, last - first + 1));
+    return std::string(trimView(cText, "\t\f\r"));
 }
 
 bool XmlElement::IsLeeg() const

@@ -2,26 +2,15 @@
 
 #include "lib/mail/recipient_pairs.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {
 
-std::string percentEncoded(std::string_view ansi, bool address) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : ansiToUtf8(ansi)) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~' || (address && c == '@');
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+// UTF-8 with every byte but the unreserved characters of a URI as %XX; an
+// address keeps its at sign.
+std::string uriEncoded(std::string_view ansi, bool address) {
+    return percentEncoded(ansiToUtf8(ansi), address ? "-._~@" : "-._~");
 }
 
 }  // namespace
@@ -32,11 +21,10 @@ std::string mailtoLink(const Value& aRecipients, std::string_view cSubject,
     bool first = true;
     for (const auto& pair : recipientPairs(aRecipients)) {
         if (!first) link += ";%20";
-        link += percentEncoded(pair.address, true);
+        link += uriEncoded(pair.address, true);
         first = false;
     }
-    return link + "?Subject=" + percentEncoded(cSubject, false) +
-           "&Body=" + percentEncoded(cText, false);
+    return link + "?Subject=" + uriEncoded(cSubject, false) + "&Body=" + uriEncoded(cText, false);
 }
 
 }  // namespace zorv

@@ -70,13 +70,6 @@ void appendFitted(std::string& line, std::string_view text, size_t width, bool w
     }
 }
 
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // `text` right-aligned in `width` (never cut).
 void alignRight(std::string& text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -84,7 +77,7 @@ void alignRight(std::string& text, size_t width) {
 
 // Whether the text is a plain decimal number ("-12.3400").
 bool isDecimalText(std::string_view t) {
-    t = trimmed(t);
+    t = trimView(t);
     if (!t.empty() && t.front() == '-') t.remove_prefix(1);
     if (t.empty()) return false;
     bool point = false;
@@ -106,7 +99,7 @@ std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c,
     if (v.isString()) {
         if (c.type == 'N' && isDecimalText(v.asString())) {
             // an exact decimal the source gives as text (currency)
-            scratch = trimmed(v.asString());
+            scratch = trimView(v.asString());
             alignRight(scratch, c.width);
             whole = true;
             return scratch;
@@ -361,7 +354,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
                 line->push_back('|');
             }
             if (csvOut || xmlOut) {
-                const std::string_view trimmedText = trimmed(text);
+                const std::string_view trimmedText = trimView(text);
                 if (csvOut) {
                     if (i) csvOut->push_back(',');
                     appendCsvCell(*csvOut, trimmedText);

@@ -17,8 +17,10 @@
 #include "platform/dbf/deleted_setting.h"
 #include "platform/os/file_handle.h"
 #include "platform/dbf/memo_file.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 
@@ -33,21 +35,6 @@ constexpr int64_t kAllRecords = int64_t(1) << 32;
 
 constexpr size_t kBlockBytes = 256 * 1024;
 constexpr char kEndMark = 0x1A;
-
-uint32_t le16(const unsigned char* p) {
-    return p[0] | p[1] << 8;
-}
-uint32_t le32(const unsigned char* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-void putLe32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-int64_t le64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-    return static_cast<int64_t>(v);
-}
 
 bool knownVersion(uint8_t v) {
     switch (v) {
@@ -72,12 +59,6 @@ bool knownVersion(uint8_t v) {
 
 bool isMemoType(char t) {
     return t == 'M' || t == 'G' || t == 'P';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
 }
 
 std::string hex2(unsigned v) {
@@ -213,9 +194,9 @@ DbfStatus DbfTable::Private::readHeader() {
     if (!knownVersion(version)) return fail("not a DBF table (first byte " + hex2(version) + ")");
     if (h[2] >= 1 && h[2] <= 12 && h[3] >= 1 && h[3] <= 31)
         updated = Date::fromYmd(1900 + h[1], h[2], h[3]);
-    count = le32(h + 4);
-    headerLen = le16(h + 8);
-    recLen = le16(h + 10);
+    count = readLe32(h + 4);
+    headerLen = readLe16(h + 8);
+    recLen = readLe16(h + 10);
     codeMark = h[29];
     cp = CodePage::fromMark(codeMark);
     if (headerLen < 32 + 32 + 1 || headerLen > size)
@@ -536,7 +517,7 @@ void DbfTable::Private::refreshCount() {
     if (mode == OpenMode::Exclusive) return;
     unsigned char p[4];
     if (file.readAt(4, p, 4) != 4) return;
-    const uint32_t n = le32(p);
+    const uint32_t n = readLe32(p);
     if (n != count && int64_t(headerLen) + int64_t(n) * recLen <= file.size()) {
         count = n;
         blockCount = 0;
@@ -600,7 +581,7 @@ DbfStatus DbfTable::Private::writeHeader(bool withCount) {
     h[1] = static_cast<unsigned char>(today.year() - 1900);
     h[2] = static_cast<unsigned char>(today.month());
     h[3] = static_cast<unsigned char>(today.day());
-    if (withCount) putLe32(h + 4, count);
+    if (withCount) writeLe32(h + 4, count);
     if (!file.writeAt(0, h, 8)) return fail("the header cannot be written: " + sysError());
     updated = today;
     headerDirty = false;
@@ -740,7 +721,7 @@ const DbfStatus& DbfTable::lastStatus() const {
 }
 
 int DbfTable::fieldPos(std::string_view name) const {
-    name = trimmed(name);
+    name = trimView(name, kBlankOrNul);
     for (size_t i = 0; i < d->fields.size(); ++i) {
         const std::string& f = d->fields[i].name;
         if (f.size() == name.size() &&
@@ -771,8 +752,8 @@ std::string_view DbfTable::rawField(int field) const {
 }
 
 uint32_t DbfTable::Private::memoBlock(std::string_view r) const {
-    if (r.size() == 4) return le32(reinterpret_cast<const unsigned char*>(r.data()));
-    std::string_view t = trimmed(r);
+    if (r.size() == 4) return readLe32(r.data());
+    std::string_view t = trimView(r, kBlankOrNul);
     uint32_t block = 0;
     auto res = std::from_chars(t.data(), t.data() + t.size(), block);
     if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return 0;
@@ -810,22 +791,22 @@ bool DbfTable::isBlank(int field) const {
         case 'P':
             return d->memoBlock(r) == 0;
         case 'T':
-            return le64(reinterpret_cast<const unsigned char*>(r.data())) == 0;
+            return readLe64(r.data()) == 0;
         case 'L':
             return r[0] == ' ' || r[0] == '?' || r[0] == '\0';
         case 'D': {
-            std::string_view t = trimmed(r);
+            std::string_view t = trimView(r, kBlankOrNul);
             return t.empty() || t == "00000000";
         }
         default:
-            return trimmed(r).empty();
+            return trimView(r, kBlankOrNul).empty();
     }
 }
 
 namespace {
 
 std::optional<Value> parseNumber(std::string_view t, int decimals) {
-    t = trimmed(t);
+    t = trimView(t, kBlankOrNul);
     if (t.empty()) return std::nullopt;
     if (t.front() == '+') t.remove_prefix(1);
     if (decimals == 0 && t.find_first_of(".eE") == std::string_view::npos) {
@@ -847,7 +828,7 @@ std::optional<Value> parseNumber(std::string_view t, int decimals) {
 
 // A day number of a T field; the empty date outside the years 1 to 9999.
 Date julianDate(const unsigned char* p) {
-    const auto j = static_cast<int32_t>(le32(p));
+    const auto j = static_cast<int32_t>(readLe32(p));
     return j >= 1721426 && j <= 5373484 ? Date::fromJulian(j) : Date();
 }
 
@@ -868,7 +849,7 @@ Value DbfTable::Private::decode(int field, bool blankAsNil) const {
             return blankAsNil ? Value() : Value(0);
         }
         case 'D': {
-            std::string_view t = trimmed(r);
+            std::string_view t = trimView(r, kBlankOrNul);
             Date dt = t.size() == 8 ? SToD(t) : Date();
             if (dt.isNull() && blankAsNil) return {};
             return dt;
@@ -889,9 +870,9 @@ Value DbfTable::Private::decode(int field, bool blankAsNil) const {
                     return blankAsNil ? Value() : Value(false);
             }
         case 'I':
-            return Value(static_cast<int32_t>(le32(u)));
+            return Value(static_cast<int32_t>(readLe32(u)));
         case 'Y':
-            return Value(double(le64(u)) / 10000.0);
+            return Value(double(static_cast<int64_t>(readLe64(u))) / 10000.0);
         case 'T': {
             Date dt = julianDate(u);
             if (dt.isNull() && blankAsNil) return {};
@@ -953,11 +934,11 @@ std::string DbfTable::originalText(int field) const {
         case 'F':
         case 'D':
         case 'L':
-            return std::string(isBlank(field) ? std::string_view() : trimmed(r));
+            return std::string(isBlank(field) ? std::string_view() : trimView(r, kBlankOrNul));
         case 'T': {
             Date dt = julianDate(u);
             if (dt.isNull()) return {};
-            uint32_t ms = le32(u + 4);
+            uint32_t ms = readLe32(u + 4);
             std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02u:%02u:%02u", dt.year(), dt.month(),
                           dt.day(), ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
             return buf;
@@ -1053,7 +1034,7 @@ DbfStatus DbfTable::fieldPut(int field, const Value& v) {
                 s = d->memo.append(d->cp.fromAnsi(v.asString()), block);
                 if (!s) return d->set(s);
                 if (l->length == 4) {
-                    putLe32(reinterpret_cast<unsigned char*>(out.data()), block);
+                    writeLe32(out.data(), block);
                 } else {
                     std::string digits = std::to_string(block);
                     out.replace(out.size() - digits.size(), digits.size(), digits);

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/byte_order.h"
+
 namespace zorv {
 
 namespace {
@@ -14,19 +16,6 @@ constexpr uint32_t kHeaderBytes = 512;
 // Lock byte that serialises appends of several openers; far beyond the data.
 constexpr int64_t kAppendLockByte = int64_t(1) << 40;
 
-uint32_t le32(const unsigned char* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t be32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-void putLe32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void putBe32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
-}
-
 }  // namespace
 
 DbfStatus MemoFile::create(const std::string& path) {
@@ -34,7 +23,7 @@ DbfStatus MemoFile::create(const std::string& path) {
     if (!f.create(path, true))
         return DbfStatus::failure("Cannot create memo file " + path + ": " + std::strerror(errno));
     unsigned char header[kHeaderBytes] = {};
-    putLe32(header, 1);
+    writeLe32(header, 1);
     header[16] = 0x03;
     if (!f.writeAt(0, header, sizeof header))
         return DbfStatus::failure("Cannot write memo file " + path + ": " + std::strerror(errno));
@@ -57,10 +46,10 @@ DbfStatus MemoFile::open(const std::string& path, Kind kind, bool writable) {
     }
     blockSize_ = 512;
     if (kind == Kind::Dbt4) {
-        uint32_t bs = header[20] | header[21] << 8;
+        uint32_t bs = readLe16(header + 20);
         if (bs != 0) blockSize_ = bs;
     } else if (kind == Kind::Fpt) {
-        blockSize_ = header[6] << 8 | header[7];
+        blockSize_ = readBe16(header + 6);
         if (blockSize_ == 0) blockSize_ = 64;
     }
     if (blockSize_ < 32) {
@@ -85,9 +74,9 @@ DbfStatus MemoFile::read(uint32_t block, std::string& text) {
         int64_t len = -1;
         int64_t start = pos + 8;
         if (kind_ == Kind::Fpt)
-            len = be32(head + 4);
+            len = readBe32(head + 4);
         else if (head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00)
-            len = int64_t(le32(head + 4)) - 8;
+            len = int64_t(readLe32(head + 4)) - 8;
         if (len >= 0) {
             if (start + len > size)
                 return fail("memo length " + std::to_string(len) + " of block " +
@@ -122,15 +111,15 @@ bool MemoFile::lockHeader() const {
 uint32_t MemoFile::readNextFree() const {
     unsigned char p[4] = {};
     if (file_.readAt(0, p, 4) != 4) return 0;
-    return kind_ == Kind::Fpt ? be32(p) : le32(p);
+    return kind_ == Kind::Fpt ? readBe32(p) : readLe32(p);
 }
 
 bool MemoFile::writeNextFree(uint32_t next) const {
     unsigned char p[4];
     if (kind_ == Kind::Fpt)
-        putBe32(p, next);
+        writeBe32(p, next);
     else
-        putLe32(p, next);
+        writeLe32(p, next);
     return file_.writeAt(0, p, 4);
 }
 
@@ -144,13 +133,13 @@ DbfStatus MemoFile::append(std::string_view text, uint32_t& block) {
     } else {
         unsigned char head[8];
         if (kind_ == Kind::Fpt) {
-            putBe32(head, 1);
-            putBe32(head + 4, static_cast<uint32_t>(text.size()));
+            writeBe32(head, 1);
+            writeBe32(head + 4, static_cast<uint32_t>(text.size()));
         } else {
             head[0] = head[1] = 0xFF;
             head[2] = 0x08;
             head[3] = 0x00;
-            putLe32(head + 4, static_cast<uint32_t>(text.size() + 8));
+            writeLe32(head + 4, static_cast<uint32_t>(text.size() + 8));
         }
         data.assign(reinterpret_cast<char*>(head), 8);
         data.append(text);

@@ -12,6 +12,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {
@@ -120,18 +121,7 @@ std::string fileNameParameter(const std::string& ansiName) {
     for (char c : name)
         if (c == '"' || c == '\\') plain = false;
     if (plain) return "filename=\"" + name + "\"";
-    std::string out = "filename*=UTF-8''";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : ansiToUtf8(name)) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return "filename*=UTF-8''" + percentEncoded(ansiToUtf8(name), ".-_");
 }
 
 std::string textPart(std::string_view subtype, std::string_view ansi) {

@@ -8,25 +8,20 @@
 
 #include "platform/mail/pop_connection.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
 namespace {
 
 constexpr size_t kStatusLimit = 64 * 1024;
+constexpr std::string_view kLineBlanks = " \t\r\n";
 
 struct ServerAddress {
     std::string host;
     int port = 110;
     bool tls = false;
 };
-
-std::string trimmed(std::string_view text, const char* blanks = " \t\r\n") {
-    const size_t b = text.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    const size_t e = text.find_last_not_of(blanks);
-    return std::string(text.substr(b, e + 1 - b));
-}
 
 // The whole number at the start of `text` (after blanks), where it ends in
 // `rest`; false when there is none or it is above the 32-bit range.
@@ -44,20 +39,13 @@ bool leadingNumber(std::string_view text, int& value, std::string_view& rest) {
     return true;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // "host", "host:port", "[v6]:port", "pop3://host[:port]" or "pop3s://host[:port]".
 bool parseServer(std::string_view text, ServerAddress& out, std::string& why) {
-    std::string rest = trimmed(text, " \t\r\n/");
+    std::string rest(trimView(text, " \t\r\n/"));
     out = {};
     const size_t scheme = rest.find("://");
     if (scheme != std::string::npos) {
-        const std::string name = upper(rest.substr(0, scheme));
+        const std::string name = Upper(rest.substr(0, scheme));
         if (name == "POP3S") {
             out.tls = true;
             out.port = 995;
@@ -112,7 +100,7 @@ bool parseServer(std::string_view text, ServerAddress& out, std::string& why) {
 }
 
 bool settingOn(std::string_view key) {
-    const std::string v = upper(Settings::instance().value("Mail", key));
+    const std::string v = Upper(Settings::instance().value("Mail", key));
     return v == "1" || v == "TRUE" || v == "YES";
 }
 
@@ -248,7 +236,7 @@ bool CPop::SendRemote(std::string_view command) {
     if (holdsLineBreak(command)) return fail("a POP3 command cannot hold a line break");
     if (!finishAnswer()) return false;
     const size_t blank = command.find(' ');
-    const std::string verb = upper(command.substr(0, blank));
+    const std::string verb = Upper(command.substr(0, blank));
     const bool hasArgument = blank != std::string_view::npos &&
                              command.find_first_not_of(' ', blank) != std::string_view::npos;
     linesFollow_ = verb == "TOP" || verb == "RETR" || verb == "CAPA" ||
@@ -322,7 +310,7 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
                 size_t end = lines.find("\r\n", at);
                 if (end == std::string::npos) end = lines.size();
                 const std::string cap =
-                    upper(trimmed(std::string_view(lines).substr(at, end - at)));
+                    Upper(trimView(std::string_view(lines).substr(at, end - at), kLineBlanks));
                 if (cap == "STLS" || cap.rfind("STLS ", 0) == 0) stls = true;
                 at = end + 2;
             }
@@ -408,12 +396,12 @@ bool CPop::loadUids() {
         if (end == std::string::npos) end = lines.size();
         const std::string line = lines.substr(at, end - at);
         at = end + 2;
-        if (trimmed(line).empty()) continue;
+        if (trimView(line, kLineBlanks).empty()) continue;
         int number = 0;
         std::string_view rest;
         const bool numbered =
             leadingNumber(line, number, rest) && number > 0 && !rest.empty() && rest[0] == ' ';
-        const std::string uid = numbered ? trimmed(rest) : std::string();
+        const std::string uid = numbered ? std::string(trimView(rest, kLineBlanks)) : std::string();
         if (uid.empty() || !uids_.emplace(number, uid).second) {
             uids_.clear();
             return protocolError("the POP3 server's UIDL answer is not understood: " + line);

@@ -18,12 +18,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/runtime/clock.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Blocks SIGPIPE in this thread while a write runs, so that a peer that went
 // away gives EPIPE instead of ending the process; a signal raised by the
@@ -129,11 +128,11 @@ bool PopConnection::sslFail(const char* what, int ret) {
 }
 
 bool PopConnection::waitFor(Wait what) {
-    const auto deadline = Clock::now() + timeout_;
+    const auto deadline = steadyNow() + timeout_;
     pollfd p{fd_, static_cast<short>(what == Wait::Read ? POLLIN : POLLOUT), 0};
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyNow());
         if (left.count() <= 0) {
             const double seconds = static_cast<double>(timeout_.count()) / 1000.0;
             char text[96];

@@ -1,10 +1,8 @@
 #include "platform/runtime/text.h"
 
 namespace zorv {
-namespace {
 
-char upperChar(char c)
-{
+char upperChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
     // Windows-1252 accented letters: 0xE0-0xFE (not 0xF7) map 32 down; š, œ, ž, ÿ.
@@ -16,8 +14,9 @@ char upperChar(char c)
     return c;
 }
 
-char lowerChar(char c)
-{
+namespace {
+
+char lowerChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
@@ -30,22 +29,19 @@ char lowerChar(char c)
 
 }  // namespace
 
-size_t At(std::string_view what, std::string_view s)
-{
+size_t At(std::string_view what, std::string_view s) {
     if (what.empty()) return 0;
     const size_t p = s.find(what);
     return p == std::string_view::npos ? 0 : p + 1;
 }
 
-size_t RAt(std::string_view what, std::string_view s)
-{
+size_t RAt(std::string_view what, std::string_view s) {
     if (what.empty()) return 0;
     const size_t p = s.rfind(what);
     return p == std::string_view::npos ? 0 : p + 1;
 }
 
-std::string SubStr(std::string_view s, long long start, long long count)
-{
+std::string SubStr(std::string_view s, long long start, long long count) {
     const long long n = static_cast<long long>(s.size());
     if (start < 0) start = n + start + 1;  // the runtime counts a negative start from the end
     if (start < 1) start = 1;
@@ -55,51 +51,57 @@ std::string SubStr(std::string_view s, long long start, long long count)
     return std::string(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
 }
 
-std::string Left(std::string_view s, long long count)
-{
+std::string Left(std::string_view s, long long count) {
     if (count <= 0) return {};
     return std::string(s.substr(0, static_cast<size_t>(count)));
 }
 
-std::string Right(std::string_view s, long long count)
-{
+std::string Right(std::string_view s, long long count) {
     if (count <= 0) return {};
     if (static_cast<size_t>(count) >= s.size()) return std::string(s);
     return std::string(s.substr(s.size() - static_cast<size_t>(count)));
 }
 
-std::string Upper(std::string_view s)
-{
+std::string Upper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = upperChar(c);
     return r;
 }
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = lowerChar(c);
     return r;
 }
 
-std::string Trim(std::string_view s)
-{
+std::string Trim(std::string_view s) {
     size_t e = s.size();
     while (e > 0 && s[e - 1] == ' ') --e;
     return std::string(s.substr(0, e));
 }
 
-std::string LTrim(std::string_view s)
-{
+std::string LTrim(std::string_view s) {
     size_t b = 0;
     while (b < s.size() && s[b] == ' ') ++b;
     return std::string(s.substr(b));
 }
 
-std::string AllTrim(std::string_view s) { return LTrim(Trim(s)); }
+std::string AllTrim(std::string_view s) {
+    return LTrim(Trim(s));
+}
 
-std::string Replicate(std::string_view s, long long times)
-{
+std::string_view trimView(std::string_view s, std::string_view chars) {
+    const size_t first = s.find_first_not_of(chars);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(chars) - first + 1);
+}
+
+std::string_view trimRightView(std::string_view s, std::string_view chars) {
+    const size_t last = s.find_last_not_of(chars);
+    return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
+std::string Replicate(std::string_view s, long long times) {
     std::string r;
     if (times <= 0) return r;
     r.reserve(s.size() * static_cast<size_t>(times));
@@ -107,8 +109,7 @@ std::string Replicate(std::string_view s, long long times)
     return r;
 }
 
-std::string StrTran(std::string_view s, std::string_view what, std::string_view with)
-{
+std::string StrTran(std::string_view s, std::string_view what, std::string_view with) {
     if (what.empty()) return std::string(s);
     std::string r;
     r.reserve(s.size());
@@ -122,6 +123,23 @@ std::string StrTran(std::string_view s, std::string_view what, std::string_view 
     }
     r.append(s.substr(pos));
     return r;
+}
+
+std::string percentEncoded(std::string_view bytes, std::string_view keep) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsAlpha(ch) || IsDigit(ch) || keep.find(ch) != std::string_view::npos) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace zorv

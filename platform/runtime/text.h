@@ -11,7 +11,9 @@
 namespace zorv {
 
 /// Length in bytes.
-inline size_t Len(std::string_view s) { return s.size(); }
+inline size_t Len(std::string_view s) {
+    return s.size();
+}
 /// Position (from 1) of the first occurrence of `what` in `s`; 0 when absent or `what` is empty.
 size_t At(std::string_view what, std::string_view s);
 /// Position (from 1) of the last occurrence of `what` in `s`; 0 when absent or `what` is empty.
@@ -25,24 +27,52 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 /// Without trailing blanks.
 std::string Trim(std::string_view s);
-inline std::string RTrim(std::string_view s) { return Trim(s); }
+inline std::string RTrim(std::string_view s) {
+    return Trim(s);
+}
 /// Without leading blanks.
 std::string LTrim(std::string_view s);
 /// Without leading and trailing blanks.
 ZORV_ALG_EXPORT std::string AllTrim(std::string_view s);
+/// `s` without the leading and trailing characters that are in `chars`.
+std::string_view trimView(std::string_view s, std::string_view chars = " ");
+/// `s` without the trailing characters that are in `chars`.
+std::string_view trimRightView(std::string_view s, std::string_view chars = " ");
+/// Blanks and the NUL bytes that pad fixed-width fields.
+inline constexpr std::string_view kBlankOrNul{" \0", 2};
+/// One character in upper case, as Upper() does it.
+char upperChar(char c);
 std::string Replicate(std::string_view s, long long times);
-inline std::string Space(long long n) { return Replicate(" ", n); }
+inline std::string Space(long long n) {
+    return Replicate(" ", n);
+}
 /// Every occurrence of `what` replaced by `with`.
 std::string StrTran(std::string_view s, std::string_view what, std::string_view with = {});
 /// `s` contains `what` (the runtime's `$` operator).
-inline bool Contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
-inline bool StartsWith(std::string_view s, std::string_view what) { return s.substr(0, what.size()) == what; }
+inline bool Contains(std::string_view s, std::string_view what) {
+    return s.find(what) != std::string_view::npos;
+}
+inline bool StartsWith(std::string_view s, std::string_view what) {
+    return s.substr(0, what.size()) == what;
+}
 /// The character with this code (0 to 255) as a one-byte text.
-inline std::string Chr(int code) { return std::string(1, static_cast<char>(code)); }
+inline std::string Chr(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 /// The code (0 to 255) of the first character; 0 for the empty text.
-inline int Asc(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline int Asc(std::string_view s) {
+    return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// Every byte of `bytes` as "%XX" (upper-case hexadecimal), except the ASCII
+/// letters and digits and the characters in `keep`.
+std::string percentEncoded(std::string_view bytes, std::string_view keep);
 
 /// CR LF.
 inline constexpr std::string_view CRLF = "\r\n";

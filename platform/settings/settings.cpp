@@ -26,13 +26,7 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-std::string trimWhite(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
+constexpr std::string_view kIniBlanks = " \t\r";
 
 }  // namespace
 
@@ -77,20 +71,23 @@ std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::s
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        const std::string line = trimWhite(std::string_view(text).substr(pos, end - pos));
+        const std::string line(trimView(std::string_view(text).substr(pos, end - pos), kIniBlanks));
         pos = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             const size_t close = line.find(']');
-            section = Upper(trimWhite(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            section =
+                Upper(trimView(std::string_view(line).substr(
+                                   1, close == std::string::npos ? std::string::npos : close - 1),
+                               kIniBlanks));
             continue;
         }
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string value = trimWhite(std::string_view(line).substr(eq + 1));
+        std::string value(trimView(std::string_view(line).substr(eq + 1), kIniBlanks));
         // A value in double quotes keeps its outer blanks.
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        out[section][Upper(trimWhite(std::string_view(line).substr(0, eq)))] = value;
+        out[section][Upper(trimView(std::string_view(line).substr(0, eq), kIniBlanks))] = value;
     }
     return out;
 }

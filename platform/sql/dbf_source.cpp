@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "platform/dbf/dbf_table.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 #include "platform/sql/source_values.h"
 
 namespace zorv::sql {
@@ -66,27 +68,6 @@ bool numberCell(std::string_view raw, Cell& cell) {
         return true;
     }
     return false;
-}
-
-// Trailing blanks and NUL padding go.
-std::string_view trimRight(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-    return s.substr(0, n);
-}
-
-int64_t littleEndian64(std::string_view raw) {
-    uint64_t v = 0;
-    for (size_t i = raw.size() < 8 ? raw.size() : 8; i-- > 0;)
-        v = v << 8 | static_cast<unsigned char>(raw[i]);
-    return static_cast<int64_t>(v);
-}
-
-int32_t littleEndian32(std::string_view raw) {
-    uint32_t v = 0;
-    for (size_t i = raw.size() < 4 ? raw.size() : 4; i-- > 0;)
-        v = v << 8 | static_cast<unsigned char>(raw[i]);
-    return static_cast<int32_t>(v);
 }
 
 // A currency value (ten-thousandths) as exact decimal text.
@@ -157,11 +138,11 @@ public:
         std::string& text = texts_[field];
         switch (types_[field]) {
             case 'C': {
-                const std::string_view raw = trimRight(table_->rawField(n));
+                const std::string_view raw = trimRightView(table_->rawField(n), kBlankOrNul);
                 if (ansi_) return Cell::ansiText(raw);  // the record's own bytes
                 if (isAscii(raw)) return Cell::utf8(raw);
                 text = table_->originalText(n);
-                return Cell::utf8(trimRight(text));
+                return Cell::utf8(trimRightView(text, kBlankOrNul));
             }
             case 'M':
                 if (table_->isBlank(n)) return Cell::null();
@@ -169,11 +150,12 @@ public:
                 return Cell::utf8(text);
             case 'T': {
                 const std::string_view raw = table_->rawField(n);
-                const int32_t julian = littleEndian32(raw);
+                if (raw.size() < 8) return Cell::null();
+                const auto julian = static_cast<int32_t>(readLe32(raw.data()));
                 const Date day =
                     julian >= 1721426 && julian <= 5373484 ? Date::fromJulian(julian) : Date();
-                if (day.isNull() || raw.size() < 8) return Cell::null();
-                const int32_t ms = littleEndian32(raw.substr(4));
+                if (day.isNull()) return Cell::null();
+                const auto ms = static_cast<int32_t>(readLe32(raw.data() + 4));
                 const int seconds = ms > 0 && ms < 86400000 ? ms / 1000 : 0;
                 if (seconds == 0) return Cell::date(day.year(), day.month(), day.day());
                 return Cell::dateTime(day.year(), day.month(), day.day(), seconds);
@@ -181,7 +163,7 @@ public:
             case 'Y': {
                 const std::string_view raw = table_->rawField(n);
                 if (raw.size() != 8) break;
-                text = currencyText(littleEndian64(raw));
+                text = currencyText(static_cast<int64_t>(readLe64(raw.data())));
                 return Cell::utf8(text);
             }
             case 'D': {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/runtime/byte_order.h"
+
 namespace zorv::sql {
 
 namespace {
@@ -56,12 +58,11 @@ struct Damaged : std::runtime_error {
 };
 
 uint16_t u16(const char* p) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1])
-                                                                        << 8);
+    return readLe16(p);
 }
 
 uint32_t u32(const char* p) {
-    return static_cast<uint32_t>(u16(p)) | static_cast<uint32_t>(u16(p + 2)) << 16;
+    return readLe32(p);
 }
 
 double f64(const char* p) {

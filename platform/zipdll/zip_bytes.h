@@ -7,28 +7,28 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/runtime/byte_order.h"
+
 namespace zorv::zipdll {
 
 inline uint16_t readU16(std::span<const uint8_t> b, size_t at) {
     if (at > b.size() || b.size() - at < 2) return 0;
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+    return readLe16(b.data() + at);
 }
 
 inline uint32_t readU32(std::span<const uint8_t> b, size_t at) {
     if (at > b.size() || b.size() - at < 4) return 0;
-    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-           uint32_t{b[at + 3]} << 24;
+    return readLe32(b.data() + at);
 }
 
 inline void writeU16(std::span<uint8_t> b, size_t at, uint16_t v) {
     if (at > b.size() || b.size() - at < 2) return;
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    writeLe16(b.data() + at, v);
 }
 
 inline void writeU32(std::span<uint8_t> b, size_t at, uint32_t v) {
     if (at > b.size() || b.size() - at < 4) return;
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    writeLe32(b.data() + at, v);
 }
 
 }  // namespace zorv::zipdll

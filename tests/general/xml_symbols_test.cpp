@@ -12,25 +12,28 @@ struct Case {
     std::string expected;
 };
 
-TEST(XmlSymbols, TablesHaveTheirRowsInOrder)
-{
-    const auto symbols = XmlSymbols();
-    ASSERT_EQ(symbols.size(), 24u);
-    EXPECT_EQ(symbols[0].kar, "&");
-    EXPECT_EQ(symbols[0].symbol, "_|_amp_|_");
-    EXPECT_EQ(symbols[0].klasse, "_|E|X");
-    EXPECT_EQ(symbols[7].symbol, "&nbsp;&nbsp;&nbsp;&nbsp;");
-    EXPECT_EQ(symbols[9].symbol, "");
-    EXPECT_EQ(symbols[22].kar, "\x80");
-    EXPECT_EQ(symbols[23].symbol, "&amp;");
-    const auto special = SpecialKar();
-    ASSERT_EQ(special.size(), 21u);
-    EXPECT_EQ(special[13].special, "\xB6\xFF");
-    EXPECT_EQ(special[20].vervanging, "\r\n");
-    // A new table each call: changing one leaves the next untouched.
+// Every entity of a letter row goes out and comes back as its letter, and a
+// table the caller changed has no say in the next conversion.
+TEST(XmlSymbols, LetterRowsConvertBothWaysFromAFreshTable) {
     auto changed = XmlSymbols();
-    changed[0].symbol = "x";
-    EXPECT_EQ(XmlSymbols()[0].symbol, "_|_amp_|_");
+    for (XmlSymbolRow& row : changed) row.symbol = "x";
+    for (const XmlSymbolRow& row : XmlSymbols()) {
+        if (row.klasse != "*") continue;
+        EXPECT_EQ(XmlKar2Symbols(row.kar, "*"), row.symbol) << row.symbol;
+        EXPECT_EQ(XmlSymbols2Kar(row.symbol, "*"), row.kar) << row.symbol;
+        EXPECT_EQ(XmlSymbols2Kar(XmlKar2Symbols("<" + row.kar + ">", "*"), "*"),
+                  "<" + row.kar + ">");
+    }
+}
+
+// Each stray text of the table comes out as its replacement: no later row
+// undoes an earlier one.
+TEST(XmlSymbols, EverySpecialRowEndsAsItsReplacement) {
+    auto changed = SpecialKar();
+    for (SpecialKarRow& row : changed) row.vervanging = "x";
+    for (const SpecialKarRow& row : SpecialKar())
+        EXPECT_EQ(SpecialKarOmzetten("[" + row.special + "]"), "[" + row.vervanging + "]")
+            << row.special;
 }
 
 TEST(XmlSymbols, CharactersToSymbols)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail_test_support.h"
+#include "platform/runtime/clock.h"
 #include "pop_script_server.h"
 #include "pop_test_server.h"
 
@@ -83,10 +84,6 @@ const std::string kGreeting = "+OK ready\r\n";
 
 void settings(const std::string& lines = {}) {
     writeSettings("[Mail]\nPopTimeout=10\n" + lines);
-}
-
-bool elapsedBelow(std::chrono::steady_clock::time_point start, int seconds) {
-    return std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds);
 }
 
 // ---- a real server -------------------------------------------------------
@@ -417,6 +414,14 @@ TEST_F(PopClientScript, MailTextIsDotUnstuffedWithCrLfLineEnds) {
 
 TEST_F(PopClientScript, ASilentServerGivesFalseWithinTheTimeout) {
     writeSettings("[Mail]\nPopAllowPlain=1\nPopTimeout=1\n");
+    // Each reading of the clock moves it on by one poll slice, so the wait
+    // ends after the slices that make up the timeout, however fast they pass.
+    SteadyClock::time_point now{};
+    int readings = 0;
+    setSteadyClock([&] {
+        ++readings;
+        return now += std::chrono::milliseconds(100);
+    });
     auto fetch = [](std::string answer) {
         std::vector<Step> steps = PopScriptServer::logon();
         steps.push_back({"UIDL", "+OK\r\n1 a\r\n.\r\n"});
@@ -441,17 +446,20 @@ TEST_F(PopClientScript, ASilentServerGivesFalseWithinTheTimeout) {
     for (const Case& c : cases) {
         PopScriptServer server(c.greeting, c.steps);
         CPop pop(server.host());
-        const auto start = std::chrono::steady_clock::now();
+        readings = 0;
         const bool ok = pop.Logon("u", "p");
         EXPECT_EQ(ok, c.logonOk) << c.what << ": " << pop.lastError();
         if (ok) {
             EXPECT_FALSE(pop.GetMail(1)) << c.what;
         }
-        EXPECT_TRUE(elapsedBelow(start, 8)) << c.what;
+        EXPECT_GE(readings, 10) << c.what << ": the wait is measured on the clock";
         EXPECT_NE(pop.lastError().find("did not answer"), std::string::npos)
+            << c.what << ": " << pop.lastError();
+        EXPECT_NE(pop.lastError().find("within 1 seconds"), std::string::npos)
             << c.what << ": " << pop.lastError();
         EXPECT_FALSE(pop.connected()) << c.what;
     }
+    setSteadyClock({});
 }
 
 TEST_F(PopClientScript, ADroppedConnectionGivesFalseEverywhere) {

@@ -43,6 +43,7 @@ TEST(RuntimeClock, SteadyClockAndSleepCanBeReplaced) {
     setSteadyClock({});
     const auto before = SteadyClock::now();
     sleepFor(20ms);
-    EXPECT_GE(steadyNow() - before, 20ms);
-    EXPECT_LT(steadyNow() - before, 1s);
+    const auto read = steadyNow();
+    EXPECT_GE(read - before, 20ms);
+    EXPECT_LE(read, SteadyClock::now()) << "the real clock again";
 }

@@ -4,8 +4,7 @@
 
 using namespace zorv;
 
-TEST(RuntimeText, PositionsCountFromOne)
-{
+TEST(RuntimeText, PositionsCountFromOne) {
     EXPECT_EQ(At("C", "ABC"), 3u);
     EXPECT_EQ(At("X", "ABC"), 0u);
     EXPECT_EQ(At("", "ABC"), 0u);
@@ -22,27 +21,73 @@ TEST(RuntimeText, PositionsCountFromOne)
     EXPECT_EQ(Right("ABC", 0), "");
 }
 
-TEST(RuntimeText, TrimsOnlyBlanks)
-{
+TEST(RuntimeText, TrimsOnlyBlanks) {
     EXPECT_EQ(Trim("  a b  "), "  a b");
     EXPECT_EQ(LTrim("  a b  "), "a b  ");
     EXPECT_EQ(AllTrim("  a b  "), "a b");
     EXPECT_EQ(AllTrim("\ta\t"), "\ta\t");
 }
 
-TEST(RuntimeText, CaseCoversWindows1252Letters)
-{
+TEST(RuntimeText, CaseCoversWindows1252Letters) {
     EXPECT_EQ(Upper("abc\xE9\xFF\x9A"), "ABC\xC9\x9F\x8A");
     EXPECT_EQ(Lower("ABC\xC9\x9F\x8A"), "abc\xE9\xFF\x9A");
     EXPECT_EQ(Upper("\xF7\xDF"), "\xF7\xDF");  // division sign and sharp s stay
 }
 
-TEST(RuntimeText, ReplacesAndRepeats)
-{
+TEST(RuntimeText, ReplacesAndRepeats) {
     EXPECT_EQ(StrTran("a<.>b<.>", "<.>", "\r\n"), "a\r\nb\r\n");
     EXPECT_EQ(StrTran("aaa", "aa", "b"), "ba");
     EXPECT_EQ(StrTran("abc", "", "x"), "abc");
     EXPECT_EQ(Replicate("ab", 3), "ababab");
     EXPECT_EQ(Replicate("ab", -1), "");
     EXPECT_EQ(Space(3), "   ");
+}
+
+TEST(RuntimeText, TrimViewsDropOnlyTheCharactersAsked) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* what;
+        std::string_view text, chars, both, right;
+    };
+    const Case cases[] = {
+        {"blanks", "  a b  ", " ", "a b", "  a b"},
+        {"tabs stay by default", "\ta \t", " ", "\ta \t", "\ta \t"},
+        {"only blanks", "   ", " ", "", ""},
+        {"empty", "", " ", "", ""},
+        {"padding of a field", "\0 ab\0 \0"sv, kBlankOrNul, "ab", "\0 ab"sv},
+        {"NUL inside stays", "a\0b\0"sv, kBlankOrNul, "a\0b"sv, "a\0b"sv},
+        {"line blanks", "\r\n +OK \t\r\n", " \t\r\n", "+OK", "\r\n +OK"},
+        {"nothing to drop", "x", " ", "x", "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trimView(c.text, c.chars), c.both) << c.what;
+        EXPECT_EQ(trimRightView(c.text, c.chars), c.right) << c.what;
+    }
+}
+
+TEST(RuntimeText, UpperCharAgreesWithUpperForEveryByte) {
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i);
+        EXPECT_EQ(upperChar(c), Upper(std::string(1, c))[0]) << i;
+    }
+    EXPECT_EQ(upperChar('\xE9'), '\xC9');
+    EXPECT_EQ(upperChar('\xF7'), '\xF7');
+}
+
+TEST(RuntimeText, PercentEncodingKeepsLettersDigitsAndTheGivenMarks) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes, keep, expected;
+    };
+    const Case cases[] = {
+        {"Az09", "", "Az09"},
+        {"a b&c=d", "", "a%20b%26c%3Dd"},
+        {"a.b-c_d~e@f", "-._~", "a.b-c_d~e%40f"},
+        {"a.b-c_d~e@f", "-._~@", "a.b-c_d~e@f"},
+        {"caf\xC3\xA9", ".-_", "caf%C3%A9"},  // bytes above 0x7F never pass as letters
+        {"\xE9\xFF", "", "%E9%FF"},
+        {"%\0\x7F"sv, "", "%25%00%7F"},
+        {"", "-", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(percentEncoded(c.bytes, c.keep), c.expected) << c.bytes;
 }
