@@ -207,8 +207,8 @@ bool KivZipFile::Delete() {
             zipdll::ZipCmd record;
             SetZipParams(record, FileName());
             record.deleteEntries = 1;
-            record.add = record.junkDirNames = record.move = record.freshen = record.update = record.recurse =
-                record.encrypt = 0;
+            record.add = record.junkDirNames = record.move = record.freshen = record.update =
+                record.recurse = record.encrypt = 0;
             record.word212 = 7;
             if (!tempDir_.empty()) record.tempDir = tempDir_;
             record.files = namesOf(*filesArg_);
@@ -246,11 +246,13 @@ int32_t KivZipFile::RWCentralDir(KivFileBin& out, uint8_t* endRecord, int32_t sh
             if (out.CopyFrom(in, restLen) != restLen) raise(11042);
         }
         const uint32_t before = in.Tell();
-        if (in.Seek(static_cast<int32_t>(zipdll::kEndRecordSize), 1) != before + zipdll::kEndRecordSize ||
+        if (in.Seek(static_cast<int32_t>(zipdll::kEndRecordSize), 1) !=
+                before + zipdll::kEndRecordSize ||
             in.Error())
             raise(11043);
         set32(endRecord + 16, get32(endRecord + 16) + static_cast<uint32_t>(shift));
-        if (out.WriteBlock(endRecord, zipdll::kEndRecordSize) != zipdll::kEndRecordSize) raise(11030);
+        if (out.WriteBlock(endRecord, zipdll::kEndRecordSize) != zipdll::kEndRecordSize)
+            raise(11030);
         const uint32_t comment = uint32_t{endRecord[20]} | uint32_t{endRecord[21]} << 8;
         if (out.CopyFrom(in, comment) != comment) raise(11044);
     } catch (const KivZipFileError&) {

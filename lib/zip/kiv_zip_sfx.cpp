@@ -2,13 +2,13 @@
 // with its offsets moved; and the way back.  A conversion writes a temporary
 // file beside its target and puts it in place only when its size checks out.
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QString>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
 #include <array>
 
 #include "lib/zip/kiv_paths.h"
@@ -71,7 +71,8 @@ bool KivZipFile::SearchSFX() {
         if (!dir.empty()) places.push_back(KivConcatDir(dir, "ZIPSFX.BIN"));
     // the program's folder, never the current directory
     if (QCoreApplication::instance())
-        places.push_back(KivConcatDir(QCoreApplication::applicationDirPath().toStdString(), "ZIPSFX.BIN"));
+        places.push_back(
+            KivConcatDir(QCoreApplication::applicationDirPath().toStdString(), "ZIPSFX.BIN"));
     for (const auto& p : places)
         if (fileExists(p)) {
             sfxFullPath_ = p;
@@ -90,7 +91,8 @@ Value KivZipFile::Convert2SFX() {
     const size_t total = SFXOptions.Caption().size() + SFXOptions.DefaultDir().size() +
                          SFXOptions.CommandLine().size();
     if (total >= 249) {
-        ShowZipMessage(10801, "\r\nSFXCaption + SFXDefaultDir + SFXCommandLine = " + std::to_string(total));
+        ShowZipMessage(
+            10801, "\r\nSFXCaption + SFXDefaultDir + SFXCommandLine = " + std::to_string(total));
         return Value(-9);
     }
     if (!SearchSFX()) {
@@ -105,7 +107,8 @@ Value KivZipFile::Convert2SFX() {
     header[4] = static_cast<uint8_t>(SFXOptions.Caption().size());
     header[5] = static_cast<uint8_t>(SFXOptions.DefaultDir().size());
     header[6] = static_cast<uint8_t>(SFXOptions.CommandLine().size());
-    const std::string texts = SFXOptions.Caption() + SFXOptions.DefaultDir() + SFXOptions.CommandLine();
+    const std::string texts =
+        SFXOptions.Caption() + SFXOptions.DefaultDir() + SFXOptions.CommandLine();
     std::copy(texts.begin(), texts.end(), header.begin() + 7);
 
     std::string target = archive;
