@@ -115,6 +115,13 @@ void frmZorvBijwerken::startCountdown() {
     if (ftAktie_) ftAktie_->TextValue(std::to_string(nAftellen_));
 }
 
+void frmZorvBijwerken::setTick(std::chrono::milliseconds tick) {
+    tick_ = tick;
+    if (!counting_) return;
+    RegisterTimer(0);
+    tickTimer_.start(tick);
+}
+
 void frmZorvBijwerken::PostInit() {
     ZORV_ROUTINE("FRMZORVBIJWERKEN:POSTINIT");
     std::string cmd = commandLine_;

@@ -49,8 +49,9 @@ public:
     /// Whether the update was refused or failed (then nothing is started).
     bool updateFailed() const { return updateFailed_; }
 
-    /// The length of one countdown step (one second unless set; test runs only).
-    void setTick(std::chrono::milliseconds tick) { tick_ = tick; }
+    /// The length of one countdown step (one second unless set; test runs
+    /// only); a running countdown goes on at the new length.
+    void setTick(std::chrono::milliseconds tick);
 
 private:
     void startCountdown();
