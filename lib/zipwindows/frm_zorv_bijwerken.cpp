@@ -63,16 +63,8 @@ std::string setting(std::string_view key) {
     return Settings::instance().value("Update", key);
 }
 
-}  // namespace
-
-bool NweVersie() {
-    return nweVersieFlag();
-}
-
-bool NweVersie(bool lValue) {
-    return nweVersieFlag() = lValue;
-}
-
+// The file `name` in `folder` (a path with trailing "/" or ""), found with
+// its case ignored; the path as written when there is none.
 std::string findIgnoringCase(const std::string& folder, const std::string& name) {
     const std::string written = folder + name;
     if (exists(written)) return written;
@@ -87,6 +79,16 @@ std::string findIgnoringCase(const std::string& folder, const std::string& name)
     if (matches.empty()) return written;
     std::sort(matches.begin(), matches.end());
     return folder + matches.front();
+}
+
+}  // namespace
+
+bool NweVersie() {
+    return nweVersieFlag();
+}
+
+bool NweVersie(bool lValue) {
+    return nweVersieFlag() = lValue;
 }
 
 frmZorvBijwerken::frmZorvBijwerken(WindowPtr owner, std::string commandLine)

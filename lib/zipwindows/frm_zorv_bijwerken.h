@@ -82,8 +82,4 @@ bool NweVersie();
 /// Sets the flag; returns it.
 bool NweVersie(bool lValue);
 
-/// The file `name` in `folder` (a path with trailing "/" or ""), found with
-/// its case ignored; the path as written when there is none.
-std::string findIgnoringCase(const std::string& folder, const std::string& name);
-
 }  // namespace zorv
