@@ -20,6 +20,7 @@
 #include "platform/os/file_spec.h"
 #include "platform/runtime/value.h"
 #include "platform/ui/window.h"
+#include "platform/zipdll/zip_commands.h"
 
 namespace zorv {
 
@@ -150,6 +151,32 @@ public:
     /// `endRecord`; with `raise` every failure raises, else FALSE.
     bool CheckIfLastDisk(uint8_t* endRecord, bool raise);
 
+    // Operations.
+    /// Fills the common rows of a zip command record for `archive`; returns the object.
+    KivZipFile& SetZipParams(zipdll::ZipCmd& record, const std::string& archive);
+    /// Fills the common rows of an unzip command record for `archive`; returns the object.
+    KivZipFile& SetUnZipParams(zipdll::UnzipCmd& record, const std::string& archive);
+    /// Adds the files of `FilesArg` (no spanning); FALSE when it refused to start.
+    bool Add();
+    /// Extracts or tests the entries named in `FilesArg`.
+    bool Extract();
+    /// Deletes the entries named in `FilesArg`.
+    bool Delete();
+    /// Copies the archive file to `target`.
+    bool Copy(const FileSpec& target);
+    /// Copies the central directory, end record and comment from the reader
+    /// to `out`, adding `shift` to every offset; 0 or -2.
+    int32_t RWCentralDir(KivFileBin& out, uint8_t* endRecord, int32_t shift);
+
+    /// Turns the .ZIP archive into a self-extracting .EXE: TRUE, FALSE or -9.
+    Value Convert2SFX();
+    /// Turns the .EXE back into a .ZIP archive: TRUE, FALSE, -3 or -9.
+    Value Convert2ZIP();
+    /// Whether a self-extractor stub is known; sets `SFXFullPath`.
+    bool SearchSFX();
+    /// Deletes `file` (to the trash with `canUndo`); 0 when done, -1 when missing.
+    int32_t EraseFile(const std::string& file, bool canUndo);
+
     /// Raises message `number` from this object (`argument` as for `KivZipFileError`).
     void raise(int32_t number, const Value& argument = {});
 
@@ -191,6 +218,7 @@ private:
     int32_t keepFreeOnDisk1_ = 0;
     std::string boxCaption_ = "KivZipFile";
     std::string lastWrittenFile_;
+    bool makingEmptySFX_ = false;
     bool raisedOutside_ = false;  // an error was raised with no recover scope to end the work
     State state_;
 };

@@ -4,17 +4,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <fstream>
 
 #include "lib/boxwindow/frm_demo_box_window.h"
 #include "lib/dialogs/iconzorv.h"
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
-#include "platform/gui/virtual_keys.h"
-#include "platform/gui/window_commands.h"
+#include "lib/general/program_folder.h"
+#include "lib/zipwindows/frm_kiv_zip_unzip.h"
+#include "lib/zipwindows/frm_zorv_bijwerken.h"
 #include "platform/gui/data_window.h"
+#include "platform/gui/fixed_text.h"
 #include "platform/gui/template_library.h"
 #include "platform/gui/template_window.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_commands.h"
 #include "platform/runtime/cp1252.h"
 
 namespace {
@@ -87,6 +93,61 @@ bool boxDemoWindow(const QString& file) {
     return ok;
 }
 
+bool saveWindow(zorv::GuiWindow& w, const QString& file) {
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+// The one-job dialog zipping, unzipping and refusing a drive letter; the
+// update dialog with its archive found, missing and counting down.
+int zipWindows(const QString& dir) {
+    int failed = 0;
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString();
+    QDir(tmp.path()).mkpath(QStringLiteral("PROG/UPDATE"));
+    QDir(tmp.path()).mkpath(QStringLiteral("download"));
+    std::ofstream(root + "/archief.zip") << "zip";
+    zorv::setProgramDirForTests(root + "/PROG/UPDATE");
+    {
+        zorv::frmKivZipUnzip w;
+        w.ZetInhoud("/home/gebruiker/backup/archief.zip", {"*.*"}, {}, {});
+        w.OnKivZipProgress(zorv::Symbol("TOTALFILES"), {}, 3);
+        w.OnKivZipProgress(zorv::Symbol("NEW"), "rapport_2024.txt", 4000);
+        w.OnKivZipProgress(zorv::Symbol("UPDATE"), {}, 2600);
+        failed += saveWindow(w, dir + QStringLiteral("/FRMKIVZIPUNZIP_ZIP.png")) ? 0 : 1;
+    }
+    {
+        zorv::frmKivZipUnzip w;
+        w.ZetInhoud(root + "/archief.zip", {"*.*"}, root, {});
+        w.OnKivZipProgress(zorv::Symbol("TOTALFILES"), {}, 12);
+        w.OnKivZipProgress(zorv::Symbol("NEW"), "data/klanten.dbf", 1000);
+        w.OnKivZipProgress(zorv::Symbol("UPDATE"), {}, 900);
+        failed += saveWindow(w, dir + QStringLiteral("/FRMKIVZIPUNZIP_UNZIP.png")) ? 0 : 1;
+    }
+    {
+        zorv::frmKivZipUnzip w;
+        w.ZetInhoud("X:\\backup\\archief.zip", {"*.*"}, {}, {});
+        failed += saveWindow(w, dir + QStringLiteral("/FRMKIVZIPUNZIP_NOT_READY.png")) ? 0 : 1;
+    }
+    {
+        zorv::frmZorvBijwerken w({}, "DataDir(/srv/zorv/data/)");
+        failed += saveWindow(w, dir + QStringLiteral("/FRMZORVBIJWERKEN_MISSING.png")) ? 0 : 1;
+        w.Timer();
+        w.Timer();
+        failed += saveWindow(w, dir + QStringLiteral("/FRMZORVBIJWERKEN_COUNTING.png")) ? 0 : 1;
+    }
+    std::ofstream(root + "/download/ZORV_TOT.ZIP") << "zip";
+    {
+        zorv::frmZorvBijwerken w({}, "DataDir(/srv/zorv/data/)");
+        failed += saveWindow(w, dir + QStringLiteral("/FRMZORVBIJWERKEN_FOUND.png")) ? 0 : 1;
+    }
+    zorv::setProgramDirForTests(std::nullopt);
+    return failed;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -115,6 +176,7 @@ int main(int argc, char** argv) {
     }
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
+    failed += zipWindows(dir);
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;

@@ -1,0 +1,264 @@
+// Adding, extracting, deleting and copying: the operations of the archive
+// object that fill a command record and hand it to the backends.
+
+#include <unistd.h>
+
+#include <array>
+
+#include "lib/zip/kiv_paths.h"
+#include "lib/zip/kiv_system.h"
+#include "lib/zip/kiv_zcallback.h"
+#include "lib/zip/kiv_zip_file.h"
+#include "lib/zip/kiv_zip_owner.h"
+#include "platform/runtime/activation.h"
+#include "platform/zipdll/zip_dll_version.h"
+#include "platform/zipdll/zip_records.h"
+
+namespace zorv {
+namespace {
+
+std::vector<std::string> namesOf(KivArray& files) {
+    std::vector<std::string> out;
+    for (uint32_t i = 1; i <= files.Len(); ++i) {
+        const Value v = files.Get(i);
+        out.push_back(v.isString() ? v.asString() : std::string());
+    }
+    return out;
+}
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+void set32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string upperExtension(const std::string& path) {
+    std::string ext = KivExtractFileExt(path);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archive) {
+    r.version = zipdll::kZipDllVersion;
+    r.handle = kivOwnerHandle(owner_);
+    r.word0 = 0;
+    r.word56 = 1;
+    r.callback = [](std::span<const uint8_t> record) { return KivZCallback(record); };
+    r.password.reset();
+    r.encrypt = r.word104 = r.word64 = r.system = r.word36 = r.word40 = r.word48 = 0;
+    r.level = compressionLevel_;
+    r.word68 = 0;
+    r.add = 1;
+    r.deleteEntries = 0;
+    r.trace = trace_;
+    r.verbose = verbose_;
+    if (trace_ && !verbose_) r.verbose = 1;
+    r.forceDos = AddOptions.ForceDos();
+    r.zipTime = AddOptions.ZipTime();
+    r.move = AddOptions.Move();
+    r.freshen = AddOptions.Freshen();
+    r.update = AddOptions.Update();
+    if (AddOptions.Freshen() && AddOptions.Update()) r.freshen = 0;
+    if (!password_.empty()) {
+        r.password = password_;
+        r.encrypt = 1;
+    }
+    r.recurse = AddOptions.RecurseDirs();
+    r.system = AddOptions.System();
+    r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
+    r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
+    r.archive = archive;
+    return *this;
+}
+
+KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& archive) {
+    r.version = zipdll::kUnzDllVersion;
+    r.handle = kivOwnerHandle(owner_);
+    r.word0 = 0;
+    r.word40 = 1;
+    r.callback = [](std::span<const uint8_t> record) { return KivZCallback(record); };
+    r.trace = trace_;
+    r.verbose = verbose_;
+    if (trace_ && !verbose_) r.verbose = 1;
+    r.password.reset();
+    r.word32 = r.word36 = 0;
+    r.word144 = 7;
+    r.dirNames = ExtractOptions.DirNames();
+    r.overwrite = ExtractOptions.OverWrite();
+    r.freshen = ExtractOptions.Freshen();
+    r.update = ExtractOptions.Update();
+    if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
+    r.test = ExtractOptions.Test();
+    r.archive = archive;
+    if (!password_.empty()) r.password = password_;
+    return *this;
+}
+
+bool KivZipFile::Add() {
+    ZORV_ROUTINE("KIVZIPFILE:ADD");
+    state_.FilesOperated = 0;
+    if (filesArg_->Len() == 0) {
+        ShowZipMessage(10301);
+        return false;
+    }
+    if (Processing() || !owner_) return false;
+    if (FileName().empty()) {
+        ShowZipMessage(10102);
+        return false;
+    }
+    if (password_.size() > zipdll::kMaxPassword) {
+        tellMessage("Error - the password is longer than 256 characters");
+        return false;
+    }
+    const std::string archive = FileName();
+    if (zipSpec_->Exists() && zipSpec_->Size() == 0) ::unlink(archive.c_str());
+    if (AddOptions.DiskSpan() || AddOptions.DiskSpanErase()) {
+        if (AddOptions.Freshen() || AddOptions.Update()) {
+            ShowZipMessage(10303);
+            return false;
+        }
+        if (upperExtension(archive) == ".EXE") {
+            ShowZipMessage(11041);
+            return false;
+        }
+        // writing spanned sets is not part of this backend
+        ShowZipMessage(10101);
+        return false;
+    }
+    state_.ZipBusy = true;
+    if (upperExtension(archive) == ".EXE" && state_.nSFXOffset == 0 && !zipSpec_->Exists()) {
+        makingEmptySFX_ = true;
+        Convert2SFX();
+        makingEmptySFX_ = false;
+    }
+    {
+        RecoverScope scope;
+        try {
+            zipdll::ZipCmd record;
+            SetZipParams(record, archive);
+            record.word212 = 7;
+            if (!tempDir_.empty()) record.tempDir = tempDir_;
+            record.files = namesOf(*filesArg_);
+            record.fileCount = static_cast<uint32_t>(record.files.size());
+            state_.FilesOperated = zipdll::ZipDllExec(record);
+        } catch (const KivZipFileError&) {
+            ShowZipMessage(10101);
+        }
+    }
+    filesArg_->Clear();
+    state_.ZipBusy = false;
+    if (state_.FilesOperated > 0) UpdateContents();
+    return true;
+}
+
+bool KivZipFile::Extract() {
+    ZORV_ROUTINE("KIVZIPFILE:EXTRACT");
+    state_.FilesOperated = 0;
+    if (filesArg_->Len() == 0 || Processing() || !owner_) return false;
+    if (!zipSpec_ || !zipSpec_->Exists()) {
+        ShowZipMessage(10102);
+        return false;
+    }
+    if (state_.nLastDisk != 0) {
+        // joining a set comes with the set operations
+        ShowZipMessage(10501);
+        return false;
+    }
+    state_.ZipBusy = true;
+    if (!extractDir_.empty() && KivIsDir(extractDir_)) {
+        if (::chdir(extractDir_.c_str()) != 0) tellMessage("Error - cannot enter " + extractDir_);
+    }
+    {
+        RecoverScope scope;
+        try {
+            zipdll::UnzipCmd record;
+            SetUnZipParams(record, FileName());
+            record.files = namesOf(*filesArg_);
+            record.fileCount = static_cast<uint32_t>(record.files.size());
+            state_.FilesOperated = zipdll::UnzDllExec(record);
+        } catch (const KivZipFileError&) {
+            ShowZipMessage(10501);
+        }
+    }
+    filesArg_->Clear();
+    state_.ZipBusy = false;
+    return true;
+}
+
+bool KivZipFile::Delete() {
+    ZORV_ROUTINE("KIVZIPFILE:DELETE");
+    state_.FilesOperated = 0;
+    if (filesArg_->Len() == 0) {
+        ShowZipMessage(10401);
+        return false;
+    }
+    if (Processing() || !owner_) return false;
+    if (!zipSpec_ || !zipSpec_->Exists()) {
+        ShowZipMessage(10102);
+        return false;
+    }
+    state_.ZipBusy = true;
+    {
+        RecoverScope scope;
+        try {
+            zipdll::ZipCmd record;
+            SetZipParams(record, FileName());
+            record.deleteEntries = 1;
+            record.add = record.junkDirNames = record.move = record.freshen = record.update =
+                record.recurse = record.encrypt = 0;
+            record.word212 = 7;
+            if (!tempDir_.empty()) record.tempDir = tempDir_;
+            record.files = namesOf(*filesArg_);
+            record.fileCount = static_cast<uint32_t>(record.files.size());
+            state_.FilesOperated = zipdll::ZipDllExec(record);
+        } catch (const KivZipFileError&) {
+            ShowZipMessage(10101);
+        }
+    }
+    filesArg_->Clear();
+    state_.ZipBusy = false;
+    if (state_.FilesOperated > 0) UpdateContents();
+    return true;
+}
+
+bool KivZipFile::Copy(const FileSpec& target) {
+    return zipSpec_ && zipSpec_->Copy(target.FullPath());
+}
+
+int32_t KivZipFile::RWCentralDir(KivFileBin& out, uint8_t* endRecord, int32_t shift) {
+    ZORV_ROUTINE("KIVZIPFILE:__RWCENTRALDIR");
+    RecoverScope scope;
+    try {
+        KivFileBin& in = *state_.oZipReader;
+        const uint16_t count = static_cast<uint16_t>(endRecord[10] | endRecord[11] << 8);
+        std::array<uint8_t, zipdll::kCentralHeaderSize> h{};
+        for (uint32_t i = 0; i < count; ++i) {
+            if (in.ReadBlock(h.data(), h.size()) != h.size()) raise(11013);
+            if (get32(h.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+            set32(h.data() + 42, get32(h.data() + 42) + static_cast<uint32_t>(shift));
+            if (out.WriteBlock(h.data(), h.size()) != h.size()) raise(11029);
+            const uint32_t restLen = (uint32_t{h[28]} | uint32_t{h[29]} << 8) +
+                                     (uint32_t{h[30]} | uint32_t{h[31]} << 8) +
+                                     (uint32_t{h[32]} | uint32_t{h[33]} << 8);
+            if (out.CopyFrom(in, restLen) != restLen) raise(11042);
+        }
+        const uint32_t before = in.Tell();
+        if (in.Seek(static_cast<int32_t>(zipdll::kEndRecordSize), 1) !=
+                before + zipdll::kEndRecordSize ||
+            in.Error())
+            raise(11043);
+        set32(endRecord + 16, get32(endRecord + 16) + static_cast<uint32_t>(shift));
+        if (out.WriteBlock(endRecord, zipdll::kEndRecordSize) != zipdll::kEndRecordSize)
+            raise(11030);
+        const uint32_t comment = uint32_t{endRecord[20]} | uint32_t{endRecord[21]} << 8;
+        if (out.CopyFrom(in, comment) != comment) raise(11044);
+    } catch (const KivZipFileError&) {
+        return -2;
+    }
+    return 0;
+}
+
+}  // namespace zorv

@@ -1,0 +1,369 @@
+// The unzip backend: extracts or tests entries through libzip.  Entry names
+// are outside input: each is checked, folders are entered part by part
+// without following symlinks, and each file is written under a temporary
+// name and renamed into place.
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "platform/settings/settings.h"
+#include "platform/zipdll/archive_layout.h"
+#include "platform/zipdll/backend_report.h"
+#include "platform/zipdll/zip_commands.h"
+
+namespace zorv::zipdll {
+namespace {
+
+constexpr uint64_t kRatioFloor = 100ull << 20;
+constexpr size_t kChunk = 256 * 1024;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd, o.fd);
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+time_t fromDos(uint16_t date, uint16_t time) {
+    struct tm tm {};
+    tm.tm_year = ((date >> 9) & 0x7F) + 80;
+    tm.tm_mon = ((date >> 5) & 0x0F) - 1;
+    tm.tm_mday = date & 0x1F;
+    tm.tm_hour = (time >> 11) & 0x1F;
+    tm.tm_min = (time >> 5) & 0x3F;
+    tm.tm_sec = (time & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
+std::vector<std::string> splitParts(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= name.size()) {
+        const size_t j = std::min(name.find('/', i), name.size());
+        parts.push_back(name.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+class Reader {
+public:
+    explicit Reader(const UnzipCmd& cmd)
+        : cmd_(cmd), report_(cmd.callback, cmd.handle, cmd.verbose || cmd.trace) {}
+    uint32_t run();
+
+private:
+    // The path parts to write, or empty when the name is refused.
+    std::vector<std::string> safeParts(const std::string& raw, bool dir);
+    bool extractOne(size_t index, const ArchiveItem& item);
+    Fd enterFolders(const std::vector<std::string>& parts, size_t count);
+    bool decode(size_t index, const ArchiveItem& item, int out);
+
+    const UnzipCmd& cmd_;
+    BackendReport report_;
+    ArchiveLayout layout_;
+    std::unique_ptr<zip_t, ZipCloser> zip_;
+};
+
+std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir) {
+    std::string name = raw;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    auto refuse = [&](const char* why) {
+        report_.failure(kErrName, raw + ": unsafe entry name (" + why + "), not extracted");
+        return std::vector<std::string>{};
+    };
+    if (name.empty() || name == "/") return refuse("empty");
+    if (name[0] == '/') return refuse("absolute");
+    if (name.size() >= 2 && name[1] == ':') return refuse("drive");
+    if (dir && name.back() == '/') name.pop_back();
+    std::vector<std::string> parts = splitParts(name);
+    for (const auto& p : parts) {
+        if (p == "..") return refuse("parent folder");
+        if (p.find('\0') != std::string::npos) return refuse("zero byte");
+    }
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const std::string& p) { return p.empty() || p == "."; }),
+                parts.end());
+    if (parts.empty()) return refuse("empty");
+    if (!cmd_.dirNames) parts.erase(parts.begin(), parts.end() - 1);
+    return parts;
+}
+
+Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
+    Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
+        int next =
+            openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (mkdirat(dir.fd, parts[i].c_str(), 0755) != 0 && errno != EEXIST) return Fd();
+            next =
+                openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        dir = Fd(next);
+    }
+    return dir;
+}
+
+bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
+    const auto& h = item.entry.header;
+    std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(zip_.get(), zip_uint64_t(index), 0));
+    if (!f) {
+        const int ze = zip_error_code_zip(zip_get_error(zip_.get()));
+        if (ze == ZIP_ER_WRONGPASSWD)
+            report_.failure(kErrPassword, item.entry.name + ": wrong password");
+        else if (ze == ZIP_ER_NOPASSWD)
+            report_.failure(kErrPassword, item.entry.name + ": encrypted, no password given");
+        else if (ze == ZIP_ER_COMPNOTSUPP || ze == ZIP_ER_ENCRNOTSUPP)
+            report_.failure(kErrUnsupported, item.entry.name + ": method not supported");
+        else
+            report_.failure(kErrCorrupt, item.entry.name + ": " + zip_strerror(zip_.get()));
+        zip_error_clear(zip_.get());
+        return false;
+    }
+    std::vector<char> buf(kChunk);
+    uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f.get(), buf.data(), buf.size());
+        if (n < 0) {
+            const int ze = zip_error_code_zip(zip_file_get_error(f.get()));
+            report_.failure(
+                ze == ZIP_ER_CRC && (h.flags & 1) ? kErrPassword : kErrCorrupt,
+                item.entry.name +
+                    (ze == ZIP_ER_CRC && (h.flags & 1)
+                         ? ": CRC error, wrong password?"
+                         : ": corrupt data (" + std::string(zip_file_strerror(f.get())) + ")"));
+            return false;
+        }
+        if (n == 0) break;
+        total += uint64_t(n);
+        if (total > h.uncompressedSize) {
+            report_.failure(kErrCorrupt, item.entry.name +
+                                             ": corrupt, inflates past its declared size of " +
+                                             std::to_string(h.uncompressedSize) + " bytes");
+            return false;
+        }
+        for (zip_int64_t done = 0; out >= 0 && done < n;) {
+            const ssize_t w = ::write(out, buf.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                report_.failure(kErrWrite, item.entry.name + ": " + std::strerror(errno));
+                return false;
+            }
+            done += w;
+        }
+        if (report_.update(uint32_t(n))) return false;
+    }
+    if (total != h.uncompressedSize) {
+        report_.failure(kErrCorrupt, item.entry.name + ": corrupt, shorter than its declared size");
+        return false;
+    }
+    return true;
+}
+
+bool Reader::extractOne(size_t index, const ArchiveItem& item) {
+    const auto& h = item.entry.header;
+    const std::string& raw = item.entry.name;
+    const bool dir = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+    const uint32_t unixMode = h.hostSystem == 3 ? (h.externalAttributes >> 16) : 0;
+    if ((unixMode & S_IFMT) == S_IFLNK) {
+        report_.failure(kErrName, raw + ": symbolic link entries are not created");
+        return false;
+    }
+    if ((h.flags & 1) && (!cmd_.password || cmd_.password->empty())) {
+        report_.failure(kErrPassword, raw + ": encrypted, no password given");
+        return false;
+    }
+    if (cmd_.test) {
+        if (dir) return true;
+        return decode(index, item, -1);
+    }
+    if (dir && !cmd_.dirNames) return false;
+    const std::vector<std::string> parts = safeParts(raw, dir);
+    if (parts.empty()) return false;
+    Fd parent = enterFolders(parts, dir ? parts.size() : parts.size() - 1);
+    if (parent.fd < 0) {
+        report_.failure(kErrWrite,
+                        raw + ": cannot enter its folder (" + std::strerror(errno) + ")");
+        return false;
+    }
+    if (dir) return true;
+    const std::string& leaf = parts.back();
+    const time_t entryTime = fromDos(h.date, h.time);
+    struct stat st {};
+    if (fstatat(parent.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool newer = entryTime > st.st_mtime + 1;
+        if (cmd_.update || cmd_.freshen) {
+            if (!newer) return false;
+        } else if (!cmd_.overwrite) {
+            report_.status(raw + ": exists, skipped");
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            report_.failure(kErrWrite, raw + ": a folder of that name exists");
+            return false;
+        }
+    } else if (cmd_.freshen && !cmd_.update) {
+        return false;
+    }
+    uint8_t rnd[6];
+    if (getrandom(rnd, sizeof rnd, 0) != ssize_t(sizeof rnd)) return false;
+    char tmp[32];
+    std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
+                  rnd[4], rnd[5]);
+    Fd out(openat(parent.fd, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0) {
+        report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = decode(index, item, out.fd);
+    if (ok) {
+        mode_t mode = unixMode & 0777;
+        if (mode == 0) mode = (h.externalAttributes & 1) ? 0444 : 0644;
+        fchmod(out.fd, mode);
+        const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
+        futimens(out.fd, ts);
+        if (renameat(parent.fd, tmp, parent.fd, leaf.c_str()) != 0) {
+            report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
+            ok = false;
+        }
+    }
+    if (!ok) unlinkat(parent.fd, tmp, 0);
+    return ok;
+}
+
+uint32_t Reader::run() {
+    if (cmd_.password && cmd_.password->size() > kMaxPassword) {
+        report_.failure(kErrPassword, "The password is longer than 256 characters");
+        return 0;
+    }
+    {
+        Fd fd(::open(cmd_.archive.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.fd < 0) {
+            report_.failure(kErrOpen, cmd_.archive + ": " + std::strerror(errno));
+            return 0;
+        }
+        layout_ = readArchiveLayout(fd.fd);
+    }
+    if (!layout_.error.empty()) {
+        report_.failure(kErrCorrupt, cmd_.archive + ": " + layout_.error);
+        return 0;
+    }
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_file_create(
+        cmd_.archive.c_str(), layout_.shift, zip_int64_t(layout_.archiveEnd - layout_.shift), &err);
+    if (src) {
+        zip_.reset(zip_open_from_source(src, ZIP_RDONLY, &err));
+        if (!zip_) zip_source_free(src);
+    }
+    if (!zip_) {
+        report_.failure(kErrCorrupt, cmd_.archive + ": " + zip_error_strerror(&err));
+        zip_error_fini(&err);
+        return 0;
+    }
+    zip_error_fini(&err);
+    if (cmd_.password && !cmd_.password->empty())
+        zip_set_default_password(zip_.get(), cmd_.password->c_str());
+    if (zip_get_num_entries(zip_.get(), 0) != zip_int64_t(layout_.items.size())) {
+        report_.failure(kErrCorrupt, cmd_.archive + ": the directory does not read consistently");
+        return 0;
+    }
+
+    std::vector<size_t> selected;
+    for (size_t i = 0; i < layout_.items.size(); ++i)
+        for (const auto& mask : cmd_.files)
+            if (matchesMask(mask, layout_.items[i].entry.name)) {
+                selected.push_back(i);
+                break;
+            }
+    // Entries sharing bytes are refused: one set of bytes inflated many times.
+    std::vector<char> refused(layout_.items.size(), 0);
+    {
+        std::vector<size_t> order(layout_.items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return layout_.items[a].start < layout_.items[b].start;
+        });
+        for (size_t k = 1; k < order.size(); ++k) {
+            const auto& a = layout_.items[order[k - 1]];
+            const auto& b = layout_.items[order[k]];
+            if (b.start < a.end) {
+                refused[order[k - 1]] = refused[order[k]] = 1;
+                report_.failure(kErrBomb, b.entry.name + ": overlaps " + a.entry.name + " (bytes " +
+                                              std::to_string(b.start) + " < " +
+                                              std::to_string(a.end) + "), not extracted");
+            }
+        }
+    }
+    uint64_t declared = 0, compressed = 0;
+    for (size_t i : selected) {
+        declared += layout_.items[i].entry.header.uncompressedSize;
+        compressed += layout_.items[i].entry.header.compressedSize;
+    }
+    if (!cmd_.test) {
+        uint64_t ratio = 1000;
+        const std::string setting = Settings::instance().value("Zip", "MaxExtractRatio");
+        if (!setting.empty() && std::atoll(setting.c_str()) > 0)
+            ratio = uint64_t(std::atoll(setting.c_str()));
+        struct statvfs vfs {};
+        if (statvfs(".", &vfs) == 0 && declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
+            report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
+                                          std::to_string(declared) + " bytes, more than the " +
+                                          std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +
+                                          " bytes free; nothing extracted");
+            return 0;
+        }
+        if (declared > kRatioFloor && declared > ratio * compressed) {
+            report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
+                                          std::to_string(declared) + " bytes from " +
+                                          std::to_string(compressed) + " compressed, more than " +
+                                          std::to_string(ratio) + " times; nothing extracted");
+            return 0;
+        }
+    }
+    if (report_.totalFiles(uint32_t(selected.size())) || report_.totalSize(uint32_t(declared)))
+        return 0;
+    uint32_t handled = 0;
+    for (size_t i : selected) {
+        const auto& item = layout_.items[i];
+        if (report_.newFile(item.entry.name, item.entry.header.uncompressedSize)) break;
+        if (!refused[i] && extractOne(i, item)) ++handled;
+        if (report_.stopped() || report_.end()) break;
+    }
+    return handled;
+}
+
+}  // namespace
+
+uint32_t UnzDllExec(const UnzipCmd& cmd) {
+    Reader reader(cmd);
+    return reader.run();
+}
+
+}  // namespace zorv::zipdll

@@ -1,0 +1,317 @@
+// Adding, extracting, deleting, copying and self-extractor conversion on the
+// archive object, checked with the zip and unzip commands and python's
+// zipfile; the record filling and the central directory copy.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "lib/zip/kiv_zip_dir_entry.h"
+#include "lib/zip/kiv_zip_file.h"
+#include "lib/zip/kiv_zip_owner.h"
+#include "platform/zipdll/zip_records.h"
+#include "tests/support/zorv_test.h"
+
+namespace zorv {
+namespace {
+namespace fs = std::filesystem;
+using test::readFile;
+using test::tempDir;
+using test::writeFile;
+
+struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner, KivZipProgressOwner {
+    QWidget* widget() const override { return nullptr; }
+    Value OnKivZipMessage(int32_t code, const std::string& text) override {
+        messages.emplace_back(code, text);
+        return Value();
+    }
+    Value OnKivZipDirUpdate() override {
+        ++dirUpdates;
+        return Value();
+    }
+    Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override {
+        progress.push_back(event.name() + " " + text + " " + std::to_string(value));
+        return Value(false);
+    }
+    std::vector<std::pair<int32_t, std::string>> messages;
+    std::vector<std::string> progress;
+    int dirUpdates = 0;
+};
+
+int sh(const std::string& c) {
+    return std::system(c.c_str());
+}
+
+uint32_t get32(const std::string& b, size_t at) {
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+std::vector<std::string> names(const KivZipFile& zip) {
+    std::vector<std::string> out;
+    for (uint32_t i = 1; i <= zip.FilesCount(); ++i)
+        out.push_back(zip.Contents()->Get(i).as<KivZipDirEntry>()->FileName());
+    return out;
+}
+
+class ZipOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = tempDir();
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        owner_ = std::make_shared<Owner>();
+        writeFile(dir_ / "src/a.txt", std::string(3000, 'a'));
+        writeFile(dir_ / "src/b.csv", "1;2\n3;4\n");
+        writeFile(dir_ / "src/c.txt", "c");
+    }
+    void TearDown() override { fs::current_path(previous_); }
+    std::shared_ptr<KivZipFile> open(const fs::path& archive) {
+        auto zip = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner_)));
+        zip->Unattended(true);
+        zip->FileName(Value(archive.string()));
+        return zip;
+    }
+    static void files(KivZipFile& zip, std::initializer_list<const char*> list) {
+        auto a = std::make_shared<KivArray>();
+        for (const char* n : list) a->Add(Value(std::string(n)));
+        zip.FilesArg(Value(a));
+    }
+    fs::path dir_, previous_;
+    std::shared_ptr<Owner> owner_;
+};
+
+TEST_F(ZipOperations, RecordsAreFilledRowByRow) {
+    auto zip = open(dir_ / "r.zip");
+    zipdll::ZipCmd z;
+    zip->SetZipParams(z, "arc.zip");
+    EXPECT_EQ(z.version, 154u);
+    EXPECT_EQ(z.word56, 1u);
+    EXPECT_EQ(z.add, 1u);
+    EXPECT_FALSE(z.password);
+    EXPECT_EQ(z.encrypt, 0u);
+    EXPECT_EQ(z.level, 9u);
+    EXPECT_EQ(z.noDirEntries, 1u);
+    EXPECT_EQ(z.junkDirNames, 1u);
+    EXPECT_EQ(z.archive, "arc.zip");
+    EXPECT_NE(z.handle, 0u);
+    zip->AddOptions.Freshen(true);
+    zip->AddOptions.Update(true);
+    zip->AddOptions.DirNames(true);
+    zip->AddOptions.SeparateDirs(true);
+    zip->Trace(Value(true));
+    zip->Password("pw");
+    zip->CompressionLevel(Value(12));
+    zip->SetZipParams(z, "arc.zip");
+    EXPECT_EQ(z.update, 1u);
+    EXPECT_EQ(z.freshen, 0u);
+    EXPECT_EQ(z.verbose, 1u);
+    EXPECT_EQ(z.trace, 1u);
+    EXPECT_EQ(z.password.value_or(""), "pw");
+    EXPECT_EQ(z.encrypt, 1u);
+    EXPECT_EQ(z.level, 9u);
+    EXPECT_EQ(z.noDirEntries, 0u);
+    EXPECT_EQ(z.junkDirNames, 0u);
+
+    zipdll::UnzipCmd u;
+    zip->ExtractOptions.Freshen(true);
+    zip->ExtractOptions.Update(true);
+    zip->ExtractOptions.Test(true);
+    zip->SetUnZipParams(u, "arc.zip");
+    EXPECT_EQ(u.version, 152u);
+    EXPECT_EQ(u.word40, 1u);
+    EXPECT_EQ(u.word144, 7u);
+    EXPECT_EQ(u.test, 1u);
+    EXPECT_EQ(u.verbose, 1u);
+    EXPECT_EQ(u.password.value_or(""), "pw");
+    zip->Password("");
+    zip->SetUnZipParams(u, "arc.zip");
+    EXPECT_FALSE(u.password);
+}
+
+TEST_F(ZipOperations, AddExtractDeleteAndCopy) {
+    auto zip = open(dir_ / "new.zip");
+    files(*zip, {});
+    EXPECT_FALSE(zip->Add());
+    EXPECT_EQ(zip->ErrCode(), 10301);
+    zip->AddOptions.DirNames(true);
+    zip->AddOptions.RecurseDirs(true);
+    files(*zip, {"src"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 3u);
+    EXPECT_EQ(names(*zip), (std::vector<std::string>{"src\\a.txt", "src\\b.csv", "src\\c.txt"}));
+    EXPECT_EQ(sh("unzip -tq new.zip > /dev/null"), 0);
+    // progress in order, sizes adding up
+    ASSERT_GE(owner_->progress.size(), 2u);
+    EXPECT_EQ(owner_->progress[0], "TOTALFILES  3");
+    EXPECT_EQ(owner_->progress[1], "TOTALSIZE  3009");
+    EXPECT_EQ(owner_->progress[2], "NEW src\\a.txt 3000");
+
+    fs::create_directories(dir_ / "out");
+    zip->ExtractDir(Value((dir_ / "out").string()));
+    zip->ExtractOptions.DirNames(true);
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 3u);
+    EXPECT_EQ(readFile(dir_ / "out/src/b.csv"), "1;2\n3;4\n");
+    EXPECT_FALSE(zip->Extract());  // FilesArg was emptied
+
+    const int updates = owner_->dirUpdates;
+    files(*zip, {"src\\*.txt"});
+    EXPECT_TRUE(zip->Delete());
+    EXPECT_EQ(zip->FilesOperated(), 2u);
+    EXPECT_EQ(names(*zip), std::vector<std::string>{"src\\b.csv"});
+    EXPECT_EQ(owner_->dirUpdates, updates + 1);
+    files(*zip, {"nothing"});
+    EXPECT_TRUE(zip->Delete());
+    EXPECT_EQ(zip->FilesOperated(), 0u);
+    EXPECT_EQ(owner_->dirUpdates, updates + 1);
+    files(*zip, {});
+    EXPECT_FALSE(zip->Delete());
+    EXPECT_EQ(zip->ErrCode(), 10401);
+
+    EXPECT_TRUE(zip->Copy(FileSpec((dir_ / "copy.zip").string())));
+    EXPECT_EQ(readFile(dir_ / "copy.zip"), readFile(dir_ / "new.zip"));
+}
+
+class SfxConversion : public ZipOperations {
+protected:
+    void SetUp() override {
+        ZipOperations::SetUp();
+        std::string stub(30000, '\0');
+        for (size_t i = 0; i < stub.size(); ++i) stub[i] = char(i * 131 >> 3);
+        writeFile(dir_ / "stub/ZIPSFX.BIN", stub);
+        ASSERT_EQ(sh("cd src && zip -q -X ../arc.zip a.txt b.csv c.txt"), 0);
+    }
+    std::shared_ptr<KivZipFile> withStub(const fs::path& archive) {
+        auto zip = open(archive);
+        zip->SFXFullPath(Value((dir_ / "stub/ZIPSFX.BIN").string()));
+        return zip;
+    }
+};
+
+TEST_F(SfxConversion, RoundTripMovesEveryOffset) {
+    const std::string original = readFile(dir_ / "arc.zip");
+    auto zip = withStub(dir_ / "arc.zip");
+    zip->SFXOptions.OverWriteMode(2);
+    zip->SFXOptions.CheckSize(false);
+    zip->SFXOptions.AutoRun(true);
+    EXPECT_TRUE(zip->Convert2SFX().asLogic());
+    EXPECT_FALSE(fs::exists(dir_ / "arc.zip"));
+    const std::string exe = readFile(dir_ / "arc.EXE");
+    ASSERT_EQ(exe.size(), 30000 + 256 + original.size());
+    EXPECT_EQ(exe.substr(30000, 4), std::string("MPU\x70", 4));
+    EXPECT_EQ(zip->state().nSFXOffset, 30256u);
+    EXPECT_EQ(zip->ErrCode(), 0);
+    const uint32_t origDir = get32(original, original.size() - 6);
+    EXPECT_EQ(get32(exe, exe.size() - 6), origDir + 30256);
+    EXPECT_EQ(get32(exe, 30256 + origDir + 42), get32(original, origDir + 42) + 30256);
+    EXPECT_EQ(sh("unzip -tq arc.EXE > /dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("zip -T arc.EXE > /dev/null 2>&1"), 0);
+    // the listing of a program with adjusted offsets
+    EXPECT_EQ(zip->FilesCount(), 3u);
+
+    // back: byte for byte
+    EXPECT_TRUE(zip->Convert2ZIP().asLogic());
+    EXPECT_EQ(readFile(dir_ / "arc.ZIP"), original);
+    EXPECT_FALSE(fs::exists(dir_ / "arc.EXE"));
+}
+
+TEST_F(SfxConversion, RefusalsAndAFailureKeepTheOldTarget) {
+    auto zip = withStub(dir_ / "arc.zip");
+    zip->SFXOptions.Caption(std::string(200, 'c'));
+    zip->SFXOptions.DefaultDir(std::string(49, 'd'));
+    EXPECT_EQ(zip->Convert2SFX().asInteger(), -9);
+    EXPECT_EQ(zip->ErrCode(), 10801);
+    EXPECT_NE(zip->Message().find("= 249"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "arc.EXE"));
+    zip->SFXOptions.DefaultDir(std::string(48, 'd'));
+
+    // a target in the way survives a conversion that fails
+    writeFile(dir_ / "arc.EXE", "old program");
+    writeFile(dir_ / "arc.zip", "PK\x05\x06 damaged");
+    auto broken = withStub(dir_ / "arc.zip");
+    EXPECT_FALSE(broken->Convert2SFX().asLogic());
+    EXPECT_EQ(readFile(dir_ / "arc.EXE"), "old program");
+    EXPECT_TRUE(fs::exists(dir_ / "arc.zip"));
+
+    // no stub anywhere: never the current directory
+    ASSERT_EQ(sh("cd src && zip -q ../good.zip a.txt && cp ../good.zip ../plain.EXE"), 0);
+    writeFile(dir_ / "ZIPSFX.BIN", "planted");
+    auto none = open(dir_ / "good.zip");
+    EXPECT_FALSE(none->SearchSFX());
+    EXPECT_EQ(none->Convert2SFX().asInteger(), -9);
+    EXPECT_EQ(none->ErrCode(), 10802);
+    EXPECT_EQ(none->Convert2ZIP().asInteger(), -3);
+    EXPECT_EQ(none->ErrCode(), 10902);
+
+    auto exe = open(dir_ / "plain.EXE");
+    EXPECT_EQ(exe->Convert2ZIP().asInteger(), -9);
+    EXPECT_EQ(exe->ErrCode(), 10903);
+    auto missing = open(dir_ / "gone.EXE");
+    EXPECT_EQ(missing->Convert2ZIP().asInteger(), -3);
+    EXPECT_EQ(missing->ErrCode(), 10901);
+}
+
+TEST_F(SfxConversion, AddToANewProgramAndToATrashedTarget) {
+    auto zip = withStub(dir_ / "NEW.EXE");
+    files(*zip, {"src/a.txt"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    EXPECT_EQ(readFile(dir_ / "NEW.EXE").substr(0, 30000), readFile(dir_ / "stub/ZIPSFX.BIN"));
+    EXPECT_EQ(sh("unzip -tq NEW.EXE > /dev/null 2>&1"), 0);
+    EXPECT_EQ(names(*zip), std::vector<std::string>{"a.txt"});
+
+    // an existing target goes to the trash
+    const fs::path data = dir_ / "xdg";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    writeFile(dir_ / "arc.EXE", "old program");
+    auto conv = withStub(dir_ / "arc.zip");
+    conv->DeleteCanUndo(true);
+    EXPECT_EQ(conv->EraseFile((dir_ / "arc.EXE").string(), true), 0);
+    EXPECT_EQ(conv->EraseFile((dir_ / "missing").string(), true), -1);
+    EXPECT_FALSE(fs::exists(dir_ / "arc.EXE"));
+    EXPECT_TRUE(conv->Convert2SFX().asLogic());
+    EXPECT_FALSE(fs::exists(dir_ / "arc.zip"));
+    EXPECT_TRUE(fs::exists(dir_ / "arc.EXE"));
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(SfxConversion, CentralDirectoryCopy) {
+    const std::string original = readFile(dir_ / "arc.zip");
+    struct Case {
+        int32_t shift;
+        bool damage;
+        int32_t result;
+    };
+    for (const Case& c :
+         {Case{0, false, 0}, Case{1000, false, 0}, Case{-7, false, 0}, Case{0, true, -2}}) {
+        SCOPED_TRACE(c.shift);
+        std::string bytes = original;
+        const uint32_t dirAt = get32(bytes, bytes.size() - 6);
+        if (c.damage) bytes[dirAt + 46 + 5 + 46 + 5] = 'X';
+        writeFile(dir_ / "t.zip", bytes);
+        auto zip = open(dir_ / "t.zip");
+        std::array<uint8_t, zipdll::kEndRecordSize> end{};
+        ASSERT_TRUE(zip->CheckIfLastDisk(end.data(), false));
+        zip->state().oZipReader->Seek(int32_t(dirAt), 0);
+        {
+            KivFileBin out((dir_ / "o.bin").string());
+            ASSERT_GE(out.Create(), 0);
+            EXPECT_EQ(zip->RWCentralDir(out, end.data(), c.shift), c.result);
+        }
+        if (c.damage) continue;
+        const std::string tail = readFile(dir_ / "o.bin");
+        ASSERT_EQ(tail.size(), bytes.size() - dirAt);
+        EXPECT_EQ(get32(tail, tail.size() - 6), dirAt + uint32_t(c.shift));
+        EXPECT_EQ(get32(tail, 42), get32(bytes, dirAt + 42) + uint32_t(c.shift));
+        if (c.shift == 0) {
+            EXPECT_EQ(tail, bytes.substr(dirAt));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorv
