@@ -13,6 +13,7 @@
 #include "lib/zip/kiv_system.h"
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
+#include "platform/os/file_spec.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/volumes/volume_service.h"
@@ -92,8 +93,10 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
     int32_t result = 0;
     std::vector<uint8_t> buffer(8192);
     s.UnzBusy = true;
-    s.cDriveRoot = volumes().driveRoot(in);
-    if (s.cDriveRoot.empty()) s.cDriveRoot = KivExtractFileDrive(in) + "\\";
+    const std::string inPath =
+        FileSpec(in).FullPath();  // a relative name: the working folder's drive
+    s.cDriveRoot = volumes().driveRoot(inPath);
+    if (s.cDriveRoot.empty()) s.cDriveRoot = KivExtractFileDrive(inPath) + "\\";
     s.nCurrentDisk = -1;
     s.lAskForDisk = false;
     v.lReportBlocks = false;

@@ -68,8 +68,6 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     int32_t result = 0;
     std::vector<uint8_t> buffer(8192);
     s.ZipBusy = true;
-    s.cDriveRoot = volumes().driveRoot(out);
-    if (s.cDriveRoot.empty()) s.cDriveRoot = KivExtractFileDrive(out) + "\\";
     s.nCurrentDisk = 0;
     s.uVolumeFree = 0;
     v.budget = 0;
@@ -79,6 +77,9 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     s.cZipPath = in;
     v.oVolumeFile = std::make_unique<KivFileBin>(out);
     v.cVolumePath = v.oVolumeFile->FileSpec()->FullPath();
+    // A relative name lies on the drive of the working folder.
+    s.cDriveRoot = volumes().driveRoot(v.cVolumePath);
+    if (s.cDriveRoot.empty()) s.cDriveRoot = KivExtractFileDrive(v.cVolumePath) + "\\";
     v.lReportBlocks = false;
     const CursorShape previous = KivCursorWait();
     auto* progress = kivOwnerAs<KivZipProgressOwner>(owner_);

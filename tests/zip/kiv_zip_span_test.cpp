@@ -301,9 +301,11 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
         std::vector<std::pair<std::string, std::string>> entries;
         uint32_t maxVolume;
         size_t parts;
+        bool relativeNames = false;  // set and joined archive named from the working folder
     };
     const std::vector<Case> cases = {
         {"one part", {{"a", "1"}, {"b", "22"}, {"c", "333"}}, 100000, 1},
+        {"relative names", {{"r", randomBytes(2500, 12)}}, 1000, 3, true},
         // 4 + 35 + 40 = 79 bytes: the second header (30 + 5) does not fit the 21 left.
         {"header moves on whole", {{"a.txt", std::string(40, 'a')}, {"b.txt", "b"}}, 100, 3},
         {"data split anywhere", {{"r", randomBytes(250000, 5)}}, 100000, 3},
@@ -327,9 +329,10 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
         auto zip = open(fs::path());
         zip->MaxVolumeSize(c.maxVolume);
         zip->MinFreeVolumeSize(0);
-        ASSERT_EQ(zip->WriteSpan(archive.string(), (dir_ / "set/P.ZIP").string()), 0)
+        const fs::path setDir = c.relativeNames ? fs::path("set") : dir_ / "set";
+        ASSERT_EQ(zip->WriteSpan(archive.string(), (setDir / "P.ZIP").string()), 0)
             << zip->Message();
-        const auto parts = partsOf(dir_ / "set", "P");
+        const auto parts = partsOf(setDir, "P");
         if (c.parts) {
             EXPECT_EQ(parts.size(), c.parts);
         }
@@ -341,9 +344,9 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
             }
         }
         EXPECT_EQ(walkSet(bytes), static_cast<int>(c.entries.size()));
-        std::string joined = (dir_ / "joined.zip").string();
+        std::string joined = c.relativeNames ? "joined.zip" : (dir_ / "joined.zip").string();
         ASSERT_EQ(zip->ReadSpan(parts.back().string(), joined), 0) << zip->Message();
-        EXPECT_EQ(joined, (dir_ / "joined.zip").string());
+        EXPECT_EQ(fs::path(joined), fs::current_path() / "joined.zip");
         EXPECT_EQ(zip->LastWrittenFile(), joined);
         EXPECT_TRUE(readFile(joined) == original) << "joined archive differs";
     }
