@@ -1,9 +1,11 @@
 // Writes the seed corpora of the fuzz targets with the project's own
 // writers: DBF tables with memo files, XML, MIME mails, POP3 sessions and
-// Access reader answers.
+// Access reader answers; split sets written by the zip engine and by the
+// zip command.
 //   zorv_fuzz_seeds <folder>   (makes <folder>/<target>/seed_N)
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,10 +13,13 @@
 #include <vector>
 
 #include "lib/general/xml_out_file.h"
+#include "lib/zip/kiv_zip_file.h"
 #include "platform/dbf/dbf_table.h"
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 #include "platform/runtime/date.h"
 #include "platform/sql/mdb_wire.h"
+#include "platform/ui/recording_ui.h"
+#include "platform/ui/ui_service.h"
 
 using namespace zorv;
 namespace fs = std::filesystem;
@@ -103,6 +108,69 @@ std::string dotStuffed(const std::string& text) {
     return out;
 }
 
+// A split set packed as fuzz_zip_join reads it: the part count, the lengths
+// of all parts but the last, then the parts.
+std::string packedSet(const std::vector<fs::path>& parts, bool toolNames) {
+    if (parts.empty() || parts.size() > 8) return {};
+    std::string head(1, static_cast<char>((parts.size() - 1) | (toolNames ? 8 : 0)));
+    std::string body;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string bytes = readAll(parts[i]);
+        if (i + 1 < parts.size())
+            for (int b = 0; b < 3; ++b) head += static_cast<char>(bytes.size() >> (8 * b));
+        body += bytes;
+    }
+    return head + body;
+}
+
+bool sh(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// Split sets of a few parts: the zip command's own (-s 64k) and the engine's
+// (small volumes), from files, names that differ only in case and an entry
+// with a data descriptor (zip reading a pipe).
+void splitSets() {
+    const fs::path dir = root / "work" / "sets";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src");
+    std::string noise;
+    for (uint32_t x = 7; noise.size() < 150000;)
+        noise += static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    std::ofstream(dir / "src" / "noise.bin", std::ios::binary) << noise;
+    std::ofstream(dir / "src" / "Tekst.txt") << std::string(3000, 'a') << "einde\n";
+    std::ofstream(dir / "src" / "tekst.TXT") << "klein\n";
+    const std::string q = "'" + dir.string() + "'";
+    if (!sh("cd " + q + " && zip -q -s 64k big.zip src/noise.bin src/Tekst.txt") ||
+        !sh("cd " + q + " && zip -q small.zip src/Tekst.txt src/tekst.TXT") ||
+        !sh("cd " + q + " && seq 1 300 | zip -q -fz- - - | cat > pipe.zip")) {
+        std::fprintf(stderr, "zip command failed: no split set seeds\n");
+        return;
+    }
+    seed("fuzz_zip_join", packedSet({dir / "big.z01", dir / "big.z02", dir / "big.zip"}, true));
+    setUi(std::make_unique<RecordingUi>());
+    for (const auto& [archive, volume] :
+         {std::pair<const char*, uint32_t>{"small.zip", 150}, {"pipe.zip", 300}}) {
+        const fs::path out = dir / (std::string("e_") + archive);
+        fs::create_directories(out);
+        auto zip = KivZipFile::create();
+        zip->Unattended(true);
+        zip->MaxVolumeSize(volume);
+        zip->MinFreeVolumeSize(100);
+        if (zip->WriteSpan((dir / archive).string(), (out / "S.ZIP").string()) != 0) {
+            std::fprintf(stderr, "span writer failed on %s: %s\n", archive, zip->Message().c_str());
+            continue;
+        }
+        std::vector<fs::path> parts;
+        for (int n = 1; n <= 8; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "S%03d.ZIP", n);
+            if (fs::exists(out / name)) parts.push_back(out / name);
+        }
+        seed("fuzz_zip_join", packedSet(parts, false));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +226,7 @@ int main(int argc, char** argv) {
         if (i) block.f64(36526.75);
     }
     seed("fuzz_mdb_wire", std::string("\3") + block.payload());
+    splitSets();
     fs::remove_all(root / "work");
     return 0;
 }

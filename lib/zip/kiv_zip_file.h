@@ -16,6 +16,7 @@
 #include "lib/zip/kiv_extract_options.h"
 #include "lib/zip/kiv_file_bin.h"
 #include "lib/zip/kiv_sfx_options.h"
+#include "lib/zip/kiv_span_state.h"
 #include "lib/zip/kiv_zip_file_error.h"
 #include "platform/os/file_spec.h"
 #include "platform/runtime/value.h"
@@ -177,6 +178,36 @@ public:
     /// Deletes `file` (to the trash with `canUndo`); 0 when done, -1 when missing.
     int32_t EraseFile(const std::string& file, bool canUndo);
 
+    // Sets of volumes.
+    /// Lays the archive `in` out as a set of volumes named after `out`: 0, -7 or -9.
+    int32_t WriteSpan(const std::string& in, const std::string& out);
+    /// A new span table of `count` empty records; returns the object.
+    KivZipFile& AllocSpanMem(uint32_t count);
+    /// Drops the span table; returns the object.
+    KivZipFile& DeleteSpanMem();
+    /// The position (from 1) among the first `count` records of the one whose
+    /// local header lies at `key` and is named `name`; makes it current.
+    /// Raises 11026 when none is.
+    uint32_t FindZipEntry(uint32_t count, uint64_t key, std::string_view name);
+    /// Joins the set whose volume `in` names into one archive: `out` names it,
+    /// or a folder in which a private one is made; receives its full path ("" on
+    /// failure).  0, -7 or -9.
+    int32_t ReadSpan(const std::string& in, std::string& out);
+    /// Writes to the joined archive; a short write raises `errorId`.
+    KivZipFile& WriteJoin(const uint8_t* buffer, uint32_t length, int32_t errorId);
+    /// Copies `length` input bytes to the joined archive, going on over the
+    /// next disks; bytes missing at the last disk raise `errorId`.
+    KivZipFile& RWJoinData(uint8_t* buffer, uint32_t length, int32_t errorId);
+    /// Writes to the set; `room` bytes (a structure) must fit on one volume.
+    KivZipFile& WriteSplit(const uint8_t* buffer, uint32_t length, int64_t room);
+    /// Copies `length` input bytes to the set through `buffer` (8,192 bytes).
+    KivZipFile& RWSplitData(uint8_t* buffer, uint32_t length, int32_t errorId);
+    /// Bit 0: `uVolumeFree`, bit 1: `uVolumeSize` of `cDriveRoot`; returns the object.
+    KivZipFile& DiskFreeAndSize(uint32_t what);
+    /// Asks for the drive of `nDriveNumber` to be formatted; the answer.
+    int32_t ZipFormat();
+    KivSpanState& span() { return span_; }
+
     /// Raises message `number` from this object (`argument` as for `KivZipFileError`).
     void raise(int32_t number, const Value& argument = {});
 
@@ -221,6 +252,7 @@ private:
     bool makingEmptySFX_ = false;
     bool raisedOutside_ = false;  // an error was raised with no recover scope to end the work
     State state_;
+    KivSpanState span_;
 };
 
 }  // namespace zorv

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "lib/zip/kiv_paths.h"
+#include "lib/zip/kiv_private_temp_dir.h"
 #include "lib/zip/kiv_system.h"
 #include "lib/zip/kiv_zcallback.h"
 #include "lib/zip/kiv_zip_file.h"
@@ -124,9 +125,19 @@ bool KivZipFile::Add() {
             ShowZipMessage(11041);
             return false;
         }
-        // writing spanned sets is not part of this backend
-        ShowZipMessage(10101);
-        return false;
+    }
+    // A spanned add has the backend write an ordinary archive in a private
+    // folder first, then lays it out as a set; the folder goes on every path.
+    const bool spanned = AddOptions.DiskSpan() || AddOptions.DiskSpanErase();
+    KivPrivateTempDir spanDir;
+    std::string target = archive;
+    if (spanned) {
+        if (!spanDir.Create(tempDir_) || !KivGetTempFile(target, "zip", spanDir.Path())) {
+            ShowZipMessage(11027);
+            return false;
+        }
+        ::unlink(target.c_str());
+        if (verbose_) tellMessage("Temporary ZipFile: " + target);
     }
     state_.ZipBusy = true;
     if (upperExtension(archive) == ".EXE" && state_.nSFXOffset == 0 && !zipSpec_->Exists()) {
@@ -138,15 +149,21 @@ bool KivZipFile::Add() {
         RecoverScope scope;
         try {
             zipdll::ZipCmd record;
-            SetZipParams(record, archive);
+            SetZipParams(record, target);
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = tempDir_;
+            if (spanned)
+                record.tempDir = spanDir.Path();
+            else if (!tempDir_.empty())
+                record.tempDir = tempDir_;
             record.files = namesOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
+            if (spanned && state_.FilesOperated > 0 && WriteSpan(target, archive) != 0)
+                state_.FilesOperated = 0;
         } catch (const KivZipFileError&) {
             ShowZipMessage(10101);
         }
+        spanDir.Remove();
     }
     filesArg_->Clear();
     state_.ZipBusy = false;
@@ -162,12 +179,24 @@ bool KivZipFile::Extract() {
         ShowZipMessage(10102);
         return false;
     }
-    if (state_.nLastDisk != 0) {
-        // joining a set comes with the set operations
-        ShowZipMessage(10501);
-        return false;
-    }
     state_.ZipBusy = true;
+    // The last part of a set is joined into a private folder first.
+    std::string chosen = FileName();
+    KivPrivateTempDir joinedDir;
+    if (state_.nLastDisk != 0) {
+        std::string folder = tempDir_;
+        if (folder.empty() && !KivGetTempPath(folder)) folder = "/tmp/";
+        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+        state_.ZipBusy = false;  // the joiner reads; its prompts are those of reading
+        const int32_t joined = ReadSpan(FileName(), folder);
+        state_.ZipBusy = true;
+        if (joined != 0) {
+            state_.ZipBusy = false;
+            return false;
+        }
+        chosen = folder;
+        joinedDir.Adopt(KivExtractFilePath(chosen));
+    }
     if (!extractDir_.empty() && KivIsDir(extractDir_)) {
         if (::chdir(extractDir_.c_str()) != 0) tellMessage("Error - cannot enter " + extractDir_);
     }
@@ -175,7 +204,7 @@ bool KivZipFile::Extract() {
         RecoverScope scope;
         try {
             zipdll::UnzipCmd record;
-            SetUnZipParams(record, FileName());
+            SetUnZipParams(record, chosen);
             record.files = namesOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
@@ -183,6 +212,7 @@ bool KivZipFile::Extract() {
             ShowZipMessage(10501);
         }
     }
+    joinedDir.Remove();
     filesArg_->Clear();
     state_.ZipBusy = false;
     return true;

@@ -1,0 +1,210 @@
+// Split sets, run by hand: `Add` with `DiskSpan` and `MaxVolumeSize`
+// 10,000,000 of a generated tree against `zip -r -q -6 -s 10m`, and `Extract`
+// from that set against `zip -s 0` followed by `unzip -q`, interleaved round
+// by round in the same run; medians of the rounds.
+//   zip_span_bench [MB of the tree, default 100] [rounds, default 5] [work folder, default build/]
+// Prints the medians, the ratios and the peak resident memory of this process
+// (after the tree was made and at the end) and of the zip and unzip commands.
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "bench/bench_process.h"
+#include "lib/zip/kiv_zip_file.h"
+#include "lib/zip/kiv_zip_owner.h"
+
+namespace fs = std::filesystem;
+using namespace zorv;
+
+namespace {
+
+struct Owner : Window, KivZipProgressOwner {
+    QWidget* widget() const override { return nullptr; }
+    Value OnKivZipProgress(const Symbol&, const std::string&, uint32_t) override {
+        QCoreApplication::processEvents();
+        return Value(false);
+    }
+};
+
+// About 15 files per MB in 30 folders: random, text and CSV data (fixed seed).
+void makeTree(const fs::path& root, size_t megabytes) {
+    std::mt19937_64 gen(20240611);
+    const size_t files = megabytes * 15;
+    const size_t each = megabytes * 1000000 / files;
+    std::string block;
+    for (size_t i = 0; i < files; ++i) {
+        const fs::path dir = root / ("d" + std::to_string(i % 30));
+        fs::create_directories(dir);
+        block.clear();
+        const size_t size = each / 2 + gen() % each;
+        switch (i % 3) {
+            case 0:
+                while (block.size() < size) block += static_cast<char>(gen());
+                break;
+            case 1:
+                while (block.size() < size)
+                    block += "Line " + std::to_string(gen() % 100000) + " of the report text\n";
+                break;
+            default:
+                while (block.size() < size)
+                    block += std::to_string(gen() % 1000) + ";" + std::to_string(gen() % 97) +
+                             ";name" + std::to_string(gen() % 50) + "\n";
+        }
+        std::ofstream(dir / ("f" + std::to_string(i) + (i % 3 == 2 ? ".csv" : ".txt")),
+                      std::ios::binary)
+            .write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+}
+
+template <class F>
+double seconds(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The last part the engine wrote: DATA001.ZIP, DATA002.ZIP, ...
+std::string lastPart(const fs::path& dir) {
+    std::string last;
+    for (int n = 1; n < 1000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA%03d.ZIP", n);
+        if (!fs::exists(dir / name)) break;
+        last = (dir / name).string();
+    }
+    return last;
+}
+
+void fresh(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const size_t mb = argc > 1 ? std::stoul(argv[1]) : 100;
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
+    const fs::path work = fs::absolute(argc > 3 ? argv[3] : "build") / "zip_span_bench";
+    fs::remove_all(work);
+    makeTree(work / "tree", mb);
+    const double treePeak = peakMb();
+    fs::create_directories(work / "tmp");
+    fs::current_path(work);
+    auto owner = std::make_shared<Owner>();
+
+    std::vector<double> addOurs, addTool, extractOurs, extractTool;
+    double toolPeak = 0;
+    uint32_t added = 0, extracted = 0;
+    bool same = true;
+    for (int round = 0; round < rounds; ++round) {
+        fresh(work / "ours");
+        fresh(work / "tool");
+        const auto ours = [&] {
+            auto zip = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
+            zip->Unattended(true);
+            zip->TempDir((work / "tmp").string());
+            zip->FileName(Value((work / "ours/DATA.ZIP").string()));
+            zip->CompressionLevel(Value(6));
+            zip->AddOptions.DiskSpan(true);
+            zip->AddOptions.RecurseDirs(true);
+            zip->AddOptions.DirNames(true);
+            zip->MaxVolumeSize(10000000);
+            auto files = std::make_shared<KivArray>();
+            files->Add(Value(std::string("tree")));
+            zip->FilesArg(Value(files));
+            addOurs.push_back(seconds([&] { zip->Add(); }));
+            added = zip->FilesOperated();
+        };
+        const auto tool = [&] {
+            addTool.push_back(seconds([&] {
+                toolPeak =
+                    std::max(toolPeak, bench::runProcess({"/usr/bin/zip", "-r", "-q", "-6", "-s",
+                                                          "10m", "tool/DATA.zip", "tree"},
+                                                         work));
+            }));
+        };
+        // Interleaved: each side goes first in every other round.
+        if (round % 2 == 0) {
+            ours();
+            tool();
+        } else {
+            tool();
+            ours();
+        }
+
+        fresh(work / "x_ours");
+        fresh(work / "x_tool");
+        const auto oursX = [&] {
+            auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
+            set->Unattended(true);
+            set->TempDir((work / "tmp").string());
+            set->FileName(Value(lastPart(work / "ours")));
+            set->ExtractDir(Value((work / "x_ours").string()));
+            set->ExtractOptions.DirNames(true);
+            set->ExtractOptions.OverWrite(true);
+            auto all = std::make_shared<KivArray>();
+            all->Add(Value(std::string("*.*")));
+            set->FilesArg(Value(all));
+            extractOurs.push_back(seconds([&] { set->Extract(); }));
+            extracted = set->FilesOperated();
+        };
+        const auto toolX = [&] {
+            extractTool.push_back(seconds([&] {
+                toolPeak =
+                    std::max(toolPeak, bench::runProcess({"/usr/bin/zip", "-q", "-s", "0",
+                                                          "tool/DATA.zip", "--out", "tool/J.zip"},
+                                                         work));
+                toolPeak = std::max(
+                    toolPeak, bench::runProcess({"/usr/bin/unzip", "-q", "-o", "../tool/J.zip"},
+                                                work / "x_tool"));
+            }));
+        };
+        if (round % 2 == 0) {
+            oursX();
+            toolX();
+        } else {
+            toolX();
+            oursX();
+        }
+        if (round == 0)
+            same = bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_ours/tree"}, work) >= 0 &&
+                   bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_tool/tree"}, work) >= 0;
+    }
+    const double a = median(addOurs), at = median(addTool), x = median(extractOurs),
+                 xt = median(extractTool);
+    std::printf(
+        "tree %zu MB, %d rounds (medians): add %.2f s (%u files) vs zip -s 10m %.2f s: %.2fx; "
+        "extract %.2f s (%u files) vs zip -s 0 + unzip %.2f s: %.2fx; extracted trees %s\n"
+        "peak memory: this process %.1f MB after making the tree, %.1f MB at the end; "
+        "zip/unzip commands %.1f MB\n",
+        mb, rounds, a, added, at, a / at, x, extracted, xt, x / xt,
+        same ? "equal to the source" : "DIFFER from the source", treePeak, peakMb(), toolPeak);
+    for (size_t i = 0; i < addOurs.size(); ++i)
+        std::printf("  round %zu: add %.2f / %.2f, extract %.2f / %.2f\n", i + 1, addOurs[i],
+                    addTool[i], extractOurs[i], extractTool[i]);
+    fs::current_path(work.parent_path());
+    fs::remove_all(work);
+    return same ? 0 : 1;
+}
