@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.push_back(zorv::pathFromUtf8(argv[i]));
     zorv::App app(std::move(arguments), unattended);
     app.Start();
-    // The close handler has asked to quit once the window ended; the loop
-    // is entered only when something else ended the dialog.
+    // Start() returns when the modal main window has ended: the window ran its
+    // own event loop and the application's loop is never entered.  The exit
+    // status says whether the run failed or showed a warning or an error.
     return app.failed() || shown.problemBoxes() > 0 ? zorv::App::kFailedRun : 0;
 }

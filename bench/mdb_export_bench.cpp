@@ -21,7 +21,8 @@
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
 
-extern char** environ;
+
+#include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
 
@@ -53,26 +54,6 @@ std::string table() {
     return envOr("ZORV_BENCH_MDB_TABLE", "Order Details");
 }
 
-// Runs argv in `dir`; the child's peak resident memory in MB, -1 on failure.
-double run(const std::vector<std::string>& argv, const fs::path& dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss / 1024.0;
-}
-
 void BM_GrovikMdbCsv(benchmark::State& state) {
     const fs::path file = database();
     if (file.empty()) {
@@ -89,7 +70,7 @@ void BM_GrovikMdbCsv(benchmark::State& state) {
     const std::string grovik = (buildDir() / "app/Grovik").string();
     double peak = 0;
     for (auto _ : state) {
-        peak = run({grovik, commands.string()}, file.parent_path());
+        peak = zorv::bench::runProcess({grovik, commands.string()}, file.parent_path());
         if (peak < 0) state.SkipWithError("Grovik failed");
     }
     state.counters["peak_rss_mb"] = peak;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/canvas_coordinates.h"
 #include "platform/gui/surface.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/dialogs/private_files.h"
+#include "platform/runtime/private_files.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/shell.h"
 #include "platform/gui/fixed_text.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "lib/dialogs/private_files.h"
+#include "platform/runtime/private_files.h"
 #include "lib/dialogs/question.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/dialog_window.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
@@ -30,7 +31,7 @@ struct GrovikColumn {
     bool selected = true;
 };
 
-class frmGrovik : public DialogWindow {
+class ZORV_ALG_EXPORT frmGrovik : public DialogWindow {
     Q_OBJECT
 public:
     /// Builds the window on `oParent`; `uExtra` is ignored.

@@ -46,7 +46,7 @@ public:
     /// Bytes moved per step by `CopyFrom`.
     static constexpr uint32_t kCopyBlock = 32000;
 
-    /// An object without a file specification.
+    /// An object without a `FileSpec`.
     KivFileBin() = default;
     explicit KivFileBin(const zorv::FileSpec& spec) : spec_(spec) {}
     explicit KivFileBin(std::string_view path) : spec_(zorv::FileSpec(path)) {}
@@ -72,7 +72,7 @@ public:
     int Handle() const { return file_.descriptor(); }
     int FileHandle() const { return file_.descriptor(); }
     const std::optional<zorv::FileSpec>& FileSpec() const { return spec_; }
-    /// Whether the named file exists (FALSE without a file specification).
+    /// Whether the named file exists (FALSE without a `FileSpec`).
     bool Exist() const { return spec_ && spec_->Exists(); }
     bool Error() const { return error_ != 0; }
     uint32_t ErrorCode() const { return error_; }
@@ -132,9 +132,9 @@ public:
     /// bytes of every block written in full.
     uint32_t CopyFrom(KivFileBin& source, uint32_t n);
 
-    /// The file's last-write date; the null date without a file specification.
+    /// The file's last-write date; the null date without a `FileSpec`.
     Date DateChanged() const;
-    /// The file's last-write time hh:mm:ss; "" without a file specification.
+    /// The file's last-write time hh:mm:ss; "" without a `FileSpec`.
     std::string TimeChanged() const;
     /// Sets the last-write date, keeping the time; returns the date read anew.
     Date DateChanged(Date date);

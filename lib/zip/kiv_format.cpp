@@ -17,27 +17,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The text form of a value for %s and %c.
-std::string textOf(const Value& v) {
-    switch (v.type()) {
-        case Value::Type::String:
-            return v.asString();
-        case Value::Type::Integer:
-            return std::to_string(v.asInteger());
-        case Value::Type::Float:
-            return NTrim(v.asNumber());
-        case Value::Type::Date:
-            return DToC(v.asDate());
-        case Value::Type::Logic:
-            return v.asLogic() ? ".T." : ".F.";
-        case Value::Type::Symbol:
-            return v.asSymbol().name();
-        case Value::Type::Nil:
-            return "NIL";
-        default:
-            return {};
-    }
-}
 
 // The low 32 bits of a numeric value (0 for other values).
 uint32_t bitsOf(const Value& v) {
@@ -59,11 +38,11 @@ std::string hexOf(uint32_t n) {
 std::string convert(char conv, bool isLong, bool alternate, const Value& v) {
     switch (conv) {
         case 'c': {
-            const std::string t = textOf(v);
+            const std::string t = KivValueText(v, "NIL");
             return t.substr(0, 1);
         }
         case 's':
-            return textOf(v);
+            return KivValueText(v, "NIL");
         case 'd':
         case 'i':
             if (isLong) return std::to_string(static_cast<int32_t>(bitsOf(v)));
@@ -211,6 +190,27 @@ std::string KivFormatCString(std::string_view format, const Array& args) {
         i = j;
     }
     return out;
+}
+
+std::string KivValueText(const Value& v, std::string_view nilText) {
+    switch (v.type()) {
+        case Value::Type::String:
+            return v.asString();
+        case Value::Type::Integer:
+            return std::to_string(v.asInteger());
+        case Value::Type::Float:
+            return NTrim(v.asNumber());
+        case Value::Type::Date:
+            return DToC(v.asDate());
+        case Value::Type::Logic:
+            return v.asLogic() ? ".T." : ".F.";
+        case Value::Type::Symbol:
+            return v.asSymbol().name();
+        case Value::Type::Nil:
+            return std::string(nilText);
+        default:
+            return {};
+    }
 }
 
 }  // namespace zorv

@@ -19,4 +19,8 @@ std::string KivFormatCString(std::string_view format, const Array& args);
 /// "x1" 0).  Values beyond 32 bits are held at the nearest 32-bit limit.
 int32_t Kivatoi(std::string_view text);
 
+/// The text form of a value as %s shows it: numbers trimmed, dates in the date
+/// format, logic values .T./.F., symbols by name, NIL as `nilText`; "" for others.
+std::string KivValueText(const Value& v, std::string_view nilText = {});
+
 }  // namespace zorv

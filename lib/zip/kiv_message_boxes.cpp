@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "lib/zip/kiv_format.h"
 #include "lib/zip/kiv_input_dlg.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
@@ -12,28 +13,10 @@
 namespace zorv {
 namespace {
 
-std::string textOf(const Value& v) {
-    switch (v.type()) {
-        case Value::Type::String:
-            return v.asString();
-        case Value::Type::Integer:
-        case Value::Type::Float:
-            return NTrim(v.asNumber());
-        case Value::Type::Date:
-            return DToC(v.asDate());
-        case Value::Type::Logic:
-            return v.asLogic() ? ".T." : ".F.";
-        case Value::Type::Symbol:
-            return v.asSymbol().name();
-        default:
-            return {};
-    }
-}
-
 int box(const Value& text, const Value& caption, std::string_view defaultCaption, uint32_t type) {
     MessageBoxRequest r;
-    r.caption = caption.isNil() ? std::string(defaultCaption) : textOf(caption);
-    r.text = textOf(text);
+    r.caption = caption.isNil() ? std::string(defaultCaption) : KivValueText(caption);
+    r.text = KivValueText(text);
     r.style = type;
     return ui().messageBox(r);
 }

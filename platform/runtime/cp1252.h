@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zorv_alg_export.h"
+
 namespace zorv {
 
 /// The Unicode code point of a Windows-1252 byte (the five unassigned bytes keep their value).
@@ -17,7 +19,7 @@ std::string ansiToUtf8(std::string_view ansi);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void ansiToUtf8(std::string_view ansi, std::string& out);
 /// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
-std::string utf8ToAnsi(std::string_view utf8);
+ZORV_ALG_EXPORT std::string utf8ToAnsi(std::string_view utf8);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void utf8ToAnsi(std::string_view utf8, std::string& out);
 

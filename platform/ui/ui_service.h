@@ -42,6 +42,9 @@ enum BoxStyle : uint32_t {
     MB_TOPMOST = 0x40000,
 };
 
+/// The flags of every question box: it comes to the front and stays on top.
+inline constexpr uint32_t kQuestionBoxFlags = MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
+
 /// Message box answers.
 enum BoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 

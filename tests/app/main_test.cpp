@@ -2,6 +2,14 @@
 // writes the TXT, CSV and XML exports and ends the program.
 
 #include <QProcess>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "lib/viewer/error_report.h"
@@ -177,6 +185,77 @@ TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
                                                "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>");
     EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 1);
     EXPECT_NE(err.find("does not exist."), std::string::npos) << err;
+}
+
+// A damaged data file is not a crash of ours: the run ends within the reader's
+// limits with the data layer's message on standard error, exits non-zero and
+// leaves no error report behind.
+TEST_F(GrovikProcess, ADamagedFileEndsTheRunWithItsMessage) {
+    ZORV_REQUIRE_SHARED_FIXTURE(nwind, "mdb/nwind.mdb");
+    const std::string budget = writeBudgetXls(tempDir());
+    if (budget.empty()) GTEST_SKIP() << "SKIPPED: /usr/bin/python3 with xlwt is not available";
+    writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
+              "[SQL]\nReaderMemoryMB=64\nReaderSeconds=20\n");
+
+    std::string access = readFile(nwind);
+    access.replace(372 * 4096, 4096, std::string(4096, '\0'));  // libmdb grows without end here
+    std::string workbook = readFile(budget);
+    workbook.resize(workbook.size() / 2);
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* select;
+        const char* kind;
+    } cases[] = {
+        {"an Access file with a zeroed page", writeFile(tempDir() / "zeroed.mdb", access),
+         "SELECT * FROM Orders", "Access"},
+        {"a workbook cut in half", writeFile(tempDir() / "cut.xls", workbook),
+         "SELECT * FROM [Budget$]", "Excel"},
+    };
+    const fs::path report = fs::path(GROVIK_PROGRAM).parent_path() / errorReportFileName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(tempDir() / "Grovik_commands.XML",
+                  "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + c.file.string() +
+                      "</FILENM><SQLSELECT>" + c.select +
+                      "</SQLSELECT><EXPORTCSV>T</EXPORTCSV><DOSQLSELECT>T</DOSQLSELECT>"
+                      "<CLOSEWINDOW>T</CLOSEWINDOW>");
+        const fs::path err = tempDir() / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, tempDir().c_str());
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::string program = GROVIK_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Bounded by the reader's limit, not by this machine's speed: a run
+        // still going after 60 s is a hang.
+        int status = 0;
+        rusage usage{};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pid_t done = 0;
+        while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 &&
+               std::chrono::steady_clock::now() < until)
+            usleep(20000);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "Grovik did not end within 60 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string text = readFile(err);
+        EXPECT_NE(text.find("The file " + c.file.string() + " is damaged or not a valid " + c.kind +
+                            " file ("),
+                  std::string::npos)
+            << text;
+        EXPECT_LT(usage.ru_maxrss, 1024L * 1024);  // KB
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_FALSE(fs::exists(tempDir() / (c.file.stem().string() + "_Orders.CSV")));
+    }
 }
 
 }  // namespace

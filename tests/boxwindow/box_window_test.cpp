@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/surface.h"
 #include "tests/support/zorv_test.h"

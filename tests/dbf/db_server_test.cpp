@@ -13,7 +13,7 @@
 #include "lib/general/paths.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
 
 namespace zorv {

@@ -9,7 +9,7 @@
 #include "lib/general/file_ops.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -163,7 +163,7 @@ TEST(LeesTmpIndexFileNm, TakesTheFirstFreeNameAndClearsOldOnes) {
         fs::create_directories(dir);
         test::CwdGuard cwd(dir);
         auto nameOf = [](int n) {
-            char buf[16];
+            char buf[24];
             std::snprintf(buf, sizeof buf, "TMP%05d.NTX", n);
             return std::string(buf);
         };

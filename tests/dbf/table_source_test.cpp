@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "lib/dbf/db_server.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
 
 namespace zorv {

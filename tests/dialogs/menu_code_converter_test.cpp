@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "lib/dialogs/private_files.h"
+#include "platform/runtime/private_files.h"
 #include "platform/settings/settings.h"
 #include "tests/support/zorv_test.h"
 

@@ -12,6 +12,7 @@
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/surface.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -20,13 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Runs the test inside its own folder, so names without a folder land there.
-class InTestFolder {
+class InTestFolder : public test::CwdGuard {
 public:
-    InTestFolder() : old_(fs::current_path()) { fs::current_path(test::tempDir()); }
-    ~InTestFolder() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
+    InTestFolder() : CwdGuard(test::tempDir()) {}
 };
 
 QImage read(const fs::path& path, std::string* format = nullptr) {

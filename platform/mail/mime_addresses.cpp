@@ -1,7 +1,7 @@
-#include "platform/mapi/mime_addresses.h"
+#include "platform/mail/mime_addresses.h"
 
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/mime_handle.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/mime_handle.h"
 
 namespace zorv {
 

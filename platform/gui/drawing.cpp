@@ -1,13 +1,13 @@
 // Drawing on data windows, text sizes in a font, system brushes and the
 // accesses of pens.
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 
 #include <QFontMetrics>
 #include <memory>
 
-#include "lib/dialogs/scale_owner.h"
-#include "lib/general/message.h"
+#include "platform/gui/scale_owner.h"
+#include "platform/ui/message_hook.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/surface.h"
 #include "platform/gui/system_colors.h"
@@ -57,7 +57,7 @@ void DataWindow::DrawLineMulti(const Point& p1, const Point& p2, const std::opti
     ZORV_ROUTINE("DATAWINDOW:DRAWLINEMULTI");
     const auto* scale = dynamic_cast<const ScaleOwner*>(this);
     if (!scale) {
-        ToonMelding("SU", "Window kent geen FWS en FHS.", handle());
+        showMessage("SU", "Window kent geen FWS en FHS.", handle());
         return;
     }
     const double fx = scale->FWS();
@@ -100,7 +100,7 @@ DataWindow& DataWindow::DrawObjects(const Value& aObjects) {
         const ArrayPtr row = rowValue.asArray();
         if (!row || row->empty() || !row->front().isString()) {
             ZORV_LINE();
-            ToonMelding("E", "Eerste element moet type zijn.", handle());
+            showMessage("E", "Eerste element moet type zijn.", handle());
             continue;
         }
         const std::string& type = row->front().asString();
@@ -135,12 +135,12 @@ DataWindow& DataWindow::DrawObjects(const Value& aObjects) {
             }
         } else {
             ZORV_LINE();
-            ToonMelding("E", "Type " + type + " niet voorzien.", handle());
+            showMessage("E", "Type " + type + " niet voorzien.", handle());
             continue;
         }
         if (!drawn) {
             ZORV_LINE();
-            ToonMelding("SU", "Rij van type " + type + " heeft elementen van de verkeerde soort.",
+            showMessage("SU", "Rij van type " + type + " heeft elementen van de verkeerde soort.",
                         handle());
         }
     }

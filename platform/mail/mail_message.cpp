@@ -1,4 +1,4 @@
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/mapi/pop_connection.h"
+#include "platform/mail/pop_connection.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/mapi/smtp_client.h"
+#include "platform/mail/smtp_client.h"
 
 #include <curl/curl.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 
 namespace zorv {
 

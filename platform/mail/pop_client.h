@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 #include "platform/runtime/value.h"
 
 namespace zorv {

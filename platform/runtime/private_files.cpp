@@ -1,4 +1,4 @@
-#include "lib/dialogs/private_files.h"
+#include "platform/runtime/private_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 
 #include <charconv>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/mapi/pop_connection.h"
+#include "platform/mail/pop_connection.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 

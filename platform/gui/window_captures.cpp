@@ -1,5 +1,6 @@
 // Window pictures: a window captured into an image file.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,16 +9,14 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "lib/dialogs/pictures.h"
-#include "lib/dialogs/private_files.h"
-#include "lib/general/file_ops.h"
-#include "lib/general/message.h"
+#include "platform/runtime/private_files.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/message_hook.h"
 
 namespace zorv {
 namespace {
@@ -28,11 +27,15 @@ std::string ownName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+bool isFile(std::string_view path) {
+    struct stat st {};
+    return ::lstat(ansiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 /// Writes the picture of a window, less `margin` pixels on every side, under
 /// `f` (".PNG" added when its own name holds no point) in the format its name asks for.
 bool writeCapture(const QImage& picture, std::string_view f, const Value& margin) {
     const int m = margin.isNumber() ? static_cast<int>(margin.asNumber()) : 0;
-    InitializeImageLibrary();
     std::string target(f);
     if (!Contains(ownName(target), ".")) target += ".PNG";
     bool result = false;
@@ -48,9 +51,8 @@ bool writeCapture(const QImage& picture, std::string_view f, const Value& margin
             written = image.saveAsJpeg(target);
         else
             written = image.saveAsPng(target);
-        result = written && fileExists(target);
+        result = written && isFile(target);
     }
-    FreeImageLibrary();
     return result;
 }
 
@@ -68,22 +70,22 @@ bool DataWindow::MonitorToPicture(std::string_view fileName) {
     ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
     if (!Contains(ownName(target), ".")) target += ".PNG";
-    FileDel(target);
+    ::unlink(ansiToUtf8(target).c_str());
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
     if (picture.isNull()) {
         ZORV_LINE();
-        ToonMelding("SU", "Het scherm geeft geen beeld van het window.", handle());
+        showMessage("SU", "Het scherm geeft geen beeld van het window.", handle());
         return false;
     }
-    return DibImage::fromImage(picture).saveAsPng(target) && fileExists(target);
+    return DibImage::fromImage(picture).saveAsPng(target) && isFile(target);
 }
 
 bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
     const DibImage image = DibImage::fromImage(grab().toImage());
     if (image.isNull()) return false;
-    if (fileName) return image.saveAsJpeg(*fileName) && fileExists(*fileName);
+    if (fileName) return image.saveAsJpeg(*fileName) && isFile(*fileName);
     // Without a name: a new file of the user's alone in the user's own folder.
     const std::string folder = privateCacheFolder();
     if (folder.empty()) return false;
@@ -96,7 +98,7 @@ bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
     ok = ok && image.writeJpeg(&out) && out.flush() && out.size() > 0;
     out.close();
     if (!ok) ::unlink(ansiToUtf8(target).c_str());
-    return ok && fileExists(target);
+    return ok && isFile(target);
 }
 
 }  // namespace zorv

@@ -2,8 +2,9 @@
 
 #include <QPainter>
 
-#include "lib/dialogs/printer_owner.h"
-#include "lib/general/message.h"
+#include "platform/gui/printer_owner.h"
+#include "platform/ui/message_hook.h"
+#include "platform/ui/shell_window.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/runtime/activation.h"
@@ -30,11 +31,11 @@ DataWindow& DataWindow::GeenResize() {
 
 DataWindow& DataWindow::UitvoerPrintWindow() {
     ZORV_ROUTINE("DATAWINDOW:UITVOERPRINTWINDOW");
-    const WindowPtr shell = AlgShellWindow();
+    const WindowPtr shell = shellWindow();
     auto* owner = shell ? dynamic_cast<PrinterOwner*>(shell->widget()) : nullptr;
     QPaintDevice* printer = owner ? owner->oPrinter() : nullptr;
     if (!printer) {
-        ToonMelding("SU", "Geen printer in het shell window (oPrinter).", handle());
+        showMessage("SU", "Geen printer in het shell window (oPrinter).", handle());
         return *this;
     }
     QPainter painter(printer);
@@ -50,7 +51,7 @@ GuiWindow& DialogWindow::SluitWindow() {
 DialogWindow& DialogWindow::OriginToShell(const Value& x, const Value& y) {
     int dx = 0;
     int dy = 0;
-    const WindowPtr shell = AlgShellWindow();
+    const WindowPtr shell = shellWindow();
     const QWidget* shellWidget = shell ? shell->widget() : nullptr;
     WindowPtr o = Owner();
     while (o && o->widget() && o->widget() != shellWidget) {

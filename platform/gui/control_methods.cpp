@@ -4,12 +4,12 @@
 #include <QMouseEvent>
 #include <QTextCursor>
 
-#include "lib/dialogs/window_functions.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/multi_line_edit.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/read_only.h"
 #include "platform/gui/rich_edit.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/gui/window_styles.h"

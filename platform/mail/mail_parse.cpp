@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/mime_handle.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/mime_handle.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 

@@ -1,4 +1,4 @@
-#include "platform/mapi/mime_handle.h"
+#include "platform/mail/mime_handle.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -360,10 +360,10 @@ TEST_F(PopClientScript, RecvRemoteGivesTheStatusAloneWhenItAnnouncesAMail) {
             EXPECT_EQ(pop.CheckReply(), c.ok) << c.command;
         }
     }
-    // A receive with no answer due returns at once and keeps what was received.
-    const auto start = std::chrono::steady_clock::now();
+    // A receive with no answer due returns without waiting for one (a wait would
+    // end in the timeout, which closes the session) and keeps what was received.
     EXPECT_FALSE(pop.RecvRemote());
-    EXPECT_TRUE(elapsedBelow(start, 2));
+    EXPECT_EQ(pop.lastError().find("did not answer"), std::string::npos) << pop.lastError();
     EXPECT_EQ(pop.ReplyString(), "+OK\r\nSubject: 500 octets\r\n");
     EXPECT_TRUE(pop.connected());
     EXPECT_TRUE(server.mismatches().empty()) << server.mismatches().front();
