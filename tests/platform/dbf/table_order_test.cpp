@@ -476,3 +476,190 @@ TEST_F(TableOrder, HostileOrMismatchedIndexFilesAreRefused) {
     EXPECT_FALSE(t.createIndex(good + "/sub.ntx", "NAAM"));
     EXPECT_EQ(t.indexCount(), 1);
 }
+
+namespace {
+
+const std::string kForeignNtx = std::string(ZORV_SOURCE_DIR) + "/tests/platform/dbf/foreign_ntx.py";
+
+bool perlReads() {
+    int status = 0;
+    run("perl -MXBase::Index -e 1 2>/dev/null", status);
+    return status == 0;
+}
+
+// The entries of an index as the Perl reader walks them: {key, record}.
+std::vector<std::pair<std::string, uint32_t>> perlEntries(const std::string& ntx) {
+    const std::string script = (tempDir() / "lees_ntx.pl").string();
+    writeFile(script,
+              "use XBase::Index; my $i = XBase::Index->new(shift, type => 'C') or die "
+              "XBase::Index->errstr;\n"
+              "$i->prepare_select; while (my ($k, $r) = $i->fetch) { print \"$k|$r\\n\" }\n");
+    int status = 0;
+    const std::string out = run("perl '" + script + "' '" + ntx + "'", status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t nl = out.find('\n', at);
+        const std::string line = out.substr(at, nl - at);
+        at = nl == std::string::npos ? out.size() : nl + 1;
+        const size_t bar = line.rfind('|');
+        if (bar == std::string::npos) continue;
+        entries.emplace_back(line.substr(0, bar), uint32_t(std::stoul(line.substr(bar + 1))));
+    }
+    return entries;
+}
+
+// A number key text back to its number (negatives are written 0x5C - c).
+double numberOfKey(std::string k) {
+    const bool negative = !k.empty() && k[0] < '0';
+    if (negative)
+        for (char& c : k) c = char(0x5C - static_cast<unsigned char>(c));
+    return (negative ? -1 : 1) * std::stod(k);
+}
+
+// The Perl reader finds every record once, under its own field value, in
+// the order of those values.
+void perlHoldsTheTable(const std::string& ntx, DbfTable& t, int field) {
+    SCOPED_TRACE(ntx);
+    const auto entries = perlEntries(ntx);
+    ASSERT_EQ(entries.size(), t.recCount());
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [k, r] = entries[i];
+        ASSERT_TRUE(seen.insert(r).second) << "record " << r << " twice";
+        ASSERT_TRUE(t.goTo(r));
+        const DbfField& f = t.fields()[size_t(field) - 1];
+        if (f.type == 'N') {
+            EXPECT_DOUBLE_EQ(numberOfKey(k), t.fieldGet(field).asNumber()) << r;
+            if (i) EXPECT_LE(numberOfKey(entries[i - 1].first), numberOfKey(k));
+        } else {
+            std::string value(t.rawField(field));
+            value.erase(value.find_last_not_of(' ') + 1);
+            std::string key = k;
+            key.erase(key.find_last_not_of(' ') + 1);
+            EXPECT_EQ(key, value) << r;
+            if (i) EXPECT_LE(entries[i - 1].first, k);
+        }
+    }
+}
+
+}  // namespace
+
+// Indexes written from the format by another program open, walk and seek
+// here, and stay valid for the Perl reader after appends through them.
+TEST(NtxInterop, ForeignIndexesOpenWalkSeekAndStayValid) {
+    if (!perlReads())
+        GTEST_SKIP() << "SKIPPED: perl has no XBase::Index (Debian package libdbd-xbase-perl)";
+    std::vector<Row> rows;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 120; ++i)
+        rows.push_back({std::string(1, char('a' + rng() % 26)) + "naam" + std::to_string(i),
+                        (double(rng() % 40000) - 20000) / 100,
+                        ymd(1990 + int(rng() % 40), 1 + int(rng() % 12), 1 + int(rng() % 28)),
+                        i % 2 == 0});
+    struct Case {
+        const char* key;
+        int perPage;
+        int field;  // checked by Perl; 0: an expression
+    };
+    const Case cases[] = {{"NAAM", 500, 1},  // one page
+                          {"NAAM", 6, 1},    // several levels
+                          {"BEDRAG", 4, 2},  // negatives
+                          {"DATUM", 8, 3},
+                          {"UPPER(NAAM)+DTOS(DATUM)", 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.perPage));
+        const std::string path = makeTable("foreign.dbf", rows);
+        const std::string ntx = (tempDir() / "foreign.ntx").string();
+        int status = 0;
+        const std::string out = run("python3 '" + kForeignNtx + "' '" + path + "' '" + ntx + "' '" +
+                                        c.key + "' " + std::to_string(c.perPage) + " 2>&1",
+                                    status);
+        ASSERT_EQ(status, 0) << out;
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.setIndex(ntx));
+        // Walked both ways: every record once, keys ascending.
+        std::vector<uint32_t> recs = walk(t);
+        std::vector<Value> keysSeen;
+        for (uint32_t r : recs) {
+            t.goTo(r);
+            keysSeen.push_back(t.orderKeyVal());
+        }
+        ASSERT_EQ(recs.size(), rows.size());
+        EXPECT_EQ(walk(t, true), recs);
+        for (size_t i = 1; i < keysSeen.size(); ++i) {
+            const Value& a = keysSeen[i - 1];
+            const Value& b = keysSeen[i];
+            if (a.isNumber())
+                EXPECT_LE(a.asNumber(), b.asNumber());
+            else if (a.isDate())
+                EXPECT_LE(a.asDate().julian(), b.asDate().julian());
+            else
+                EXPECT_LE(a.asString(), b.asString());
+        }
+        // Seek each tenth record's own key.
+        for (size_t i = 0; i < recs.size(); i += 10) {
+            ASSERT_TRUE(t.goTo(recs[i]));
+            const Value k = t.orderKeyVal();
+            ASSERT_TRUE(t.seek(k));
+            EXPECT_EQ(t.orderKeyVal().isString() ? t.orderKeyVal().asString() : "",
+                      k.isString() ? k.asString() : "");
+        }
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(t.append());
+            ASSERT_TRUE(t.fieldPut(1, "z" + std::to_string(i)));
+            ASSERT_TRUE(t.fieldPut(2, double(i) * -7.5));
+            ASSERT_TRUE(t.fieldPut(3, ymd(2001, 1 + i % 12, 2)));
+        }
+        ASSERT_TRUE(t.commit());
+        EXPECT_EQ(walk(t).size(), rows.size() + 40);
+        if (c.field)
+            perlHoldsTheTable(ntx, t, c.field);
+        else
+            EXPECT_EQ(perlEntries(ntx).size(), rows.size() + 40);
+        t.close();
+    }
+}
+
+// Our indexes (C, N with negatives, D; three levels deep) read by the Perl
+// reader after appends, changed keys and a pack.
+TEST(NtxInterop, PerlReaderReadsOurIndexesAfterChanges) {
+    if (!perlReads())
+        GTEST_SKIP() << "SKIPPED: perl has no XBase::Index (Debian package libdbd-xbase-perl)";
+    std::vector<Row> rows;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back(
+            {"R" + std::to_string(rng() % 100000), (double(rng() % 2000000) - 1000000) / 100,
+             ymd(1950 + int(rng() % 80), 1 + int(rng() % 12), 1 + int(rng() % 28)), true});
+    const std::string path = makeTable("perl.dbf", rows);
+    const std::string ntx[] = {(tempDir() / "p_naam.ntx").string(),
+                               (tempDir() / "p_bedrag.ntx").string(),
+                               (tempDir() / "p_datum.ntx").string()};
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.createIndex(ntx[0], "NAAM"));
+    ASSERT_TRUE(t.createIndex(ntx[1], "BEDRAG"));
+    ASSERT_TRUE(t.createIndex(ntx[2], "DATUM"));
+    // NAAM keys are 10 long: 50 to a page, so 4000 keys need three levels.
+    EXPECT_GT(std::filesystem::file_size(ntx[0]), 1024u * (1 + 4000 / 50));
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_TRUE(t.append());
+        ASSERT_TRUE(t.fieldPut(1, "A" + std::to_string(rng() % 1000)));
+        ASSERT_TRUE(t.fieldPut(2, double(rng() % 20000) - 10000));
+        ASSERT_TRUE(t.fieldPut(3, ymd(2030, 1, 1 + i % 28)));
+    }
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_TRUE(t.goTo(1 + rng() % t.recCount()));
+        ASSERT_TRUE(t.fieldPut(1, "C" + std::to_string(rng() % 100)));
+        ASSERT_TRUE(t.fieldPut(2, -double(rng() % 5000) / 4));
+        if (i % 4 == 0) ASSERT_TRUE(t.deleteRecord());
+    }
+    ASSERT_TRUE(t.commit());
+    for (int f = 1; f <= 2; ++f) perlHoldsTheTable(ntx[f - 1], t, f);
+    ASSERT_TRUE(t.pack());
+    EXPECT_LT(t.recCount(), 4500u);
+    for (int f = 1; f <= 3; ++f) perlHoldsTheTable(ntx[f - 1], t, f);
+}
