@@ -387,10 +387,16 @@ TEST_F(TableOrder, EveryOpenIndexFollowsChanges) {
 
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(t.goTo(1 + rng() % t.recCount()));
-        if (i % 3 == 0) ASSERT_TRUE(t.deleteRecord());
-        if (i % 2 == 0) ASSERT_TRUE(t.fieldPut(1, "W" + std::to_string(rng() % 50)));
+        if (i % 3 == 0) {
+            ASSERT_TRUE(t.deleteRecord());
+        }
+        if (i % 2 == 0) {
+            ASSERT_TRUE(t.fieldPut(1, "W" + std::to_string(rng() % 50)));
+        }
         ASSERT_TRUE(t.fieldPut(2, double(rng() % 1000) - 500));
-        if (i % 5 == 0) ASSERT_TRUE(t.commit());  // else written when moving off
+        if (i % 5 == 0) {  // else written when moving off
+            ASSERT_TRUE(t.commit());
+        }
     }
     check("changed");
 
@@ -532,14 +538,18 @@ void perlHoldsTheTable(const std::string& ntx, DbfTable& t, int field) {
         const DbfField& f = t.fields()[size_t(field) - 1];
         if (f.type == 'N') {
             EXPECT_DOUBLE_EQ(numberOfKey(k), t.fieldGet(field).asNumber()) << r;
-            if (i) EXPECT_LE(numberOfKey(entries[i - 1].first), numberOfKey(k));
+            if (i) {
+                EXPECT_LE(numberOfKey(entries[i - 1].first), numberOfKey(k));
+            }
         } else {
             std::string value(t.rawField(field));
             value.erase(value.find_last_not_of(' ') + 1);
             std::string key = k;
             key.erase(key.find_last_not_of(' ') + 1);
             EXPECT_EQ(key, value) << r;
-            if (i) EXPECT_LE(entries[i - 1].first, k);
+            if (i) {
+                EXPECT_LE(entries[i - 1].first, k);
+            }
         }
     }
 }
@@ -655,7 +665,9 @@ TEST(NtxInterop, PerlReaderReadsOurIndexesAfterChanges) {
         ASSERT_TRUE(t.goTo(1 + rng() % t.recCount()));
         ASSERT_TRUE(t.fieldPut(1, "C" + std::to_string(rng() % 100)));
         ASSERT_TRUE(t.fieldPut(2, -double(rng() % 5000) / 4));
-        if (i % 4 == 0) ASSERT_TRUE(t.deleteRecord());
+        if (i % 4 == 0) {
+            ASSERT_TRUE(t.deleteRecord());
+        }
     }
     ASSERT_TRUE(t.commit());
     for (int f = 1; f <= 2; ++f) perlHoldsTheTable(ntx[f - 1], t, f);
