@@ -1,5 +1,7 @@
 #include "platform/dbf/dbf_table.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -98,7 +101,8 @@ std::string fileName(const std::string& path) {
 }
 
 // The memo file beside the table: same name, extension DBT or FPT in the
-// case of the table's extension; the other case when that one is missing.
+// case of the table's extension, else the other case, else any file of that
+// name ignoring case (the first in byte order when there are several).
 std::string memoPathFor(const std::string& path, const char* upperExt) {
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of('/');
@@ -114,8 +118,20 @@ std::string memoPathFor(const std::string& path, const char* upperExt) {
     struct stat st {};
     const std::string& first = lower ? low : upper;
     const std::string& second = lower ? upper : low;
-    if (::stat(first.c_str(), &st) == 0 || ::stat(second.c_str(), &st) != 0) return first;
-    return second;
+    if (::stat(first.c_str(), &st) == 0) return first;
+    if (::stat(second.c_str(), &st) == 0) return second;
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string wanted = fileName(first);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    std::string found;
+    if (dir)
+        while (const dirent* e = ::readdir(dir.get()))
+            if (::strcasecmp(e->d_name, wanted.c_str()) == 0 &&
+                (found.empty() || found > e->d_name))
+                found = e->d_name;
+    if (found.empty()) return first;
+    return slash == std::string::npos ? found : folder + found;
 }
 
 struct Layout {

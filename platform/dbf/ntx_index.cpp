@@ -530,8 +530,8 @@ public:
         return {};
     }
 
-    DbfStatus remove(const std::string& key, uint32_t record) {
-        bool found = false;
+    DbfStatus remove(const std::string& key, uint32_t record, bool& found) {
+        found = false;
         if (DbfStatus s = locate(key, record, found); !s) return s;
         if (!found) return {};
         auto path = stack;
@@ -861,11 +861,15 @@ DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
     DbfStatus s = d->refresh();
     const std::string key = fitKey(k);
     if (s && d->layout.unique) {
+        // One entry per key, on the lowest record that has it.
         const bool exists = seek(key, &s) && this->key() == key;
-        if (s && exists) {
+        const uint32_t holder = exists ? this->record() : 0;
+        if (s && exists && holder <= record) {
             d->lock(false);
             return {};
         }
+        bool removed = false;
+        if (s && exists) s = d->remove(key, holder, removed);
     }
     if (s) s = d->insert(key, record);
     if (s) s = d->writeHeader();
@@ -875,11 +879,14 @@ DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
     return s;
 }
 
-DbfStatus NtxIndex::remove(std::string_view k, uint32_t record) {
+DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
+    if (removed) *removed = false;
     if (!d->writable) return d->fail("index opened read-only");
     if (DbfStatus s = d->lock(true); !s) return s;
     DbfStatus s = d->refresh();
-    if (s) s = d->remove(fitKey(k), record);
+    bool found = false;
+    if (s) s = d->remove(fitKey(k), record, found);
+    if (s && removed) *removed = found;
     if (s) s = d->writeHeader();
     d->stack.clear();
     d->eof = true;

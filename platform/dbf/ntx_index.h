@@ -67,10 +67,13 @@ public:
     std::string key() const;
     uint32_t record() const;
 
-    /// Adds an entry (for a unique index, only when the key is new).
+    /// Adds an entry. A unique index keeps one entry per key, on the lowest
+    /// record: a higher record of a key it holds is not added, a lower one
+    /// takes the entry's place.
     DbfStatus insert(std::string_view key, uint32_t record);
-    /// Removes the entry of this key and record; success when absent.
-    DbfStatus remove(std::string_view key, uint32_t record);
+    /// Removes the entry of this key and record; success when absent,
+    /// `removed` telling which.
+    DbfStatus remove(std::string_view key, uint32_t record, bool* removed = nullptr);
     /// Removes all entries.
     DbfStatus clear();
 

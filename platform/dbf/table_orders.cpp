@@ -37,12 +37,14 @@ DbfStatus TableOrders::add(const std::string& path, const Table& table, bool wri
             "the key of " + path + " is " + std::to_string(order->index.layout().keyLength) +
             " long in the file but " + std::to_string(order->key->length()) + " on the table");
     orders_.push_back(std::move(order));
+    scan_ = table.scan;
     if (active_ == 0 && orders_.size() == 1) active_ = 1;
     return {};
 }
 
 void TableOrders::closeAll() {
     orders_.clear();
+    scan_ = nullptr;
     active_ = 0;
 }
 
@@ -53,12 +55,23 @@ DbfStatus TableOrders::changed(const XbaseRecord* before, const XbaseRecord& aft
         if (before) {
             const std::string was = o->key->of(*before);
             if (was == now) continue;
-            DbfStatus s = o->index.remove(was, record);
+            bool removed = false;
+            DbfStatus s = o->index.remove(was, record, &removed);
+            if (s && removed && o->index.layout().unique) s = refill(*o, was, record);
             if (!s) return s;
         }
         DbfStatus s = o->index.insert(now, record);
         if (!s) return s;
     }
+    return {};
+}
+
+DbfStatus TableOrders::refill(Order& o, const std::string& key, uint32_t except) {
+    if (!scan_) return {};
+    auto next = scan_();
+    const XbaseRecord* r = nullptr;
+    while (next(r))
+        if (r->recNo() != except && o.key->of(*r) == key) return o.index.insert(key, r->recNo());
     return {};
 }
 

@@ -56,6 +56,9 @@ public:
     Order* current() { return active_ ? orders_[active_ - 1].get() : nullptr; }
 
     /// Moves the record's key in every index: `before` is null for a new record.
+    /// When a unique index loses the entry of a key that another record still
+    /// has, the lowest such record (read from the table, which holds the
+    /// change already) takes it, as a fresh build would have it.
     DbfStatus changed(const XbaseRecord* before, const XbaseRecord& after, uint32_t record);
     /// Rewrites every index from the table's records (after a pack).
     DbfStatus rebuildAll(const Table& table);
@@ -66,7 +69,10 @@ public:
     std::optional<XbaseExpression> filter;
 
 private:
+    DbfStatus refill(Order& o, const std::string& key, uint32_t except);
+
     std::vector<std::unique_ptr<Order>> orders_;
+    std::function<std::function<bool(const XbaseRecord*& record)>()> scan_;
     size_t active_ = 0;
 };
 

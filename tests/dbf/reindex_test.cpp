@@ -148,10 +148,11 @@ TEST_F(Reindex, MemoAndPackLists) {
     // Packed first: the deleted record is gone from table and index.
     EXPECT_EQ(namesInOrder("KLANT.DBF", "KLNAAM.NTX"),
               (std::vector<std::string>{"Jan     ", "Piet    "}));
-    // The memo file found ignoring case.
-    fs::rename(dir_ / "ORDER.KWIJT", dir_ / "ORDER.dbt");
+    // The memo file found ignoring case, by the check and by the open alike.
+    fs::rename(dir_ / "ORDER.KWIJT", dir_ / "order.dbt");
     EXPECT_TRUE(MaakIndexFile("ORDER", rows));
-    EXPECT_TRUE(fs::exists(dir_ / "ORCODE.NTX"));
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(namesInOrder("ORDER.DBF", "ORCODE.NTX"), (std::vector<std::string>{"A   ", "B   "}));
 }
 
 TEST_F(Reindex, MaakIndexRebuildsOnlyWhenAFileIsMissingOrForced) {

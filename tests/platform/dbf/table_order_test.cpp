@@ -422,6 +422,68 @@ TEST_F(TableOrder, EveryOpenIndexFollowsChanges) {
     EXPECT_TRUE(t.seek(Value("Enige")));
 }
 
+// A unique index holds each key while any record has it, on the lowest
+// such record, whichever record's key changes.
+TEST_F(TableOrder, UniqueIndexKeepsEveryKeyOnItsLowestRecord) {
+    const std::string path = makeTable("unique.dbf", kRows);
+    const std::string ntx = (tempDir() / "unique.ntx").string();
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.createIndex(ntx, "UPPER(NAAM)", true));
+    auto upperNaam = [&](uint32_t n) {
+        std::string s(naamKey(t, n));
+        std::transform(s.begin(), s.end(), s.begin(), ::toupper);
+        return s;
+    };
+    // What a fresh build holds: the lowest record of each key, by key.
+    auto fresh = [&] {
+        std::map<std::string, uint32_t> lowest;
+        for (uint32_t n = 1; n <= t.recCount(); ++n) lowest.emplace(upperNaam(n), n);
+        std::vector<uint32_t> recs;
+        for (const auto& kv : lowest) recs.push_back(kv.second);
+        return recs;
+    };
+    ASSERT_EQ(walk(t), fresh());
+
+    // The kept "ANNA" (record 2) changes: record 7 still has the key.
+    ASSERT_TRUE(t.goTo(2));
+    ASSERT_TRUE(t.fieldPut(1, "Zed"));
+    ASSERT_TRUE(t.commit());
+    ASSERT_TRUE(t.seek(Value("ANNA")));
+    EXPECT_EQ(t.recNo(), 7u);
+    // Record 1 takes the key of record 8: the lower record holds it.
+    ASSERT_TRUE(t.goTo(1));
+    ASSERT_TRUE(t.fieldPut(1, "zus"));
+    ASSERT_TRUE(t.goTo(3));  // written when moving off
+    ASSERT_TRUE(t.seek(Value("ZUS")));
+    EXPECT_EQ(t.recNo(), 1u);
+    EXPECT_FALSE(t.seek(Value("PIET")));
+    EXPECT_EQ(walk(t), fresh());
+
+    // Many changes among a few keys, with appends in between.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 120; ++i) {
+        if (i % 10 == 0) {
+            ASSERT_TRUE(t.append());
+        } else {
+            ASSERT_TRUE(t.goTo(1 + rng() % t.recCount()));
+        }
+        ASSERT_TRUE(t.fieldPut(1, "K" + std::to_string(rng() % 5)));
+        if (i % 3 == 0) {
+            ASSERT_TRUE(t.commit());
+        }
+        if (i % 20 == 19) {
+            ASSERT_TRUE(t.commit());
+            ASSERT_EQ(walk(t), fresh()) << "after change " << i;
+        }
+    }
+    ASSERT_TRUE(t.close());
+    // The file holds the same after opening again.
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.setIndex(ntx));
+    EXPECT_EQ(walk(t), fresh());
+}
+
 TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
     const std::string path = makeTable("shared.dbf", kRows);
     const std::string ntx = (tempDir() / "shared.ntx").string();
