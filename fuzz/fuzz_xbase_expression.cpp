@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<DbfField> fields = {
         {"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 9, 2}, {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0}};
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto e = XbaseExpression::parse(text, fields, "T", XbaseExpression::Use::Filter);
-    if (e) {
-        Record r;
-        (void)e->evaluate(r);
+    for (auto use : {XbaseExpression::Use::Key, XbaseExpression::Use::Filter}) {
+        auto e = XbaseExpression::parse(text, fields, "T", use);
+        if (e) {
+            Record r;
+            (void)e->evaluate(r);
+        }
     }
     return 0;
 }
