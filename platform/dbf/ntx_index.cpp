@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -586,17 +585,34 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
         for (int s = 24; s >= 0; s -= 8) rows.push_back(static_cast<char>((record >> s) & 0xFF));
     }
     const size_t n = rows.size() / rowSize;
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
     const char* base = rows.data();
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::memcmp(base + a * rowSize, base + b * rowSize, rowSize) < 0;
+    // Sorted on the first 8 bytes of each row as one number, held beside the
+    // row number; only rows that agree there are compared further.
+    struct SortRow {
+        uint64_t head;
+        uint32_t row;
+    };
+    const size_t headBytes = std::min<size_t>(8, rowSize);
+    std::vector<SortRow> sorted(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* p = base + i * rowSize;
+        uint64_t h = 0;
+        for (size_t b = 0; b < 8; ++b)
+            h = (h << 8) | (b < headBytes ? static_cast<uint8_t>(p[b]) : 0u);
+        sorted[i] = {h, static_cast<uint32_t>(i)};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const SortRow& a, const SortRow& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return std::memcmp(base + size_t(a.row) * rowSize + headBytes,
+                           base + size_t(b.row) * rowSize + headBytes, rowSize - headBytes) < 0;
     });
     if (layout.unique) {
-        auto last = std::unique(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return std::memcmp(base + a * rowSize, base + b * rowSize, kl) == 0;
-        });
-        order.erase(last, order.end());
+        auto last =
+            std::unique(sorted.begin(), sorted.end(), [&](const SortRow& a, const SortRow& b) {
+                return std::memcmp(base + size_t(a.row) * rowSize, base + size_t(b.row) * rowSize,
+                                   kl) == 0;
+            });
+        sorted.erase(last, sorted.end());
     }
     auto itemOf = [&](uint32_t row) {
         Item it;
@@ -649,8 +665,8 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     bool fromRows = true;
     uint32_t rootOff = 0;
     for (;;) {
-        const size_t count = fromRows ? order.size() : level.size();
-        auto at = [&](size_t i) { return fromRows ? itemOf(order[i]) : level[i]; };
+        const size_t count = fromRows ? sorted.size() : level.size();
+        auto at = [&](size_t i) { return fromRows ? itemOf(sorted[i].row) : level[i]; };
         if (count <= static_cast<size_t>(maxItems)) {
             std::vector<Item> items;
             for (size_t i = 0; i < count; ++i) {

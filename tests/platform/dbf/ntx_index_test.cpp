@@ -1,7 +1,10 @@
 #include "platform/dbf/ntx_index.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -111,6 +114,45 @@ TEST(NtxIndex, BuildInsertRemoveFollowTheModel) {
     EXPECT_TRUE(walk(ix).empty());
 }
 
+// One-pass builds of every key length order as bytes compare (high bytes
+// above low ones), equal keys by record, and keep the lowest record of a key
+// when unique, whatever order the records come in.
+TEST(NtxIndex, BuildOrdersAnyKeyLengthAsBytes) {
+    const std::string path = (tempDir() / "lengths.ntx").string();
+    std::mt19937 rng(7);
+    for (int keyLength : {1, 3, 4, 8, 9, 11, 20}) {
+        for (bool unique : {false, true}) {
+            SCOPED_TRACE(std::to_string(keyLength) + (unique ? " unique" : ""));
+            // Keys sharing long prefixes, from a few byte values, in shuffled records.
+            const char alphabet[] = {'A', 'a', ' ', '\x7F', '\x80', '\xE9', '\xFF'};
+            Entries in;
+            std::vector<uint32_t> recs(1500);
+            std::iota(recs.begin(), recs.end(), 1u);
+            std::shuffle(recs.begin(), recs.end(), rng);
+            for (uint32_t r : recs) {
+                std::string k(size_t(keyLength), 'Q');
+                for (size_t at = size_t(keyLength) * 2 / 3; at < k.size(); ++at)
+                    k[at] = alphabet[rng() % 3 == 0 ? rng() % std::size(alphabet) : 0];
+                in.emplace_back(k, r);
+            }
+            Entries want = in;
+            std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+                const int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+                return c != 0 ? c < 0 : a.second < b.second;
+            });
+            if (unique)
+                want.erase(
+                    std::unique(want.begin(), want.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    want.end());
+            ASSERT_TRUE(build(path, in, keyLength, unique));
+            NtxIndex ix;
+            ASSERT_TRUE(ix.open(path, false, false));
+            EXPECT_EQ(walk(ix), want);
+        }
+    }
+}
+
 TEST(NtxIndex, SeekFindsTheFirstKeyWithThePrefix) {
     const std::string path = (tempDir() / "seek.ntx").string();
     Entries e;
@@ -133,7 +175,7 @@ TEST(NtxIndex, SeekFindsTheFirstKeyWithThePrefix) {
     EXPECT_EQ(ix.record(), 1u);
 }
 
-TEST(NtxIndex, UniqueKeepsTheFirstRecordOfEachKey) {
+TEST(NtxIndex, UniqueKeepsTheLowestRecordOfEachKey) {
     const std::string path = (tempDir() / "uniek.ntx").string();
     ASSERT_TRUE(build(path, {{"B", 3}, {"A", 2}, {"B", 1}, {"A", 4}}, 4, true));
     NtxIndex ix;
@@ -142,6 +184,9 @@ TEST(NtxIndex, UniqueKeepsTheFirstRecordOfEachKey) {
     ASSERT_TRUE(ix.insert("A", 9));
     ASSERT_TRUE(ix.insert("C", 8));
     EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}, {"C   ", 8}}));
+    // A lower record of a key takes the entry, as a fresh build would have it.
+    ASSERT_TRUE(ix.insert("C", 5));
+    EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}, {"C   ", 5}}));
 }
 
 // The header and one page of a small index, byte by byte.
