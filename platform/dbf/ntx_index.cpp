@@ -666,7 +666,13 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     uint32_t rootOff = 0;
     for (;;) {
         const size_t count = fromRows ? sorted.size() : level.size();
-        auto at = [&](size_t i) { return fromRows ? itemOf(sorted[i].row) : level[i]; };
+        auto at = [&](size_t i) {
+            if (!fromRows) return level[i];
+            // The rows are read in key order, all over memory: ask for them early.
+            if (i + 16 < sorted.size())
+                __builtin_prefetch(base + size_t(sorted[i + 16].row) * rowSize);
+            return itemOf(sorted[i].row);
+        };
         if (count <= static_cast<size_t>(maxItems)) {
             std::vector<Item> items;
             for (size_t i = 0; i < count; ++i) {
