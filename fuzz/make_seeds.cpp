@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the project's own
-// writers: DBF tables with memo files, XML, MIME mails, POP3 sessions and
-// Access reader answers; split sets written by the zip engine and by the
-// zip command.
+// writers: DBF tables with memo files, NTX index files, key and filter texts,
+// XML, MIME mails, POP3 sessions and Access reader answers; split sets written
+// by the zip engine and by the zip command.
 //   zorv_fuzz_seeds <folder>   (makes <folder>/<target>/seed_N)
 
 #include <cstdio>
@@ -74,6 +74,26 @@ std::string table(bool withMemo, int rows) {
     const std::string memo = withMemo ? readAll(dir / "SEED.DBT") : std::string();
     const auto n = static_cast<uint32_t>(dbf.size());
     return std::string(reinterpret_cast<const char*>(&n), 4) + dbf + memo;
+}
+
+// An index file written by the table core over the seed table of `rows`
+// records (from table() above), on `key`.
+std::string index(int rows, const char* key, bool unique) {
+    table(false, rows);
+    const fs::path dir = root / "work";
+    const fs::path ntx = dir / "SEED.NTX";
+    fs::remove(ntx);
+    DbfTable t;
+    if (!t.open((dir / "SEED.DBF").string(), DbfTable::OpenMode::Exclusive)) return {};
+    if (!t.createIndex(ntx.string(), key, unique)) return {};
+    // A few changes after the build, so the pages are not all full.
+    for (uint32_t n = 1; n <= t.recCount(); n += 3) {
+        t.goTo(n);
+        t.fieldPut(1, Value("Zz" + std::to_string(n)));
+        t.fieldPut(2, Value(-1.5 * n));
+    }
+    t.close();
+    return readAll(ntx);
 }
 
 std::string mail(bool attachment) {
@@ -184,6 +204,18 @@ int main(int argc, char** argv) {
         seed(target, table(false, 5));
         seed(target, table(true, 1));
     }
+
+    seed("fuzz_ntx", index(5, "NAAM", false));
+    seed("fuzz_ntx", index(200, "BEDRAG", false));
+    seed("fuzz_ntx", index(300, "UPPER(NAAM)+DTOS(DATUM)", true));
+    seed("fuzz_ntx", index(4000, "DATUM", false));  // three levels
+    for (const char* text :
+         {"NAAM", "UPPER(NAAM)+DTOS(DATUM)", "BEDRAG > 5000 .AND. \"7\" $ NAAM",
+          "SUBSTR(NAAM, 2, 3) == 'ans' .OR. !ACTIEF", "IIF(BEDRAG < 0, -BEDRAG, BEDRAG) ** 2 % 7",
+          "DATUM + 30 >= CTOD('01-01-2024') .AND. YEAR(DATUM) # 2000",
+          "STR(BEDRAG, 9, 2) + PADL(TRIM(NAAM), 20, [*])", "T->NAAM = 'Jan' .AND. .NOT. DELETED()",
+          "VAL(LEFT(NAAM, 3)) / (RECNO() - 1)", "MAX(LEN(ALLTRIM(NAAM)), AT('e', LOWER(NAAM)))"})
+        seed("fuzz_xbase_expression", text);
 
     XmlOutFile xml;
     seed("fuzz_xml",

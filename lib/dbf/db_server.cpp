@@ -245,4 +245,31 @@ bool DbServer::WachtDelete() {
     return ok;
 }
 
+bool DbServer::CreateIndex(std::string_view cFile, std::string_view cKey, bool lUnique) {
+    return createIndex(std::string(cFile), cKey, lUnique).ok();
+}
+
+bool DbServer::SetIndex(std::string_view cFile) {
+    return setIndex(std::string(cFile)).ok();
+}
+
+bool DbServer::SetFilter(std::string_view cFilter) {
+    if (cFilter.empty()) return ClearFilter();
+    return setFilter(cFilter).ok();
+}
+
+Array DbServer::IndexList() const {
+    Array list;
+    for (int n = 1; n <= indexCount(); ++n) {
+        const std::string path = indexPath(n);
+        std::string name = path.substr(
+            path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+            name.resize(dot);
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        list.push_back(Value::array({Value(name), Value(indexKey(n)), Value(path)}));
+    }
+    return list;
+}
+
 }  // namespace zorv

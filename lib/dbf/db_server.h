@@ -78,17 +78,34 @@ public:
                           std::optional<std::string> cMethod = std::nullopt,
                           std::optional<bool> lShow = std::nullopt);
 
-    /// Active index order; 0 is natural order, the only one of a plain table.
-    virtual uint32_t IndexOrd() const { return 0; }
-    /// Makes order n active; a plain table knows only 0.
-    virtual bool SetOrder(uint32_t n) { return n == 0; }
+    /// Writes index file cFile on key cKey over every record and makes it the
+    /// active order; FALSE when the key or the file is refused.
+    bool CreateIndex(std::string_view cFile, std::string_view cKey, bool lUnique = false);
+    /// Adds an index file to the order list; the first one becomes active.
+    bool SetIndex(std::string_view cFile);
+    /// Active index order; 0 is the natural order.
+    virtual uint32_t IndexOrd() const { return uint32_t(indexOrd()); }
+    /// Makes order n active (0: natural order), keeping the record.
+    virtual bool SetOrder(uint32_t n) { return setOrder(int(n)).ok(); }
+    /// Key expression of order n (0: the active one).
+    std::string IndexKey(uint32_t n = 0) const { return indexKey(int(n)); }
+    /// The current record's key in the active order; NIL in the natural order.
+    Value OrderKeyVal() const { return orderKeyVal(); }
+    bool Seek(const Value& v) { return seek(v); }
     /// The filter expression set; "" when none.
-    virtual std::string Filter() const { return {}; }
-    /// Sets a filter; a plain table has no expression engine and refuses.
-    virtual bool SetFilter(std::string_view cFilter) { return cFilter.empty(); }
-    virtual bool ClearFilter() { return true; }
-    /// One entry per index order, its first element the order's name.
-    virtual Array IndexList() const { return {}; }
+    virtual std::string Filter() const { return filter(); }
+    /// Sets a filter; FALSE when the text is refused.
+    virtual bool SetFilter(std::string_view cFilter);
+    virtual bool ClearFilter() {
+        clearFilter();
+        return true;
+    }
+    /// One row per index order: {order name, key expression, path}.
+    virtual Array IndexList() const;
+
+    /// Rebuilds the index files when one of aIndexFiles is missing or lForce.
+    DbServer& MaakIndex(std::string_view cWhich, const std::vector<std::string>& aIndexFiles,
+                        const Array& aIndexDefs, bool lForce = false);
 
 private:
     int concurrency_ = ccOptimistic;

@@ -1,5 +1,7 @@
 #include "platform/dbf/dbf_table.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +12,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/deleted_setting.h"
-#include "platform/os/file_handle.h"
+#include "platform/dbf/exclusive_setting.h"
 #include "platform/dbf/memo_file.h"
+#include "platform/dbf/table_orders.h"
+#include "platform/os/file_handle.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -77,7 +82,8 @@ std::string fileName(const std::string& path) {
 }
 
 // The memo file beside the table: same name, extension DBT or FPT in the
-// case of the table's extension; the other case when that one is missing.
+// case of the table's extension, else the other case, else any file of that
+// name ignoring case (the first in byte order when there are several).
 std::string memoPathFor(const std::string& path, const char* upperExt) {
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of('/');
@@ -93,8 +99,20 @@ std::string memoPathFor(const std::string& path, const char* upperExt) {
     struct stat st {};
     const std::string& first = lower ? low : upper;
     const std::string& second = lower ? upper : low;
-    if (::stat(first.c_str(), &st) == 0 || ::stat(second.c_str(), &st) != 0) return first;
-    return second;
+    if (::stat(first.c_str(), &st) == 0) return first;
+    if (::stat(second.c_str(), &st) == 0) return second;
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string wanted = fileName(first);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    std::string found;
+    if (dir)
+        while (const dirent* e = ::readdir(dir.get()))
+            if (::strcasecmp(e->d_name, wanted.c_str()) == 0 &&
+                (found.empty() || found > e->d_name))
+                found = e->d_name;
+    if (found.empty()) return first;
+    return slash == std::string::npos ? found : folder + found;
 }
 
 struct Layout {
@@ -135,6 +153,7 @@ public:
     std::string blank;  // the blank record shown at EOF
     const char* cur = nullptr;
     bool dirty = false;
+    std::string before;  // the current record as it was before the change
     bool headerDirty = false;
     bool countDirty = false;  // appended in exclusive mode, count not yet written
     uint32_t recno = 1;
@@ -181,6 +200,37 @@ public:
     uint32_t memoBlock(std::string_view raw) const;
     std::string memoBytes(int field) const;
     Value decode(int field, bool blankAsNil) const;
+
+    // Index orders and filter.
+    TableOrders orders;
+    // A record's bytes as the expressions of keys and filters read them.
+    class View final : public XbaseRecord {
+    public:
+        View(const Private& p, const char* rec, uint32_t n) : p_(p), rec_(rec), n_(n) {}
+        Value field(int f) const override { return p_.decodeFrom(rec_, f); }
+        bool deleted() const override { return rec_[0] == '*'; }
+        uint32_t recNo() const override { return n_; }
+
+    private:
+        const Private& p_;
+        const char* rec_;
+        uint32_t n_;
+    };
+    Value decodeFrom(const char* rec, int field) const {
+        auto* self = const_cast<Private*>(this);
+        const char* keep = cur;
+        self->cur = rec;
+        Value v = decode(field, false);
+        self->cur = keep;
+        return v;
+    }
+    std::string alias() const;
+    TableOrders::Table orderTable() const;
+    bool passes(const char* rec, uint32_t n) const {
+        return (!SetDeleted() || rec[0] != '*') &&
+               (!orders.filter || orders.filter->accepts(View(*this, rec, n)));
+    }
+    DbfStatus loadOne(uint32_t n);
 };
 
 // --- opening ---------------------------------------------------------------
@@ -353,6 +403,8 @@ DbfStatus DbfTable::close() {
     if (!d->open) return {};
     DbfStatus s = d->flush();
     if (s && d->headerDirty) s = d->writeHeader(d->countDirty);
+    d->orders.closeAll();
+    d->orders.filter.reset();
     d->memo.close();
     d->file.close();  // also drops every lock of this opener
     d->open = false;
@@ -569,6 +621,11 @@ DbfStatus DbfTable::Private::flush() {
         std::memcpy(block.data() + size_t(recno - blockFirst) * recLen, edit.data(), recLen);
     dirty = false;
     headerDirty = true;
+    if (orders.size() && before.size() == recLen) {
+        const View was(*this, before.data(), recno);
+        DbfStatus s = orders.changed(&was, View(*this, edit.data(), recno), recno);
+        if (!s) return set(s);
+    }
     return {};
 }
 
@@ -610,11 +667,11 @@ DbfStatus DbfTable::goTo(uint32_t n) {
     return d->set({});
 }
 
-DbfStatus DbfTable::goTop() { return d->goEnd(false); }
+DbfStatus DbfTable::naturalEnd(bool backward) {
+    return d->goEnd(backward);
+}
 
-DbfStatus DbfTable::goBottom() { return d->goEnd(true); }
-
-DbfStatus DbfTable::skip(int64_t n) {
+DbfStatus DbfTable::naturalSkip(int64_t n) {
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
@@ -649,7 +706,7 @@ DbfStatus DbfTable::skip(int64_t n) {
         if (at <= 1) {
             // Before the first record: stay on the first visible one.
             if (lastVisible == 0) {
-                goTop();
+                naturalEnd(false);
             } else {
                 d->load(lastVisible, true);
                 d->recno = lastVisible;
@@ -973,6 +1030,7 @@ DbfStatus DbfTable::Private::beginEdit() {
     if (s) s = needRecordLock();
     if (!s) return s;
     if (!dirty) {
+        before.assign(cur, recLen);
         if (cur != edit.data()) edit.assign(cur, recLen);
         cur = edit.data();
         dirty = true;
@@ -1094,6 +1152,10 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     d->cur = d->edit.data();
     d->recno = n;
     d->eof = d->bof = false;
+    if (d->orders.size()) {
+        s = d->orders.changed(nullptr, Private::View(*d, d->blank.data(), n), n);
+        if (!s) return done(s);
+    }
     return done({});
 }
 
@@ -1154,6 +1216,7 @@ DbfStatus DbfTable::pack() {
     d->count = kept;
     d->blockCount = 0;
     s = d->writeHeader(true);
+    if (s && d->orders.size()) s = d->set(d->orders.rebuildAll(d->orderTable()));
     if (!s) return s;
     return goTop();
 }
@@ -1171,8 +1234,364 @@ DbfStatus DbfTable::zap() {
     d->blockCount = 0;
     s = d->writeHeader(true);
     if (s && d->memo.isOpen()) s = d->set(d->memo.zap());
+    if (s && d->orders.size()) s = d->set(d->orders.clearAll());
     if (!s) return s;
     return goTop();
+}
+
+// --- index orders and filter ---------------------------------------------
+
+DbfStatus DbfTable::open(const std::string& path) {
+    return open(path, SetExclusive() ? OpenMode::Exclusive : OpenMode::Shared);
+}
+
+std::string DbfTable::Private::alias() const {
+    std::string name = fileName(path);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+TableOrders::Table DbfTable::Private::orderTable() const {
+    TableOrders::Table t;
+    t.fields = fields;
+    t.alias = alias();
+    t.cp = cp;
+    t.blank = std::make_shared<View>(*this, blank.data(), count + 1);
+    t.scan = [this] {
+        // Reads the records straight from the file in blocks, apart from the cursor.
+        struct Pass {
+            std::vector<char> buf;
+            uint32_t first = 1, num = 0, at = 0;
+            std::optional<View> view;
+        };
+        auto pass = std::make_shared<Pass>();
+        return std::function<bool(const XbaseRecord*&)>([this, pass](const XbaseRecord*& r) {
+            Pass& p = *pass;
+            if (p.at >= p.num) {
+                p.first += p.num;
+                if (p.first > count) return false;
+                p.num = std::min(std::max<uint32_t>(1, uint32_t(kBlockBytes / recLen)),
+                                 count - p.first + 1);
+                p.buf.resize(size_t(p.num) * recLen);
+                if (file.readAt(int64_t(headerLen) + int64_t(p.first - 1) * recLen, p.buf.data(),
+                                p.buf.size()) != int64_t(p.buf.size()))
+                    return false;
+                p.at = 0;
+            }
+            p.view.emplace(*this, p.buf.data() + size_t(p.at) * recLen, p.first + p.at);
+            ++p.at;
+            r = &*p.view;
+            return true;
+        });
+    };
+    return t;
+}
+
+// One record read on its own, for ordered navigation.
+DbfStatus DbfTable::Private::loadOne(uint32_t n) {
+    if (caching() && n >= blockFirst && n < blockFirst + blockCount) {
+        cur = block.data() + size_t(n - blockFirst) * recLen;
+        return {};
+    }
+    block.resize(recLen);
+    if (file.readAt(int64_t(headerLen) + int64_t(n - 1) * recLen, block.data(), recLen) !=
+        int64_t(recLen)) {
+        blockCount = 0;
+        cur = blank.data();
+        return fail("record " + std::to_string(n) + " cannot be read; the file is cut short");
+    }
+    blockFirst = n;
+    blockCount = 1;
+    cur = block.data();
+    return {};
+}
+
+bool DbfTable::visibleHere() const {
+    return !d->eof && d->passes(d->cur, d->recno);
+}
+
+bool DbfTable::passesFilter() const {
+    return !d->orders.filter || d->orders.filter->accepts(Private::View(*d, d->cur, d->recno));
+}
+
+DbfStatus DbfTable::goTop() {
+    if (d->orders.current()) return orderedEnd(false);
+    DbfStatus s = naturalEnd(false);
+    if (!d->orders.filter) return s;
+    while (s && !d->eof && !passesFilter()) s = naturalSkip(1);
+    if (d->eof) d->bof = true;
+    return d->set(s);
+}
+
+DbfStatus DbfTable::goBottom() {
+    if (d->orders.current()) return orderedEnd(true);
+    DbfStatus s = naturalEnd(true);
+    if (!d->orders.filter) return s;
+    while (s && !d->eof && !passesFilter()) {
+        if (d->bof) {
+            d->toEof();
+            break;
+        }
+        s = naturalSkip(-1);
+    }
+    if (d->eof) d->bof = true;
+    return d->set(s);
+}
+
+DbfStatus DbfTable::skip(int64_t n) {
+    if (d->orders.current()) return orderedSkip(n);
+    if (!d->orders.filter || n == 0) return naturalSkip(n);
+    DbfStatus s;
+    if (n > 0) {
+        while (n > 0) {
+            s = naturalSkip(1);
+            if (!s || d->eof) return s;
+            if (passesFilter()) --n;
+        }
+        return s;
+    }
+    uint32_t lastOk = d->eof ? 0 : d->recno;
+    while (n < 0) {
+        s = naturalSkip(-1);
+        if (!s) return s;
+        if (d->bof) {
+            // Before the first record that passes: stay on it.
+            if (lastOk) {
+                s = goTo(lastOk);
+            } else {
+                s = goTop();
+            }
+            d->bof = true;
+            return d->set(s);
+        }
+        if (passesFilter()) {
+            ++n;
+            lastOk = d->recno;
+        }
+    }
+    return s;
+}
+
+DbfStatus DbfTable::orderedEnd(bool backward) {
+    if (!d->open) return d->fail("the table is not open");
+    DbfStatus s = d->flush();
+    if (!s) return s;
+    d->refreshCount();
+    d->dropBlock();
+    d->bof = false;
+    NtxIndex& ix = d->orders.current()->index;
+    s = backward ? ix.last() : ix.first();
+    while (s && !ix.eof()) {
+        const uint32_t r = ix.record();
+        if (r >= 1 && r <= d->count) {
+            s = d->loadOne(r);
+            if (!s) break;
+            if (d->passes(d->cur, r)) {
+                d->recno = r;
+                d->eof = false;
+                return d->set({});
+            }
+        }
+        s = backward ? ix.prev() : ix.next();
+        if (backward && ix.bof()) break;
+    }
+    d->toEof();
+    d->bof = true;
+    return d->set(s);
+}
+
+DbfStatus DbfTable::orderedSkip(int64_t n) {
+    if (!d->open) return d->fail("the table is not open");
+    DbfStatus s = d->flush();
+    if (!s) return s;
+    if (n == 0) return d->eof ? d->set({}) : goTo(d->recno);
+    d->bof = false;
+    TableOrders::Order& o = *d->orders.current();
+    NtxIndex& ix = o.index;
+    d->refreshCount();
+    bool candidate = false;  // the cursor is on an entry not yet looked at
+    if (d->eof) {
+        if (n > 0) return d->set({});
+        s = orderedEnd(true);
+        if (!s || d->eof) return s;
+        if (++n == 0) return s;
+    }
+    uint32_t at = d->recno;
+    const std::string key = o.key->of(Private::View(*d, d->cur, d->recno));
+    if (!ix.find(key, d->recno, &s)) {
+        if (!s) return d->set(s);
+        // The record has no entry of its own (a unique index): go on from its key.
+        ix.seek(key, &s);
+        if (!s) return d->set(s);
+        if (ix.eof()) {
+            if (n > 0) {
+                d->toEof();
+                return d->set({});
+            }
+            s = ix.last();
+            if (!s) return d->set(s);
+        } else if (n < 0) {
+            s = ix.prev();
+            if (!s) return d->set(s);
+            if (ix.bof()) {
+                d->bof = true;
+                return d->set({});
+            }
+        }
+        candidate = true;
+    }
+    const int step = n > 0 ? -1 : 1;
+    while (n != 0) {
+        if (!candidate) s = n > 0 ? ix.next() : ix.prev();
+        candidate = false;
+        if (!s) return d->set(s);
+        if (n > 0 && ix.eof()) {
+            d->toEof();
+            return d->set({});
+        }
+        if (n < 0 && ix.bof()) {
+            // Before the first entry that shows: stay on it.
+            s = d->loadOne(at);
+            d->recno = at;
+            d->eof = false;
+            d->bof = true;
+            return d->set(s);
+        }
+        const uint32_t r = ix.record();
+        if (r < 1 || r > d->count) continue;
+        s = d->loadOne(r);
+        if (!s) {
+            d->toEof();
+            return d->set(s);
+        }
+        if (d->passes(d->cur, r)) {
+            n += step;
+            at = r;
+        }
+    }
+    d->recno = at;
+    d->eof = false;
+    return d->set({});
+}
+
+DbfStatus DbfTable::createIndex(const std::string& path, std::string_view key, bool unique) {
+    if (!d->open) return d->fail("the table is not open");
+    DbfStatus s = d->flush();
+    if (!s) return s;
+    d->refreshCount();
+    s = TableOrders::build(path, key, unique, d->orderTable());
+    if (!s) return d->set(s);
+    s = d->orders.add(path, d->orderTable(), d->mode != OpenMode::ReadOnly,
+                      d->mode != OpenMode::Exclusive);
+    if (!s) return d->set(s);
+    d->orders.setActive(d->orders.size());
+    return goTop();
+}
+
+DbfStatus DbfTable::setIndex(const std::string& path) {
+    if (!d->open) return d->fail("the table is not open");
+    DbfStatus s = d->flush();
+    if (!s) return s;
+    s = d->orders.add(path, d->orderTable(), d->mode != OpenMode::ReadOnly,
+                      d->mode != OpenMode::Exclusive);
+    if (!s) return d->set(s);
+    if (d->orders.size() == 1) return goTop();
+    return d->set({});
+}
+
+int DbfTable::indexCount() const {
+    return int(d->orders.size());
+}
+
+int DbfTable::indexOrd() const {
+    return int(d->orders.active());
+}
+
+DbfStatus DbfTable::setOrder(int n) {
+    if (n < 0 || size_t(n) > d->orders.size())
+        return d->fail("there is no index order " + std::to_string(n));
+    d->orders.setActive(size_t(n));
+    return d->set({});
+}
+
+std::string DbfTable::indexKey(int n) const {
+    if (n == 0) n = int(d->orders.active());
+    if (n < 1 || size_t(n) > d->orders.size()) return {};
+    return d->orders.at(size_t(n)).index.layout().expression;
+}
+
+std::string DbfTable::indexPath(int n) const {
+    if (n == 0) n = int(d->orders.active());
+    if (n < 1 || size_t(n) > d->orders.size()) return {};
+    return d->orders.at(size_t(n)).index.path();
+}
+
+Value DbfTable::orderKeyVal() const {
+    const TableOrders::Order* o = d->orders.active() ? &d->orders.at(d->orders.active()) : nullptr;
+    if (!o) return {};
+    return o->key->value(Private::View(*d, d->cur, d->recno));
+}
+
+bool DbfTable::seek(const Value& v) {
+    if (!d->open) {
+        d->fail("the table is not open");
+        return false;
+    }
+    TableOrders::Order* o = d->orders.current();
+    if (!o) {
+        d->set({});
+        return false;
+    }
+    DbfStatus s = d->flush();
+    if (!s) return false;
+    d->refreshCount();
+    d->dropBlock();
+    d->bof = false;
+    const auto text = o->key->seekText(v);
+    if (text) {
+        NtxIndex& ix = o->index;
+        ix.seek(*text, &s);
+        while (s && !ix.eof() && ix.key().compare(0, text->size(), *text) == 0) {
+            const uint32_t r = ix.record();
+            if (r >= 1 && r <= d->count) {
+                s = d->loadOne(r);
+                if (!s) break;
+                if (d->passes(d->cur, r)) {
+                    d->recno = r;
+                    d->eof = false;
+                    d->set({});
+                    return true;
+                }
+            }
+            s = ix.next();
+        }
+    }
+    d->toEof();
+    d->set(s);
+    return false;
+}
+
+std::string DbfTable::filter() const {
+    return d->orders.filter ? d->orders.filter->text() : std::string();
+}
+
+DbfStatus DbfTable::setFilter(std::string_view text) {
+    if (!d->open) return d->fail("the table is not open");
+    std::string why;
+    auto f =
+        XbaseExpression::parse(text, d->fields, d->alias(), XbaseExpression::Use::Filter, &why);
+    if (!f) return d->fail("filter " + std::string(text) + ": " + why);
+    const Value v = f->evaluate(Private::View(*d, d->blank.data(), d->count + 1), &why);
+    if (!v.isLogic())
+        return d->fail("filter " + std::string(text) + " gives no logic value" +
+                       (why.empty() ? std::string() : ": " + why));
+    d->orders.filter = std::move(f);
+    return d->set({});
+}
+
+void DbfTable::clearFilter() {
+    d->orders.filter.reset();
 }
 
 // --- locks -----------------------------------------------------------------

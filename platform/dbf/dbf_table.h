@@ -45,6 +45,8 @@ public:
     /// when it is missing, locked in a conflicting mode, not a table, its
     /// header does not match its size, or its memo file is missing.
     DbfStatus open(const std::string& path, OpenMode mode);
+    /// Opens exclusively when the exclusive-open setting is on, else shared.
+    DbfStatus open(const std::string& path);
     /// Writes pending changes, releases the locks and closes the files.
     DbfStatus close();
     bool isOpen() const;
@@ -75,6 +77,8 @@ public:
     /// Whether the current record carries the deleted mark.
     bool deleted() const;
 
+    /// Navigation follows the active index order and skips the records the
+    /// filter and the deleted setting hide; GoTo reaches any record.
     /// Moves to record n, deleted or not; outside 1..recCount() it moves to
     /// the end (EOF) and fails. Unless the table is exclusive, the record is
     /// read afresh; skip() streams from a block in memory in ReadOnly mode.
@@ -129,10 +133,47 @@ public:
     DbfStatus unlock();
     bool isLocked(uint32_t n) const;
 
+    /// Writes NTX index file `path` on the key expression over every record,
+    /// adds it to the order list and makes it the active order, then GoTop.
+    DbfStatus createIndex(const std::string& path, std::string_view key, bool unique = false);
+    /// Opens an index file and adds it to the order list; the first one
+    /// becomes the active order, then GoTop.
+    DbfStatus setIndex(const std::string& path);
+    int indexCount() const;
+    /// The active order; 0 for the natural order.
+    int indexOrd() const;
+    /// Makes order n active (0: the natural order), keeping the record; a
+    /// number past the list fails and changes nothing.
+    DbfStatus setOrder(int n);
+    /// Key expression and path of order n (0: the active one); empty when none.
+    std::string indexKey(int n = 0) const;
+    std::string indexPath(int n = 0) const;
+    /// The current record's key in the active order; NIL in the natural order.
+    Value orderKeyVal() const;
+    /// Moves to the first visible record of the active order whose key begins
+    /// with the text, or equals the number, date or logic value; a text on an
+    /// N or D order is converted first. Not found: EOF and false. False in the
+    /// natural order.
+    bool seek(const Value& v);
+    /// The filter as set; empty when none.
+    std::string filter() const;
+    /// Sets a filter; fails when the text does not parse or gives no logic
+    /// value on the blank record. The record stays; the next move honours it.
+    DbfStatus setFilter(std::string_view text);
+    void clearFilter();
+    /// Whether the current record passes the filter (true when none is set).
+    bool passesFilter() const;
+
     /// The last failure; success when the last operation succeeded.
     const DbfStatus& lastStatus() const;
 
 private:
+    DbfStatus naturalEnd(bool backward);
+    DbfStatus naturalSkip(int64_t n);
+    DbfStatus orderedEnd(bool backward);
+    DbfStatus orderedSkip(int64_t n);
+    bool visibleHere() const;
+
     class Private;
     std::unique_ptr<Private> d;
 };

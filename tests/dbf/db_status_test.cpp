@@ -1,5 +1,7 @@
 #include "lib/dbf/db_status.h"
 
+#include <filesystem>
+
 #include "lib/dbf/db_server.h"
 #include "lib/general/message.h"
 #include "tests/dbf/table_fixture.h"
@@ -9,47 +11,34 @@ namespace {
 
 using Mode = DbfTable::OpenMode;
 
-// A server with two named orders and filters that it accepts unless refused.
-class OrderedServer : public DbServer {
-public:
-    uint32_t IndexOrd() const override { return order; }
-    bool SetOrder(uint32_t n) override {
-        if (n > 2) return false;
-        order = n;
-        return true;
-    }
-    std::string Filter() const override { return filter; }
-    bool SetFilter(std::string_view f) override {
-        if (f == refused) return false;
-        filter = std::string(f);
-        return true;
-    }
-    bool ClearFilter() override {
-        filter.clear();
-        return true;
-    }
-    Array IndexList() const override {
-        return {Value::array({Value("NAAM"), Value("UPPER(NAAM)")}),
-                Value::array({Value("NR"), Value("NR")})};
-    }
-
-    uint32_t order = 0;
-    std::string filter;
-    std::string refused = "-";
-};
-
 std::string twentyRows() {
     std::vector<Array> rows;
-    for (int i = 1; i <= 20; ++i) rows.push_back({Value(i)});
-    return test::makeTable("TWINTIG.DBF", {{"NR", 'N', 4, 0}}, rows);
+    // Names in the opposite order of the numbers.
+    for (int i = 1; i <= 20; ++i) rows.push_back({Value(i), Value("N" + std::to_string(100 - i))});
+    return test::makeTable("TWINTIG.DBF", {{"NR", 'N', 4, 0}, {"NAAM", 'C', 8, 0}}, rows);
+}
+
+// A server on the table with two index files: 1 NAAM, 2 NR.
+void openOrdered(DbServer& s, const std::string& table) {
+    ASSERT_TRUE(s.open(table, Mode::Shared).ok());
+    const auto dir = std::filesystem::path(table).parent_path();
+    const std::string naam = (dir / "naam.ntx").string(), nr = (dir / "nr.ntx").string();
+    if (!std::filesystem::exists(naam)) {
+        ASSERT_TRUE(s.CreateIndex(naam, "NAAM"));
+        ASSERT_TRUE(s.CreateIndex(nr, "NR"));
+        s.close();
+        ASSERT_TRUE(s.open(table, Mode::Shared).ok());
+    }
+    ASSERT_TRUE(s.SetIndex(naam));
+    ASSERT_TRUE(s.SetIndex(nr));
 }
 
 TEST(DbStatus, PutsPositionOrderAndFilterBack) {
-    OrderedServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    DbServer s;
+    openOrdered(s, twentyRows());
     ASSERT_TRUE(s.goTo(17).ok());
-    s.order = 2;
-    s.filter = "NR > 3";
+    ASSERT_TRUE(s.SetOrder(2));
+    ASSERT_TRUE(s.SetFilter("NR > 3"));
 
     DbStatus saved(s);
     EXPECT_EQ(saved.dwRecNr, 17u);
@@ -58,19 +47,27 @@ TEST(DbStatus, PutsPositionOrderAndFilterBack) {
     EXPECT_FALSE(saved.IsLeeg());
 
     s.goTo(3);
-    s.order = 0;
-    s.filter.clear();
+    s.SetOrder(1);
+    s.ClearFilter();
     saved.ZetTerug(s);
     EXPECT_EQ(s.recNo(), 17u);
-    EXPECT_EQ(s.order, 2u);
-    EXPECT_EQ(s.filter, "NR > 3");
+    EXPECT_EQ(s.IndexOrd(), 2u);
+    EXPECT_EQ(s.Filter(), "NR > 3");
     EXPECT_TRUE(saved.IsLeeg());
     EXPECT_TRUE(test::ui().boxes().empty());
+    // The restored order and filter are the ones navigation follows.
+    ASSERT_TRUE(s.skip(1));
+    EXPECT_EQ(s.recNo(), 18u);
+    s.goTop();
+    EXPECT_EQ(s.recNo(), 4u);
 }
 
 TEST(DbStatus, EndsOfTheTableAreMarkedAndRestored) {
+    // In the NAAM order (the numbers backwards) under a filter.
     DbServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    openOrdered(s, twentyRows());
+    ASSERT_TRUE(s.SetOrder(1));
+    ASSERT_TRUE(s.SetFilter("NR < 19"));
 
     s.goBottom();
     s.skip(1);
@@ -89,44 +86,51 @@ TEST(DbStatus, EndsOfTheTableAreMarkedAndRestored) {
     s.goTo(9);
     atStart.ZetTerug(s);
     EXPECT_TRUE(s.bof());
+    EXPECT_EQ(s.recNo(), 18u);
+    s.goBottom();
     EXPECT_EQ(s.recNo(), 1u);
     EXPECT_TRUE(test::ui().boxes().empty());
 }
 
 TEST(DbStatus, RestoringNothingReportsAndLeavesTheServer) {
-    OrderedServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    DbServer s;
+    openOrdered(s, twentyRows());
     s.goTo(4);
-    s.order = 1;
     DbStatus empty;
     test::ui().answerBox(IDOK);
     empty.ZetTerug(s);
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text, "Er is geen status opgeslagen in oDbStatus !!!");
     EXPECT_EQ(s.recNo(), 4u);
-    EXPECT_EQ(s.order, 1u);
+    EXPECT_EQ(s.IndexOrd(), 1u);
 }
 
 TEST(DbStatus, ARefusedFilterIsReportedAndTheRestStillRestored) {
-    OrderedServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    // Saved on one table, restored on another whose fields the filter does not name.
+    DbServer s;
+    openOrdered(s, twentyRows());
     s.goTo(12);
-    s.order = 1;
-    s.filter = "NR < 15";
+    ASSERT_TRUE(s.SetOrder(1));
+    ASSERT_TRUE(s.SetFilter("NAAM < 'N95'"));
     DbStatus saved(s);
-    s.refused = "NR < 15";
-    s.filter.clear();
-    s.order = 0;
-    s.goTo(2);
+
+    const std::string other = test::makeTable("ANDER.DBF", {{"NAAM", 'N', 4, 0}},
+                                              std::vector<Array>(15, Array{Value(1)}));
+    DbServer t;
+    ASSERT_TRUE(t.open(other, Mode::Shared).ok());
+    const std::string ntx = (std::filesystem::path(other).parent_path() / "ander.ntx").string();
+    ASSERT_TRUE(t.CreateIndex(ntx, "NAAM"));
+    t.SetOrder(0);
+    t.goTo(2);
 
     test::ui().answerBox(IDOK);
-    saved.ZetTerug(s);
+    saved.ZetTerug(t);
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text.substr(0, 35), "Filter niet terug kunnen zetten ???");
-    EXPECT_NE(test::ui().boxes()[0].text.find("IndexList:\r\n\t1 NAAM\r\n\t2 NR"),
-              std::string::npos);
-    EXPECT_EQ(s.recNo(), 12u);
-    EXPECT_EQ(s.order, 1u);
+    EXPECT_NE(test::ui().boxes()[0].text.find("IndexList:\r\n\t1 ANDER"), std::string::npos);
+    EXPECT_EQ(t.recNo(), 12u);
+    EXPECT_EQ(t.IndexOrd(), 1u);
+    EXPECT_EQ(t.Filter(), "");
     EXPECT_TRUE(saved.IsLeeg());
 }
 
@@ -144,11 +148,11 @@ TEST(DbStatus, SavingTwiceWarnsAndKeepsTheNewerState) {
 }
 
 TEST(DbStatus, TekstDescribesTheSavedState) {
-    OrderedServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    DbServer s;
+    openOrdered(s, twentyRows());
     s.goTo(17);
-    s.order = 2;
-    s.filter = "NR > 3";
+    ASSERT_TRUE(s.SetOrder(2));
+    ASSERT_TRUE(s.SetFilter("NR > 3"));
     DbStatus saved(s);
     EXPECT_EQ(saved.Tekst(s),
               "<.><.>dwRecNr<9><9>17 van 20<.>dwIndexNr<9>2<.>cFilterTxt<9><9>NR > "

@@ -933,6 +933,47 @@ TEST(DbfHostile, MissingFilesAreNamed) {
     EXPECT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
 }
 
+// The memo file is found whatever the case of its name, the table's own
+// case first; a memo file of another name is not taken.
+TEST(DbfTableMemo, MemoFileFoundIgnoringCase) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> memos;
+        const char* opened;  // the memo file used; null when the open fails
+    };
+    const Case cases[] = {
+        {"ORDER.DBF", {"order.dbt"}, "order.dbt"},
+        {"order.dbf", {"ORDER.DBT"}, "ORDER.DBT"},
+        {"Order.Dbf", {"oRDER.dBT"}, "oRDER.dBT"},
+        {"KLANT.DBF", {"KLANT.dbt"}, "KLANT.dbt"},
+        {"KLANT.DBF", {"klant.dbt", "KLANT.DBT"}, "KLANT.DBT"},
+        {"klant.dbf", {"Klant.dbt", "KLANT.dbt"}, "KLANT.dbt"},
+        {"ORDER.DBF", {"ORDERS.DBT", "order.fpt"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::filesystem::path dir = tempDir() / "memocase";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string path = writeFile(dir / c.table, validTable(true)).string();
+        for (const std::string& m : c.memos) writeFile(dir / m, validMemo());
+        DbfTable t;
+        DbfStatus s = t.open(path, DbfTable::OpenMode::Exclusive);
+        if (!c.opened) {
+            EXPECT_FALSE(s);
+            EXPECT_NE(s.description().find("is missing"), std::string::npos) << s.description();
+            continue;
+        }
+        ASSERT_TRUE(s) << s.description();
+        EXPECT_EQ(t.memoPath(), (dir / c.opened).string());
+        EXPECT_EQ(t.fieldGet("M"), Value("memo tekst"));
+        ASSERT_TRUE(t.fieldPut("M", Value("nieuw")));
+        ASSERT_TRUE(t.close());
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+        EXPECT_EQ(t.fieldGet("M"), Value("nieuw"));
+    }
+}
+
 TEST(DbfHostile, MemoPointersPastTheEndFailCleanly) {
     struct Case {
         const char* what;

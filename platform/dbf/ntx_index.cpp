@@ -1,0 +1,938 @@
+#include "platform/dbf/ntx_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/file_handle.h"
+#include "platform/runtime/clock.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr uint32_t kPage = 1024;
+constexpr int kMaxKey = 250;
+constexpr size_t kMaxLevels = 40;
+constexpr size_t kCachePages = 512;
+
+uint16_t get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int maxItemsFor(int keyLength) {
+    return static_cast<int>((kPage - 4) / static_cast<uint32_t>(keyLength + 10)) - 1;
+}
+
+struct Item {
+    uint32_t child = 0;
+    uint32_t record = 0;
+    std::string key;
+};
+
+// A decoded page: its items and the child right of the last one.
+struct Page {
+    std::vector<Item> items;
+    uint32_t right = 0;
+    bool leaf() const { return right == 0; }
+};
+
+void encodeHeader(uint8_t* h, const NtxIndex::Layout& l, uint16_t counter, uint32_t root,
+                  uint32_t freePage) {
+    std::memset(h, 0, kPage);
+    const int maxItems = maxItemsFor(l.keyLength);
+    put16(h, 6);
+    put16(h + 2, counter);
+    put32(h + 4, root);
+    put32(h + 8, freePage);
+    put16(h + 12, static_cast<uint32_t>(l.keyLength + 8));
+    put16(h + 14, static_cast<uint32_t>(l.keyLength));
+    put16(h + 16, static_cast<uint32_t>(l.decimals));
+    put16(h + 18, static_cast<uint32_t>(maxItems));
+    put16(h + 20, static_cast<uint32_t>(maxItems / 2));
+    std::memcpy(h + 22, l.expression.data(), std::min<size_t>(l.expression.size(), 255));
+    h[278] = l.unique ? 1 : 0;
+}
+
+// Writes items (with their children) and the right-hand child into a page.
+void encodePage(uint8_t* p, int keyLength, int maxItems, const Item* items, size_t count,
+                uint32_t right) {
+    std::memset(p, 0, kPage);
+    const size_t itemSize = static_cast<size_t>(keyLength) + 8;
+    const size_t base = 2 + 2 * (static_cast<size_t>(maxItems) + 1);
+    put16(p, static_cast<uint32_t>(count));
+    for (size_t i = 0; i <= static_cast<size_t>(maxItems); ++i) {
+        const size_t off = base + i * itemSize;
+        put16(p + 2 + 2 * i, static_cast<uint32_t>(off));
+        if (i < count) {
+            put32(p + off, items[i].child);
+            put32(p + off + 4, items[i].record);
+            std::memcpy(p + off + 8, items[i].key.data(), static_cast<size_t>(keyLength));
+        } else if (i == count) {
+            put32(p + off, right);
+        }
+    }
+}
+
+}  // namespace
+
+class NtxIndex::Private {
+public:
+    FileHandle file;
+    std::string path;
+    Layout layout;
+    bool writable = false;
+    bool shared = false;
+    int maxItems = 0;
+    int half = 0;
+    uint16_t counter = 0;
+    uint32_t root = 0;
+    uint32_t freePage = 0;
+    int64_t fileSize = 0;
+    std::unordered_map<uint32_t, Page> cache;
+    // The path to the current entry: (page, index); in pages above the
+    // last, the index of the child descended into.
+    std::vector<std::pair<uint32_t, int>> stack;
+    bool eof = true;
+    bool bof = false;
+    bool changed = false;  // set when the header showed another opener's change
+
+    DbfStatus fail(const std::string& what) const { return DbfStatus::failure(what + ": " + path); }
+
+    DbfStatus readHeader(bool check) {
+        uint8_t h[kPage];
+        if (file.readAt(0, h, kPage) != kPage) return fail("index header unreadable");
+        const uint16_t sig = get16(h);
+        if (sig != 6 && sig != 3) return fail("not an NTX index (signature)");
+        const int keyLength = get16(h + 14);
+        const int itemSize = get16(h + 12);
+        if (keyLength < 1 || keyLength > kMaxKey || itemSize != keyLength + 8)
+            return fail("index key length out of range");
+        const int maxItems = get16(h + 18);
+        if (maxItems < 2 || maxItems > maxItemsFor(keyLength))
+            return fail("index items per page out of range");
+        fileSize = file.size();
+        const uint32_t newRoot = get32(h + 4);
+        if (!validPage(newRoot)) return fail("index root page outside the file");
+        const uint16_t newCounter = get16(h + 2);
+        if (!check && newCounter == counter && newRoot == root) return {};
+        changed = true;
+        if (check) {
+            layout.keyLength = keyLength;
+            layout.decimals = get16(h + 16);
+            const char* e = reinterpret_cast<const char*>(h + 22);
+            layout.expression.assign(e, strnlen(e, 256));
+            layout.unique = h[278] != 0;
+            this->maxItems = maxItems;
+            half = get16(h + 20);
+        } else if (keyLength != layout.keyLength || maxItems != this->maxItems) {
+            return fail("index changed its layout");
+        }
+        counter = newCounter;
+        root = newRoot;
+        freePage = get32(h + 8);
+        cache.clear();
+        return {};
+    }
+
+    bool validPage(uint32_t off) const {
+        return off >= kPage && off % kPage == 0 && static_cast<int64_t>(off) + kPage <= fileSize;
+    }
+
+    // Drops the cache when another opener changed the file.
+    DbfStatus refresh() {
+        if (!shared) return {};
+        return readHeader(false);
+    }
+
+    DbfStatus page(uint32_t off, const Page*& out) {
+        auto it = cache.find(off);
+        if (it != cache.end()) {
+            out = &it->second;
+            return {};
+        }
+        if (!validPage(off)) return fail("index page offset outside the file");
+        uint8_t p[kPage];
+        if (file.readAt(off, p, kPage) != kPage) return fail("index page unreadable");
+        const int count = get16(p);
+        if (count > maxItems) return fail("index page holds too many items");
+        const size_t itemSize = static_cast<size_t>(layout.keyLength) + 8;
+        const size_t table = 2 + 2 * (static_cast<size_t>(count) + 1);
+        Page pg;
+        pg.items.resize(static_cast<size_t>(count));
+        for (int i = 0; i <= count; ++i) {
+            const size_t io = get16(p + 2 + 2 * i);
+            if (io < table || io + (i < count ? itemSize : 4) > kPage)
+                return fail("index item outside its page");
+            const uint32_t child = get32(p + io);
+            if (child == off) return fail("index page loop");
+            if (child != 0 && !validPage(child)) return fail("index child page outside the file");
+            if (i == count) {
+                pg.right = child;
+                break;
+            }
+            Item& it2 = pg.items[static_cast<size_t>(i)];
+            it2.child = child;
+            it2.record = get32(p + io + 4);
+            it2.key.assign(reinterpret_cast<const char*>(p + io + 8),
+                           static_cast<size_t>(layout.keyLength));
+        }
+        // A page is a leaf (no children) or an inner page (all children).
+        for (const Item& it2 : pg.items)
+            if ((it2.child == 0) != pg.leaf()) return fail("index page mixes leaf and inner items");
+        if (cache.size() >= kCachePages) cache.clear();
+        out = &cache.emplace(off, std::move(pg)).first->second;
+        return {};
+    }
+
+    uint32_t childAt(const Page& pg, int i) const {
+        return i < static_cast<int>(pg.items.size()) ? pg.items[static_cast<size_t>(i)].child
+                                                     : pg.right;
+    }
+
+    DbfStatus push(uint32_t off, int i) {
+        if (stack.size() >= kMaxLevels) return fail("index tree too deep (a loop)");
+        for (const auto& s : stack)
+            if (s.first == off) return fail("index page loop");
+        stack.emplace_back(off, i);
+        return {};
+    }
+
+    // Descends from the stack's top child to the leftmost or rightmost entry.
+    DbfStatus descend(uint32_t off, bool leftmost) {
+        for (;;) {
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(off, pg); !s) return s;
+            const int n = static_cast<int>(pg->items.size());
+            const int i = leftmost ? 0 : (pg->leaf() ? n - 1 : n);
+            if (DbfStatus s = push(off, i); !s) return s;
+            if (pg->leaf()) {
+                if (n == 0) return {};  // empty (only the root may be)
+                return {};
+            }
+            off = childAt(*pg, i);
+        }
+    }
+
+    bool atEntry() {
+        if (stack.empty()) return false;
+        const Page* pg = nullptr;
+        if (!page(stack.back().first, pg)) return false;
+        return stack.back().second >= 0 && stack.back().second < static_cast<int>(pg->items.size());
+    }
+
+    DbfStatus edge(bool top) {
+        stack.clear();
+        bof = false;
+        eof = true;
+        if (DbfStatus s = refresh(); !s) return s;
+        if (DbfStatus s = descend(root, top); !s) {
+            stack.clear();
+            return s;
+        }
+        if (!atEntry()) {
+            // An inner page's right-hand walk ends at its last key.
+            if (!top && !stack.empty()) {
+                const Page* pg = nullptr;
+                if (DbfStatus s = page(stack.back().first, pg); !s) return s;
+                if (!pg->items.empty()) {
+                    stack.back().second = static_cast<int>(pg->items.size()) - 1;
+                    eof = false;
+                    return {};
+                }
+            }
+            stack.clear();
+            return {};
+        }
+        eof = false;
+        return {};
+    }
+
+    DbfStatus step(bool forward) {
+        if (eof || stack.empty()) return {};
+        const Page* pg = nullptr;
+        if (DbfStatus s = page(stack.back().first, pg); !s) return s;
+        if (forward) {
+            if (!pg->leaf()) {
+                // The entry's right-hand subtree comes next.
+                const int i = stack.back().second + 1;
+                stack.back().second = i;
+                if (DbfStatus s = descend(childAt(*pg, i), true); !s) return s;
+                if (atEntry()) return {};
+            } else if (++stack.back().second < static_cast<int>(pg->items.size())) {
+                return {};
+            }
+            // Up until a page has an entry right of the child we came from.
+            while (!stack.empty()) {
+                stack.pop_back();
+                if (stack.empty()) break;
+                const Page* up = nullptr;
+                if (DbfStatus s = page(stack.back().first, up); !s) return s;
+                if (stack.back().second < static_cast<int>(up->items.size())) return {};
+            }
+            eof = true;
+            return {};
+        }
+        const auto saved = stack;
+        if (!pg->leaf()) {
+            const int i = stack.back().second;
+            if (DbfStatus s = descend(childAt(*pg, i), false); !s) return s;
+            if (DbfStatus s = settleRight(); !s) return s;
+            if (atEntry()) return {};
+        } else if (--stack.back().second >= 0) {
+            return {};
+        }
+        while (!stack.empty()) {
+            stack.pop_back();
+            if (stack.empty()) break;
+            if (--stack.back().second >= 0) return {};
+        }
+        stack = saved;
+        bof = true;
+        return {};
+    }
+
+    // After a rightmost descent the top is a leaf's last entry already;
+    // kept apart for clarity of step().
+    DbfStatus settleRight() { return {}; }
+
+    static int comparePrefix(const std::string& key, std::string_view prefix) {
+        const size_t n = std::min(key.size(), prefix.size());
+        int c = std::memcmp(key.data(), prefix.data(), n);
+        if (c != 0) return c;
+        return key.size() < prefix.size() ? -1 : 0;
+    }
+
+    // Positions at the first entry whose key is not below `prefix`.
+    DbfStatus lowerBound(std::string_view prefix) {
+        stack.clear();
+        bof = false;
+        eof = true;
+        if (DbfStatus s = refresh(); !s) return s;
+        std::vector<std::pair<uint32_t, int>> best;
+        uint32_t off = root;
+        for (;;) {
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(off, pg); !s) return s;
+            const int n = static_cast<int>(pg->items.size());
+            int i = 0;
+            while (i < n && comparePrefix(pg->items[static_cast<size_t>(i)].key, prefix) < 0) ++i;
+            if (DbfStatus s = push(off, i); !s) return s;
+            if (i < n) best = stack;
+            if (pg->leaf()) break;
+            off = childAt(*pg, i);
+        }
+        stack = best;
+        eof = stack.empty();
+        return {};
+    }
+
+    DbfStatus lock(bool on) {
+        if (!shared) return {};
+        if (!on) {
+            file.lock(FileHandle::Lock::None, 0, 0);
+            return {};
+        }
+        for (int tries = 0; tries < 200; ++tries) {
+            if (file.lock(FileHandle::Lock::Write, 0, 0)) return {};
+            sleepFor(std::chrono::milliseconds(5));
+        }
+        return DbfStatus::lockConflict("index locked by another user: " + path);
+    }
+
+    DbfStatus writePage(uint32_t off, Page pg) {
+        uint8_t p[kPage];
+        encodePage(p, layout.keyLength, maxItems, pg.items.data(), pg.items.size(), pg.right);
+        if (!file.writeAt(off, p, kPage)) return fail("index page not written");
+        if (static_cast<int64_t>(off) + kPage > fileSize)
+            fileSize = static_cast<int64_t>(off) + kPage;
+        if (cache.size() >= kCachePages) cache.clear();
+        cache[off] = std::move(pg);
+        return {};
+    }
+
+    uint32_t newPage() {
+        if (freePage != 0 && validPage(freePage)) {
+            uint8_t b[4];
+            const uint32_t off = freePage;
+            // A free page holds the next free page where a page's first child is.
+            freePage = file.readAt(off + 4, b, 4) == 4 ? get32(b) : 0;
+            if (freePage != 0 && !validPage(freePage)) freePage = 0;
+            return off;
+        }
+        return static_cast<uint32_t>(fileSize);
+    }
+
+    DbfStatus writeHeader() {
+        ++counter;
+        uint8_t h[kPage];
+        encodeHeader(h, layout, counter, root, freePage);
+        if (!file.writeAt(0, h, kPage)) return fail("index header not written");
+        return {};
+    }
+
+    // Finds key+record; the stack then holds its path.
+    DbfStatus locate(std::string_view key, uint32_t record, bool& found) {
+        found = false;
+        if (DbfStatus s = lowerBound(key); !s) return s;
+        while (!eof) {
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(stack.back().first, pg); !s) return s;
+            const Item& it = pg->items[static_cast<size_t>(stack.back().second)];
+            if (it.key != key) return {};
+            if (it.record == record) {
+                found = true;
+                return {};
+            }
+            if (DbfStatus s = step(true); !s) return s;
+        }
+        return {};
+    }
+
+    DbfStatus insert(const std::string& key, uint32_t record) {
+        // Descend to the leaf, right of equal keys.
+        std::vector<std::pair<uint32_t, int>> path;
+        uint32_t off = root;
+        for (;;) {
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(off, pg); !s) return s;
+            const int n = static_cast<int>(pg->items.size());
+            int i = 0;
+            while (i < n && pg->items[static_cast<size_t>(i)].key <= key) ++i;
+            if (path.size() >= kMaxLevels) return fail("index tree too deep (a loop)");
+            path.emplace_back(off, i);
+            if (pg->leaf()) break;
+            off = childAt(*pg, i);
+        }
+        Item up{0, record, key};
+        for (size_t level = path.size(); level-- > 0;) {
+            const auto [poff, i] = path[level];
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(poff, pg); !s) return s;
+            Page cp = *pg;
+            cp.items.insert(cp.items.begin() + i, up);
+            if (static_cast<int>(cp.items.size()) <= maxItems)
+                return writePage(poff, std::move(cp));
+            // Split: the left half moves to a new page, the middle item goes up.
+            const size_t mid = cp.items.size() / 2;
+            Page left;
+            left.items.assign(cp.items.begin(), cp.items.begin() + static_cast<long>(mid));
+            left.right = cp.items[mid].child;
+            Item middle = cp.items[mid];
+            Page right;
+            right.items.assign(cp.items.begin() + static_cast<long>(mid) + 1, cp.items.end());
+            right.right = cp.right;
+            const uint32_t leftOff = newPage();
+            if (DbfStatus s = writePage(leftOff, std::move(left)); !s) return s;
+            if (DbfStatus s = writePage(poff, std::move(right)); !s) return s;
+            middle.child = leftOff;
+            up = middle;
+            if (level == 0) {
+                Page newRoot;
+                newRoot.items.push_back(up);
+                newRoot.right = poff;
+                const uint32_t rootOff = newPage();
+                if (DbfStatus s = writePage(rootOff, std::move(newRoot)); !s) return s;
+                root = rootOff;
+            }
+        }
+        return {};
+    }
+
+    DbfStatus freeIt(uint32_t off) {
+        uint8_t p[kPage] = {};
+        put32(p + 4, freePage);
+        if (!file.writeAt(off, p, kPage)) return fail("index page not written");
+        cache.erase(off);
+        freePage = off;
+        return {};
+    }
+
+    // Mends a page left with too few items, at path[level], by merging with
+    // or borrowing from a neighbour through the parent.
+    DbfStatus rebalance(std::vector<std::pair<uint32_t, int>> path, size_t level) {
+        while (level > 0) {
+            const uint32_t off = path[level].first;
+            const Page* pg = nullptr;
+            if (DbfStatus s = page(off, pg); !s) return s;
+            if (static_cast<int>(pg->items.size()) >= std::max(1, half)) return {};
+            const uint32_t poff = path[level - 1].first;
+            const Page* pp = nullptr;
+            if (DbfStatus s = page(poff, pp); !s) return s;
+            Page parent = *pp;
+            const int ci = path[level - 1].second;  // child index of this page
+            const int sepIndex = ci < static_cast<int>(parent.items.size()) ? ci : ci - 1;
+            const uint32_t lOff = childAt(parent, sepIndex);
+            const uint32_t rOff = childAt(parent, sepIndex + 1);
+            const Page* lp = nullptr;
+            if (DbfStatus s = page(lOff, lp); !s) return s;
+            Page l = *lp;
+            const Page* rp = nullptr;
+            if (DbfStatus s = page(rOff, rp); !s) return s;
+            Page r = *rp;
+            std::vector<Item> all = std::move(l.items);
+            Item sep = parent.items[static_cast<size_t>(sepIndex)];
+            sep.child = l.right;
+            all.push_back(sep);
+            all.insert(all.end(), r.items.begin(), r.items.end());
+            if (static_cast<int>(all.size()) <= maxItems) {
+                Page merged;
+                merged.items = std::move(all);
+                merged.right = r.right;
+                if (DbfStatus s = writePage(lOff, std::move(merged)); !s) return s;
+                parent.items.erase(parent.items.begin() + sepIndex);
+                if (sepIndex < static_cast<int>(parent.items.size()))
+                    parent.items[static_cast<size_t>(sepIndex)].child = lOff;
+                else
+                    parent.right = lOff;
+                if (DbfStatus s = freeIt(rOff); !s) return s;
+                if (level - 1 == 0 && parent.items.empty()) {
+                    if (DbfStatus s = freeIt(poff); !s) return s;
+                    root = lOff;
+                    return {};
+                }
+                if (DbfStatus s = writePage(poff, std::move(parent)); !s) return s;
+                --level;
+                continue;
+            }
+            const size_t mid = all.size() / 2;
+            Page nl, nr;
+            nl.items.assign(all.begin(), all.begin() + static_cast<long>(mid));
+            nl.right = all[mid].child;
+            nr.items.assign(all.begin() + static_cast<long>(mid) + 1, all.end());
+            nr.right = r.right;
+            Item newSep = all[mid];
+            newSep.child = lOff;
+            parent.items[static_cast<size_t>(sepIndex)] = newSep;
+            if (DbfStatus s = writePage(lOff, std::move(nl)); !s) return s;
+            if (DbfStatus s = writePage(rOff, std::move(nr)); !s) return s;
+            return writePage(poff, std::move(parent));
+        }
+        return {};
+    }
+
+    DbfStatus remove(const std::string& key, uint32_t record, bool& found) {
+        found = false;
+        if (DbfStatus s = locate(key, record, found); !s) return s;
+        if (!found) return {};
+        auto path = stack;
+        const Page* pg = nullptr;
+        if (DbfStatus s = page(path.back().first, pg); !s) return s;
+        Page cp = *pg;
+        const int i = path.back().second;
+        if (cp.leaf()) {
+            cp.items.erase(cp.items.begin() + i);
+            if (DbfStatus s = writePage(path.back().first, std::move(cp)); !s) return s;
+            return rebalance(path, path.size() - 1);
+        }
+        // An inner entry takes the place of its predecessor, the last entry
+        // of the leaf at the right end of its left subtree.
+        stack = path;
+        if (DbfStatus s = descend(childAt(cp, i), false); !s) return s;
+        const uint32_t leafOff = stack.back().first;
+        const Page* lp = nullptr;
+        if (DbfStatus s = page(leafOff, lp); !s) return s;
+        Page leaf = *lp;
+        if (leaf.items.empty()) return fail("index page empty");
+        Item pred = leaf.items.back();
+        leaf.items.pop_back();
+        pred.child = cp.items[static_cast<size_t>(i)].child;
+        cp.items[static_cast<size_t>(i)] = pred;
+        if (DbfStatus s = writePage(path.back().first, std::move(cp)); !s) return s;
+        if (DbfStatus s = writePage(leafOff, std::move(leaf)); !s) return s;
+        const auto leafPath = stack;
+        return rebalance(leafPath, leafPath.size() - 1);
+    }
+};
+
+NtxIndex::NtxIndex() : d(std::make_unique<Private>()) {}
+NtxIndex::~NtxIndex() = default;
+
+DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
+                           const std::function<bool(std::string& key, uint32_t& record)>& next) {
+    if (layout.keyLength < 1 || layout.keyLength > kMaxKey)
+        return DbfStatus::failure("index key length " + std::to_string(layout.keyLength) +
+                                  " out of range: " + path);
+    if (layout.expression.empty() || layout.expression.size() > 255)
+        return DbfStatus::failure("index key expression empty or too long: " + path);
+    const size_t kl = static_cast<size_t>(layout.keyLength);
+    const size_t rowSize = kl + 4;
+    // Keys with their record number (big-endian, so one compare orders both).
+    std::string rows;
+    std::string key;
+    uint32_t record = 0;
+    while (next(key, record)) {
+        key.resize(kl, ' ');
+        rows.append(key);
+        for (int s = 24; s >= 0; s -= 8) rows.push_back(static_cast<char>((record >> s) & 0xFF));
+    }
+    const size_t n = rows.size() / rowSize;
+    const char* base = rows.data();
+    // Sorted on the first 8 bytes of each row as one number, held beside the
+    // row number; only rows that agree there are compared further.
+    struct SortRow {
+        uint64_t head;
+        uint32_t row;
+    };
+    const size_t headBytes = std::min<size_t>(8, rowSize);
+    std::vector<SortRow> sorted(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* p = base + i * rowSize;
+        uint64_t h = 0;
+        for (size_t b = 0; b < 8; ++b)
+            h = (h << 8) | (b < headBytes ? static_cast<uint8_t>(p[b]) : 0u);
+        sorted[i] = {h, static_cast<uint32_t>(i)};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const SortRow& a, const SortRow& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return std::memcmp(base + size_t(a.row) * rowSize + headBytes,
+                           base + size_t(b.row) * rowSize + headBytes, rowSize - headBytes) < 0;
+    });
+    if (layout.unique) {
+        auto last =
+            std::unique(sorted.begin(), sorted.end(), [&](const SortRow& a, const SortRow& b) {
+                return std::memcmp(base + size_t(a.row) * rowSize, base + size_t(b.row) * rowSize,
+                                   kl) == 0;
+            });
+        sorted.erase(last, sorted.end());
+    }
+    auto itemOf = [&](uint32_t row) {
+        Item it;
+        const char* p = base + static_cast<size_t>(row) * rowSize;
+        it.key.assign(p, kl);
+        const auto* r = reinterpret_cast<const uint8_t*>(p + kl);
+        it.record = (static_cast<uint32_t>(r[0]) << 24) | (static_cast<uint32_t>(r[1]) << 16) |
+                    (static_cast<uint32_t>(r[2]) << 8) | r[3];
+        return it;
+    };
+
+    // Written beside the target and renamed at the end: a failed build leaves no file.
+    std::string tmp = path + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
+                                  "): " + path);
+    ::close(fd);
+    FileHandle f;
+    auto failed = [&](const std::string& why) {
+        f.close();
+        ::unlink(tmp.c_str());
+        return DbfStatus::failure(why + ": " + path);
+    };
+    if (!f.open(tmp, true)) return failed("index not created");
+    ::fchmod(f.descriptor(), 0644);
+    const int maxItems = maxItemsFor(layout.keyLength);
+    uint32_t nextOff = kPage;
+    std::vector<uint8_t> buf;
+    auto flush = [&]() {
+        if (buf.empty()) return true;
+        const bool ok =
+            f.writeAt(nextOff - static_cast<uint32_t>(buf.size()), buf.data(), buf.size());
+        buf.clear();
+        return ok;
+    };
+    auto emit = [&](const std::vector<Item>& items, uint32_t right) {
+        const size_t at = buf.size();
+        buf.resize(at + kPage);
+        encodePage(buf.data() + at, layout.keyLength, maxItems, items.data(), items.size(), right);
+        const uint32_t off = nextOff;
+        nextOff += kPage;
+        if (buf.size() >= 256 * kPage && !flush()) return 0u;
+        return off;
+    };
+
+    // Bottom up: each level's pages are separated by items that form the next level.
+    std::vector<Item> level;
+    std::vector<uint32_t> children;  // pages below `level`'s items (size + 1), empty for leaves
+    bool fromRows = true;
+    uint32_t rootOff = 0;
+    for (;;) {
+        const size_t count = fromRows ? sorted.size() : level.size();
+        auto at = [&](size_t i) {
+            if (!fromRows) return level[i];
+            // The rows are read in key order, all over memory: ask for them early.
+            if (i + 16 < sorted.size())
+                __builtin_prefetch(base + size_t(sorted[i + 16].row) * rowSize);
+            return itemOf(sorted[i].row);
+        };
+        if (count <= static_cast<size_t>(maxItems)) {
+            std::vector<Item> items;
+            for (size_t i = 0; i < count; ++i) {
+                items.push_back(at(i));
+                if (!children.empty()) items.back().child = children[i];
+            }
+            rootOff = emit(items, children.empty() ? 0 : children[count]);
+            if (rootOff == 0) return failed("index not written");
+            break;
+        }
+        const size_t cap = static_cast<size_t>(maxItems);
+        const size_t pages = (count + 1 + cap) / (cap + 1);
+        const size_t inPages = count - (pages - 1);
+        std::vector<Item> nextLevel;
+        std::vector<uint32_t> nextChildren;
+        size_t pos = 0;
+        for (size_t p = 0; p < pages; ++p) {
+            const size_t take = inPages / pages + (p < inPages % pages ? 1 : 0);
+            std::vector<Item> items;
+            for (size_t i = 0; i < take; ++i, ++pos) {
+                items.push_back(at(pos));
+                if (!children.empty()) items.back().child = children[pos];
+            }
+            const uint32_t right = children.empty() ? 0 : children[pos];
+            const uint32_t off = emit(items, right);
+            if (off == 0) return failed("index not written");
+            nextChildren.push_back(off);
+            if (p + 1 < pages) {
+                nextLevel.push_back(at(pos));
+                if (!children.empty()) {
+                    // The separator's own child moved into this page's right-hand child.
+                }
+                ++pos;
+            }
+        }
+        level = std::move(nextLevel);
+        children = std::move(nextChildren);
+        fromRows = false;
+    }
+    if (!flush()) return failed("index not written");
+    uint8_t h[kPage];
+    encodeHeader(h, layout, 1, rootOff, 0);
+    if (!f.writeAt(0, h, kPage)) return failed("index not written");
+    f.close();
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        return failed("index not created (" + std::string(strerror(errno)) + ")");
+    return {};
+}
+
+DbfStatus NtxIndex::open(const std::string& path, bool writable, bool shared) {
+    close();
+    d->path = path;
+    if (!d->file.open(path, writable))
+        return d->fail("index not opened (" + std::string(strerror(errno)) + ")");
+    d->writable = writable;
+    d->shared = shared;
+    if (DbfStatus s = d->readHeader(true); !s) {
+        close();
+        return s;
+    }
+    // Walk the whole tree once: every page reached once, at one depth.
+    std::vector<std::pair<uint32_t, size_t>> todo{{d->root, 0}};
+    std::vector<bool> seen(static_cast<size_t>(d->fileSize / kPage) + 1);
+    size_t leafDepth = SIZE_MAX;
+    while (!todo.empty()) {
+        auto [off, depth] = todo.back();
+        todo.pop_back();
+        if (seen[off / kPage]) {
+            DbfStatus s = d->fail("index page reached twice (a loop)");
+            close();
+            return s;
+        }
+        seen[off / kPage] = true;
+        const Page* pg = nullptr;
+        DbfStatus s = d->page(off, pg);
+        if (s && depth >= kMaxLevels) s = d->fail("index tree too deep");
+        if (s && pg->leaf() && leafDepth != SIZE_MAX && leafDepth != depth)
+            s = d->fail("index leaves at unequal depths");
+        if (s && pg->items.empty() && off != d->root) s = d->fail("index page without items");
+        if (!s) {
+            close();
+            return s;
+        }
+        if (pg->leaf()) {
+            leafDepth = depth;
+            continue;
+        }
+        for (size_t i = 0; i <= pg->items.size(); ++i)
+            todo.emplace_back(d->childAt(*pg, static_cast<int>(i)), depth + 1);
+    }
+    d->cache.clear();
+    return first();
+}
+
+void NtxIndex::close() {
+    d->file.close();
+    d->cache.clear();
+    d->stack.clear();
+    d->eof = true;
+    d->bof = false;
+}
+
+bool NtxIndex::isOpen() const {
+    return d->file.isOpen();
+}
+const std::string& NtxIndex::path() const {
+    return d->path;
+}
+const NtxIndex::Layout& NtxIndex::layout() const {
+    return d->layout;
+}
+
+DbfStatus NtxIndex::first() {
+    return d->edge(true);
+}
+DbfStatus NtxIndex::last() {
+    return d->edge(false);
+}
+// In shared mode the cursor finds its entry again after another opener's change.
+DbfStatus NtxIndex::next() {
+    if (d->eof || d->stack.empty()) return {};
+    if (d->shared) {
+        const std::string k = key();
+        const uint32_t r = record();
+        d->changed = false;
+        if (DbfStatus s = d->refresh(); !s) return s;
+        if (d->changed && !find(k, r)) {
+            // The entry went: the next one is the first key after it.
+            DbfStatus s;
+            seek(k, &s);
+            while (s && !d->eof && key() == k && record() <= r) s = d->step(true);
+            return s;
+        }
+    }
+    return d->step(true);
+}
+
+DbfStatus NtxIndex::prev() {
+    d->bof = false;
+    if (d->eof) return last();
+    if (d->shared) {
+        const std::string k = key();
+        const uint32_t r = record();
+        d->changed = false;
+        if (DbfStatus s = d->refresh(); !s) return s;
+        if (d->changed && !find(k, r)) {
+            DbfStatus s;
+            seek(k, &s);
+            if (!s) return s;
+            if (d->eof) return last();
+        }
+    }
+    return d->step(false);
+}
+
+bool NtxIndex::seek(std::string_view prefix, DbfStatus* status) {
+    DbfStatus s = d->lowerBound(prefix);
+    if (status) *status = s;
+    if (!s || d->eof) return false;
+    return Private::comparePrefix(key(), prefix) == 0;
+}
+
+bool NtxIndex::find(std::string_view k, uint32_t record, DbfStatus* status) {
+    bool found = false;
+    DbfStatus s = d->locate(fitKey(k), record, found);
+    if (status) *status = s;
+    if (!found) {
+        d->stack.clear();
+        d->eof = true;
+    }
+    return found;
+}
+
+bool NtxIndex::eof() const {
+    return d->eof;
+}
+bool NtxIndex::bof() const {
+    return d->bof;
+}
+
+std::string NtxIndex::key() const {
+    if (d->eof || d->stack.empty()) return {};
+    const Page* pg = nullptr;
+    if (!d->page(d->stack.back().first, pg)) return {};
+    const int i = d->stack.back().second;
+    if (i < 0 || i >= static_cast<int>(pg->items.size())) return {};
+    return pg->items[static_cast<size_t>(i)].key;
+}
+
+uint32_t NtxIndex::record() const {
+    if (d->eof || d->stack.empty()) return 0;
+    const Page* pg = nullptr;
+    if (!d->page(d->stack.back().first, pg)) return 0;
+    const int i = d->stack.back().second;
+    if (i < 0 || i >= static_cast<int>(pg->items.size())) return 0;
+    return pg->items[static_cast<size_t>(i)].record;
+}
+
+std::string NtxIndex::fitKey(std::string_view k) const {
+    std::string r(k.substr(0, static_cast<size_t>(d->layout.keyLength)));
+    r.resize(static_cast<size_t>(d->layout.keyLength), ' ');
+    return r;
+}
+
+DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
+    if (!d->writable) return d->fail("index opened read-only");
+    if (DbfStatus s = d->lock(true); !s) return s;
+    DbfStatus s = d->refresh();
+    const std::string key = fitKey(k);
+    if (s && d->layout.unique) {
+        // One entry per key, on the lowest record that has it.
+        const bool exists = seek(key, &s) && this->key() == key;
+        const uint32_t holder = exists ? this->record() : 0;
+        if (s && exists && holder <= record) {
+            d->lock(false);
+            return {};
+        }
+        bool removed = false;
+        if (s && exists) s = d->remove(key, holder, removed);
+    }
+    if (s) s = d->insert(key, record);
+    if (s) s = d->writeHeader();
+    d->stack.clear();
+    d->eof = true;
+    d->lock(false);
+    return s;
+}
+
+DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
+    if (removed) *removed = false;
+    if (!d->writable) return d->fail("index opened read-only");
+    if (DbfStatus s = d->lock(true); !s) return s;
+    DbfStatus s = d->refresh();
+    bool found = false;
+    if (s) s = d->remove(fitKey(k), record, found);
+    if (s && removed) *removed = found;
+    if (s) s = d->writeHeader();
+    d->stack.clear();
+    d->eof = true;
+    d->lock(false);
+    return s;
+}
+
+DbfStatus NtxIndex::clear() {
+    if (!d->writable) return d->fail("index opened read-only");
+    if (DbfStatus s = d->lock(true); !s) return s;
+    DbfStatus s = d->refresh();
+    if (s && !d->file.truncate(2 * kPage)) s = d->fail("index not emptied");
+    if (s) {
+        d->cache.clear();
+        d->fileSize = 2 * kPage;
+        d->root = kPage;
+        d->freePage = 0;
+        s = d->writePage(kPage, Page{});
+    }
+    if (s) s = d->writeHeader();
+    d->stack.clear();
+    d->eof = true;
+    d->lock(false);
+    return s;
+}
+
+}  // namespace zorv

@@ -1,0 +1,369 @@
+#include "platform/dbf/ntx_index.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+
+#include "support/zorv_test.h"
+
+using namespace zorv;
+using zorv::test::readFile;
+using zorv::test::tempDir;
+using zorv::test::writeFile;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+std::string key(int n, int len = 8) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "K%07d", n);
+    std::string k(buf);
+    k.resize(static_cast<size_t>(len), ' ');
+    return k;
+}
+
+DbfStatus build(const std::string& path, const Entries& entries, int keyLength = 8,
+                bool unique = false) {
+    size_t i = 0;
+    return NtxIndex::create(path, {"NAAM", keyLength, 0, unique}, [&](std::string& k, uint32_t& r) {
+        if (i == entries.size()) return false;
+        k = entries[i].first;
+        r = entries[i].second;
+        ++i;
+        return true;
+    });
+}
+
+Entries walk(NtxIndex& ix, bool backward = false) {
+    Entries out;
+    EXPECT_TRUE(backward ? ix.last() : ix.first());
+    for (size_t guard = 0; !ix.eof() && !ix.bof() && guard < 1000000; ++guard) {
+        out.emplace_back(ix.key(), ix.record());
+        EXPECT_TRUE(backward ? ix.prev() : ix.next());
+    }
+    if (backward) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+}  // namespace
+
+// Built in one pass, then kept by inserts and removes with page splits and
+// merges: the walk both ways always equals a sorted model.
+TEST(NtxIndex, BuildInsertRemoveFollowTheModel) {
+    const std::string path = (tempDir() / "model.ntx").string();
+    std::mt19937 rng(42);
+    std::multiset<std::pair<std::string, uint32_t>> model;
+    Entries initial;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        initial.emplace_back(key(static_cast<int>(rng() % 500)), r);
+        model.emplace(initial.back());
+    }
+    ASSERT_TRUE(build(path, initial));
+    NtxIndex ix;
+    ASSERT_TRUE(ix.open(path, true, false));
+    EXPECT_EQ(ix.layout().expression, "NAAM");
+    EXPECT_EQ(walk(ix), Entries(model.begin(), model.end()));
+    uint32_t nextRec = 3001;
+    for (int round = 0; round < 6000; ++round) {
+        if (rng() % 2 == 0 || model.empty()) {
+            std::pair<std::string, uint32_t> e{key(static_cast<int>(rng() % 500)), nextRec++};
+            ASSERT_TRUE(ix.insert(e.first, e.second));
+            model.insert(e);
+        } else {
+            auto it = model.begin();
+            std::advance(it, static_cast<long>(rng() % model.size()));
+            ASSERT_TRUE(ix.remove(it->first, it->second));
+            model.erase(it);
+        }
+        if (round % 1500 == 0) {
+            ASSERT_EQ(walk(ix), Entries(model.begin(), model.end())) << round;
+        }
+    }
+    EXPECT_EQ(walk(ix), Entries(model.begin(), model.end()));
+    EXPECT_EQ(walk(ix, true), Entries(model.begin(), model.end()));
+    // Emptied by removes, then by clear(), and still sound after reopening.
+    while (!model.empty()) {
+        ASSERT_TRUE(ix.remove(model.begin()->first, model.begin()->second));
+        model.erase(model.begin());
+    }
+    EXPECT_TRUE(walk(ix).empty());
+    ASSERT_TRUE(ix.insert("ZZ", 9));
+    ix.close();
+    ASSERT_TRUE(ix.open(path, true, false));
+    EXPECT_EQ(walk(ix), (Entries{{"ZZ      ", 9}}));
+    ASSERT_TRUE(ix.clear());
+    EXPECT_TRUE(walk(ix).empty());
+}
+
+// One-pass builds of every key length order as bytes compare (high bytes
+// above low ones), equal keys by record, and keep the lowest record of a key
+// when unique, whatever order the records come in.
+TEST(NtxIndex, BuildOrdersAnyKeyLengthAsBytes) {
+    const std::string path = (tempDir() / "lengths.ntx").string();
+    std::mt19937 rng(7);
+    for (int keyLength : {1, 3, 4, 8, 9, 11, 20}) {
+        for (bool unique : {false, true}) {
+            SCOPED_TRACE(std::to_string(keyLength) + (unique ? " unique" : ""));
+            // Keys sharing long prefixes, from a few byte values, in shuffled records.
+            const char alphabet[] = {'A', 'a', ' ', '\x7F', '\x80', '\xE9', '\xFF'};
+            Entries in;
+            std::vector<uint32_t> recs(1500);
+            std::iota(recs.begin(), recs.end(), 1u);
+            std::shuffle(recs.begin(), recs.end(), rng);
+            for (uint32_t r : recs) {
+                std::string k(size_t(keyLength), 'Q');
+                for (size_t at = size_t(keyLength) * 2 / 3; at < k.size(); ++at)
+                    k[at] = alphabet[rng() % 3 == 0 ? rng() % std::size(alphabet) : 0];
+                in.emplace_back(k, r);
+            }
+            Entries want = in;
+            std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+                const int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+                return c != 0 ? c < 0 : a.second < b.second;
+            });
+            if (unique)
+                want.erase(
+                    std::unique(want.begin(), want.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    want.end());
+            ASSERT_TRUE(build(path, in, keyLength, unique));
+            NtxIndex ix;
+            ASSERT_TRUE(ix.open(path, false, false));
+            EXPECT_EQ(walk(ix), want);
+        }
+    }
+}
+
+TEST(NtxIndex, SeekFindsTheFirstKeyWithThePrefix) {
+    const std::string path = (tempDir() / "seek.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 2000; ++r) e.emplace_back(key(static_cast<int>(r / 2) * 2), r);
+    ASSERT_TRUE(build(path, e));
+    NtxIndex ix;
+    ASSERT_TRUE(ix.open(path, false, false));
+    EXPECT_TRUE(ix.seek("K0000500"));
+    EXPECT_EQ(ix.record(), 500u);  // the first of the two records with that key
+    EXPECT_TRUE(ix.seek("K00005"));
+    EXPECT_EQ(ix.key(), key(500));
+    EXPECT_FALSE(ix.seek("K0000501"));  // not found: on the next greater key
+    EXPECT_EQ(ix.key(), key(502));
+    EXPECT_FALSE(ix.seek("Z"));
+    EXPECT_TRUE(ix.eof());
+    EXPECT_TRUE(ix.seek(""));
+    EXPECT_EQ(ix.record(), 1u);
+    EXPECT_TRUE(ix.prev());
+    EXPECT_TRUE(ix.bof());
+    EXPECT_EQ(ix.record(), 1u);
+}
+
+TEST(NtxIndex, UniqueKeepsTheLowestRecordOfEachKey) {
+    const std::string path = (tempDir() / "uniek.ntx").string();
+    ASSERT_TRUE(build(path, {{"B", 3}, {"A", 2}, {"B", 1}, {"A", 4}}, 4, true));
+    NtxIndex ix;
+    ASSERT_TRUE(ix.open(path, true, false));
+    EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}}));
+    ASSERT_TRUE(ix.insert("A", 9));
+    ASSERT_TRUE(ix.insert("C", 8));
+    EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}, {"C   ", 8}}));
+    // A lower record of a key takes the entry, as a fresh build would have it.
+    ASSERT_TRUE(ix.insert("C", 5));
+    EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}, {"C   ", 5}}));
+}
+
+// The header and one page of a small index, byte by byte.
+TEST(NtxIndex, ByteLayoutOfASmallIndex) {
+    const std::string path = (tempDir() / "klein.ntx").string();
+    ASSERT_TRUE(NtxIndex::create(path, {"UPPER(NAAM)", 4, 0, true},
+                                 [n = 0](std::string& k, uint32_t& r) mutable {
+                                     if (n == 2) return false;
+                                     k = n == 0 ? "BB" : "AAAA";
+                                     r = static_cast<uint32_t>(n + 1);
+                                     ++n;
+                                     return true;
+                                 }));
+    const std::string b = readFile(path);
+    ASSERT_EQ(b.size(), 2048u);
+    auto u16 = [&](size_t o) {
+        return static_cast<uint8_t>(b[o]) | (static_cast<uint8_t>(b[o + 1]) << 8);
+    };
+    auto u32 = [&](size_t o) {
+        return static_cast<uint32_t>(u16(o)) | (static_cast<uint32_t>(u16(o + 2)) << 16);
+    };
+    EXPECT_EQ(u16(0), 6);      // signature
+    EXPECT_EQ(u32(4), 1024u);  // root
+    EXPECT_EQ(u32(8), 0u);     // no free page
+    EXPECT_EQ(u16(12), 12);    // item size
+    EXPECT_EQ(u16(14), 4);     // key length
+    EXPECT_EQ(u16(16), 0);     // decimals
+    EXPECT_EQ(u16(18), 71);    // 1020 / 14 - 1 items per page
+    EXPECT_EQ(u16(20), 35);
+    EXPECT_EQ(b.substr(22, 12), std::string("UPPER(NAAM)\0", 12));
+    EXPECT_EQ(b[278], 1);  // unique
+    const size_t page = 1024;
+    EXPECT_EQ(u16(page), 2);  // two items
+    const size_t first = page + u16(page + 2), second = page + u16(page + 4),
+                 right = page + u16(page + 6);
+    EXPECT_EQ(u16(page + 2), 2 + 2 * 72);
+    EXPECT_EQ(u32(first), 0u);
+    EXPECT_EQ(u32(first + 4), 2u);
+    EXPECT_EQ(b.substr(first + 8, 4), "AAAA");
+    EXPECT_EQ(u32(second + 4), 1u);
+    EXPECT_EQ(b.substr(second + 8, 4), "BB  ");
+    EXPECT_EQ(u32(right), 0u);
+}
+
+TEST(NtxIndex, FailedBuildLeavesNoFileAndKeepsTheOldOne) {
+    const std::string blocker = (tempDir() / "gewoon_bestand").string();
+    writeFile(blocker, "x");
+    EXPECT_FALSE(build(blocker + "/sub.ntx", {{"A", 1}}));
+    const std::string path = (tempDir() / "oud.ntx").string();
+    ASSERT_TRUE(build(path, {{"A", 1}}));
+    const std::string before = readFile(path);
+    EXPECT_FALSE(NtxIndex::create(path, {"NAAM", 0, 0, false},
+                                  [](std::string&, uint32_t&) { return false; }));
+    EXPECT_FALSE(NtxIndex::create(path, {"NAAM", 251, 0, false},
+                                  [](std::string&, uint32_t&) { return false; }));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempDir()), {}), 2);
+}
+
+// Damaged files are refused on open with a reason, never a crash or hang.
+TEST(NtxIndex, HostileFilesAreRefused) {
+    const std::string good = (tempDir() / "goed.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 200; ++r) e.emplace_back(key(static_cast<int>(r)), r);
+    ASSERT_TRUE(build(good, e));
+    const std::string bytes = readFile(good);
+    ASSERT_GT(bytes.size(), 3 * 1024u);
+    NtxIndex probe;
+    ASSERT_TRUE(probe.open(good, false, false));
+    probe.close();
+    auto set16 = [](std::string& b, size_t o, int v) {
+        b[o] = static_cast<char>(v & 0xFF);
+        b[o + 1] = static_cast<char>(v >> 8);
+    };
+    auto set32 = [&](std::string& b, size_t o, uint32_t v) {
+        set16(b, o, static_cast<int>(v & 0xFFFF));
+        set16(b, o + 2, static_cast<int>(v >> 16));
+    };
+    auto u32at = [](const std::string& b, size_t o) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<uint8_t>(b[o + static_cast<size_t>(i)]);
+        return v;
+    };
+    const uint32_t root = static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8);
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = {
+        {"signature", [&](std::string& b) { set16(b, 0, 7); }},
+        {"key length", [&](std::string& b) { set16(b, 14, 900); }},
+        {"key length", [&](std::string& b) { set16(b, 14, 30); }},  // item size no longer matches
+        {"items per page", [&](std::string& b) { set16(b, 18, 500); }},
+        {"root", [&](std::string& b) { set32(b, 4, 999999 * 1024); }},
+        {"root", [&](std::string& b) { set32(b, 4, 1000); }},
+        {"too many items", [&](std::string& b) { set16(b, root, 400); }},
+        {"outside its page", [&](std::string& b) { set16(b, root + 2, 1020); }},
+        {"outside the file",
+         [&](std::string& b) { set32(b, root + static_cast<uint8_t>(b[root + 2]), 0x7FFFFC00); }},
+        {"loop", [&](std::string& b) { set32(b, root + static_cast<uint8_t>(b[root + 2]), root); }},
+        {"reached twice",
+         [&](std::string& b) {
+             set32(b, root + static_cast<uint8_t>(b[root + 4]),
+                   u32at(b, root + static_cast<uint8_t>(b[root + 2])));
+         }},
+        {"header unreadable", [&](std::string& b) { b.resize(100); }},
+    };
+    for (const auto& [reason, damage] : cases) {
+        std::string b = bytes;
+        damage(b);
+        const std::string path = (tempDir() / "kapot.ntx").string();
+        writeFile(path, b);
+        NtxIndex ix;
+        DbfStatus s = ix.open(path, false, false);
+        EXPECT_FALSE(s) << reason;
+        EXPECT_NE(s.description().find(reason), std::string::npos)
+            << reason << " gave: " << s.description();
+        EXPECT_FALSE(ix.isOpen());
+    }
+}
+
+// Two openers of one shared index see each other's changes.
+TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
+    const std::string path = (tempDir() / "gedeeld.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    ASSERT_TRUE(build(path, e));
+    NtxIndex a, b;
+    ASSERT_TRUE(a.open(path, true, true));
+    ASSERT_TRUE(b.open(path, true, true));
+    ASSERT_TRUE(b.seek(key(100)));  // b caches its pages
+    ASSERT_TRUE(a.insert(key(101), 999));
+    EXPECT_TRUE(b.next());
+    EXPECT_EQ(b.record(), 999u);
+    ASSERT_TRUE(b.remove(key(102), 51));
+    EXPECT_TRUE(a.seek(key(101)));
+    EXPECT_TRUE(a.next());
+    EXPECT_EQ(a.key(), key(104));
+    EXPECT_EQ(walk(a).size(), 300u);
+}
+
+// Indexes written here are read by another program's NTX reader, in order.
+TEST(NtxIndex, PerlReaderReadsOurIndex) {
+    int status = 0;
+    run("perl -MXBase::Index -e 1 2>/dev/null", status);
+    if (status != 0)
+        GTEST_SKIP() << "SKIPPED: perl has no XBase::Index (Debian package libdbd-xbase-perl)";
+    const std::string path = (tempDir() / "perl.ntx").string();
+    std::mt19937 rng(7);
+    std::multiset<std::pair<std::string, uint32_t>> model;
+    Entries e;
+    for (uint32_t r = 1; r <= 5000; ++r) {
+        e.emplace_back(key(static_cast<int>(rng() % 100000)), r);
+        model.emplace(e.back());
+    }
+    ASSERT_TRUE(build(path, e));
+    {
+        NtxIndex ix;
+        ASSERT_TRUE(ix.open(path, true, false));
+        for (uint32_t r = 5001; r <= 6000; ++r) {
+            std::pair<std::string, uint32_t> n{key(static_cast<int>(rng() % 100000)), r};
+            ASSERT_TRUE(ix.insert(n.first, n.second));
+            model.insert(n);
+        }
+        for (int i = 0; i < 800; ++i) {
+            auto it = model.begin();
+            std::advance(it, static_cast<long>(rng() % model.size()));
+            ASSERT_TRUE(ix.remove(it->first, it->second));
+            model.erase(it);
+        }
+    }
+    const std::string script = (tempDir() / "lees.pl").string();
+    writeFile(script,
+              "use XBase::Index; my $i = XBase::Index->new(shift, type => 'C') or die "
+              "XBase::Index->errstr;\n"
+              "$i->prepare_select; while (my ($k, $r) = $i->fetch) { print \"$k|$r\\n\" }\n");
+    const std::string out = run("perl '" + script + "' '" + path + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    std::string want;
+    for (const auto& [k, r] : model) want += k.substr(0, 8) + "|" + std::to_string(r) + "\n";
+    // The reader trims trailing blanks of keys; ours have none here.
+    EXPECT_EQ(out, want);
+}
