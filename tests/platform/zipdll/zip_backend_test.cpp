@@ -345,15 +345,26 @@ TEST_F(ZipBackend, WrongPasswordAndDamageLeaveNoFile) {
     const std::string good = readFile(root_ / "pw.zip");
     fs::create_directories(root_ / "d");
     fs::current_path(root_ / "d");
-    // wrong passwords: at the check byte, or (one in 256) passing it and failing later
-    for (int i = 0; i < 600; ++i) {
+    // wrong passwords: refused at the check byte, or (one in 256) passing it
+    // and failing the CRC; tried until both were seen.  The file there stays.
+    writeFile(root_ / "d/s/a.txt", "keep me");
+    bool atCheckByte = false, pastCheckByte = false;
+    for (int i = 0; i < 5000 && !(atCheckByte && pastCheckByte); ++i) {
         UnzipCmd x = extract(root_ / "pw.zip");
         x.password = "wrong" + std::to_string(i);
         events_.messages.clear();
         EXPECT_EQ(UnzDllExec(x), 0u);
-        ASSERT_FALSE(events_.messages.empty());
-        EXPECT_FALSE(fs::exists(root_ / "d/s/a.txt"));
+        ASSERT_EQ(events_.messages.size(), 1u);
+        const std::string& m = events_.messages[0];
+        EXPECT_EQ(m.find(*x.password), std::string::npos) << "the password in a message";
+        ASSERT_NE(m.find("wrong password"), std::string::npos) << m;
+        (m.find("do not decode") != std::string::npos ? pastCheckByte : atCheckByte) = true;
+        ASSERT_EQ(readFile(root_ / "d/s/a.txt"), "keep me");
+        ASSERT_EQ(tree(root_ / "d").size(), 2u) << "a temporary file left";
     }
+    EXPECT_TRUE(atCheckByte);
+    EXPECT_TRUE(pastCheckByte);
+    fs::remove(root_ / "d/s/a.txt");
     UnzipCmd none = extract(root_ / "pw.zip");
     EXPECT_EQ(UnzDllExec(none), 0u);
     // truncations and a flipped data byte
