@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <array>
 
@@ -60,7 +62,17 @@ uint32_t get32(const uint8_t* p) {
 
 int32_t KivZipFile::EraseFile(const std::string& file, bool canUndo) {
     if (!fileExists(file)) return -1;
-    if (canUndo) return QFile::moveToTrash(QString::fromStdString(file)) ? 0 : 1;
+    if (canUndo) {
+        // The trash is made under the data folder, which has to exist first;
+        // without it the file would be moved to a "files" folder where the
+        // process stands.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        QString inTrash;
+        if (!QFile::moveToTrash(QString::fromStdString(file), &inTrash)) return 1;
+        if (QDir::isAbsolutePath(inTrash)) return 0;
+        QFile::rename(inTrash, QString::fromStdString(file));
+        return 1;
+    }
     return ::unlink(file.c_str()) == 0 ? 0 : 1;
 }
 
@@ -174,6 +186,7 @@ Value KivZipFile::Convert2SFX() {
     const uint32_t targetSize = out.Size();
     out.Close();
     if (code == 0 && targetSize != stubSize + 256 + archiveSize) code = -9;
+    if (code == 0 && deleteCanUndo_) EraseFile(target, true);
     if (code == 0 && !putInPlace(temp, target)) code = -1;
     if (code == 0) {
         EraseFile(archive, deleteCanUndo_);
@@ -233,6 +246,7 @@ Value KivZipFile::Convert2ZIP() {
     const uint32_t targetSize = out.Size();
     out.Close();
     if (code == 0 && targetSize != archiveSize - offset) code = -9;
+    if (code == 0 && deleteCanUndo_) EraseFile(target, true);
     if (code == 0 && !putInPlace(temp, target)) code = -1;
     if (code == 0) {
         EraseFile(program, deleteCanUndo_);

@@ -151,13 +151,16 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
     for (;;) {
         const zip_int64_t n = zip_fread(f.get(), buf.data(), buf.size());
         if (n < 0) {
+            // A wrong password passes the check byte one time in 256; what
+            // follows fails as a CRC or a deflate error.
             const int ze = zip_error_code_zip(zip_file_get_error(f.get()));
+            const bool password = (h.flags & 1) && (ze == ZIP_ER_CRC || ze == ZIP_ER_ZLIB ||
+                                                    ze == ZIP_ER_COMPRESSED_DATA);
             report_.failure(
-                ze == ZIP_ER_CRC && (h.flags & 1) ? kErrPassword : kErrCorrupt,
-                item.entry.name +
-                    (ze == ZIP_ER_CRC && (h.flags & 1)
-                         ? ": CRC error, wrong password?"
-                         : ": corrupt data (" + std::string(zip_file_strerror(f.get())) + ")"));
+                password ? kErrPassword : kErrCorrupt,
+                item.entry.name + (password ? ": wrong password (the data do not decode)"
+                                            : ": corrupt data (" +
+                                                  std::string(zip_file_strerror(f.get())) + ")"));
             return false;
         }
         if (n == 0) break;

@@ -88,6 +88,7 @@ std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
         if (forceDos) {
             const size_t dot = part.rfind('.');
             std::string base = part.substr(0, std::min(dot, part.size())).substr(0, 8);
+            std::replace(base.begin(), base.end(), '.', '_');
             std::string ext = dot == std::string::npos ? "" : part.substr(dot + 1, 3);
             part = base + (ext.empty() ? "" : "." + ext);
             for (char& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -237,7 +238,12 @@ void Writer::addSource(const std::string& path, const struct stat& st) {
         report_.failure(kErrTooLarge, path + ": files of 4 GiB or more cannot be stored");
         return;
     }
-    if (sourceByName_.count(s.name)) return;
+    if (const auto it = sourceByName_.find(s.name); it != sourceByName_.end()) {
+        if (sources_[it->second].path != s.path)
+            report_.failure(kErrName, path + ": skipped, its stored name " + s.name +
+                                          " is that of " + sources_[it->second].path);
+        return;
+    }
     sourceByName_[s.name] = sources_.size();
     sources_.push_back(std::move(s));
 }
@@ -305,6 +311,7 @@ bool Writer::copyRaw(const ArchiveItem& item) {
         pos += n;
     }
     h.localHeaderOffset = uint32_t(newStart);
+    newest_ = std::max(newest_, uint32_t(h.date) << 16 | h.time);
     central_.emplace_back(h, std::string());  // the caller puts name, extra and comment
     return true;
 }

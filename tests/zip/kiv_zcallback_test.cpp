@@ -96,6 +96,7 @@ TEST(ZipCallback, AnswersAndMissingOwners) {
         EXPECT_EQ(KivZCallback(record(handle, 2, 0, 1, "")), expected);
         EXPECT_EQ(KivZCallback(record(handle, 4, 1, 0, "m")), expected);
     }
+    owner->answer = Value();  // the owner held itself
     owner->calls.clear();
     EXPECT_EQ(KivZCallback(record(0, 1, 0, 1, "x")), 0u);
     EXPECT_TRUE(owner->calls.empty());

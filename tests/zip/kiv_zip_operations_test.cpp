@@ -264,18 +264,23 @@ TEST_F(SfxConversion, AddToANewProgramAndToATrashedTarget) {
     EXPECT_EQ(sh("unzip -tq NEW.EXE > /dev/null 2>&1"), 0);
     EXPECT_EQ(names(*zip), std::vector<std::string>{"a.txt"});
 
-    // an existing target goes to the trash
-    const fs::path data = dir_ / "xdg";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    writeFile(dir_ / "arc.EXE", "old program");
+    // with DeleteCanUndo the old target and the archive go to the trash
+    const fs::path trash = dir_ / "xdg/Trash/files";
+    setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+    writeFile(dir_ / "erase.txt", "erased");
     auto conv = withStub(dir_ / "arc.zip");
     conv->DeleteCanUndo(true);
-    EXPECT_EQ(conv->EraseFile((dir_ / "arc.EXE").string(), true), 0);
+    EXPECT_EQ(conv->EraseFile((dir_ / "erase.txt").string(), true), 0);
     EXPECT_EQ(conv->EraseFile((dir_ / "missing").string(), true), -1);
-    EXPECT_FALSE(fs::exists(dir_ / "arc.EXE"));
+    EXPECT_FALSE(fs::exists(dir_ / "erase.txt"));
+    EXPECT_EQ(readFile(trash / "erase.txt"), "erased");
+    const std::string archive = readFile(dir_ / "arc.zip");
+    writeFile(dir_ / "arc.EXE", "old program");
     EXPECT_TRUE(conv->Convert2SFX().asLogic());
     EXPECT_FALSE(fs::exists(dir_ / "arc.zip"));
-    EXPECT_TRUE(fs::exists(dir_ / "arc.EXE"));
+    EXPECT_EQ(readFile(trash / "arc.EXE"), "old program");
+    EXPECT_EQ(readFile(trash / "arc.zip"), archive);
+    EXPECT_EQ(sh("unzip -tq arc.EXE > /dev/null 2>&1"), 0);
     unsetenv("XDG_DATA_HOME");
 }
 

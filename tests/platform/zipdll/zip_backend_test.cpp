@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/settings/settings.h"
 #include "platform/zipdll/zip_commands.h"
 
 namespace fs = std::filesystem;
@@ -208,14 +211,45 @@ TEST_F(ZipBackend, ReadsArchivesOfTheToolsAndPrefixedOnes) {
     writeFile(src / "a.txt", std::string(5000, 'x'));
     writeFile(src / "b.bin", randomBytes(30000, 3));
     fs::current_path(root_);
+    // AES-256 entries, as libzip writes them
+    {
+        int err = 0;
+        zip_t* z = zip_open((root_ / "aes.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        ASSERT_EQ(zip_dir_add(z, "s", ZIP_FL_ENC_UTF_8), 0);
+        for (const char* name : {"s/a.txt", "s/b.bin"}) {
+            zip_source_t* data = zip_source_file(z, name, 0, -1);
+            ASSERT_NE(data, nullptr);
+            const zip_int64_t at = zip_file_add(z, name, data, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(at, 0);
+            ASSERT_EQ(zip_file_set_encryption(z, zip_uint64_t(at), ZIP_EM_AES_256, "aes pw"), 0)
+                << zip_strerror(z);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    // python's zipfile, seekable and to a pipe (sizes after the data)
+    writeFile(root_ / "py.py",
+              "import zipfile,sys,os\n"
+              "m=getattr(zipfile,sys.argv[1])\n"
+              "f=sys.stdout.buffer if sys.argv[2]=='-' else open(sys.argv[2],'wb')\n"
+              "z=zipfile.ZipFile(f,'w',m)\n"
+              "z.mkdir('s') if hasattr(z,'mkdir') else z.writestr('s/','')\n"
+              "for n in ('s/a.txt','s/b.bin'): z.write(n)\n"
+              "z.close()\n");
     const std::vector<std::pair<std::string, std::string>> makers = {
+        {"aes.zip", "true"},
+        {"pystored.zip", "python3 py.py ZIP_STORED pystored.zip"},
+        {"pydeflate.zip", "python3 py.py ZIP_DEFLATED pydeflate.zip"},
+        {"pybzip2.zip", "python3 py.py ZIP_BZIP2 pybzip2.zip"},
+        {"pypipe.zip", "python3 py.py ZIP_DEFLATED - | cat > pypipe.zip"},
         {"zip0.zip", "zip -q -r -0 zip0.zip s"},
         {"zip9.zip", "zip -q -r -9 zip9.zip s"},
         {"bz.zip", "zip -q -r -Z bzip2 bz.zip s"},
         {"pw.zip", "zip -q -r -P pw pw.zip s"},
-        {"pipe.zip",
-         "cat s/b.bin | zip -q pipe.zip - > /dev/null; printf '@ -\\n@=s/b.bin\\n' | zipnote -w "
-         "pipe.zip"},
+        {"pipe.zip", "zip -q -r - s | cat > pipe.zip"},
+        {"stdin.zip",
+         "cat s/b.bin | zip -q - - | cat > stdin.zip; printf '@ -\\n@=s/b.bin\\n' | zipnote -w "
+         "stdin.zip"},
         {"stub.zip",
          "zip -q -r t.zip s && head -c 3000 /dev/urandom > stub && cat stub t.zip > stub.zip"},
         {"adj.zip", "zip -q -r t2.zip s && cat stub t2.zip > adj.zip && zip -q -A adj.zip"},
@@ -228,13 +262,19 @@ TEST_F(ZipBackend, ReadsArchivesOfTheToolsAndPrefixedOnes) {
         fs::current_path(dest);
         UnzipCmd x = extract(root_ / name);
         if (name == "pw.zip") x.password = "pw";
+        if (name == "aes.zip") x.password = "aes pw";
         const uint32_t got = UnzDllExec(x);
-        if (name == "pipe.zip") {
+        if (name == "stdin.zip") {
             EXPECT_EQ(got, 1u) << ::testing::PrintToString(events_.messages);
             EXPECT_EQ(readFile(dest / "s/b.bin"), readFile(src / "b.bin"));
         } else {
             EXPECT_EQ(got, 3u) << ::testing::PrintToString(events_.messages);
             EXPECT_EQ(tree(dest / "s"), tree(src));
+            struct stat a {
+            }, b{};
+            ASSERT_EQ(stat((src / "b.bin").c_str(), &a), 0);
+            ASSERT_EQ(stat((dest / "s/b.bin").c_str(), &b), 0);
+            EXPECT_LE(std::llabs(a.st_mtime - b.st_mtime), 2);
         }
         fs::current_path(root_);
     }
@@ -305,15 +345,26 @@ TEST_F(ZipBackend, WrongPasswordAndDamageLeaveNoFile) {
     const std::string good = readFile(root_ / "pw.zip");
     fs::create_directories(root_ / "d");
     fs::current_path(root_ / "d");
-    // wrong passwords: at the check byte, or (one in 256) passing it and failing later
-    for (int i = 0; i < 600; ++i) {
+    // wrong passwords: refused at the check byte, or (one in 256) passing it
+    // and failing the CRC; tried until both were seen.  The file there stays.
+    writeFile(root_ / "d/s/a.txt", "keep me");
+    bool atCheckByte = false, pastCheckByte = false;
+    for (int i = 0; i < 5000 && !(atCheckByte && pastCheckByte); ++i) {
         UnzipCmd x = extract(root_ / "pw.zip");
         x.password = "wrong" + std::to_string(i);
         events_.messages.clear();
         EXPECT_EQ(UnzDllExec(x), 0u);
-        ASSERT_FALSE(events_.messages.empty());
-        EXPECT_FALSE(fs::exists(root_ / "d/s/a.txt"));
+        ASSERT_EQ(events_.messages.size(), 1u);
+        const std::string& m = events_.messages[0];
+        EXPECT_EQ(m.find(*x.password), std::string::npos) << "the password in a message";
+        ASSERT_NE(m.find("wrong password"), std::string::npos) << m;
+        (m.find("do not decode") != std::string::npos ? pastCheckByte : atCheckByte) = true;
+        ASSERT_EQ(readFile(root_ / "d/s/a.txt"), "keep me");
+        ASSERT_EQ(tree(root_ / "d").size(), 2u) << "a temporary file left";
     }
+    EXPECT_TRUE(atCheckByte);
+    EXPECT_TRUE(pastCheckByte);
+    fs::remove(root_ / "d/s/a.txt");
     UnzipCmd none = extract(root_ / "pw.zip");
     EXPECT_EQ(UnzDllExec(none), 0u);
     // truncations and a flipped data byte
@@ -378,6 +429,60 @@ TEST_F(ZipBackend, BombsAreRefusedBeforeWriting) {
     }
 }
 
+// Sizes the directory declares, against the free space and the ratio limit
+// with its setting; the entries' real data is small.
+TEST_F(ZipBackend, DeclaredSizesAgainstFreeSpaceAndTheRatioSetting) {
+    fs::current_path(root_);
+    fs::create_directories(root_ / "d");
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs((root_ / "d").c_str(), &vfs), 0);
+    const uint64_t freeBytes = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    // mk.py ARCHIVE COUNT DECLARED: COUNT deflated entries of 1 MiB of zeros,
+    // each declaring DECLARED bytes in its local and central header
+    writeFile(root_ / "mk.py",
+              "import zipfile,sys,struct\n"
+              "n,size=int(sys.argv[2]),int(sys.argv[3])\n"
+              "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+              "for i in range(n): z.writestr('z%d'%i,bytes(1<<20))\n"
+              "z.close()\n"
+              "d=bytearray(open(sys.argv[1],'rb').read())\n"
+              "for sig,at in ((b'PK\\x03\\x04',22),(b'PK\\x01\\x02',24)):\n"
+              "  p=d.find(sig)\n"
+              "  while p>=0:\n"
+              "    struct.pack_into('<I',d,p+at,size); p=d.find(sig,p+4)\n"
+              "open(sys.argv[1],'wb').write(d)\n");
+    const uint64_t perEntry = 0xFFFFFF00ull;
+    const uint64_t count = freeBytes / perEntry + 1;
+    ASSERT_LT(count, 65535u) << "too much free space to outgrow";
+    ASSERT_EQ(
+        sh("python3 mk.py full.zip " + std::to_string(count) + " " + std::to_string(perEntry)), 0);
+    ASSERT_EQ(sh("python3 mk.py ratio.zip 1 " + std::to_string(150u << 20)), 0);
+    struct Case {
+        std::string name;
+        std::string ratioSetting;  // [Zip] MaxExtractRatio, "" for none
+        std::string message;       // found in the one failure message
+    };
+    const std::vector<Case> cases = {
+        {"full.zip", "100000000000", "bytes free"},
+        {"ratio.zip", "", "more than 1000 times"},
+        {"ratio.zip", "500000", "shorter than its declared size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.ratioSetting);
+        writeFile(root_ / "zorv.ini",
+                  c.ratioSetting.empty() ? "" : "[Zip]\nMaxExtractRatio=" + c.ratioSetting + "\n");
+        Settings::instance().load((root_ / "zorv.ini").string());
+        fs::current_path(root_ / "d");
+        events_.messages.clear();
+        EXPECT_EQ(UnzDllExec(extract(root_ / c.name)), 0u);
+        ASSERT_EQ(events_.messages.size(), 1u) << ::testing::PrintToString(events_.messages);
+        EXPECT_NE(events_.messages[0].find(c.message), std::string::npos) << events_.messages[0];
+        EXPECT_TRUE(fs::is_empty(root_ / "d"));
+        fs::current_path(root_);
+    }
+    Settings::instance().load((root_ / "none.ini").string());
+}
+
 TEST_F(ZipBackend, DeleteUpdateFreshenMoveAndPrefix) {
     fs::current_path(root_);
     writeFile(root_ / "w/a.txt", "a");
@@ -423,26 +528,134 @@ TEST_F(ZipBackend, DeleteUpdateFreshenMoveAndPrefix) {
     EXPECT_EQ(pythonRead(root_ / "m.zip")["n/new.txt"], "new");
 }
 
+// The names and archive time the switches give, as python's zipfile lists them.
+TEST_F(ZipBackend, ForceDosSystemAndZipTime) {
+    fs::current_path(root_);
+    writeFile(root_ / "w/Long File Name.text", "l");
+    writeFile(root_ / "w/archive.tar.gz", "t");
+    writeFile(root_ / "w/report2023a.txt", "a");
+    writeFile(root_ / "w/report2023b.txt", "b");
+    writeFile(root_ / "w/.hidden", "h");
+    auto setTime = [](const fs::path& p, time_t t) {
+        const struct timespec ts[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), ts, 0), 0);
+    };
+    const time_t older = 1000000000, newer = 1200000000, kept = 1300000000;
+    for (const char* n :
+         {"Long File Name.text", "archive.tar.gz", "report2023a.txt", "report2023b.txt", ".hidden"})
+        setTime(root_ / "w" / n, older);
+    setTime(root_ / "w/archive.tar.gz", newer);
+    auto listing = [&](const fs::path& archive) {
+        std::vector<std::string> names;
+        for (const auto& [name, data] : pythonRead(archive)) names.push_back(name);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+
+    ZipCmd dos = add(root_ / "dos.zip", {"w/*.*"});
+    dos.forceDos = 1;
+    events_.messages.clear();
+    EXPECT_EQ(ZipDllExec(dos), 3u);
+    EXPECT_EQ(listing(root_ / "dos.zip"),
+              (Names{"W/ARCHIVE_.GZ", "W/LONG FIL.TEX", "W/REPORT20.TXT"}));
+    // two names that shorten alike: the second is named in a message, not lost silently
+    ASSERT_EQ(events_.messages.size(), 1u) << ::testing::PrintToString(events_.messages);
+    EXPECT_NE(events_.messages[0].find("report2023b.txt"), std::string::npos);
+
+    ZipCmd plain = add(root_ / "plain.zip", {"w/*.*"});
+    EXPECT_EQ(ZipDllExec(plain), 4u);
+    EXPECT_EQ(listing(root_ / "plain.zip").size(), 4u);
+    EXPECT_EQ(pythonRead(root_ / "plain.zip").count("w/.hidden"), 0u);
+    ZipCmd sys = add(root_ / "sys.zip", {"w/*.*"});
+    sys.system = 1;
+    EXPECT_EQ(ZipDllExec(sys), 5u);
+    EXPECT_EQ(pythonRead(root_ / "sys.zip")["w/.hidden"], "h");
+
+    // the archive takes the time of its newest entry, also of one it kept
+    struct stat st {};
+    ZipCmd timed = add(root_ / "sys.zip", {"w/archive.tar.gz"});
+    timed.zipTime = 1;
+    EXPECT_EQ(ZipDllExec(timed), 1u);
+    ASSERT_EQ(stat((root_ / "sys.zip").c_str(), &st), 0);
+    EXPECT_LE(std::llabs(st.st_mtime - newer), 2);
+    writeFile(root_ / "k/kept.txt", "k");
+    setTime(root_ / "k/kept.txt", kept);
+    ZipCmd keep = add(root_ / "sys.zip", {"k/kept.txt"});
+    EXPECT_EQ(ZipDllExec(keep), 1u);
+    ASSERT_EQ(stat((root_ / "sys.zip").c_str(), &st), 0);
+    EXPECT_GT(st.st_mtime, kept + 1000);  // without the switch: now
+    timed.files = {"w/Long File Name.text"};
+    EXPECT_EQ(ZipDllExec(timed), 1u);
+    ASSERT_EQ(stat((root_ / "sys.zip").c_str(), &st), 0);
+    EXPECT_LE(std::llabs(st.st_mtime - kept), 2);
+}
+
+// The progress calls as "name size" per file, checking that the totals come
+// first, that each file's updates add up to its size and end with END, and
+// that the sizes add up to the total.
+std::vector<std::string> filesInProgress(const std::vector<std::string>& log) {
+    std::vector<std::string> files;
+    if (log.size() < 2 || log[0].rfind("TOTALFILES ", 0) != 0 ||
+        log[1].rfind("TOTALSIZE ", 0) != 0) {
+        ADD_FAILURE() << "no totals first";
+        return files;
+    }
+    const uint64_t totalSize = std::stoull(log[1].substr(10));
+    uint64_t sizes = 0, fileSize = 0, updates = 0;
+    bool open = false;
+    for (size_t i = 2; i < log.size(); ++i) {
+        const std::string& l = log[i];
+        if (l.rfind("NEW ", 0) == 0) {
+            EXPECT_FALSE(open) << "NEW before END at " << i;
+            open = true;
+            fileSize = std::stoull(l.substr(l.rfind(' ') + 1));
+            sizes += fileSize;
+            updates = 0;
+            files.push_back(l.substr(4));
+        } else if (l.rfind("UPDATE ", 0) == 0) {
+            EXPECT_TRUE(open) << "UPDATE outside a file at " << i;
+            updates += std::stoull(l.substr(7));
+        } else {
+            EXPECT_EQ(l, "END");
+            EXPECT_TRUE(open);
+            EXPECT_EQ(updates, fileSize) << files.back();
+            open = false;
+        }
+    }
+    EXPECT_FALSE(open);
+    EXPECT_EQ(sizes, totalSize);
+    EXPECT_EQ(log[0], "TOTALFILES " + std::to_string(files.size()));
+    return files;
+}
+
 TEST_F(ZipBackend, ProgressAddsUpAndAStopKeepsTheOldArchive) {
     fs::current_path(root_);
-    writeFile(root_ / "p/one.bin", randomBytes(600000, 1));
+    writeFile(root_ / "p/one.bin", randomBytes(600000, 1));  // stored: does not shrink
     writeFile(root_ / "p/two.txt", std::string(1000, 'q'));
-    ZipCmd cmd = add(root_ / "p.zip", {"p/one.bin", "p/two.txt"});
-    EXPECT_EQ(ZipDllExec(cmd), 2u);
-    const auto& log = events_.log;
-    ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(log[0], "TOTALFILES 2");
-    EXPECT_EQ(log[1], "TOTALSIZE 601000");
-    EXPECT_EQ(log[2], "NEW p/one.bin 600000");
-    uint64_t sum = 0;
-    for (const auto& l : log)
-        if (l.rfind("UPDATE ", 0) == 0) sum += std::stoull(l.substr(7));
-    EXPECT_EQ(sum, 601000u);
-    EXPECT_EQ(log.back(), "END");
+    writeFile(root_ / "p/empty", "");
+    writeFile(root_ / "p/three.csv", std::string(700000, 'c'));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ZipDllExec(add(root_ / "p.zip", {"p/two.txt", "p/one.bin", "p/empty"})), 3u);
+    EXPECT_EQ(filesInProgress(events_.log),
+              (Names{"p/two.txt 1000", "p/one.bin 600000", "p/empty 0"}));
+    // replacing one entry and adding one: the new files only, in archive order
+    events_.log.clear();
+    writeFile(root_ / "p/two.txt", std::string(3000, 'r'));
+    EXPECT_EQ(ZipDllExec(add(root_ / "p.zip", {"p/three.csv", "p/two.txt"})), 2u);
+    EXPECT_EQ(filesInProgress(events_.log), (Names{"p/two.txt 3000", "p/three.csv 700000"}));
+    events_.log.clear();
+    fs::create_directories(root_ / "all");
+    fs::current_path(root_ / "all");
+    EXPECT_EQ(UnzDllExec(extract(root_ / "p.zip")), 4u);
+    EXPECT_EQ(filesInProgress(events_.log),
+              (Names{"p/two.txt 3000", "p/one.bin 600000", "p/empty 0", "p/three.csv 700000"}));
+    fs::current_path(root_);
+    events_.log.clear();
+
     const std::string before = readFile(root_ / "p.zip");
-    writeFile(root_ / "p/three.bin", randomBytes(900000, 2));
+    writeFile(root_ / "p/four.bin", randomBytes(900000, 2));
     events_.stopAfterUpdates = 1;
-    EXPECT_EQ(ZipDllExec(add(root_ / "p.zip", {"p/three.bin"})), 0u);
+    EXPECT_EQ(ZipDllExec(add(root_ / "p.zip", {"p/four.bin"})), 0u);
     EXPECT_EQ(readFile(root_ / "p.zip"), before);
     EXPECT_EQ(
         std::count_if(fs::directory_iterator(root_), fs::directory_iterator(),
