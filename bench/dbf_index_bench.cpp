@@ -29,6 +29,9 @@
 
 namespace {
 
+// Keeps the sums of the read fields alive, so no read is optimised away.
+volatile double g_sink = 0;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -252,8 +255,7 @@ size_t readColumns(sqlite3_stmt* s) {
                 break;
         }
     }
-    static volatile double sink;
-    sink = sum;
+    g_sink = sum;
     return n;
 }
 
