@@ -72,5 +72,12 @@ std::string xmlElementName(std::string_view name);
 std::string csvCell(std::string_view text);
 /// Appends csvCell(text) to `out`.
 void appendCsvCell(std::string& out, std::string_view text);
+/// The text without leading and trailing blanks.
+inline std::string_view blankTrimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
 
 }  // namespace zorv

@@ -201,6 +201,24 @@ TEST_F(DbfSourceTest, DeletedRecordsAreHiddenWhateverTheDeletedSetting) {
     }
 }
 
+// A row's cells are held together by the exports: a field selected twice
+// must not lose the first column's text when the second is read.
+TEST_F(DbfSourceTest, AFieldSelectedTwiceKeepsBothTextsForTheRow) {
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        SQLSelect s("SELECT NOTES, NAME, NOTES FROM PEOPLE", conn);
+        ASSERT_FALSE(s.eof()) << s.status().description();
+        std::string scratch1, scratch2, scratch3;
+        const sql::FieldText first = s.getField(1, utf8, scratch1);
+        const sql::FieldText name = s.getField(2, utf8, scratch2);
+        const sql::FieldText again = s.getField(3, utf8, scratch3);
+        const std::string notes = utf8 ? "Likes \xE2\x82\xAC and \xC3\xA9" : "Likes \x80 and \xE9";
+        EXPECT_EQ(first.text, notes);
+        EXPECT_EQ(again.text, notes);
+        EXPECT_EQ(name.text, utf8 ? "Caf\xC3\xA9 Owner" : "Caf\xE9 Owner");
+    }
+}
+
 TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
     DbfTable t;
     ASSERT_TRUE(t.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
