@@ -1,10 +1,11 @@
 #include "lib/viewer/csv_export_writer.h"
 
+#include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 
 namespace zorv {
 
-CsvExportWriter::CsvExportWriter(ExportFile& file, std::span<const ExportColumn> columns)
+CsvExportWriter::CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns)
     : file_(file), columns_(columns) {}
 
 void CsvExportWriter::header() {

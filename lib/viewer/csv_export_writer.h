@@ -9,18 +9,18 @@
 
 namespace zorv {
 
-class ExportFile;
+class OutFile;
 
 class CsvExportWriter : public ExportWriter {
 public:
-    CsvExportWriter(ExportFile& file, std::span<const ExportColumn> columns);
+    CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns);
 
     void header() override;
     void row(std::span<const ExportCell> cells) override;
     void footer() override {}
 
 private:
-    ExportFile& file_;
+    OutFile& file_;
     std::span<const ExportColumn> columns_;
 };
 

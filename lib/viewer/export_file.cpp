@@ -1,10 +1,5 @@
 #include "lib/viewer/export_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/runtime/cp1252.h"
 
 namespace zorv {
@@ -20,63 +15,6 @@ bool isNameChar(unsigned char c) {
 }
 
 }  // namespace
-
-ExportFile::ExportFile() = default;
-
-ExportFile::~ExportFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-bool ExportFile::create(const std::string& name) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    buffer_.clear();
-    name_ = name;
-    failed_ = false;
-    // O_EXCL: a file or link that appeared since the old one was deleted is not written through
-    fd_ = ::open(ansiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    buffer_.reserve(kBlock + (kBlock >> 2));
-    return true;
-}
-
-void ExportFile::write(std::string_view bytes) {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    flushIfFull();
-}
-
-void ExportFile::writeLine(std::string_view bytes) {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    buffer_.append("\r\n", 2);
-    flushIfFull();
-}
-
-void ExportFile::flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0 && !failed_) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            failed_ = true;
-        } else {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    buffer_.clear();
-}
-
-bool ExportFile::close() {
-    if (fd_ < 0) return !failed_;
-    flush();
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    std::string().swap(buffer_);
-    return !failed_;
-}
 
 std::string safeFileNamePart(std::string_view name) {
     std::string out(name);

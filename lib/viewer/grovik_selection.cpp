@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/general/message.h"
+#include "lib/general/out_file.h"
 #include "lib/general/paths.h"
 #include "lib/viewer/csv_export_writer.h"
 #include "lib/viewer/export_file.h"
@@ -110,7 +111,7 @@ struct Export {
     const char* label;
     bool ExportOptions::*option;
     CheckBox* box;
-    ExportFile file;
+    OutFile file;
     std::unique_ptr<ExportWriter> writer;
 };
 

@@ -1,5 +1,6 @@
 #include "lib/viewer/txt_export_writer.h"
 
+#include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 
 namespace zorv {
@@ -17,7 +18,7 @@ void appendFitted(std::string& line, std::string_view text, size_t width, bool w
 
 }  // namespace
 
-TxtExportWriter::TxtExportWriter(ExportFile& file, std::span<const ExportColumn> columns,
+TxtExportWriter::TxtExportWriter(OutFile& file, std::span<const ExportColumn> columns,
                                  std::string firstLine, std::string select)
     : file_(file),
       columns_(columns),

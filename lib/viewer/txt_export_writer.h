@@ -11,12 +11,12 @@
 
 namespace zorv {
 
-class ExportFile;
+class OutFile;
 
 class TxtExportWriter : public ExportWriter {
 public:
     /// `firstLine` heads the file (the data file's name), `select` is the statement.
-    TxtExportWriter(ExportFile& file, std::span<const ExportColumn> columns, std::string firstLine,
+    TxtExportWriter(OutFile& file, std::span<const ExportColumn> columns, std::string firstLine,
                     std::string select);
 
     /// Appends the five header lines (first line, statement, names, types,
@@ -33,7 +33,7 @@ public:
     void footer() override {}
 
 private:
-    ExportFile& file_;
+    OutFile& file_;
     std::span<const ExportColumn> columns_;
     std::string firstLine_;
     std::string select_;

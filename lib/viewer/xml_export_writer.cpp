@@ -1,5 +1,6 @@
 #include "lib/viewer/xml_export_writer.h"
 
+#include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 #include "platform/runtime/cp1252.h"
 
@@ -26,7 +27,7 @@ std::string elementName(std::string_view name, bool utf8) {
 
 }  // namespace
 
-XmlExportWriter::XmlExportWriter(ExportFile& file, std::span<const ExportColumn> columns,
+XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> columns,
                                  std::string_view table, bool utf8, bool cdata)
     : file_(file), utf8_(utf8), cdata_(cdata), table_(elementName(table, utf8)) {
     rowOpen_ = " <" + table_ + "_RowContent RowNr=\"";

@@ -12,13 +12,13 @@
 
 namespace zorv {
 
-class ExportFile;
+class OutFile;
 
 class XmlExportWriter : public ExportWriter {
 public:
     /// `table` names the elements; with `utf8` the file is UTF-8 (names
     /// converted), else Windows-1252; `cdata` puts cell texts in CDATA sections.
-    XmlExportWriter(ExportFile& file, std::span<const ExportColumn> columns, std::string_view table,
+    XmlExportWriter(OutFile& file, std::span<const ExportColumn> columns, std::string_view table,
                     bool utf8, bool cdata);
 
     void header() override;
@@ -26,7 +26,7 @@ public:
     void footer() override;
 
 private:
-    ExportFile& file_;
+    OutFile& file_;
     bool utf8_;
     bool cdata_;
     std::string table_;
