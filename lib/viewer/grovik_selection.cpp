@@ -71,7 +71,13 @@ ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::s
         case sql::FieldText::Kind::Number:
             if (!std::isfinite(f.number)) return {};
             if (c.layoutDeclared && c.length > 0) {
-                scratch = declaredNumberText(f.number, c.length, c.decimals);
+                if (keepsDeclaredLayout(f.text, c.length, c.decimals)) {
+                    // the stored digits are the text: no formatting
+                    scratch.assign(static_cast<size_t>(c.length) - f.text.size(), ' ');
+                    scratch.append(f.text);
+                } else {
+                    scratch = declaredNumberText(f.number, c.length, c.decimals);
+                }
             } else {
                 scratch = shortestNumberText(f.number);
                 alignRight(scratch, c.width);
@@ -80,7 +86,8 @@ ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::s
         case sql::FieldText::Kind::Logic:
             return {f.logic ? "T" : "F", false};
         case sql::FieldText::Kind::Date:
-            scratch = isoDateText(f.date);
+            scratch.clear();
+            appendIsoDate(scratch, f.date);
             return {scratch, true};
         case sql::FieldText::Kind::Other:
             scratch.assign("?? ").push_back(c.type);

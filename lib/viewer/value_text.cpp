@@ -56,6 +56,33 @@ std::string declaredNumberText(double n, int length, int decimals) {
     return text;  // even the whole number is wider than the column
 }
 
+bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
+    if (length <= 0 || decimals < 0 || t.empty() || t.size() > static_cast<size_t>(length))
+        return false;
+    const bool negative = t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    const size_t point = t.find('.');
+    const std::string_view whole = t.substr(0, point);
+    const std::string_view frac =
+        point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+    if (point == std::string_view::npos) {
+        if (decimals != 0) return false;
+    } else if (decimals == 0 || frac.size() != static_cast<size_t>(decimals)) {
+        return false;
+    }
+    if (whole.empty() || (whole.size() > 1 && whole.front() == '0')) return false;
+    int significant = 0;
+    bool nonZero = false;
+    for (const std::string_view part : {whole, frac})
+        for (const char c : part) {
+            if (c < '0' || c > '9') return false;
+            if (c != '0') nonZero = true;
+            if (nonZero) ++significant;
+        }
+    if (negative && !nonZero) return false;  // minus zero is written without its sign
+    return significant <= 15;
+}
+
 std::string shortestNumberText(double n) {
     if (!std::isfinite(n)) return {};
     if (n == 0) return "0";  // also for -0
@@ -75,10 +102,31 @@ std::string shortestNumberText(double n) {
 }
 
 std::string isoDateText(Date d) {
-    if (d.isNull()) return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    return buf;
+    std::string out;
+    appendIsoDate(out, d);
+    return out;
+}
+
+void appendIsoDate(std::string& out, Date d) {
+    if (d.isNull()) return;
+    const int y = d.year(), m = d.month(), day = d.day();
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+        out.append(buf, static_cast<size_t>(n));
+        return;
+    }
+    const char text[10] = {static_cast<char>('0' + y / 1000),
+                           static_cast<char>('0' + y / 100 % 10),
+                           static_cast<char>('0' + y / 10 % 10),
+                           static_cast<char>('0' + y % 10),
+                           '-',
+                           static_cast<char>('0' + m / 10),
+                           static_cast<char>('0' + m % 10),
+                           '-',
+                           static_cast<char>('0' + day / 10),
+                           static_cast<char>('0' + day % 10)};
+    out.append(text, sizeof text);
 }
 
 }  // namespace zorv

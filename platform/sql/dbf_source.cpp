@@ -57,12 +57,14 @@ bool numberCell(std::string_view raw, Cell& cell) {
     auto r = std::from_chars(raw.data(), end, whole);
     if (r.ec == std::errc() && r.ptr == end) {
         cell = Cell::whole(whole);
+        cell.text = raw;
         return true;
     }
     double d = 0;
     auto rd = std::from_chars(raw.data(), end, d);
     if (rd.ec == std::errc() && rd.ptr == end) {
         cell = std::isfinite(d) ? Cell::real(d) : Cell::null();  // "nan", "inf": no number
+        if (std::isfinite(d)) cell.text = raw;
         return true;
     }
     return false;

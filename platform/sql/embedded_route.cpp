@@ -229,12 +229,14 @@ public:
                 } else {
                     f.kind = FieldText::Kind::Number;
                     f.number = static_cast<double>(c.integer);
+                    f.text = c.text;
                 }
                 return f;
             case Cell::Kind::Float:
                 if (std::isfinite(c.number)) {
                     f.kind = FieldText::Kind::Number;
                     f.number = c.number;
+                    f.text = c.text;
                 }
                 return f;
             case Cell::Kind::DateTime:

@@ -12,7 +12,9 @@ namespace zorv::sql {
 struct FieldText {
     enum class Kind : uint8_t { Nil, Text, Number, Logic, Date, Other };
     Kind kind = Kind::Nil;
-    /// Kind::Text: the bytes, valid until the row moves or the same field is read again.
+    /// Kind::Text: the bytes; Kind::Number: the digits as the source stores
+    /// them, when it stores text ("" otherwise).  Valid until the row moves
+    /// or the same field is read again.
     std::string_view text;
     double number = 0;
     bool logic = false;
