@@ -132,7 +132,14 @@ std::string csvCell(std::string_view text) {
 
 void appendCsvCell(std::string& out, std::string_view text) {
     out += '\'';
-    if (text.find_first_of(std::string_view("'\0", 2)) == std::string_view::npos) {
+    // one pass over the bytes: find_first_of would search its set once per byte
+    bool plain = true;
+    for (const char c : text)
+        if (c == '\'' || c == '\0') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         out.append(text);
     } else {
         for (char c : text) {
