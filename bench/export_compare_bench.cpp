@@ -3,7 +3,8 @@
 // `dbview -b -t`, the largest table of the Access fixture against
 // `mdb-export`, a 65,000-row workbook against `xls2csv`, and the start-up of
 // a 10-row run.  Runs alternate; each figure is the median of RUNS runs
-// (default 9), with the peak resident memory of the process.
+// (default 9), with the peak resident memory of the process (the largest of
+// the runs).
 //   export_compare_bench [RUNS]
 //   ZORV_BENCH_DIR   folder for the generated files (default: bench-data in the
 //                    build folder); removed at the end unless ZORV_BENCH_KEEP=1
@@ -57,11 +58,19 @@ std::string loadAverage() {
     return a + " " + b + " " + c;
 }
 
+// The child's peak memory is taken by /usr/bin/time: a child spawned from
+// this process would count this process's own pages in its peak.
 Run timed(const Contender& c) {
+    const fs::path peakFile = c.dir / "peak.txt";
+    std::vector<std::string> argv = {"/usr/bin/time", "-q", "-f", "%M", "-o", peakFile.string()};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
     const auto start = std::chrono::steady_clock::now();
-    const double peak = zorv::bench::runProcess(c.argv, c.dir, c.out);
+    const bool ok = zorv::bench::runProcess(argv, c.dir, c.out) >= 0;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {peak < 0 ? -1 : took.count(), peak};
+    double kb = -1;
+    std::ifstream(peakFile) >> kb;
+    if (!ok || kb < 0) return {};
+    return {took.count(), kb / 1024.0};
 }
 
 Run median(std::vector<Run> runs) {

@@ -1,5 +1,8 @@
 #include "lib/viewer/export_file.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/runtime/cp1252.h"
 
 namespace zorv {
@@ -37,12 +40,12 @@ std::string exportFileName(std::string_view dataFile, std::string_view tableName
 namespace {
 
 // Control characters that XML 1.0 does not allow anywhere.
-bool forbiddenInXml(unsigned char c) {
+constexpr bool forbiddenInXml(unsigned char c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
 // The bytes Windows-1252 leaves undefined: a strict reader of that code page refuses them.
-bool undefinedInAnsi(unsigned char c) {
+constexpr bool undefinedInAnsi(unsigned char c) {
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
@@ -69,15 +72,34 @@ std::string xmlEscaped(std::string_view text, bool ansi) {
     return out;
 }
 
+namespace {
+
+// Per byte what it may need: 1 escaping in XML text (& < >), 2 dropping
+// (a control character XML refuses), 4 a character reference in a
+// Windows-1252 file, 8 a look for a CDATA end ("]").
+constexpr std::array<uint8_t, 256> kAttention = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '&' || u == '<' || u == '>') t[u] |= 1;
+        if (forbiddenInXml(u)) t[u] |= 2;
+        if (undefinedInAnsi(u)) t[u] |= 4;
+        if (u == ']') t[u] |= 8;
+    }
+    return t;
+}();
+
+}  // namespace
+
 void appendXmlEscaped(std::string& out, std::string_view text, bool ansi) {
     // Plain runs are copied whole; only what XML needs is replaced.
+    const uint8_t mask = ansi ? 1 | 2 | 4 : 1 | 2;
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (!(kAttention[c] & mask)) continue;
         const bool special = c == '&' || c == '<' || c == '>';
-        const bool control = c < 0x20 && forbiddenInXml(c);
         const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
-        if (!special && !control && !undefined) continue;
         out.append(text.data() + from, i - from);
         if (special)
             out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
@@ -95,9 +117,11 @@ std::string cdataSafe(std::string_view text, bool ansi) {
 }
 
 void appendCdataSafe(std::string& out, std::string_view text, bool ansi) {
+    const uint8_t mask = ansi ? 2 | 4 | 8 : 2 | 8;
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (!(kAttention[c] & mask)) continue;
         const bool split = c == ']' && text.substr(i, 3) == "]]>";
         const bool control = c < 0x20 && forbiddenInXml(c);
         const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
