@@ -59,27 +59,30 @@ std::string declaredNumberText(double n, int length, int decimals) {
 bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
     if (length <= 0 || decimals < 0 || t.empty() || t.size() > static_cast<size_t>(length))
         return false;
+    // one pass: this runs for every number cell of an export
     const bool negative = t.front() == '-';
-    if (negative) t.remove_prefix(1);
-    const size_t point = t.find('.');
-    const std::string_view whole = t.substr(0, point);
-    const std::string_view frac =
-        point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
-    if (point == std::string_view::npos) {
-        if (decimals != 0) return false;
-    } else if (decimals == 0 || frac.size() != static_cast<size_t>(decimals)) {
-        return false;
-    }
-    if (whole.empty() || (whole.size() > 1 && whole.front() == '0')) return false;
-    int significant = 0;
-    bool nonZero = false;
-    for (const std::string_view part : {whole, frac})
-        for (const char c : part) {
-            if (c < '0' || c > '9') return false;
-            if (c != '0') nonZero = true;
-            if (nonZero) ++significant;
+    int wholeDigits = 0, fracDigits = -1, significant = 0;
+    bool leadingZero = false;
+    for (size_t i = negative ? 1 : 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            if (fracDigits >= 0 || wholeDigits == 0) return false;
+            fracDigits = 0;
+            continue;
         }
-    if (negative && !nonZero) return false;  // minus zero is written without its sign
+        if (c < '0' || c > '9') return false;
+        if (fracDigits >= 0) {
+            ++fracDigits;
+        } else {
+            if (wholeDigits == 1 && leadingZero) return false;  // leading zeros go
+            leadingZero = wholeDigits == 0 && c == '0';
+            ++wholeDigits;
+        }
+        if (significant > 0 || c != '0') ++significant;
+    }
+    if (wholeDigits == 0) return false;
+    if (fracDigits < 0 ? decimals != 0 : decimals == 0 || fracDigits != decimals) return false;
+    if (negative && significant == 0) return false;  // minus zero is written without its sign
     return significant <= 15;
 }
 
