@@ -3,6 +3,7 @@
 // keeps every row) give the same structure, values, texts and status.  A
 // difference stops the run.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,55 @@ bool same(const Value& a, const Value& b) {
     return a == b;
 }
 
+// A number as the standard conversion reads its text: whole when it is one.
+bool standardNumber(std::string_view t, double& n) {
+    const char* end = t.data() + t.size();
+    int64_t whole = 0;
+    if (auto r = std::from_chars(t.data(), end, whole); r.ec == std::errc() && r.ptr == end) {
+        n = static_cast<double>(whole);
+        return true;
+    }
+    return std::from_chars(t.data(), end, n).ec == std::errc();
+}
+
+// The field read once (getField) agrees with the value and the UTF-8 text;
+// a number that comes with its stored digits is what those digits read as.
+void checkField(const SQLSelect& s, int i, const char* road) {
+    const Value v = s.getData(i);
+    for (const bool utf8 : {false, true}) {
+        std::string scratch;
+        const sql::FieldText f = s.getField(i, utf8, scratch);
+        bool ok = true;
+        switch (v.type()) {
+            case Value::Type::String: {
+                const std::string text(f.text);
+                ok = f.kind == sql::FieldText::Kind::Text &&
+                     text == (utf8 ? s.getDataUtf8(i) : v.asString());
+                break;
+            }
+            case Value::Type::Integer:
+            case Value::Type::Float: {
+                double stored = 0;
+                ok = f.kind == sql::FieldText::Kind::Number &&
+                     same(Value(f.number), Value(v.asNumber())) &&
+                     (f.text.empty() || (standardNumber(f.text, stored) && stored == f.number));
+                break;
+            }
+            case Value::Type::Logic:
+                ok = f.kind == sql::FieldText::Kind::Logic && f.logic == v.asLogic();
+                break;
+            case Value::Type::Date:
+                ok = f.date == v.asDate();
+                break;
+            default:
+                ok = f.kind == sql::FieldText::Kind::Nil;
+                break;
+        }
+        if (!ok)
+            differ(std::string(road) + " field " + std::to_string(i) + (utf8 ? " in UTF-8" : ""));
+    }
+}
+
 void compare(const SQLConnection& conn, const std::string& plain) {
     SQLSelect direct(plain, conn), engine(plain + " WHERE 1", conn);
     if (direct.numResultColumns() != engine.numResultColumns()) differ("column count of " + plain);
@@ -51,6 +101,8 @@ void compare(const SQLConnection& conn, const std::string& plain) {
         for (int i = 0; i <= direct.numResultColumns() + 1; ++i) {
             if (!same(direct.getData(i), engine.getData(i)))
                 differ("value of row " + std::to_string(rows) + " column " + std::to_string(i));
+            checkField(direct, i, "direct");
+            checkField(engine, i, "engine");
             if (direct.getDataUtf8(i) != engine.getDataUtf8(i))
                 differ("text of row " + std::to_string(rows) + " column " + std::to_string(i) +
                        ": '" + direct.getDataUtf8(i) + "' / '" + engine.getDataUtf8(i) + "'");

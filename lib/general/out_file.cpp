@@ -1,5 +1,9 @@
 #include "lib/general/out_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -13,8 +17,7 @@ namespace zorv {
 namespace {
 
 // Removes an existing file of exactly this name (no mask); TRUE when none is left.
-bool removeExisting(const std::string& ansiName)
-{
+bool removeExisting(const std::string& ansiName) {
     const std::filesystem::path path(ansiToUtf8(ansiName));
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
@@ -22,27 +25,28 @@ bool removeExisting(const std::string& ansiName)
     return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+// A new file only: a file or link that appeared under the name is not written through.
+int createNew(const std::string& ansiName) {
+    return ::open(ansiToUtf8(ansiName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
 }  // namespace
 
 OutFile::OutFile() = default;
 
-OutFile::~OutFile()
-{
+OutFile::~OutFile() {
     closeHandle();
 }
 
-std::string OutFile::FileNm() const
-{
+std::string OutFile::FileNm() const {
     return fileName_;
 }
 
-bool OutFile::IsFileOpen() const
-{
-    return !fileName_.empty() || attached_;
+bool OutFile::IsFileOpen() const {
+    return !fileName_.empty() || stream_;
 }
 
-bool OutFile::FileInit(std::string_view cFileNm)
-{
+bool OutFile::FileInit(std::string_view cFileNm) {
     ZORV_ROUTINE("OUTFILE:FILEINIT");
     if (!cFileNm.empty()) fileName_ = cFileNm;
     if (fileName_.empty()) {
@@ -53,11 +57,12 @@ bool OutFile::FileInit(std::string_view cFileNm)
     bool ok = removeExisting(fileName_);
     if (ok) {
         writeError_ = false;
-        handle_ = std::fopen(ansiToUtf8(fileName_).c_str(), "wb");
+        fd_ = createNew(fileName_);
         handleHeld_ = true;
-        if (!handle_) {
+        if (fd_ < 0) {
             writeError_ = true;
-            ToonMelding("W", "Er is een fout opgetreden bij het maken van het bestand " + fileName_);
+            ToonMelding("W",
+                        "Er is een fout opgetreden bij het maken van het bestand " + fileName_);
             ok = false;
         }
     }
@@ -65,37 +70,30 @@ bool OutFile::FileInit(std::string_view cFileNm)
     return ok;
 }
 
-OutFile& OutFile::Schrijf(std::string_view cText)
-{
-    if (IsFileOpen() && handle_ && !cText.empty() &&
-        std::fwrite(cText.data(), 1, cText.size(), handle_) != cText.size())
-        writeError_ = true;
+OutFile& OutFile::Schrijf(std::string_view cText) {
+    if (IsFileOpen()) write(cText);
     return *this;
 }
 
-OutFile& OutFile::SchrijfHrt(std::string_view cText)
-{
-    if (!IsFileOpen()) return *this;
-    Schrijf(cText);
-    Schrijf("\r\n");
+OutFile& OutFile::SchrijfHrt(std::string_view cText) {
+    if (IsFileOpen()) writeLine(cText);
     return *this;
 }
 
-OutFile& OutFile::FileClose(std::optional<bool> lShow)
-{
+OutFile& OutFile::FileClose(std::optional<bool> lShow) {
     ZORV_ROUTINE("OUTFILE:FILECLOSE");
-    const bool wasOpen = handle_ != nullptr;
+    const bool wasOpen = fd_ >= 0;
     closeHandle();
     if (wasOpen && writeError_)
-        ToonMelding("W", "Er is een fout opgetreden bij het schrijven van het bestand " + fileName_ +
-                             "<.><.>Het bestand is niet volledig geschreven.");
-    if (lShow.has_value() && TestVersie() && *lShow && !fileName_.empty()) ToonTekstBestand(fileName_);
+        ToonMelding("W", "Er is een fout opgetreden bij het schrijven van het bestand " +
+                             fileName_ + "<.><.>Het bestand is niet volledig geschreven.");
+    if (lShow.has_value() && TestVersie() && *lShow && !fileName_.empty())
+        ToonTekstBestand(fileName_);
     fileName_.clear();
     return *this;
 }
 
-OutFile& OutFile::FilePtr(std::FILE* ptrHandle)
-{
+OutFile& OutFile::FilePtr(std::FILE* ptrHandle) {
     ZORV_ROUTINE("OUTFILE:FILEPTR");
     if (!ptrHandle) {
         ToonMelding("SU", "Parameter is geen pointer.");
@@ -105,21 +103,70 @@ OutFile& OutFile::FilePtr(std::FILE* ptrHandle)
         ToonMelding("SU", "Pointer was reeds gevuld.");
         return *this;
     }
-    handle_ = ptrHandle;
+    stream_ = ptrHandle;
     handleHeld_ = true;
-    attached_ = true;
-    writeError_ = false;
+    writeError_ = std::fflush(stream_) != 0;  // what the stream holds goes first
+    fd_ = ::fileno(stream_);
     fileName_.clear();
     return *this;
 }
 
-void OutFile::closeHandle()
-{
-    if (!handle_) return;
-    if (std::fflush(handle_) != 0 || std::ferror(handle_)) writeError_ = true;
-    if (std::fclose(handle_) != 0) writeError_ = true;
-    handle_ = nullptr;
-    attached_ = false;
+bool OutFile::create(const std::string& name) {
+    closeHandle();
+    fileName_ = name;
+    writeError_ = false;
+    fd_ = createNew(name);
+    if (fd_ < 0) return false;
+    handleHeld_ = true;
+    buffer_.reserve(kBlock + (kBlock >> 2));
+    return true;
+}
+
+void OutFile::write(std::string_view bytes) {
+    if (fd_ < 0 || bytes.empty()) return;
+    buffer_.append(bytes);
+    flushIfFull();
+}
+
+void OutFile::writeLine(std::string_view bytes) {
+    if (fd_ < 0) return;
+    buffer_.append(bytes);
+    buffer_.append("\r\n", 2);
+    flushIfFull();
+}
+
+void OutFile::flush() {
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0 && !writeError_ && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            writeError_ = true;
+        } else {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    buffer_.clear();
+}
+
+bool OutFile::close() {
+    closeHandle();
+    return !writeError_;
+}
+
+void OutFile::closeHandle() {
+    if (fd_ < 0) return;
+    flush();
+    if (stream_) {
+        if (std::fclose(stream_) != 0) writeError_ = true;
+    } else if (::close(fd_) != 0) {
+        writeError_ = true;
+    }
+    fd_ = -1;
+    stream_ = nullptr;
+    std::string().swap(buffer_);
 }
 
 }  // namespace zorv

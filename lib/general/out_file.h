@@ -1,6 +1,8 @@
 #pragma once
-// A text output file: created anew under a name, written with or without a
-// line end, closed.  Root of the CSV, XML and HTML output files.
+// A text output file: created anew under a name, written through a buffer
+// in large blocks, closed with a check that every write and the close
+// succeeded.  Root of the CSV, XML and HTML output files and the file of
+// every export.
 
 #include <cstdio>
 #include <optional>
@@ -12,6 +14,7 @@ namespace zorv {
 class OutFile {
 public:
     OutFile();
+    /// Writes what is pending and closes the file.
     virtual ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -20,8 +23,9 @@ public:
     std::string FileNm() const;
     /// TRUE while a file is open for writing.
     bool IsFileOpen() const;
-    /// Creates the file anew (an empty name keeps the name held before);
-    /// TRUE when it is open for writing.
+    /// Deletes a file of that name and creates it anew (an empty name keeps
+    /// the name held before); TRUE when it is open for writing.  Failures
+    /// are shown.
     virtual bool FileInit(std::string_view cFileNm = {});
 
     /// Writes the text's bytes unchanged while a file is open.
@@ -37,13 +41,38 @@ public:
     /// TRUE when a write or the close of the current or last file failed.
     bool hasWriteError() const { return writeError_; }
 
+    /// Creates `name` (Windows-1252 path) as a new file, never through an
+    /// existing file or link of that name (the caller deletes an old one
+    /// first); shows nothing.  TRUE when it is open.
+    bool create(const std::string& name);
+    /// Whether a file is open for writing.
+    bool isOpen() const { return fd_ >= 0; }
+    /// The file's name while it is open and after close().
+    const std::string& name() const { return fileName_; }
+    /// Writes the bytes unchanged.
+    void write(std::string_view bytes);
+    /// Writes the bytes and CR LF.
+    void writeLine(std::string_view bytes);
+    /// The pending bytes, to append to directly while the file is open; call
+    /// flushIfFull() after each piece.
+    std::string& buffer() { return buffer_; }
+    /// Writes the pending bytes out once they fill a block.
+    void flushIfFull() {
+        if (buffer_.size() >= kBlock) flush();
+    }
+    /// Closes the file and shows nothing; TRUE when every write and the close succeeded.
+    bool close();
+
 private:
+    static constexpr size_t kBlock = 1 << 20;
+    void flush();
     void closeHandle();
 
     std::string fileName_;
-    std::FILE* handle_ = nullptr;
-    bool handleHeld_ = false;  // a handle value was set, also a failed or closed one
-    bool attached_ = false;    // the open handle came from FilePtr
+    std::string buffer_;
+    int fd_ = -1;
+    std::FILE* stream_ = nullptr;  // the attached stream, closed with the file
+    bool handleHeld_ = false;      // a handle value was set, also a failed or closed one
     bool writeError_ = false;
 };
 

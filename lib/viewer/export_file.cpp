@@ -1,9 +1,7 @@
 #include "lib/viewer/export_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <array>
+#include <cstdint>
 
 #include "platform/runtime/cp1252.h"
 
@@ -20,63 +18,6 @@ bool isNameChar(unsigned char c) {
 }
 
 }  // namespace
-
-ExportFile::ExportFile() = default;
-
-ExportFile::~ExportFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-bool ExportFile::create(const std::string& name) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    buffer_.clear();
-    name_ = name;
-    failed_ = false;
-    // O_EXCL: a file or link that appeared since the old one was deleted is not written through
-    fd_ = ::open(ansiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    buffer_.reserve(kBlock + (kBlock >> 2));
-    return true;
-}
-
-void ExportFile::write(std::string_view bytes) {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    flushIfFull();
-}
-
-void ExportFile::writeLine(std::string_view bytes) {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    buffer_.append("\r\n", 2);
-    flushIfFull();
-}
-
-void ExportFile::flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0 && !failed_) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            failed_ = true;
-        } else {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    buffer_.clear();
-}
-
-bool ExportFile::close() {
-    if (fd_ < 0) return !failed_;
-    flush();
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    std::string().swap(buffer_);
-    return !failed_;
-}
 
 std::string safeFileNamePart(std::string_view name) {
     std::string out(name);
@@ -99,12 +40,12 @@ std::string exportFileName(std::string_view dataFile, std::string_view tableName
 namespace {
 
 // Control characters that XML 1.0 does not allow anywhere.
-bool forbiddenInXml(unsigned char c) {
+constexpr bool forbiddenInXml(unsigned char c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
 // The bytes Windows-1252 leaves undefined: a strict reader of that code page refuses them.
-bool undefinedInAnsi(unsigned char c) {
+constexpr bool undefinedInAnsi(unsigned char c) {
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
@@ -131,15 +72,34 @@ std::string xmlEscaped(std::string_view text, bool ansi) {
     return out;
 }
 
+namespace {
+
+// Per byte what it may need: 1 escaping in XML text (& < >), 2 dropping
+// (a control character XML refuses), 4 a character reference in a
+// Windows-1252 file, 8 a look for a CDATA end ("]").
+constexpr std::array<uint8_t, 256> kAttention = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '&' || u == '<' || u == '>') t[u] |= 1;
+        if (forbiddenInXml(u)) t[u] |= 2;
+        if (undefinedInAnsi(u)) t[u] |= 4;
+        if (u == ']') t[u] |= 8;
+    }
+    return t;
+}();
+
+}  // namespace
+
 void appendXmlEscaped(std::string& out, std::string_view text, bool ansi) {
     // Plain runs are copied whole; only what XML needs is replaced.
+    const uint8_t mask = ansi ? 1 | 2 | 4 : 1 | 2;
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (!(kAttention[c] & mask)) continue;
         const bool special = c == '&' || c == '<' || c == '>';
-        const bool control = c < 0x20 && forbiddenInXml(c);
         const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
-        if (!special && !control && !undefined) continue;
         out.append(text.data() + from, i - from);
         if (special)
             out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
@@ -157,9 +117,11 @@ std::string cdataSafe(std::string_view text, bool ansi) {
 }
 
 void appendCdataSafe(std::string& out, std::string_view text, bool ansi) {
+    const uint8_t mask = ansi ? 2 | 4 | 8 : 2 | 8;
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (!(kAttention[c] & mask)) continue;
         const bool split = c == ']' && text.substr(i, 3) == "]]>";
         const bool control = c < 0x20 && forbiddenInXml(c);
         const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
@@ -194,7 +156,14 @@ std::string csvCell(std::string_view text) {
 
 void appendCsvCell(std::string& out, std::string_view text) {
     out += '\'';
-    if (text.find_first_of(std::string_view("'\0", 2)) == std::string_view::npos) {
+    // one pass over the bytes: find_first_of would search its set once per byte
+    bool plain = true;
+    for (const char c : text)
+        if (c == '\'' || c == '\0') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         out.append(text);
     } else {
         for (char c : text) {

@@ -1,48 +1,11 @@
 #pragma once
-// One export file of the table viewer: created anew, written in large
-// blocks, and checked at close, so that a failed write is never taken for a
-// filled file.
+// The texts of the table viewer's export files: their names, and values
+// and names escaped for CSV and XML.
 
 #include <string>
 #include <string_view>
 
 namespace zorv {
-
-class ExportFile {
-public:
-    ExportFile();
-    ~ExportFile();
-    ExportFile(const ExportFile&) = delete;
-    ExportFile& operator=(const ExportFile&) = delete;
-
-    /// Creates the file `name` (Windows-1252 path) as a new, empty file; TRUE when it is open.
-    bool create(const std::string& name);
-    bool isOpen() const { return fd_ >= 0; }
-    /// The file's name while it is open or after it was closed.
-    const std::string& name() const { return name_; }
-    /// Writes the bytes unchanged.
-    void write(std::string_view bytes);
-    /// Writes the bytes and CR LF.
-    void writeLine(std::string_view bytes);
-    /// The pending bytes, to append to directly while the file is open;
-    /// call flushIfFull() after each piece.
-    std::string& buffer() { return buffer_; }
-    /// Writes the pending bytes out once they fill a block.
-    void flushIfFull() {
-        if (buffer_.size() >= kBlock) flush();
-    }
-    /// Closes the file; TRUE when every write and the close succeeded.
-    bool close();
-
-private:
-    static constexpr size_t kBlock = 1 << 20;
-    void flush();
-
-    int fd_ = -1;
-    std::string buffer_;
-    std::string name_;
-    bool failed_ = false;
-};
 
 /// The export file's path: `dataFile` with its last four characters (the
 /// extension) replaced by "_", the table name made safe for a file name, and
@@ -72,5 +35,4 @@ std::string xmlElementName(std::string_view name);
 std::string csvCell(std::string_view text);
 /// Appends csvCell(text) to `out`.
 void appendCsvCell(std::string& out, std::string_view text);
-
 }  // namespace zorv

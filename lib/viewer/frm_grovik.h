@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/viewer/export_column.h"
+#include "lib/viewer/export_options.h"
 #include "platform/gui/dialog_window.h"
 #include "zorv_alg_export.h"
 
@@ -21,6 +23,9 @@ class PushButton;
 class SingleLineEdit;
 class SQLConnection;
 class SQLSelect;
+namespace sql {
+struct ResultColumn;
+}
 
 /// One column of the current table, as the column catalogue gives it.
 struct GrovikColumn {
@@ -108,16 +113,27 @@ public:
     FixedText* oDCFTPROGRESSINFO = nullptr;
     FixedText* oDCFTTABLESTRUCT = nullptr;
 
-    /// One column of a selection as it is shown and exported.
-    struct ShownColumn;
+    /// The six export boxes as they stand.
+    ExportOptions exportOptions() const;
+    /// Checks or unchecks the six export boxes.
+    void setExportOptions(const ExportOptions& options);
 
 protected:
     /// The connection of the running operation (null between operations).
     SQLConnection* connection() const { return oConn.get(); }
 
 private:
-    size_t runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8,
-                      const std::string& tableName);
+    /// The result columns to show, by the column list of the commands file or
+    /// the column lists; with `sheet`, every result column is added to it.
+    std::vector<ExportColumn> shownColumns(const std::vector<sql::ResultColumn>& structure,
+                                           std::vector<GrovikColumn>* sheet) const;
+    /// What a selection tells the catalogue: the longest sheet column name,
+    /// and once columns are shown, the table name when none is chosen and a
+    /// workbook sheet's columns when none are listed.
+    void noteSelectedTable(const std::string& selectTable, bool columnsShown,
+                           std::vector<GrovikColumn> sheet);
+    size_t runExports(SQLSelect& sel, const std::vector<ExportColumn>& shown,
+                      const ExportOptions& options, const std::string& tableName);
     void status(std::string_view text);
     void infoBox(std::string_view caption, std::string_view text);
     void warningBox(std::string_view caption, std::string_view text);

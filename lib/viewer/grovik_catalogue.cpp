@@ -197,6 +197,23 @@ void frmGrovik::GetTableStruct() {
     status("");
 }
 
+void frmGrovik::noteSelectedTable(const std::string& selectTable, bool columnsShown,
+                                  std::vector<GrovikColumn> sheet) {
+    for (const GrovikColumn& c : sheet)
+        if (c.name.size() > nMaxNameLen) nMaxNameLen = static_cast<uint32_t>(c.name.size());
+    if (!columnsShown) return;
+    if (cTableName.empty()) {
+        cTableName = selectTable;
+        if (cTableName.size() >= 3 && cTableName.front() == '[' &&
+            cTableName.compare(cTableName.size() - 2, 2, "$]") == 0)
+            cTableName = "Sheet-" + cTableName.substr(1, cTableName.size() - 3);
+    }
+    if (!sheet.empty() && aStruct.empty()) {
+        aStruct = std::move(sheet);
+        ShowTableStruct();
+    }
+}
+
 std::string frmGrovik::columnLine(const GrovikColumn& c) const {
     std::string name = c.name;
     const size_t width = nMaxNameLen + 1;

@@ -7,7 +7,6 @@
 #include "lib/general/paths.h"
 #include "lib/general/xml_element_file.h"
 #include "lib/viewer/frm_grovik.h"
-#include "platform/gui/check_box.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
@@ -38,10 +37,11 @@ char firstLetter(XmlElement& file, std::string_view element) {
     return v.empty() ? '\0' : v.front();
 }
 
-void setBox(XmlElement& file, std::string_view element, CheckBox* box) {
+// "T" or "F" (any case) sets the option; anything else leaves it.
+void setOption(XmlElement& file, std::string_view element, bool& option) {
     const char c = firstLetter(file, element);
-    if (c == 'T') box->Checked(true);
-    if (c == 'F') box->Checked(false);
+    if (c == 'T') option = true;
+    if (c == 'F') option = false;
 }
 
 }  // namespace
@@ -89,12 +89,14 @@ void frmGrovik::PostShowDialog() {
     }
     const std::string select = file.LeesElementVanafEerstePositie("SQLSELECT").Waarde();
     if (!select.empty()) oDCSLESQLSELECT->TextValue(select);
-    setBox(file, "EXPORTTXT", oDCCBEXPORTTXT);
-    setBox(file, "EXPORTCSV", oDCCBEXPORTCSV);
-    setBox(file, "EXPORTXML", oDCCBEXPORTXML);
-    setBox(file, "EXPORTOPEN", oDCCBEXPORTOPEN);
-    setBox(file, "EXPORTXMLCDATA", oDCCBEXPORTXMLCDATA);
-    setBox(file, "EXPORTUTF8", oDCCBEXPORTUTF8);
+    ExportOptions options = exportOptions();
+    setOption(file, "EXPORTTXT", options.txt);
+    setOption(file, "EXPORTCSV", options.csv);
+    setOption(file, "EXPORTXML", options.xml);
+    setOption(file, "EXPORTOPEN", options.open);
+    setOption(file, "EXPORTXMLCDATA", options.xmlCdata);
+    setOption(file, "EXPORTUTF8", options.utf8);
+    setExportOptions(options);
     cExportColumns = Upper(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde());
     if (firstLetter(file, "DOSQLSELECT") == 'T') pbSqlSelect();
     lDoingCommands = false;

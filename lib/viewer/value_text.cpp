@@ -56,6 +56,36 @@ std::string declaredNumberText(double n, int length, int decimals) {
     return text;  // even the whole number is wider than the column
 }
 
+bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
+    if (length <= 0 || decimals < 0 || t.empty() || t.size() > static_cast<size_t>(length))
+        return false;
+    // one pass: this runs for every number cell of an export
+    const bool negative = t.front() == '-';
+    int wholeDigits = 0, fracDigits = -1, significant = 0;
+    bool leadingZero = false;
+    for (size_t i = negative ? 1 : 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            if (fracDigits >= 0 || wholeDigits == 0) return false;
+            fracDigits = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (fracDigits >= 0) {
+            ++fracDigits;
+        } else {
+            if (wholeDigits == 1 && leadingZero) return false;  // leading zeros go
+            leadingZero = wholeDigits == 0 && c == '0';
+            ++wholeDigits;
+        }
+        if (significant > 0 || c != '0') ++significant;
+    }
+    if (wholeDigits == 0) return false;
+    if (fracDigits < 0 ? decimals != 0 : decimals == 0 || fracDigits != decimals) return false;
+    if (negative && significant == 0) return false;  // minus zero is written without its sign
+    return significant <= 15;
+}
+
 std::string shortestNumberText(double n) {
     if (!std::isfinite(n)) return {};
     if (n == 0) return "0";  // also for -0
@@ -75,10 +105,31 @@ std::string shortestNumberText(double n) {
 }
 
 std::string isoDateText(Date d) {
-    if (d.isNull()) return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    return buf;
+    std::string out;
+    appendIsoDate(out, d);
+    return out;
+}
+
+void appendIsoDate(std::string& out, Date d) {
+    if (d.isNull()) return;
+    const int y = d.year(), m = d.month(), day = d.day();
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+        out.append(buf, static_cast<size_t>(n));
+        return;
+    }
+    const char text[10] = {static_cast<char>('0' + y / 1000),
+                           static_cast<char>('0' + y / 100 % 10),
+                           static_cast<char>('0' + y / 10 % 10),
+                           static_cast<char>('0' + y % 10),
+                           '-',
+                           static_cast<char>('0' + m / 10),
+                           static_cast<char>('0' + m % 10),
+                           '-',
+                           static_cast<char>('0' + day / 10),
+                           static_cast<char>('0' + day % 10)};
+    out.append(text, sizeof text);
 }
 
 }  // namespace zorv

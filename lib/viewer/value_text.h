@@ -2,6 +2,7 @@
 // How the table viewer writes numbers and dates: exactly as the file holds them.
 
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/date.h"
 
@@ -12,10 +13,17 @@ namespace zorv {
 /// it does; one whose whole part does not fit is written whole, wider than
 /// `length`.  Never asterisks.
 std::string declaredNumberText(double n, int length, int decimals);
+/// Whether `digits` (a number as a file stores it as text) right-aligned in
+/// `length` characters are exactly declaredNumberText() of its value: plain
+/// decimal digits with exactly `decimals` decimals, no leading zeros, no
+/// negative zero, at most 15 significant digits, at most `length` long.
+bool keepsDeclaredLayout(std::string_view digits, int length, int decimals);
 /// `n` in its shortest form that reads back as the same number, without an
 /// exponent for a value of at most 15 significant digits.
 std::string shortestNumberText(double n);
 /// "YYYY-MM-DD"; "" for the empty date.
 std::string isoDateText(Date d);
+/// Appends isoDateText(d) to `out`.
+void appendIsoDate(std::string& out, Date d);
 
 }  // namespace zorv

@@ -38,6 +38,13 @@ ZORV_ALG_EXPORT std::string AllTrim(std::string_view s);
 std::string_view trimView(std::string_view s, std::string_view chars = " ");
 /// `s` without the trailing characters that are in `chars`.
 std::string_view trimRightView(std::string_view s, std::string_view chars = " ");
+/// `s` without leading and trailing blanks: trimView(s) inline, for loops over cells.
+inline std::string_view trimBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
 /// Blanks and the NUL bytes that pad fixed-width fields.
 inline constexpr std::string_view kBlankOrNul{" \0", 2};
 /// One character in upper case, as Upper() does it.

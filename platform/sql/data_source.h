@@ -19,7 +19,8 @@ struct SourceField {
     std::string typeName;  ///< the catalogue's type name
     int sqlType = 0;       ///< the ODBC type code of the catalogue
     bool nullable = true;
-    bool layoutDeclared = true;  ///< false where the file declares no number layout (workbook cells)
+    bool layoutDeclared =
+        true;  ///< false where the file declares no number layout (workbook cells)
 };
 
 /// One table of the file.
@@ -36,15 +37,19 @@ struct SourceTable {
 struct Cell {
     enum class Kind : uint8_t { Null, Integer, Float, Date, DateTime, Text };
     Kind kind = Kind::Null;
-    bool ansi = false;      ///< the text is Windows-1252 rather than UTF-8
+    bool ansi = false;  ///< the text is Windows-1252 rather than UTF-8
     int64_t integer = 0;
     double number = 0;
-    std::string_view text;  ///< valid until the cursor moves or reads this field again
+    /// A text; for a number read from text, the stored digits (or empty).
+    /// Valid until the cursor moves or reads this field again.
+    std::string_view text;
 
     static Cell null() { return {}; }
     static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }
     static Cell real(double v) { return {Kind::Float, false, 0, v, {}}; }
-    static Cell date(int y, int m, int d) { return {Kind::Date, false, y * 10000 + m * 100 + d, 0, {}}; }
+    static Cell date(int y, int m, int d) {
+        return {Kind::Date, false, y * 10000 + m * 100 + d, 0, {}};
+    }
     /// A date with a time of day: YYYYMMDD in `integer`, seconds since midnight in `number`.
     static Cell dateTime(int y, int m, int d, int seconds) {
         return {Kind::DateTime, false, y * 10000 + m * 100 + d, static_cast<double>(seconds), {}};

@@ -46,6 +46,42 @@ SourceField describe(const DbfField& f) {
     }
 }
 
+// Plain decimal text of at most 15 digits ("-12.50", "7"): its value as
+// from_chars gives it (a whole number, or digits over a power of ten, both
+// exact in a double, so one correctly rounded division); false for anything
+// else, left to from_chars.
+bool shortDecimal(std::string_view t, Cell& cell) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative) i = 1;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    if (decimals < 0) {
+        const auto v = static_cast<int64_t>(digits);
+        cell = Cell::whole(negative ? -v : v);
+    } else {
+        const double v = static_cast<double>(digits) / kTens[decimals];
+        cell = Cell::real(negative ? -v : v);
+    }
+    cell.text = t;
+    return true;
+}
+
 // A number field read straight from its bytes; false when it needs the table's own reading.
 bool numberCell(std::string_view raw, Cell& cell) {
     const size_t first = raw.find_first_not_of(' ');
@@ -54,17 +90,20 @@ bool numberCell(std::string_view raw, Cell& cell) {
         return true;
     }
     raw = raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
+    if (shortDecimal(raw, cell)) return true;
     const char* end = raw.data() + raw.size();
     int64_t whole = 0;
     auto r = std::from_chars(raw.data(), end, whole);
     if (r.ec == std::errc() && r.ptr == end) {
         cell = Cell::whole(whole);
+        cell.text = raw;
         return true;
     }
     double d = 0;
     auto rd = std::from_chars(raw.data(), end, d);
     if (rd.ec == std::errc() && rd.ptr == end) {
         cell = std::isfinite(d) ? Cell::real(d) : Cell::null();  // "nan", "inf": no number
+        if (std::isfinite(d)) cell.text = raw;
         return true;
     }
     return false;

@@ -56,6 +56,29 @@ Value toValue(const Cell& c, char type) {
     }
 }
 
+// A text cell in the encoding asked for; a date field's ISO text as a date.
+FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
+    FieldText f;
+    if (type == 'D' && c.text.size() == 10) {
+        f.date = parseIsoDate(c.text);
+        if (!f.date.isNull()) {
+            f.kind = FieldText::Kind::Date;
+            return f;
+        }
+    }
+    f.kind = FieldText::Kind::Text;
+    if (c.ansi == !utf8 || isAscii(c.text)) {
+        f.text = c.text;
+    } else {
+        if (c.ansi)
+            ansiToUtf8(c.text, scratch);
+        else
+            utf8ToAnsi(c.text, scratch);
+        f.text = scratch;
+    }
+    return f;
+}
+
 // The result columns of a prepared statement, described by their fields.
 class EngineResult : public ResultSet {
 public:
@@ -132,6 +155,14 @@ public:
         return text ? std::string(text, sqlite3_column_bytes(stmt_.get(), i)) : std::string();
     }
 
+    FieldText field(int i, bool utf8, std::string& scratch) const override {
+        sqlite3_stmt* s = stmt_.get();
+        if (sqlite3_column_type(s, i) != SQLITE_TEXT) return ResultSet::field(i, utf8, scratch);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return textField(Cell::utf8({text, static_cast<size_t>(sqlite3_column_bytes(s, i))}),
+                         typeOf(i), utf8, scratch);
+    }
+
 private:
     // Expressions have no field description: their first value decides.
     void describeExpressions() {
@@ -162,7 +193,12 @@ public:
                  std::vector<int> fields)
         : EngineResult(std::move(engine), std::move(stmt)),
           table_(table),
-          fields_(std::move(fields)) {}
+          fields_(std::move(fields)),
+          repeated_(fields_.size(), false) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            for (size_t k = 0; k < fields_.size() && !repeated_[i]; ++k)
+                repeated_[i] = k != i && fields_[k] == fields_[i];
+    }
 
     bool fetch(std::string& error) override {
         if (!cursor_) {
@@ -180,6 +216,60 @@ public:
 
     Value value(int i) const override { return toValue(cursor_->cell(fields_[i]), typeOf(i)); }
     bool streamsFromSource() const override { return true; }
+
+    FieldText field(int i, bool utf8, std::string& scratch) const override {
+        const Cell c = cursor_->cell(fields_[i]);
+        const char type = typeOf(i);
+        FieldText f;
+        switch (c.kind) {
+            case Cell::Kind::Integer:
+                if (type == 'L') {
+                    f.kind = FieldText::Kind::Logic;
+                    f.logic = c.integer != 0;
+                } else {
+                    f.kind = FieldText::Kind::Number;
+                    f.number = static_cast<double>(c.integer);
+                    f.text = c.text;
+                }
+                return f;
+            case Cell::Kind::Float:
+                if (std::isfinite(c.number)) {
+                    f.kind = FieldText::Kind::Number;
+                    f.number = c.number;
+                    f.text = c.text;
+                }
+                return f;
+            case Cell::Kind::DateTime:
+                scratch = cellDateTimeText(c);
+                f.kind = FieldText::Kind::Text;
+                f.text = scratch;
+                return f;
+            case Cell::Kind::Date:
+                if (type == 'D') {
+                    f.date = Date::fromYmd(static_cast<int>(c.integer / 10000),
+                                           static_cast<int>(c.integer / 100 % 100),
+                                           static_cast<int>(c.integer % 100));
+                    if (!f.date.isNull()) f.kind = FieldText::Kind::Date;
+                    return f;
+                }
+                scratch = cellDateText(c);
+                f.kind = FieldText::Kind::Text;
+                f.text = scratch;
+                return f;
+            case Cell::Kind::Text:
+                f = textField(c, type, utf8, scratch);
+                if (repeated_[i] && f.kind == FieldText::Kind::Text &&
+                    f.text.data() != scratch.data()) {
+                    // the cursor keeps one text per field: each column of a repeated field gets its
+                    // own copy
+                    scratch.assign(f.text);
+                    f.text = scratch;
+                }
+                return f;
+            default:
+                return f;
+        }
+    }
 
     std::string utf8(int i) const override {
         const Cell c = cursor_->cell(fields_[i]);
@@ -221,7 +311,8 @@ private:
     }
 
     size_t table_;
-    std::vector<int> fields_;  // per result column: the field of the table
+    std::vector<int> fields_;     // per result column: the field of the table
+    std::vector<bool> repeated_;  // per result column: its field is also another column's
     std::unique_ptr<SourceCursor> cursor_;
     mutable StatementPtr echo_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/value.h"
+#include "platform/sql/field_text.h"
 
 namespace zorv::sql {
 
@@ -37,6 +38,9 @@ public:
     virtual Value value(int i) const = 0;
     /// Text of column i as UTF-8, as the file holds it; "" for NULL.
     virtual std::string utf8(int i) const = 0;
+    /// Column i (0-based) of the current row once, with a text in UTF-8 or
+    /// else in Windows-1252; a converted text is kept in `scratch`.
+    virtual FieldText field(int i, bool utf8, std::string& scratch) const;
     /// Whether the rows come straight from the file rather than through a query engine.
     virtual bool streamsFromSource() const { return false; }
 

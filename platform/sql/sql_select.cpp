@@ -5,6 +5,43 @@
 
 namespace zorv {
 
+namespace sql {
+
+FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
+    FieldText f;
+    const Value v = value(i);
+    switch (v.type()) {
+        case Value::Type::Nil:
+            break;
+        case Value::Type::String:
+            f.kind = FieldText::Kind::Text;
+            scratch = utf8 ? this->utf8(i) : v.asString();
+            f.text = scratch;
+            break;
+        case Value::Type::Integer:
+        case Value::Type::Float:
+            f.kind = FieldText::Kind::Number;
+            f.number = v.asNumber();
+            break;
+        case Value::Type::Logic:
+            f.kind = FieldText::Kind::Logic;
+            f.logic = v.asLogic();
+            break;
+        case Value::Type::Date:
+            if (!v.asDate().isNull()) {
+                f.kind = FieldText::Kind::Date;
+                f.date = v.asDate();
+            }
+            break;
+        default:
+            f.kind = FieldText::Kind::Other;
+            break;
+    }
+    return f;
+}
+
+}  // namespace sql
+
 SQLSelect::SQLSelect(std::string_view statement, const SQLConnection& conn)
     : route_(conn.route()), tableName_(sql::firstTableName(statement)) {
     if (!route_) {
@@ -49,6 +86,11 @@ Value SQLSelect::getData(int n) const {
 std::string SQLSelect::getDataUtf8(int n) const {
     if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size())) return {};
     return result_->utf8(n - 1);
+}
+
+sql::FieldText SQLSelect::getField(int n, bool utf8, std::string& scratch) const {
+    if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size())) return {};
+    return result_->field(n - 1, utf8, scratch);
 }
 
 bool SQLSelect::skip() {

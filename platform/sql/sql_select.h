@@ -40,6 +40,11 @@ public:
     /// Text of field n as the file's original UTF-8 (numbers, dates and
     /// logic as SQL text); "" for NULL.
     std::string getDataUtf8(int n) const;
+    /// Field n (1-based) of the current row read once: a text as UTF-8 with
+    /// `utf8`, else as Windows-1252; a number, logic or date as such; NIL for
+    /// NULL, past the end or out of range.  A text lives in the row or in
+    /// `scratch` until the next row or the next read with that scratch.
+    sql::FieldText getField(int n, bool utf8, std::string& scratch) const;
     /// Moves to the next row; FALSE at the end or when reading failed.
     bool skip();
     /// Rows read so far, the current one included; all rows once at the end.

@@ -13,15 +13,13 @@ using test::readFile;
 using test::tempDir;
 using test::ui;
 
-bool hasText(const std::vector<UiCall>& calls, const std::string& part)
-{
+bool hasText(const std::vector<UiCall>& calls, const std::string& part) {
     for (const UiCall& c : calls)
         if (c.text.find(part) != std::string::npos) return true;
     return false;
 }
 
-TEST(OutFile, WritesBytesUnchangedWithCrLf)
-{
+TEST(OutFile, WritesBytesUnchangedWithCrLf) {
     const std::string name = (tempDir() / "uit.txt").string();
     OutFile f;
     EXPECT_FALSE(f.IsFileOpen());
@@ -37,8 +35,7 @@ TEST(OutFile, WritesBytesUnchangedWithCrLf)
     EXPECT_TRUE(ui().boxes().empty());
 }
 
-TEST(OutFile, AccentedFileNameIsUtf8OnDisk)
-{
+TEST(OutFile, AccentedFileNameIsUtf8OnDisk) {
     OutFile f;
     ASSERT_TRUE(f.FileInit((tempDir() / "caf\xE9.txt").string()));
     f.Schrijf("x");
@@ -46,8 +43,7 @@ TEST(OutFile, AccentedFileNameIsUtf8OnDisk)
     EXPECT_EQ(readFile(tempDir() / "caf\xC3\xA9.txt"), "x");
 }
 
-TEST(OutFile, ExistingFileIsReplacedEvenWithoutWrites)
-{
+TEST(OutFile, ExistingFileIsReplacedEvenWithoutWrites) {
     const auto path = test::writeFile(tempDir() / "oud.txt", "oude inhoud");
     OutFile f;
     ASSERT_TRUE(f.FileInit(path.string()));
@@ -56,8 +52,7 @@ TEST(OutFile, ExistingFileIsReplacedEvenWithoutWrites)
     EXPECT_EQ(readFile(path), "");
 }
 
-TEST(OutFile, EmptyNameGivesTraceAndFalse)
-{
+TEST(OutFile, EmptyNameGivesTraceAndFalse) {
     TestVersie(true);
     OutFile f;
     EXPECT_FALSE(f.FileInit(""));
@@ -66,8 +61,7 @@ TEST(OutFile, EmptyNameGivesTraceAndFalse)
     EXPECT_TRUE(hasText(ui().traces(), "Bestandsnaam nog niet gevuld"));
 }
 
-TEST(OutFile, CreationFailureWarnsAndWritesNothing)
-{
+TEST(OutFile, CreationFailureWarnsAndWritesNothing) {
     test::writeFile(tempDir() / "gewoon", "bestand");
     const std::string name = (tempDir() / "gewoon" / "uit.txt").string();
     ui().answerBox(IDOK);
@@ -80,11 +74,11 @@ TEST(OutFile, CreationFailureWarnsAndWritesNothing)
     f.FileClose();
     ASSERT_EQ(ui().boxes().size(), 1u);
     EXPECT_EQ(ui().boxes()[0].caption, "Zorv waarschuwing");
-    EXPECT_EQ(ui().boxes()[0].text, "Er is een fout opgetreden bij het maken van het bestand " + name);
+    EXPECT_EQ(ui().boxes()[0].text,
+              "Er is een fout opgetreden bij het maken van het bestand " + name);
 }
 
-TEST(OutFile, UndeletableOldFileGivesFalseWithoutMessage)
-{
+TEST(OutFile, UndeletableOldFileGivesFalseWithoutMessage) {
     const auto dir = tempDir() / "map";
     test::writeFile(dir / "binnen.txt", "x");
     OutFile f;
@@ -94,8 +88,7 @@ TEST(OutFile, UndeletableOldFileGivesFalseWithoutMessage)
     EXPECT_TRUE(std::filesystem::exists(dir / "binnen.txt"));
 }
 
-TEST(OutFile, WriteFailureOnFullTargetWarnsAtClose)
-{
+TEST(OutFile, WriteFailureOnFullTargetWarnsAtClose) {
     const std::string name = (tempDir() / "vol.txt").string();
     OutFile f;
     ASSERT_TRUE(f.FileInit(name));
@@ -108,13 +101,13 @@ TEST(OutFile, WriteFailureOnFullTargetWarnsAtClose)
     EXPECT_TRUE(f.hasWriteError());
     ASSERT_EQ(ui().boxes().size(), 1u);
     EXPECT_EQ(ui().boxes()[0].caption, "Zorv waarschuwing");
-    EXPECT_NE(ui().boxes()[0].text.find("Er is een fout opgetreden bij het schrijven van het bestand " + name),
+    EXPECT_NE(ui().boxes()[0].text.find(
+                  "Er is een fout opgetreden bij het schrijven van het bestand " + name),
               std::string::npos);
     EXPECT_LT(readFile(name).size(), 100u * 101u);
 }
 
-TEST(OutFile, DeviceFullThroughAttachedHandleWarns)
-{
+TEST(OutFile, DeviceFullThroughAttachedHandleWarns) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "SKIPPED: /dev/full is not available";
     OutFile f;
@@ -127,8 +120,7 @@ TEST(OutFile, DeviceFullThroughAttachedHandleWarns)
     EXPECT_EQ(ui().boxes().size(), 1u);
 }
 
-TEST(OutFile, AttachedHandleIsWrittenAndClosed)
-{
+TEST(OutFile, AttachedHandleIsWrittenAndClosed) {
     const auto path = tempDir() / "ptr.txt";
     OutFile f;
     f.FilePtr(std::fopen(path.c_str(), "wb"));
@@ -138,8 +130,7 @@ TEST(OutFile, AttachedHandleIsWrittenAndClosed)
     EXPECT_EQ(readFile(path), "via pointer\r\n");
 }
 
-TEST(OutFile, FilePtrRefusesNullAndASecondHandle)
-{
+TEST(OutFile, FilePtrRefusesNullAndASecondHandle) {
     TestVersie(true);
     OutFile f;
     f.FilePtr(nullptr);
@@ -154,8 +145,7 @@ TEST(OutFile, FilePtrRefusesNullAndASecondHandle)
     std::fclose(other);
 }
 
-TEST(OutFile, CloseShowsFileOnlyInTestModeWhenAsked)
-{
+TEST(OutFile, CloseShowsFileOnlyInTestModeWhenAsked) {
     const std::string name = (tempDir() / "toon.txt").string();
     struct Case {
         bool testMode;
@@ -174,6 +164,43 @@ TEST(OutFile, CloseShowsFileOnlyInTestModeWhenAsked)
             EXPECT_EQ(viewer[0].text, name);
         }
     }
+}
+
+// The buffer goes out in blocks: bytes across several blocks arrive whole
+// and in order, also from a file never closed by hand.
+TEST(OutFile, BlocksArriveWholeAndInOrderAlsoWithoutClose) {
+    const auto path = tempDir() / "blocks.txt";
+    std::string expected;
+    {
+        OutFile f;
+        ASSERT_TRUE(f.create(path.string()));
+        for (int i = 0; i < 200000; ++i) {
+            const std::string line = "line " + std::to_string(i);
+            if (i % 2) {
+                f.writeLine(line);
+            } else {
+                f.buffer().append(line).append("\r\n");
+                f.flushIfFull();
+            }
+            expected += line + "\r\n";
+        }
+        EXPECT_GT(expected.size(), 2u << 20);
+    }
+    EXPECT_EQ(readFile(path), expected);
+}
+
+// What the stream held before it was attached comes first.
+TEST(OutFile, AttachedStreamKeepsItsEarlierBytesFirst) {
+    const auto path = tempDir() / "stream.txt";
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("head ", stream);
+    OutFile f;
+    f.FilePtr(stream);
+    f.Schrijf("tail");
+    f.FileClose();
+    EXPECT_FALSE(f.hasWriteError());
+    EXPECT_EQ(readFile(path), "head tail");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "lib/viewer/export_file.h"
 
+#include "lib/general/out_file.h"
 #include "support/zorv_test.h"
 
 using namespace zorv;
@@ -42,12 +43,12 @@ TEST(ExportFile, EscapingLeavesPlainTextAlone) {
 
 TEST(ExportFile, CreateRefusesAnExistingNameAndCloseReportsSuccess) {
     const std::string name = (test::tempDir() / "x.TXT").string();
-    ExportFile f;
+    OutFile f;
     ASSERT_TRUE(f.create(name));
     f.writeLine("a");
     EXPECT_TRUE(f.close());
     EXPECT_EQ(test::readFile(name), "a\r\n");
-    ExportFile g;
+    OutFile g;
     EXPECT_FALSE(g.create(name));  // the caller deletes the old one first
     EXPECT_EQ(test::readFile(name), "a\r\n");
 }

@@ -3,6 +3,10 @@
 #include "lib/viewer/value_text.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/zorv_test.h"
 
@@ -57,6 +61,8 @@ TEST(ValueText, UndeclaredNumbersInTheirShortestExactForm) {
 
 TEST(ValueText, DatesAsIso) {
     EXPECT_EQ(isoDateText(Date::fromYmd(2024, 2, 29)), "2024-02-29");
+    EXPECT_EQ(isoDateText(Date::fromYmd(9999, 12, 31)), "9999-12-31");
+    EXPECT_EQ(isoDateText(Date::fromYmd(987, 10, 5)), "0987-10-05");
     EXPECT_EQ(isoDateText(Date::fromYmd(1, 1, 1)), "0001-01-01");
     EXPECT_EQ(isoDateText(Date()), "");
 }
@@ -77,4 +83,58 @@ TEST(ValueText, DeclaredLayoutsUseTheDigitsTheFileHolds) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(declaredNumberText(c.n, c.length, c.decimals), c.text) << c.n;
+}
+
+// Stored digits are written as they stand only where formatting their value
+// would give the same text: checked against the formatter over every short
+// digit string and a table of near misses.
+TEST(ValueText, StoredDigitsAreKeptOnlyWhereFormattingGivesTheSameText) {
+    auto sameAsFormatted = [](const std::string& t, int length, int decimals) {
+        const double n = std::strtod(t.c_str(), nullptr);
+        return std::string(static_cast<size_t>(length) - t.size(), ' ') + t ==
+               declaredNumberText(n, length, decimals);
+    };
+    // Every text of up to five characters from "-0159." in layouts 5,0 5,2 6,1.
+    const std::string alphabet = "-0159.";
+    std::vector<std::string> texts{""};
+    for (size_t len = 0; len < 5; ++len) {
+        const size_t from = texts.size();
+        for (size_t i = 0; i < from; ++i)
+            if (texts[i].size() == len)
+                for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    int kept = 0;
+    for (const std::string& t : texts)
+        for (auto [length, decimals] : {std::pair{5, 0}, {5, 2}, {6, 1}})
+            if (keepsDeclaredLayout(t, length, decimals)) {
+                ++kept;
+                EXPECT_TRUE(sameAsFormatted(t, length, decimals))
+                    << "'" << t << "' " << length << "," << decimals;
+            }
+    EXPECT_GT(kept, 100);  // the fast road is taken for ordinary numbers
+
+    struct Case {
+        const char* text;
+        int length, decimals;
+        bool kept;
+    } cases[] = {
+        {"12.50", 8, 2, true},
+        {"-3", 4, 0, true},
+        {"0.00", 5, 2, true},
+        {"123456789012345", 20, 0, true},
+        {"1234567890123456", 20, 0, false},  // past 15 digits a double may not hold it
+        {"-0.00", 5, 2, false},              // written without the minus
+        {"007", 5, 0, false},                // leading zeros go
+        {".5", 5, 1, false},                 // a zero goes in front
+        {"12.5", 8, 2, false},               // one decimal short
+        {"12.500", 8, 2, false},             // one too many: rounded
+        {"12", 8, 2, false},
+        {"123456", 5, 0, false},  // wider than the column
+        {"1e5", 5, 0, false},
+        {"", 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keepsDeclaredLayout(c.text, c.length, c.decimals), c.kept) << c.text;
+        if (c.kept) EXPECT_TRUE(sameAsFormatted(c.text, c.length, c.decimals)) << c.text;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/sql/dbf_source.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/dbf/dbf_table.h"
@@ -201,6 +202,24 @@ TEST_F(DbfSourceTest, DeletedRecordsAreHiddenWhateverTheDeletedSetting) {
     }
 }
 
+// A row's cells are held together by the exports: a field selected twice
+// must not lose the first column's text when the second is read.
+TEST_F(DbfSourceTest, AFieldSelectedTwiceKeepsBothTextsForTheRow) {
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        SQLSelect s("SELECT NOTES, NAME, NOTES FROM PEOPLE", conn);
+        ASSERT_FALSE(s.eof()) << s.status().description();
+        std::string scratch1, scratch2, scratch3;
+        const sql::FieldText first = s.getField(1, utf8, scratch1);
+        const sql::FieldText name = s.getField(2, utf8, scratch2);
+        const sql::FieldText again = s.getField(3, utf8, scratch3);
+        const std::string notes = utf8 ? "Likes \xE2\x82\xAC and \xC3\xA9" : "Likes \x80 and \xE9";
+        EXPECT_EQ(first.text, notes);
+        EXPECT_EQ(again.text, notes);
+        EXPECT_EQ(name.text, utf8 ? "Caf\xC3\xA9 Owner" : "Caf\xE9 Owner");
+    }
+}
+
 TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
     DbfTable t;
     ASSERT_TRUE(t.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
@@ -386,6 +405,60 @@ TEST(DbfSource, SpecialStoredValuesGiveOneAnswerOnBothRoads) {
         EXPECT_EQ(v.engineUtf8, c.utf8);
         expectPlainScanMatchesEngine(conn, "SELECT * FROM V");
     }
+}
+
+// Number texts are read as the standard conversion reads them: a whole
+// number when the text is one, else the nearest double; what it refuses is
+// left to the table's own reading.
+TEST(DbfSource, NumberTextsReadAsTheStandardConversionReadsThem) {
+    auto standard = [](std::string_view t) -> Value {
+        int64_t whole = 0;
+        const char* end = t.data() + t.size();
+        if (auto r = std::from_chars(t.data(), end, whole); r.ec == std::errc() && r.ptr == end)
+            return Value(whole);
+        double d = 0;
+        if (auto r = std::from_chars(t.data(), end, d); r.ec == std::errc() && r.ptr == end)
+            return Value(d);
+        return Value();
+    };
+    const std::vector<std::string> texts = {"7",
+                                            "-0",
+                                            "0.1",
+                                            "-12.50",
+                                            "0.3",
+                                            "2.675",
+                                            "123456789012345",
+                                            "123456789.012345",
+                                            "1234567890123456",
+                                            "9007199254740993",
+                                            "0.30000000000000004",
+                                            "5.",
+                                            ".5",
+                                            "-.25",
+                                            "1e5",
+                                            "99999999999999.9",
+                                            "0.000000000000001",
+                                            "-999999999999999"};
+    std::vector<RawRecord> records;
+    for (const std::string& t : texts)
+        records.push_back({false, {std::string(20 - t.size(), ' ') + t}});
+    const auto path = tempDir() / "numbers" / "V.DBF";
+    writeRawDbf(path, 0x03, {{"N", 'N', 20, 5}}, records);
+    SQLConnection conn;
+    connectTo(conn, path);
+    SQLSelect s("SELECT N FROM V", conn);
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        ASSERT_FALSE(s.eof());
+        const Value v = s.getData(1), expected = standard(t);
+        EXPECT_EQ(v.typeCode(), expected.typeCode());
+        EXPECT_EQ(v, expected);
+        if (v.isFloat() && expected.isFloat())  // the same bits, minus zero included
+            EXPECT_EQ(std::signbit(v.asNumber()), std::signbit(expected.asNumber()));
+        s.skip();
+    }
+    EXPECT_TRUE(s.eof());
+    expectPlainScanMatchesEngine(conn, "SELECT * FROM V");
 }
 
 // A date-time column is described wide enough for its text.

@@ -45,6 +45,41 @@ inline std::vector<std::vector<Value>> allRows(SQLSelect& s) {
 /// A plain `SELECT ... FROM table` (streamed from the file) gives the same
 /// structure, values, UTF-8 texts, row count and status as the same
 /// statement made to run through the query engine by a WHERE that keeps every row.
+/// Field i of the current row read once (getField) agrees with its value
+/// and its UTF-8 text, in both encodings.
+inline void expectFieldMatchesValue(const SQLSelect& s, int i) {
+    const Value v = s.getData(i);
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        std::string scratch = "left over";
+        const sql::FieldText f = s.getField(i, utf8, scratch);
+        using Kind = sql::FieldText::Kind;
+        switch (v.type()) {
+            case Value::Type::String: {
+                ASSERT_EQ(f.kind, Kind::Text);
+                const std::string text(f.text);  // before the field is read again
+                EXPECT_EQ(text, utf8 ? s.getDataUtf8(i) : v.asString());
+            } break;
+            case Value::Type::Integer:
+            case Value::Type::Float:
+                ASSERT_EQ(f.kind, Kind::Number);
+                EXPECT_EQ(f.number, v.asNumber());
+                break;
+            case Value::Type::Logic:
+                ASSERT_EQ(f.kind, Kind::Logic);
+                EXPECT_EQ(f.logic, v.asLogic());
+                break;
+            case Value::Type::Date:
+                EXPECT_EQ(f.kind, v.asDate().isNull() ? Kind::Nil : Kind::Date);
+                EXPECT_EQ(f.date, v.asDate());
+                break;
+            default:
+                EXPECT_EQ(f.kind, Kind::Nil);
+                break;
+        }
+    }
+}
+
 inline void expectPlainScanMatchesEngine(const SQLConnection& conn, const std::string& plain) {
     SCOPED_TRACE(plain);
     SQLSelect direct(plain, conn), engine(plain + " WHERE 1", conn);
@@ -66,6 +101,9 @@ inline void expectPlainScanMatchesEngine(const SQLConnection& conn, const std::s
             EXPECT_EQ(a, b) << "row " << rows << " column " << i;
             EXPECT_EQ(direct.getDataUtf8(i), engine.getDataUtf8(i))
                 << "row " << rows << " column " << i;
+            SCOPED_TRACE("row " + std::to_string(rows) + " column " + std::to_string(i));
+            expectFieldMatchesValue(direct, i);
+            expectFieldMatchesValue(engine, i);
         }
     }
     EXPECT_EQ(direct.eof(), engine.eof());

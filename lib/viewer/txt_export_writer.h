@@ -1,0 +1,42 @@
+#pragma once
+// The TXT export: the header lines and the rows as fixed-width text with a
+// bar after every cell.  Its line formatters also build the screen text.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/viewer/export_column.h"
+#include "lib/viewer/export_writer.h"
+
+namespace zorv {
+
+class OutFile;
+
+class TxtExportWriter : public ExportWriter {
+public:
+    /// `firstLine` heads the file (the data file's name), `select` is the statement.
+    TxtExportWriter(OutFile& file, std::span<const ExportColumn> columns, std::string firstLine,
+                    std::string select);
+
+    /// Appends the five header lines (first line, statement, names, types,
+    /// dashes) with CR LF between them and none after.
+    static void appendHeader(std::string& out, std::string_view firstLine, std::string_view select,
+                             std::span<const ExportColumn> columns);
+    /// Appends one row: every cell padded with blanks or cut to its column's
+    /// width (a `whole` cell is never cut), then "|"; no line end.
+    static void appendRow(std::string& out, std::span<const ExportColumn> columns,
+                          std::span<const ExportCell> cells);
+
+    void header() override;
+    void row(std::span<const ExportCell> cells) override;
+    void footer() override {}
+
+private:
+    OutFile& file_;
+    std::span<const ExportColumn> columns_;
+    std::string firstLine_;
+    std::string select_;
+};
+
+}  // namespace zorv
