@@ -135,6 +135,8 @@ TEST(ValueText, StoredDigitsAreKeptOnlyWhereFormattingGivesTheSameText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(keepsDeclaredLayout(c.text, c.length, c.decimals), c.kept) << c.text;
-        if (c.kept) EXPECT_TRUE(sameAsFormatted(c.text, c.length, c.decimals)) << c.text;
+        if (c.kept) {
+            EXPECT_TRUE(sameAsFormatted(c.text, c.length, c.decimals)) << c.text;
+        }
     }
 }

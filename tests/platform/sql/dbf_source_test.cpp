@@ -453,8 +453,9 @@ TEST(DbfSource, NumberTextsReadAsTheStandardConversionReadsThem) {
         const Value v = s.getData(1), expected = standard(t);
         EXPECT_EQ(v.typeCode(), expected.typeCode());
         EXPECT_EQ(v, expected);
-        if (v.isFloat() && expected.isFloat())  // the same bits, minus zero included
+        if (v.isFloat() && expected.isFloat()) {  // the same bits, minus zero included
             EXPECT_EQ(std::signbit(v.asNumber()), std::signbit(expected.asNumber()));
+        }
         s.skip();
     }
     EXPECT_TRUE(s.eof());
