@@ -124,7 +124,9 @@ protected:
         writeFile(dir_ / "src/enc.txt", "secret text");
         const fs::path a = dir_ / "made.zip";
         // Even seconds: the listing shows the two-second time of the directory.
-        EXPECT_EQ(sh("cd " + q(dir_ / "src") + " && touch -d '2024-03-05 14:22:36' * sub"), 0);
+        EXPECT_EQ(
+            sh("cd " + q(dir_ / "src") + " && find . -exec touch -d '2024-03-05 14:22:36' {} +"),
+            0);
         EXPECT_EQ(
             sh("cd " + q(dir_ / "src") + " && zip -q -0 ../made.zip b.csv && zip -q -r -9 " +
                "../made.zip a.txt sub big.txt ro.txt && zip -q -P pw42 ../made.zip enc.txt && " +
