@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "platform/gui/menu.h"
 #include "platform/runtime/cp1252.h"
@@ -34,8 +35,11 @@ bool ColumnListView::AddColumn(std::string_view key, std::string_view caption, i
     if (key.empty() || ColumnIndex(key) >= 0) return false;
     const int chars = widthInChars > 0 ? widthInChars : kDefaultWidth;
     const QFontMetrics fm(font());
-    // Room for the characters and the cell's margins.
-    ListView::AddColumn(caption, chars * fm.averageCharWidth() + 2 * fm.averageCharWidth());
+    // A character is as wide as a digit (columns hold dates and sizes); the
+    // cell's margins come on top, and the caption always fits.
+    const int unit = fm.horizontalAdvance(QLatin1Char('0'));
+    const int width = std::max(chars * unit, fm.horizontalAdvance(toQString(caption))) + 3 * unit;
+    ListView::AddColumn(caption, width);
     keys_.push_back(Upper(key));
     alignments_.push_back(alignment);
     const int n = columnCount() - 1;

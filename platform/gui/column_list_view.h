@@ -1,6 +1,7 @@
 #pragma once
 // A list view in report form whose columns are keyed by symbol: each column
-// has a caption, a width in characters of the list's font and an alignment;
+// has a caption, a width in characters of the list's font (digits; never
+// narrower than its caption) and an alignment;
 // each row has a text and a value per column.  Several rows can be selected,
 // and a right click shows the list's context menu.
 
