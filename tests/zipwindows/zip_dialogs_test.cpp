@@ -12,6 +12,7 @@
 #include "lib/zipwindows/delete_wnd.h"
 #include "lib/zipwindows/extract_wnd.h"
 #include "lib/zipwindows/list_menu.h"
+#include "lib/zipwindows/menu_data.h"
 #include "lib/zipwindows/sfx_wnd.h"
 #include "lib/zipwindows/zip_icons.h"
 #include "platform/gui/check_box.h"
