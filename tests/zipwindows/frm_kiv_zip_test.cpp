@@ -354,7 +354,13 @@ TEST_F(ZipWindow, SplitSetThroughTheWindowPassesTheZipCommand) {
     // The window shows the last volume.
     EXPECT_EQ(w_->ZipFileName(), zip->LastWrittenFile());
     std::vector<fs::path> parts;
-    for (const auto& e : fs::directory_iterator(set)) parts.push_back(e.path());
+    // The parts: names whose stem ends in three digits (DATA001.ZIP, ...).
+    for (const auto& e : fs::directory_iterator(set)) {
+        const std::string stem = e.path().stem().string();
+        if (stem.size() > 3 &&
+            std::all_of(stem.end() - 3, stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            parts.push_back(e.path());
+    }
     std::sort(parts.begin(), parts.end());
     ASSERT_GE(parts.size(), 3u);
     EXPECT_EQ(parts.back().string(), zip->LastWrittenFile());
