@@ -282,10 +282,13 @@ TEST_F(ZipWindow, AddsThroughTheAddDialogWithEachActionAndLevel) {
         for (const auto& n : e.notListed) {
             EXPECT_FALSE(lists(a, n)) << n;
         }
-        if (!e.method.empty())
+        if (!e.method.empty()) {
             EXPECT_NE(output("zipinfo " + q(a) + " " + e.listed.front()).find(e.method),
                       std::string::npos);
-        if (e.sourceGone) EXPECT_FALSE(fs::exists(e.files.front()));
+        }
+        if (e.sourceGone) {
+            EXPECT_FALSE(fs::exists(e.files.front()));
+        }
         EXPECT_TRUE(w_->zipFile()->FilesArg()->Empty());
         EXPECT_FALSE(w_->control(118)->widget()->isVisible());
     }
@@ -366,9 +369,8 @@ TEST_F(ZipWindow, SplitSetThroughTheWindowPassesTheZipCommand) {
     EXPECT_EQ(parts.back().string(), zip->LastWrittenFile());
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         EXPECT_LE(fs::file_size(parts[i]), 100'000u) << parts[i];
-        char ext[8];
-        std::snprintf(ext, sizeof ext, ".z%02zu", i + 1);
-        fs::rename(parts[i], set / ("std" + std::string(ext)));
+        const std::string number = std::to_string(i + 1);
+        fs::rename(parts[i], set / ("std.z" + std::string(number.size() < 2 ? "0" : "") + number));
     }
     fs::rename(parts.back(), set / "std.zip");
     ASSERT_EQ(sh("cd " + q(set) + " && zip -q -s 0 std.zip --out joined.zip"), 0);
@@ -429,8 +431,9 @@ TEST_F(ZipWindow, ExtractsSelectedAndAllIntoTheFolderChosenInTheTree) {
             driveExtract(w, outKey, c.files, c.overwrite);
         });
         w_->ExtractPB();
-        for (const auto& [file, content] : c.expect)
+        for (const auto& [file, content] : c.expect) {
             EXPECT_EQ(readFile(dir_ / "out" / file), content) << file;
+        }
         EXPECT_TRUE(w_->zipFile()->FilesArg()->Empty());
     }
     // Only the selected entries the first time.
@@ -462,8 +465,9 @@ TEST_F(ZipWindow, HostileEntryNamesWriteNothingOutsideTheChosenFolder) {
     EXPECT_EQ(readFile(dir_ / "in/fine.txt"), "ok");
     // Each refused entry is reported in the window's error box.
     ASSERT_EQ(refused.size(), 3u);
-    for (const auto& r : refused)
+    for (const auto& r : refused) {
         EXPECT_NE(r.find("Error Message From Zip/Unzip DLL"), std::string::npos);
+    }
 }
 
 TEST_F(ZipWindow, DeletesSelectedAndAllAndNoStaleNames) {
@@ -491,7 +495,9 @@ TEST_F(ZipWindow, DeletesSelectedAndAllAndNoStaleNames) {
         test::click(w, "DeletePB");
     });
     w_->DeletePB();
-    for (const char* n : {"a.txt", "b.csv", "sub/c.dat"}) EXPECT_FALSE(lists(a, n)) << n;
+    for (const char* n : {"a.txt", "b.csv", "sub/c.dat"}) {
+        EXPECT_FALSE(lists(a, n)) << n;
+    }
 }
 
 TEST_F(ZipWindow, ConvertsToASelfExtractorAndBackByteForByte) {
@@ -556,7 +562,9 @@ TEST_F(ZipWindow, CommentAndPasswords) {
         const auto prompts = test::ui().callsOf(UiCall::Kind::LineInput);
         ASSERT_FALSE(prompts.empty());
         EXPECT_EQ(prompts[0].caption, "Enter");
-        if (prompts.size() > 1) EXPECT_EQ(prompts[1].caption, "Confirm");
+        if (prompts.size() > 1) {
+            EXPECT_EQ(prompts[1].caption, "Confirm");
+        }
         for (const auto& p : prompts) {
             EXPECT_TRUE(p.masked);
             EXPECT_EQ(p.prompt, "Password :");
@@ -705,8 +713,12 @@ TEST_F(ZipWindow, ProgressAsATableAlsoAboveTenMillionBytes) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.event) + " " + std::to_string(++n));
         EXPECT_FALSE(kivAnswer(w_->OnKivZipProgress(ctrl, Symbol(s.event), s.name, s.value)));
-        if (s.current >= 0) EXPECT_EQ(bar(115), s.current);
-        if (s.size >= 0) EXPECT_EQ(bar(119), s.size);
+        if (s.current >= 0) {
+            EXPECT_EQ(bar(115), s.current);
+        }
+        if (s.size >= 0) {
+            EXPECT_EQ(bar(119), s.size);
+        }
         EXPECT_EQ(bar(120), s.files);
         EXPECT_EQ(w_->control(116)->TextValue(), s.shown);
     }

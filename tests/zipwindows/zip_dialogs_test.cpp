@@ -92,8 +92,9 @@ TEST(ZipTemplates, EveryRowOfEveryWindow) {
                 {120, "ProgressBar", "", "Total # of Files"},
                 {121, "FixedText", "ZipMessages", ""}});
     const DialogTemplate* frm = TemplateLibrary::find("FRMKIVZIP");
-    for (int hidden : {110, 115, 116, 117, 118, 119, 120})
+    for (int hidden : {110, 115, 116, 117, 118, 119, 120}) {
         EXPECT_FALSE(frm->control(hidden)->style & WS_VISIBLE) << hidden;
+    }
     EXPECT_TRUE(frm->control(100)->style & WS_DISABLED);
     EXPECT_TRUE(frm->control(111)->style & LVS_SHOWSELALWAYS);
     EXPECT_FALSE(frm->control(111)->style & LVS_SINGLESEL);
@@ -257,7 +258,9 @@ TEST_F(ZipDialogs, AddDialogStartsAsAdd) {
     EXPECT_EQ(d.levelSlider()->minimum(), 0);
     EXPECT_EQ(d.levelSlider()->maximum(), 9);
     EXPECT_EQ(d.actionList()->TextValue(), "Add & Replace Files");
-    for (int id = 110; id <= 113; ++id) EXPECT_FALSE(d.control(id)->widget()->isEnabled()) << id;
+    for (int id = 110; id <= 113; ++id) {
+        EXPECT_FALSE(d.control(id)->widget()->isEnabled()) << id;
+    }
     std::vector<std::string> sizes;
     for (int i = 1; i <= d.sizeList()->count(); ++i)
         sizes.push_back(d.sizeList()->itemText(i - 1).toStdString() + "=" +
@@ -342,7 +345,9 @@ TEST_F(ZipDialogs, AddDialogDoItAsATable) {
         EXPECT_EQ(options.DirNames(), c.d107);
         ASSERT_EQ(d.aSelected.size(), 2u);
         EXPECT_EQ(d.aSelected[0].FullPath(), (dir_ / "a.txt").string());
-        if (c.spanning) EXPECT_EQ(d.control(114)->TextValue(), "&Add");
+        if (c.spanning) {
+            EXPECT_EQ(d.control(114)->TextValue(), "&Add");
+        }
     }
 }
 
