@@ -164,8 +164,6 @@ TEST_F(ZipWindow, OpenListsTheNineColumnsAsZipinfoReportsTheEntries) {
         std::replace(unixName.begin(), unixName.end(), '\\', '/');
         ASSERT_TRUE(info.count(unixName));
         const auto& f = info[unixName];
-        const size_t cut =
-            name.find_last_of('\\', name.size() - 2 < name.size() ? name.size() - 2 : 0);
         const bool folder = name.back() == '\\';
         if (!folder) {
             const size_t slash = name.rfind('\\');
@@ -174,7 +172,6 @@ TEST_F(ZipWindow, OpenListsTheNineColumnsAsZipinfoReportsTheEntries) {
             EXPECT_EQ(list.CellText(i, "PATH"),
                       slash == std::string::npos ? "" : name.substr(0, slash + 1));
         }
-        (void)cut;
         EXPECT_EQ(list.CellText(i, "SIZE"), f[3]);
         EXPECT_EQ(list.CellText(i, "PACKED"), f[5]);
         const double u = std::stod(f[3]), c = std::stod(f[5]);
