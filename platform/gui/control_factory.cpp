@@ -1,17 +1,23 @@
 #include "platform/gui/control_factory.h"
 
 #include "platform/gui/check_box.h"
+#include "platform/gui/column_list_view.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/date_time_picker.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/fixed_text.h"
+#include "platform/gui/group_box.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/multi_line_edit.h"
 #include "platform/gui/progress_bar.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/radio_button_group.h"
 #include "platform/gui/rich_edit.h"
 #include "platform/gui/single_line_edit.h"
+#include "platform/gui/slider.h"
+#include "platform/gui/tree_view.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -35,6 +41,12 @@ std::map<std::string, ControlFactory::Creator>& registry() {
         {"LISTVIEW", make<ListView>()},
         {"DATETIMEPICKER", make<DateTimePicker>()},
         {"PROGRESSBAR", make<ProgressBar>()},
+        {"GROUPBOX", make<GroupBox>()},
+        {"RADIOBUTTON", make<RadioButton>()},
+        {"RADIOBUTTONGROUP", make<RadioButtonGroup>()},
+        {"TREEVIEW", make<TreeView>()},
+        {"SLIDER", make<Slider>()},
+        {"COLUMNLISTVIEW", make<ColumnListView>()},
     };
     return classes;
 }

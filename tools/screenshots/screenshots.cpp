@@ -13,15 +13,26 @@
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
 #include "lib/general/program_folder.h"
+#include "lib/zip/kiv_zip_file.h"
+#include "lib/zip/kiv_zip_file_ctrl.h"
+#include "lib/zipwindows/add_wnd.h"
+#include "lib/zipwindows/delete_wnd.h"
+#include "lib/zipwindows/extract_wnd.h"
+#include "lib/zipwindows/frm_kiv_zip.h"
 #include "lib/zipwindows/frm_kiv_zip_unzip.h"
 #include "lib/zipwindows/frm_zorv_bijwerken.h"
+#include "lib/zipwindows/sfx_wnd.h"
+#include "platform/gui/check_box.h"
+#include "platform/gui/column_list_view.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/template_library.h"
 #include "platform/gui/template_window.h"
+#include "platform/gui/tree_view.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_commands.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/volumes/fake_volumes.h"
 
 namespace {
 
@@ -148,6 +159,95 @@ int zipWindows(const QString& dir) {
     return failed;
 }
 
+// A window's picture, and a complaint for every control outside it.
+int saveChecked(zorv::GuiWindow& w, const QString& file) {
+    int failed = saveWindow(w, file) ? 0 : 1;
+    for (const std::string& c : zorv::controlsOutside(w)) {
+        std::fprintf(stderr, "%s: control %s lies outside the window\n", qPrintable(file),
+                     c.c_str());
+        ++failed;
+    }
+    return failed;
+}
+
+// The zip window empty, with an archive listed and while processing; the add
+// dialog with and without split sets, the extract dialog with its tree
+// expanded, the delete and the self-extractor dialogs.
+int zipWindowStates(const QString& dir) {
+    int failed = 0;
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/";
+    for (const char* folder : {"Archief", "Backup/2024", "Data/klanten", "Data/orders", "Export"})
+        QDir(tmp.path()).mkpath(QString::fromLatin1(folder));
+    std::ofstream(root + "Data/klanten/klanten.dbf") << std::string(20000, 'k');
+    std::ofstream(root + "Data/orders/orders.dbf") << std::string(4000, 'o');
+    std::ofstream(root + "Data/leesmij.txt") << "Lees mij.";
+    auto fake = std::make_unique<zorv::FakeVolumes>();
+    fake->addDrive("/", zorv::DRIVE_FIXED);
+    fake->addDrive(root, zorv::DRIVE_FIXED);
+    fake->addDrive("/media/usb/", zorv::DRIVE_REMOVABLE);
+    fake->addDrive("/mnt/server/", zorv::DRIVE_REMOTE);
+    fake->addDrive("/media/cdrom/", zorv::DRIVE_CDROM);
+    auto before = zorv::setVolumes(std::move(fake));
+    {
+        zorv::frmKivZip w;
+        w.zipFile()->Unattended(true);
+        failed += saveChecked(w, dir + QStringLiteral("/FRMKIVZIP_EMPTY.png"));
+        const std::string archive = root + "Archief/data.zip";
+        auto zip = w.zipFile();
+        zip->FileName(zorv::Value(archive));
+        zip->Password("pw");
+        zip->FilesArg()->Add(zorv::Value(root + "Data/leesmij.txt"));
+        zip->Add();
+        zip->Password("");
+        zip->AddOptions.DirNames(true);
+        zip->AddOptions.RecurseDirs(true);
+        zip->FilesArg()->Add(zorv::Value(root + "Data/*.*"));
+        zip->Add();
+        w.ZipFileName(archive);
+        w.zipControl()->OnKivZipDirUpdate();
+        w.list()->Selected(2, true);
+        w.OnKivZipMessage(*w.zipControl(), 0, "3 files listed");
+        failed += saveChecked(w, dir + QStringLiteral("/FRMKIVZIP_LISTED.png"));
+        w.ProcessShow();
+        w.OnKivZipProgress(*w.zipControl(), zorv::Symbol("TOTALFILES"), {}, 3);
+        w.OnKivZipProgress(*w.zipControl(), zorv::Symbol("TOTALSIZE"), {}, 24009);
+        w.OnKivZipProgress(*w.zipControl(), zorv::Symbol("NEW"), "Data/klanten/klanten.dbf", 20000);
+        w.OnKivZipProgress(*w.zipControl(), zorv::Symbol("UPDATE"), {}, 12000);
+        failed += saveChecked(w, dir + QStringLiteral("/FRMKIVZIP_PROCESSING.png"));
+    }
+    {
+        zorv::KivAddOptions options;
+        zorv::AddWnd w({}, options);
+        w.Caption("Add From " + root + "Data/");
+        failed += saveChecked(w, dir + QStringLiteral("/ADDWND_PLAIN.png"));
+        w.spanningBox()->click();
+        failed += saveChecked(w, dir + QStringLiteral("/ADDWND_SPANNING.png"));
+    }
+    {
+        zorv::KivExtractOptions options;
+        zorv::ExtractWnd w({}, options);
+        w.SELECT(true);
+        w.tree()->Expand(root);
+        w.tree()->Expand(root + "Data/");
+        w.tree()->SelectItem(root + "Data/klanten/");
+        failed += saveChecked(w, dir + QStringLiteral("/EXTRACTWND_TREE.png"));
+    }
+    {
+        zorv::DeleteWnd w({});
+        w.SELECT(false);
+        failed += saveChecked(w, dir + QStringLiteral("/DELETEWND_ALL.png"));
+    }
+    {
+        zorv::KivSFXOptions options;
+        options.Caption("KivZipTest Self-extracting Archive");
+        zorv::SFXWnd w({}, options);
+        failed += saveChecked(w, dir + QStringLiteral("/SFXWND_OPTIONS.png"));
+    }
+    zorv::setVolumes(std::move(before));
+    return failed;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -177,6 +277,7 @@ int main(int argc, char** argv) {
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
     failed += zipWindows(dir);
+    failed += zipWindowStates(dir);
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;
