@@ -143,10 +143,27 @@ int main(int argc, char** argv) {
     fs::current_path(work);
     auto owner = std::make_shared<Owner>();
 
+    // Extract of a set by the engine, from its last part into work/<into>.
+    const auto engineExtract = [&](const fs::path& last, const std::string& into) {
+        auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
+        set->Unattended(true);
+        set->TempDir((work / "tmp").string());
+        set->FileName(Value(last.string()));
+        set->ExtractDir(Value((work / into).string()));
+        set->ExtractOptions.DirNames(true);
+        set->ExtractOptions.OverWrite(true);
+        auto all = std::make_shared<KivArray>();
+        all->Add(Value(std::string("*.*")));
+        set->FilesArg(Value(all));
+        set->Extract();
+        fs::current_path(work);  // Extract works in ExtractDir
+        return set->FilesOperated();
+    };
+
     std::vector<double> addOurs, addTool, extractOurs, extractTool;
     double toolPeak = 0;
     uint32_t added = 0, extracted = 0;
-    bool same = true, toolOk = true;
+    bool same = true, toolOk = true, toolSetSame = false;
     for (int round = 0; round < rounds; ++round) {
         fresh(work / "ours");
         fresh(work / "tool");
@@ -186,19 +203,8 @@ int main(int argc, char** argv) {
         fresh(work / "linked");
         linkWithToolNames(partsOf(work / "ours"), work / "linked");
         const auto oursX = [&] {
-            auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
-            set->Unattended(true);
-            set->TempDir((work / "tmp").string());
-            set->FileName(Value(partsOf(work / "ours").back().string()));
-            set->ExtractDir(Value((work / "x_ours").string()));
-            set->ExtractOptions.DirNames(true);
-            set->ExtractOptions.OverWrite(true);
-            auto all = std::make_shared<KivArray>();
-            all->Add(Value(std::string("*.*")));
-            set->FilesArg(Value(all));
-            extractOurs.push_back(seconds([&] { set->Extract(); }));
-            extracted = set->FilesOperated();
-            fs::current_path(work);  // Extract works in ExtractDir
+            extractOurs.push_back(seconds(
+                [&] { extracted = engineExtract(partsOf(work / "ours").back(), "x_ours"); }));
         };
         const auto toolX = [&] {
             extractTool.push_back(seconds([&] {
@@ -220,6 +226,14 @@ int main(int argc, char** argv) {
         if (round == 0)
             same = bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_ours/tree"}, work) >= 0 &&
                    bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_tool/tree"}, work) >= 0;
+        // The zip command's own set, by the engine (not timed).
+        if (round == 0) {
+            fresh(work / "x_toolset");
+            engineExtract(work / "tool/DATA.zip", "x_toolset");
+            toolSetSame =
+                bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_toolset/tree"}, work) >= 0;
+            fs::remove_all(work / "x_toolset");
+        }
     }
     const double a = median(addOurs), at = median(addTool), x = median(extractOurs),
                  xt = median(extractTool);
@@ -227,14 +241,16 @@ int main(int argc, char** argv) {
         "tree %zu MB, %d rounds (medians): add %.2f s (%u files) vs zip -s 10m %.2f s: %.2fx; "
         "extract %.2f s (%u files) vs zip -s 0 + unzip %.2f s: %.2fx%s; extracted trees %s\n"
         "peak memory: this process %.1f MB after making the tree, %.1f MB at the end; "
-        "zip and unzip commands %.1f MB (GNU time)\n",
+        "zip and unzip commands %.1f MB (GNU time)\n"
+        "the zip command's own set extracted by the engine: %s\n",
         mb, rounds, a, added, at, a / at, x, extracted, xt, x / xt,
         toolOk ? "" : " (zip -s 0 or unzip FAILED)",
-        same ? "equal to the source" : "DIFFER from the source", treePeak, peakMb(), toolPeak);
+        same ? "equal to the source" : "DIFFER from the source", treePeak, peakMb(), toolPeak,
+        toolSetSame ? "equal to the source" : "DIFFERS from the source");
     for (size_t i = 0; i < addOurs.size(); ++i)
         std::printf("  round %zu: add %.2f / %.2f, extract %.2f / %.2f\n", i + 1, addOurs[i],
                     addTool[i], extractOurs[i], extractTool[i]);
     fs::current_path(work.parent_path());
     fs::remove_all(work);
-    return same && toolOk ? 0 : 1;
+    return same && toolOk && toolSetSame ? 0 : 1;
 }
