@@ -1,7 +1,8 @@
 // Split sets, run by hand: `Add` with `DiskSpan` and `MaxVolumeSize`
 // 10,000,000 of a generated tree against `zip -r -q -6 -s 10m`, and `Extract`
-// from that set against `zip -s 0` followed by `unzip -q`, interleaved round
-// by round in the same run; medians of the rounds.
+// from that set against `zip -s 0` followed by `unzip -q` of the same parts
+// under the zip command's names, interleaved round by round in the same run;
+// medians of the rounds.
 //   zip_span_bench [MB of the tree, default 100] [rounds, default 5] [work folder, default build/]
 // Prints the medians, the ratios and the peak resident memory of this process
 // (after the tree was made and at the end) and of the zip and unzip commands.
@@ -82,16 +83,44 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The last part the engine wrote: DATA001.ZIP, DATA002.ZIP, ...
-std::string lastPart(const fs::path& dir) {
-    std::string last;
+// The engine's parts DATA001.ZIP, DATA002.ZIP, ... in order.
+std::vector<fs::path> partsOf(const fs::path& dir) {
+    std::vector<fs::path> parts;
     for (int n = 1; n < 1000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA%03d.ZIP", n);
         if (!fs::exists(dir / name)) break;
-        last = (dir / name).string();
+        parts.push_back(dir / name);
     }
-    return last;
+    return parts;
+}
+
+// The same parts under the names the zip command gives them (DATA.z01, ...,
+// DATA.zip), as hard links.
+void linkWithToolNames(const std::vector<fs::path>& parts, const fs::path& dir) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        char name[32];
+        if (i + 1 == parts.size())
+            std::snprintf(name, sizeof name, "DATA.zip");
+        else
+            std::snprintf(name, sizeof name, "DATA.z%02zu", i + 1);
+        fs::create_hard_link(parts[i], dir / name);
+    }
+}
+
+// Runs a command and keeps the largest peak memory that GNU time reports for
+// it (the child's own figure from wait4 also holds this process's, which a
+// spawned child shares until its exec); 0 when time is not installed.
+bool runTool(std::vector<std::string> argv, const fs::path& dir, double& peak) {
+    const fs::path report = fs::absolute("tool_rss");
+    if (fs::exists("/usr/bin/time"))
+        argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
+    const bool ok = bench::runProcess(argv, dir) >= 0;
+    std::ifstream in(report);
+    double kb = 0;
+    if (in >> kb) peak = std::max(peak, kb / 1024.0);
+    fs::remove(report);
+    return ok;
 }
 
 void fresh(const fs::path& dir) {
@@ -114,10 +143,27 @@ int main(int argc, char** argv) {
     fs::current_path(work);
     auto owner = std::make_shared<Owner>();
 
+    // Extract of a set by the engine, from its last part into work/<into>.
+    const auto engineExtract = [&](const fs::path& last, const std::string& into) {
+        auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
+        set->Unattended(true);
+        set->TempDir((work / "tmp").string());
+        set->FileName(Value(last.string()));
+        set->ExtractDir(Value((work / into).string()));
+        set->ExtractOptions.DirNames(true);
+        set->ExtractOptions.OverWrite(true);
+        auto all = std::make_shared<KivArray>();
+        all->Add(Value(std::string("*.*")));
+        set->FilesArg(Value(all));
+        set->Extract();
+        fs::current_path(work);  // Extract works in ExtractDir
+        return set->FilesOperated();
+    };
+
     std::vector<double> addOurs, addTool, extractOurs, extractTool;
     double toolPeak = 0;
     uint32_t added = 0, extracted = 0;
-    bool same = true;
+    bool same = true, toolOk = true, toolSetSame = false;
     for (int round = 0; round < rounds; ++round) {
         fresh(work / "ours");
         fresh(work / "tool");
@@ -139,10 +185,8 @@ int main(int argc, char** argv) {
         };
         const auto tool = [&] {
             addTool.push_back(seconds([&] {
-                toolPeak =
-                    std::max(toolPeak, bench::runProcess({"/usr/bin/zip", "-r", "-q", "-6", "-s",
-                                                          "10m", "tool/DATA.zip", "tree"},
-                                                         work));
+                runTool({"/usr/bin/zip", "-r", "-q", "-6", "-s", "10m", "tool/DATA.zip", "tree"},
+                        work, toolPeak);
             }));
         };
         // Interleaved: each side goes first in every other round.
@@ -156,29 +200,20 @@ int main(int argc, char** argv) {
 
         fresh(work / "x_ours");
         fresh(work / "x_tool");
+        fresh(work / "linked");
+        linkWithToolNames(partsOf(work / "ours"), work / "linked");
         const auto oursX = [&] {
-            auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
-            set->Unattended(true);
-            set->TempDir((work / "tmp").string());
-            set->FileName(Value(lastPart(work / "ours")));
-            set->ExtractDir(Value((work / "x_ours").string()));
-            set->ExtractOptions.DirNames(true);
-            set->ExtractOptions.OverWrite(true);
-            auto all = std::make_shared<KivArray>();
-            all->Add(Value(std::string("*.*")));
-            set->FilesArg(Value(all));
-            extractOurs.push_back(seconds([&] { set->Extract(); }));
-            extracted = set->FilesOperated();
+            extractOurs.push_back(seconds(
+                [&] { extracted = engineExtract(partsOf(work / "ours").back(), "x_ours"); }));
         };
         const auto toolX = [&] {
             extractTool.push_back(seconds([&] {
-                toolPeak =
-                    std::max(toolPeak, bench::runProcess({"/usr/bin/zip", "-q", "-s", "0",
-                                                          "tool/DATA.zip", "--out", "tool/J.zip"},
-                                                         work));
-                toolPeak = std::max(
-                    toolPeak, bench::runProcess({"/usr/bin/unzip", "-q", "-o", "../tool/J.zip"},
-                                                work / "x_tool"));
+                toolOk = runTool({"/usr/bin/zip", "-q", "-s", "0", "linked/DATA.zip", "--out",
+                                  "linked/J.zip"},
+                                 work, toolPeak) &&
+                         runTool({"/usr/bin/unzip", "-q", "-o", "../linked/J.zip"}, work / "x_tool",
+                                 toolPeak) &&
+                         toolOk;
             }));
         };
         if (round % 2 == 0) {
@@ -191,20 +226,31 @@ int main(int argc, char** argv) {
         if (round == 0)
             same = bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_ours/tree"}, work) >= 0 &&
                    bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_tool/tree"}, work) >= 0;
+        // The zip command's own set, by the engine (not timed).
+        if (round == 0) {
+            fresh(work / "x_toolset");
+            engineExtract(work / "tool/DATA.zip", "x_toolset");
+            toolSetSame =
+                bench::runProcess({"/usr/bin/diff", "-rq", "tree", "x_toolset/tree"}, work) >= 0;
+            fs::remove_all(work / "x_toolset");
+        }
     }
     const double a = median(addOurs), at = median(addTool), x = median(extractOurs),
                  xt = median(extractTool);
     std::printf(
         "tree %zu MB, %d rounds (medians): add %.2f s (%u files) vs zip -s 10m %.2f s: %.2fx; "
-        "extract %.2f s (%u files) vs zip -s 0 + unzip %.2f s: %.2fx; extracted trees %s\n"
+        "extract %.2f s (%u files) vs zip -s 0 + unzip %.2f s: %.2fx%s; extracted trees %s\n"
         "peak memory: this process %.1f MB after making the tree, %.1f MB at the end; "
-        "zip/unzip commands %.1f MB\n",
+        "zip and unzip commands %.1f MB (GNU time)\n"
+        "the zip command's own set extracted by the engine: %s\n",
         mb, rounds, a, added, at, a / at, x, extracted, xt, x / xt,
-        same ? "equal to the source" : "DIFFER from the source", treePeak, peakMb(), toolPeak);
+        toolOk ? "" : " (zip -s 0 or unzip FAILED)",
+        same ? "equal to the source" : "DIFFER from the source", treePeak, peakMb(), toolPeak,
+        toolSetSame ? "equal to the source" : "DIFFERS from the source");
     for (size_t i = 0; i < addOurs.size(); ++i)
         std::printf("  round %zu: add %.2f / %.2f, extract %.2f / %.2f\n", i + 1, addOurs[i],
                     addTool[i], extractOurs[i], extractTool[i]);
     fs::current_path(work.parent_path());
     fs::remove_all(work);
-    return same ? 0 : 1;
+    return same && toolOk && toolSetSame ? 0 : 1;
 }
