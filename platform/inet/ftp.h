@@ -89,6 +89,11 @@ protected:
     virtual void InternetStatus(uint32_t context, int code);
     /// A listing line that was left out, for the program's log.
     virtual void ListingNote(const std::string& text);
+    /// Remembers the host and user name of a connection made through the handles.
+    void rememberLogin(std::string host, std::string user) {
+        host_ = std::move(host);
+        user_ = std::move(user);
+    }
 
 private:
     std::string utf8Name(std::string_view name) const;
