@@ -30,6 +30,7 @@ std::string proxyUrlOf(std::string_view list) {
             n = n * 10 + (c - '0');
         }
         if (n < 1 || n > 65535) return {};
+        if (colon == 0) return {};
     }
     return "http://" + std::string(s);
 }
