@@ -191,3 +191,43 @@ private:
 };
 
 }  // namespace zorv::test
+
+namespace zorv::test {
+
+/// An HTTP CONNECT proxy (connect_proxy.py) on a free port of 127.0.0.1.
+class ConnectProxy {
+public:
+    ConnectProxy() {
+        port_ = freeLoopbackPort();
+        static int serial = 0;
+        log_ = tempDir() / ("proxy" + std::to_string(++serial) + ".log");
+        if (!process_.start({"/usr/bin/python3",
+                             std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/connect_proxy.py",
+                             "--port", std::to_string(port_), "--log", log_.string()}))
+            return;
+        for (int i = 0; i < 200 && !ready_; ++i) {
+            if (acceptsOnLoopback(port_)) ready_ = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~ConnectProxy() {
+        if (process_.pid() > 0) {
+            ::kill(process_.pid(), SIGKILL);
+            process_.waitFor(std::chrono::seconds(10));
+        }
+    }
+    ConnectProxy(const ConnectProxy&) = delete;
+    ConnectProxy& operator=(const ConnectProxy&) = delete;
+    bool running() const { return ready_; }
+    int port() const { return port_; }
+    /// The CONNECT targets, one a line.
+    std::string targets() const { return readFile(log_); }
+
+private:
+    Process process_;
+    std::filesystem::path log_;
+    int port_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace zorv::test
