@@ -15,6 +15,13 @@ void ProgressBar::Range(int low, int high) {
     setValue(low);
 }
 
+void ProgressBar::Position(int position) {
+    if (position < minimum())
+        reset();
+    else
+        setValue(std::min(position, maximum()));
+}
+
 void ProgressBar::Advance(int step) {
     const int from = value() < minimum() ? minimum() : value();
     const long long to = static_cast<long long>(from) + step;

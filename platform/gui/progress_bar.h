@@ -15,8 +15,9 @@ public:
     void Range(int low, int high);
     /// Moves the bar `step` positions on, no further than the high end.
     void Advance(int step = 1);
-    /// Moves the bar to a position.
-    void Position(int position) { setValue(position); }
+    /// Moves the bar to a position; one below the range empties the bar, one
+    /// above fills it.
+    void Position(int position);
     int Position() const { return value(); }
 };
 

@@ -373,7 +373,7 @@ bool FtpRemoteFile::read(char* out, size_t max, size_t& got) {
         s.step(std::chrono::milliseconds(10));
     }
     got = std::min(max, available());
-    std::memcpy(out, buffer_.data() + head_, got);
+    if (got > 0) std::memcpy(out, buffer_.data() + head_, got);
     head_ += got;
     compact();
     if (got < max && !s.running() && s.result() != CURLE_OK) {

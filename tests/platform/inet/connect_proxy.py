@@ -71,6 +71,17 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+def _orphan_watch():
+    # Ends the server when the test that started it is gone.
+    import os as _os
+    import time as _time
+    parent = _os.getppid()
+    while _os.getppid() == parent:
+        _time.sleep(0.5)
+    _os._exit(0)
+
+
+threading.Thread(target=_orphan_watch, daemon=True).start()
 with Server(("127.0.0.1", args.port), Handler) as server:
     print("READY", flush=True)
     server.serve_forever()

@@ -11,6 +11,7 @@ It prints "READY" on standard output once it listens.
 import argparse
 import os
 import sys
+import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -118,6 +119,17 @@ if args.tls != "none":
     Handler.tls_control_required = True
     Handler.tls_data_required = True
 
+def _orphan_watch():
+    # Ends the server when the test that started it is gone.
+    import os as _os
+    import time as _time
+    parent = _os.getppid()
+    while _os.getppid() == parent:
+        _time.sleep(0.5)
+    _os._exit(0)
+
+
+threading.Thread(target=_orphan_watch, daemon=True).start()
 server = FTPServer(("127.0.0.1", args.port), Handler)
 print("READY", flush=True)
 try:
