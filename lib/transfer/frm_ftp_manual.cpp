@@ -101,11 +101,13 @@ void frmFtpManual::PostInit(bool hasLogins) {
         sort_->setCurrentIndex(0);
     }
     if (list_) {
-        const int ch = QFontMetrics(list_->font()).averageCharWidth();
-        list_->AddColumn("Naam", 25 * ch);
-        list_->AddColumn("Datum", 9 * ch);
-        list_->AddColumn("Tijd", 7 * ch);
-        list_->AddColumn("Grootte", 6 * ch, true);
+        // A width in characters counts wide ones, so dates and times are not cut off.
+        const int ch = QFontMetrics(list_->font()).horizontalAdvance(QLatin1Char('X'));
+        const int pad = 2 * ch;  // the cell's margins
+        list_->AddColumn("Naam", 25 * ch + pad);
+        list_->AddColumn("Datum", 9 * ch + pad);
+        list_->AddColumn("Tijd", 7 * ch + pad);
+        list_->AddColumn("Grootte", 6 * ch + pad, true);
     }
     if (!TestVersie())
         if (Control* test = control(106)) test->widget()->hide();

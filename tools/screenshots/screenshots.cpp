@@ -10,6 +10,11 @@
 #include "lib/dialogs/iconzorv.h"
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
+#include "lib/transfer/frm_ftp_manual.h"
+#include "lib/transfer/frm_ftp_progress.h"
+#include "platform/gui/fixed_text.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/progress_bar.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_commands.h"
 #include "platform/gui/data_window.h"
@@ -80,6 +85,46 @@ bool boxDemoWindow(const QString& file) {
     return ok;
 }
 
+// The FTP progress window in the middle of a transfer.
+bool ftpProgressWindow(const QString& file) {
+    zorv::frmFtpProgress w;
+    w.Caption("Bestand downloaden");
+    w.Toelichting("Download van bestand naar /home/gebruiker/Downloads/jaaroverzicht-2024.zip");
+    w.Start();
+    w.FtpProgress()->Range(1, 421);
+    w.FtpProgress()->Position(180);
+    w.FtpProgressTimeLeft()->TextValue("1:05");
+    w.FtpProgressBytes()->TextValue("439/1027 Kb");
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    w.Stop();
+    return ok;
+}
+
+// The FTP window with a listing as a connected window shows it.
+bool ftpManualWindow(const QString& file) {
+    zorv::frmFtpManual w;
+    w.Caption("FTP: Testserver");
+    auto* list = w.control<zorv::ListView>(100);
+    const std::vector<std::vector<std::string>> rows = {
+        {"readme.txt", "05-01-2024", "12:34:00", "1.21 KB"},
+        {"jaaroverzicht-2024.zip", "02-02-2024", "09:15:00", "1.00 MB"},
+        {"logo.png", "11-03-2024", "16:40:12", "34 KB"},
+        {"    Bovengelegen directory", "", "", ""},
+        {"    Sub-directory: archief", "01-12-2023", "", ""},
+    };
+    for (const auto& r : rows) list->AddItem({r, {}});
+    list->SelectItem(2);
+    w.control(101)->TextValue("Sluiten");
+    w.control<zorv::FixedText>(108)->TextValue("1.03 MB  Verbonden met ftp.example.org Directory /pub");
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -108,6 +153,8 @@ int main(int argc, char** argv) {
     }
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
+    if (!ftpProgressWindow(dir + QStringLiteral("/FRMFTPPROGRESS_TRANSFER.png"))) ++failed;
+    if (!ftpManualWindow(dir + QStringLiteral("/FRMFTPMANUAL_LISTING.png"))) ++failed;
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;
