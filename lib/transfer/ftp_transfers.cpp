@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "lib/general/message.h"
@@ -54,7 +55,17 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     int error() const { return error_; }
+    /// Collects the bytes and writes them in large pieces.
     bool write(const char* data, size_t size) {
+        pending_.insert(pending_.end(), data, data + size);
+        return pending_.size() < kChunk || flush();
+    }
+    bool flush() {
+        const bool ok = writeAll(pending_.data(), pending_.size());
+        pending_.clear();
+        return ok;
+    }
+    bool writeAll(const char* data, size_t size) {
         while (size > 0) {
             const ssize_t n = ::write(fd_, data, size);
             if (n < 0) {
@@ -69,6 +80,7 @@ public:
     }
     /// Closes the file and puts it in the target's place.
     bool commit() {
+        if (!flush()) return false;
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
@@ -89,10 +101,12 @@ private:
         ::umask(m);
         return m;
     }
+    static constexpr size_t kChunk = 256 * 1024;
     std::string target_;
     std::string path_;
     int fd_ = -1;
     int error_ = 0;
+    std::vector<char> pending_;
 };
 
 class LocalFile {
@@ -108,11 +122,31 @@ public:
         struct stat st{};
         return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     }
-    /// Reads up to `max` bytes; -1 on failure.
+    /// Reads up to `max` bytes (fewer only at the end); -1 on failure.
     ssize_t read(char* out, size_t max) {
         size_t got = 0;
         while (got < max) {
-            const ssize_t n = ::read(fd_, out + got, max - got);
+            if (head_ == buffer_.size()) {
+                buffer_.resize(kChunk);
+                head_ = 0;
+                const ssize_t n = fill();
+                if (n < 0) return -1;
+                buffer_.resize(static_cast<size_t>(n));
+                if (n == 0) break;
+            }
+            const size_t take = std::min(max - got, buffer_.size() - head_);
+            std::memcpy(out + got, buffer_.data() + head_, take);
+            head_ += take;
+            got += take;
+        }
+        return static_cast<ssize_t>(got);
+    }
+
+private:
+    ssize_t fill() {
+        size_t got = 0;
+        while (got < buffer_.size()) {
+            const ssize_t n = ::read(fd_, buffer_.data() + got, buffer_.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return -1;
@@ -122,9 +156,25 @@ public:
         }
         return static_cast<ssize_t>(got);
     }
+    static constexpr size_t kChunk = 256 * 1024;
+    int fd_;
+    std::vector<char> buffer_;
+    size_t head_ = 0;
+};
+
+// Window events run after a block, at most every 10 ms: a loopback transfer
+// moves thousands of blocks a second.
+class Pump {
+public:
+    void operator()() {
+        const auto now = steadyNow();
+        if (now - last_ < std::chrono::milliseconds(10)) return;
+        ui().pumpEvents();
+        last_ = steadyNow();
+    }
 
 private:
-    int fd_;
+    SteadyClock::time_point last_{};
 };
 
 int secondOfDay() {
@@ -220,6 +270,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
     size_t last = kBlock;
     bool result = true;
     bool warned = false;
+    Pump pump;
     progressStart(total);
     while (last == kBlock) {
         if (stopRequested()) {
@@ -243,7 +294,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
         last = got;
         progressStep(done, totalText);
         UpdateTimeLeft(done, total, start, false);
-        ui().pumpEvents();
+        pump();
     }
     progressEnd(true);
     if (result) {
@@ -282,6 +333,7 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
     std::vector<char> buffer(kBlock);
     size_t last = kBlock;
     bool result = true;
+    Pump pump;
     progressStart(total);
     while (last == kBlock) {
         if (stopRequested()) {
@@ -303,7 +355,7 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
         last = static_cast<size_t>(n);
         progressStep(done, totalText);
         UpdateTimeLeft(done, total, start, true);
-        ui().pumpEvents();
+        pump();
     }
     progressEnd(false);
     if (result && !file->close()) {

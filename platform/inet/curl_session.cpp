@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/inet/wininet_codes.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"
@@ -111,7 +112,12 @@ bool CurlSession::step(std::chrono::milliseconds wait) {
         if (result_ != CURLE_OK) detail_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_);
     }
     flushStatus();
-    ui().pumpEvents();
+    // Window events run at most every 10 ms while data flows.
+    const auto now = SteadyClock::now();
+    if (!running_ || now - lastPump_ >= std::chrono::milliseconds(10)) {
+        ui().pumpEvents();
+        lastPump_ = SteadyClock::now();
+    }
     return running_;
 }
 

@@ -84,6 +84,7 @@ private:
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::function<void(int)> sink_;
     std::vector<int> pending_;
+    std::chrono::steady_clock::time_point lastPump_{};
 };
 
 }  // namespace zorv::inet

@@ -365,6 +365,12 @@ bool FtpRemoteFile::read(char* out, size_t max, size_t& got) {
     got = 0;
     if (writing_ || closed_) return false;
     CurlSession& s = c_.curl_;
+    // libcurl refills the buffer once it is half empty, so data keeps flowing.
+    if (paused_ && available() < kCapacity / 2) {
+        paused_ = false;
+        s.resume();
+        s.step(std::chrono::milliseconds(0));
+    }
     while (available() < max && s.running()) {
         if (paused_) {
             paused_ = false;
@@ -392,12 +398,15 @@ bool FtpRemoteFile::write(const char* data, size_t size) {
     }
     compact();
     buffer_.insert(buffer_.end(), data, data + size);
-    while (s.running() && available() >= kCapacity) {
-        if (paused_) {
-            paused_ = false;
-            s.resume();
+    // A full buffer is sent down to half before the next block is taken.
+    if (available() >= kCapacity) {
+        while (s.running() && available() > kCapacity / 2) {
+            if (paused_) {
+                paused_ = false;
+                s.resume();
+            }
+            s.step(std::chrono::milliseconds(10));
         }
-        s.step(std::chrono::milliseconds(10));
     }
     if (!s.running()) {
         c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
