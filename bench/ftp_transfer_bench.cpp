@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         std::ofstream out(root / "big.bin", std::ios::binary);
         std::mt19937_64 rng(1);
         std::vector<uint64_t> chunk(1 << 17);
-        for (long i = 0; i < mib * 8; ++i) {
+        for (long i = 0; i < mib; ++i) {  // 1 MiB a round
             for (auto& x : chunk) x = rng();
             out.write(reinterpret_cast<const char*>(chunk.data()), chunk.size() * 8);
         }

@@ -342,7 +342,8 @@ bool FtpRemoteFile::begin(const std::string& url) {
     // Open until the server accepted the transfer: data flows or is asked for.
     while (!started_ && c_.curl_.step(std::chrono::milliseconds(10))) {
     }
-    if (!c_.curl_.running() && c_.curl_.result() != CURLE_OK) {
+    // A failure after the first data is the reads' to report.
+    if (!started_ && !c_.curl_.running() && c_.curl_.result() != CURLE_OK) {
         c_.finish(c_.curl_.result());
         closed_ = true;
         return false;

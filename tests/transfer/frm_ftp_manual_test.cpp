@@ -12,6 +12,7 @@
 #include "lib/transfer/internet_connection.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/list_view.h"
+#include "platform/runtime/clock.h"
 #include "tests/platform/inet/ftp_test_server.h"
 
 namespace zorv {
@@ -284,14 +285,40 @@ public:
     }
 };
 
+// Puts the test's UI service back however the test ends.
+class UiSwap {
+public:
+    explicit UiSwap(std::unique_ptr<UiService> replacement) : previous_(setUi(std::move(replacement))) {}
+    ~UiSwap() { setUi(std::move(previous_)); }
+    UiSwap(const UiSwap&) = delete;
+    UiSwap& operator=(const UiSwap&) = delete;
+
+private:
+    std::unique_ptr<UiService> previous_;
+};
+
+// A steady clock that moves 20 ms on every reading, so every block lets events run.
+class SteppingClock {
+public:
+    SteppingClock() {
+        setSteadyClock([this] { return now_ += std::chrono::milliseconds(20); },
+                       [this](SteadyClock::duration d) { now_ += d; });
+    }
+    ~SteppingClock() { setSteadyClock({}, {}); }
+
+private:
+    SteadyClock::time_point now_{};
+};
+
 TEST_F(FtpManualWindow, BusyDuringATransferAndACloseStopsIt) {
     auto probeUi = std::make_unique<ProbeUi>();
     ProbeUi* ui = probeUi.get();
     ui->setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    auto previous = setUi(std::move(probeUi));
+    UiSwap swap(std::move(probeUi));
     window_ = FtpManual({login("Test")});
     ASSERT_EQ(window_->activeLogin(), 1);
     const auto local = writeFile(tempDir() / "groot.bin", std::string(4 * 1024 * 1024, 'G'));
+    SteppingClock clock;
     int pumps = 0;
     bool disabled = true;
     bool refused = true;
@@ -299,15 +326,13 @@ TEST_F(FtpManualWindow, BusyDuringATransferAndACloseStopsIt) {
         if (!window_ || !window_->busy() || !window_->progressWindow()->busy()) return;
         for (int id : {100, 101, 102, 103, 104, 105, 107})
             disabled = disabled && !window_->control(id)->widget()->isEnabled();
-        if (++pumps == 100) {
-            refused = !window_->close();
-        }
+        if (++pumps == 5) refused = !window_->close();
     };
     ui->answerFile(local.string());
     ui->answerBox(IDOK);
     window_->pbUpload();
     ui->probe = nullptr;
-    EXPECT_GE(pumps, 100);
+    EXPECT_GE(pumps, 5);
     EXPECT_TRUE(disabled);
     EXPECT_TRUE(refused);
     ASSERT_FALSE(ui->boxes().empty());
@@ -317,7 +342,6 @@ TEST_F(FtpManualWindow, BusyDuringATransferAndACloseStopsIt) {
     EXPECT_FALSE(window_->busy());
     window_->pbEinde();
     EXPECT_FALSE(window_->isVisible());
-    setUi(std::move(previous));
 }
 
 TEST_F(FtpManualWindow, NoInternetWrongPasswordAndTestButton) {

@@ -100,7 +100,7 @@ TEST_F(FtpTransfers, AStoppedOrCutDownloadLeavesTheTargetAsItWas) {
     const std::string data = bytes(3 * 1024 * 1024, 3);
     for (const bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "cut" : "stopped");
-        FtpTestServer server(FtpServerOptions().cuttingDownloadsAfter(cut ? 200000 : -1));
+        FtpTestServer server(FtpServerOptions().cuttingDownloadsAfter(cut ? 1000000 : -1));
         ZORV_REQUIRE_FTP_SERVER(server);
         writeFile(server.root() / "groot.bin", data);
         ASSERT_TRUE(connect(server));
