@@ -13,6 +13,11 @@ void GrovikWindow::Close() {
     QCoreApplication::quit();
 }
 
+void GrovikWindow::PostShowDialog() {
+    frmGrovik::PostShowDialog();
+    if (unattended && isVisible()) Close();  // no one is there to close it
+}
+
 std::string App::fileArgument(const std::vector<std::string>& arguments) {
     std::string joined;
     for (const std::string& a : arguments) {
@@ -32,7 +37,9 @@ void App::Start() {
     GrovikWindow window({}, Value(3));
     AlgShellWindow(window.handle());
     window.cFileNmParameter = fileArgument(arguments_);
+    window.unattended = unattended_;
     window.Show();
+    failed_ = window.hadFailure();
 }
 
 }  // namespace zorv

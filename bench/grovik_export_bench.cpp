@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+
+#include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
 
@@ -33,25 +34,6 @@ fs::path buildDir() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-// Runs argv in `dir` with stdout to `out`; the child's peak resident memory in MB, -1 on failure.
-double run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss / 1024.0;
-}
-
 // The table of `rows` rows, written once per folder by the demo's table writer.
 fs::path table(long rows) {
     const fs::path dir = benchDir() / std::to_string(rows);
@@ -59,7 +41,7 @@ fs::path table(long rows) {
     if (!fs::exists(file)) {
         fs::create_directories(dir);
         const fs::path writer = buildDir() / "tools/demo/zorv_make_dbf";
-        if (run({writer.string(), file.string(), std::to_string(rows)}, dir, dir / "make.log") < 0) return {};
+        if (zorv::bench::runProcess({writer.string(), file.string(), std::to_string(rows)}, dir, dir / "make.log") < 0) return {};
     }
     return file;
 }
@@ -82,7 +64,7 @@ void runGrovik(benchmark::State& state, bool all) {
     const std::string grovik = (buildDir() / "app/Grovik").string();
     double peak = 0;
     for (auto _ : state) {
-        peak = run({grovik, commands.string()}, dir, dir / "grovik.out");
+        peak = zorv::bench::runProcess({grovik, commands.string()}, dir, dir / "grovik.out");
         if (peak < 0) state.SkipWithError("Grovik failed");
     }
     state.counters["peak_rss_mb"] = peak;
@@ -105,7 +87,7 @@ void BM_DbviewBrief(benchmark::State& state) {
     }
     double peak = 0;
     for (auto _ : state) {
-        peak = run({"/usr/bin/dbview", "-b", "-t", file.string()}, file.parent_path(),
+        peak = zorv::bench::runProcess({"/usr/bin/dbview", "-b", "-t", file.string()}, file.parent_path(),
                    file.parent_path() / "dbview.out");
         if (peak < 0) state.SkipWithError("dbview failed");
     }

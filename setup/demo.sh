@@ -4,16 +4,27 @@
 # Usage: setup/demo.sh [OUTPUT_FOLDER]   (default: build-demo/demo-output)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=setup/progress.sh
+source "$root/setup/progress.sh"
 build="${ZORV_DEMO_BUILD:-$root/build-demo}"
 want="${1:-$build/demo-output}"
 out="$(mkdir -p "$want" && cd "$want" && pwd)"
+zorv_runtime_dir
+trap zorv_cleanup_runtime_dir EXIT
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target Grovik zorv_make_dbf >/dev/null
+zorv_phase "configuring $build (Release)"
+zorv_logged "$zorv_logs/demo-configure.log" \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=OFF
+zorv_done
 
+zorv_phase "building Grovik and the sample writer on $(nproc) cores"
+zorv_build_progress "$zorv_logs/demo-build.log" \
+    cmake --build "$build" -j "$(nproc)" --target Grovik zorv_make_dbf
+zorv_done
+
+zorv_phase "running the demo: writing SAMPLE.DBF and exporting it with Grovik"
 rm -f "$out"/SAMPLE.DBF "$out"/SAMPLE_SAMPLE.*
-"$build/tools/demo/zorv_make_dbf" "$out/SAMPLE.DBF" 25
-cat > "$out/Grovik_commands.XML" <<XML
+cat >"$out/Grovik_commands.XML" <<XML
 <GROVIK>
   <ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>
   <FILENM>$out/SAMPLE.DBF</FILENM>
@@ -25,13 +36,24 @@ cat > "$out/Grovik_commands.XML" <<XML
   <CLOSEWINDOW>T</CLOSEWINDOW>
 </GROVIK>
 XML
-
 # headless when there is no display
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then export QT_QPA_PLATFORM=offscreen; fi
-(cd "$out" && "$build/app/Grovik" "$out/Grovik_commands.XML")
+run_demo() {
+    "$build/tools/demo/zorv_make_dbf" "$out/SAMPLE.DBF" 25
+    (cd "$out" && "$build/app/Grovik" "$out/Grovik_commands.XML")
+}
+zorv_logged "$zorv_logs/demo-run.log" run_demo
+missing=0
+for f in "$out"/SAMPLE_SAMPLE.TXT "$out"/SAMPLE_SAMPLE.CSV "$out"/SAMPLE_SAMPLE.XML; do
+    [[ -f "$f" ]] || missing=1
+done
+if ((missing)); then
+    echo "Grovik did not write every export" >>"$zorv_logs/demo-run.log"
+    zorv_failed "$zorv_logs/demo-run.log"
+fi
+zorv_done
 
 echo "Grovik exported $out/SAMPLE.DBF to:"
 for f in "$out"/SAMPLE_SAMPLE.TXT "$out"/SAMPLE_SAMPLE.CSV "$out"/SAMPLE_SAMPLE.XML; do
-  [[ -f "$f" ]] || { echo "missing: $f" >&2; exit 1; }
-  echo "  $f"
+    echo "  $f"
 done

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/canvas_coordinates.h"
 #include "platform/gui/surface.h"
@@ -80,9 +80,7 @@ BoxWindow& BoxWindow::InitDraw() {
 }
 
 BoxWindow& BoxWindow::BoxClear() {
-    zorv::Surface& surface = Surface();
-    const_cast<QImage&>(surface.image()).fill(Qt::transparent);
-    surface.update();
+    Surface().erase();
     return InitDraw();
 }
 
@@ -107,16 +105,38 @@ BoxWindowItemPtr BoxWindow::DefaultBoxWindowItem(const std::string& name, float 
 }
 
 Point BoxWindow::toSurface(const Point& p) const {
-    const QPoint w = canvasToWidget(QPoint(p.X(), p.Y()), CanvasArea().height());
+    const QPoint w = canvasPixelToWidget(QPoint(p.X(), p.Y()), CanvasArea().height());
     return Point(w.x(), w.y());
 }
 
+Value BoxWindow::surfaceRecord(const Value& recordValue) const {
+    // The drawing methods count rows downward from the top: each kept record
+    // is turned into the rows that hold its canvas pixels.
+    Array record = *recordValue.asArray();
+    const std::string& kind = record[0].asString();
+    if (kind == "R") {
+        // DrawRectangle fills the rows from Y - 1 to Y + H - 2.
+        const auto p = record[1].as<Point>();
+        const auto size = record[2].as<Dimension>();
+        const Point top = toSurface(Point(p->X(), p->Y() + size->Height() - 1));
+        record[1] = pointValue(Point(top.X(), top.Y() + 1));
+    } else if (kind == "L") {
+        record[1] = pointValue(toSurface(*record[1].as<Point>()));
+        record[2] = pointValue(toSurface(*record[2].as<Point>()));
+    } else if (kind == "T") {
+        // The text stands on the bottom edge of the canvas row of its point.
+        const Point at = toSurface(*record[1].as<Point>());
+        record[1] = pointValue(Point(at.X(), at.Y() + 1));
+    }
+    return Value(std::move(record));
+}
+
 void BoxWindow::appendRecord(Value record) {
+    DrawObjects(Value(Array{surfaceRecord(record)}));
     aDrawObjects_.asArray()->push_back(std::move(record));
 }
 
 void BoxWindow::drawLine(const Point& from, const Point& to, const Pen& pen) {
-    DrawLine(toSurface(from), toSurface(to), pen);
     appendRecord(
         Value::array({"L", pointValue(from), pointValue(to), Value(std::make_shared<Pen>(pen))}));
 }
@@ -159,7 +179,6 @@ uint32_t BoxWindow::BoxDraw(BoxWindowItemPtr item, const std::string& drawMode) 
     if (has(mode, "R")) {
         const Point origin(X, Y);
         const Dimension size(W, H);
-        DrawRectangle(toSurface(Point(X, Y + H)), size, item->pBoxPen, item->bBoxBrush);
         appendRecord(
             Value::array({"R", pointValue(origin), Value(std::make_shared<Dimension>(size)),
                           Value(std::make_shared<Pen>(item->pBoxPen)),
@@ -204,7 +223,6 @@ void BoxWindow::drawBoxText(const BoxWindowItem& item, const std::string& mode, 
                 line.pop_back();
         }
         const Point at(x, pixels(y));
-        DrawText(toSurface(at), line, item.fTextFont, item.cTextColor);
         appendRecord(
             Value::array({"T", pointValue(at), line, Value(std::make_shared<Font>(item.fTextFont)),
                           Value(std::make_shared<Color>(item.cTextColor))}));
@@ -223,25 +241,20 @@ std::string BoxWindow::TrimSpecial(const std::string& text) {
 }
 
 Value BoxWindow::Expose() {
-    // The kept records hold canvas points; the surface counts rows downward.
-    Array flipped;
-    for (const Value& recordValue : *aDrawObjects_.asArray()) {
-        Array record = *recordValue.asArray();
-        const std::string& kind = record[0].asString();
-        if (kind == "R") {
-            const auto p = record[1].as<Point>();
-            const auto size = record[2].as<Dimension>();
-            record[1] = pointValue(toSurface(Point(p->X(), p->Y() + size->Height())));
-        } else {
-            record[1] = pointValue(toSurface(*record[1].as<Point>()));
-            if (kind == "L") record[2] = pointValue(toSurface(*record[2].as<Point>()));
-        }
-        flipped.push_back(Value(std::move(record)));
-    }
-    DrawObjects(Value(std::move(flipped)));
+    // Erased first, so that drawing no longer in the list goes.
+    Surface().erase();
+    Array onSurface;
+    for (const Value& record : *aDrawObjects_.asArray()) onSurface.push_back(surfaceRecord(record));
+    DrawObjects(Value(std::move(onSurface)));
     if (TestVersie())
         Caption("DrawObjects " + NTrim(static_cast<double>(aDrawObjects_.asArray()->size())));
     return {};
+}
+
+void BoxWindow::resizeEvent(QResizeEvent* event) {
+    DataWindow::resizeEvent(event);
+    // The kept pixels stand on the canvas, whose rows move with its bottom edge.
+    Expose();
 }
 
 BoxWindow& BoxWindow::Msg(std::string_view mode, std::string_view text) {
@@ -439,12 +452,12 @@ uint16_t navigationKey(int qtKey) {
 }  // namespace
 
 void BoxWindow::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = widgetToCanvas(event->position().toPoint(), CanvasArea().height());
+    const QPoint p = widgetPixelToCanvas(event->position().toPoint(), CanvasArea().height());
     MouseButtonDown(Point(p.x(), p.y()));
 }
 
 void BoxWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint p = widgetToCanvas(event->position().toPoint(), CanvasArea().height());
+    const QPoint p = widgetPixelToCanvas(event->position().toPoint(), CanvasArea().height());
     MouseButtonDoubleClick(Point(p.x(), p.y()));
 }
 
@@ -452,6 +465,22 @@ void BoxWindow::keyPressEvent(QKeyEvent* event) {
     if (const uint16_t key = navigationKey(event->key()); key && NextNamedBoxItem(key)) return;
     DataWindow::keyPressEvent(event);
 }
+
+void BoxWindow::keyReleaseEvent(QKeyEvent* event) { KeyUp(event); }
+
+BoxWindow& BoxWindow::KeyUp(QKeyEvent* event) {
+    const bool shiftOrCtrl = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (event->key() == Qt::Key_F1 && !shiftOrCtrl) {
+        HelpInfo info;
+        info.hItemHandle = this;
+        HelpRequest(info);
+        return *this;
+    }
+    DataWindow::keyReleaseEvent(event);
+    return *this;
+}
+
+void BoxWindow::HelpRequest(const HelpInfo&) {}
 
 // Modal loop.
 
@@ -465,7 +494,8 @@ BoxWindow& BoxWindow::ShowModal() {
 BoxWindow& BoxWindow::GoModal() {
     if (!isVisible()) return *this;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isWindow() || !w->isEnabled()) continue;
+        // Its own dialogs, menus and drop-down lists stay usable.
+        if (w == this || !w->isWindow() || !w->isEnabled() || owns(w)) continue;
         w->setEnabled(false);
         w->setProperty("ModalDW", 1);
     }
@@ -513,11 +543,22 @@ bool BoxWindow::filterEvent(QObject* watched, QEvent* event) const {
     const auto* widget = qobject_cast<const QWidget*>(watched);
     // The press reaches the widget it is aimed at after its platform window.
     if (!widget) return false;
-    if (widget == this || isAncestorOf(widget)) return false;
+    // Its own windows (message boxes, menus, drop-down lists) belong to it.
+    if (owns(widget)) return false;
+    // Only the left button is stopped on other windows.
+    if (static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
     const QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QListWidget*>(focus))
         return false;
     return true;
+}
+
+bool BoxWindow::owns(const QWidget* widget) const {
+    // Parents across window borders: a dialog or pop-up made for a control of
+    // this window has that control, and so this window, above it.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
 }
 
 bool BoxWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 // Coordinates in the lists are canvas pixels: origin lower left, Y upward.
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QRect>
 #include <cstdint>
 #include <string>
@@ -64,7 +65,7 @@ public:
     uint32_t BoxDraw(BoxWindowItemPtr item, const std::string& drawMode = {});
     /// The text without leading and trailing line feeds, carriage returns and spaces.
     static std::string TrimSpecial(const std::string& text);
-    /// Paints every kept record again; returns nil.
+    /// Erases the canvas and paints every kept record again; returns nil.
     Value Expose();
     /// Shows a message: "SU-" nothing, "SU" a developer trace, any other mode a text box.
     BoxWindow& Msg(std::string_view mode, std::string_view text);
@@ -98,6 +99,21 @@ public:
     bool NextNamedBoxItem(uint16_t keyCode);
     bool OnComboKeyDown(uint16_t keyCode) override { return NextNamedBoxItem(keyCode); }
 
+    /// What a help request says of its origin, as the help message carries it.
+    struct HelpInfo {
+        uint32_t cbSize = 28;
+        int iContextType = 1;  ///< 1: a window
+        int iCtrlId = 0;
+        const QWidget* hItemHandle = nullptr;
+        uint32_t dwContextId = 0;
+        Point mousePos{0, 0};
+    };
+    /// F1 without Shift or Ctrl asks the window itself for help; other keys go to
+    /// the window's own key-up handling.
+    BoxWindow& KeyUp(QKeyEvent* event);
+    /// The window's help handling; nothing by default, a derived window shows its help.
+    virtual void HelpRequest(const HelpInfo& info);
+
     /// A mouse button went down over a named box; by default it takes the focus.
     virtual BoxWindow& OnBoxClick(BoxWindowItemPtr item);
     /// A double click over a named box; nothing by default.
@@ -126,15 +142,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// The record list's point flipped into the surface's rows.
+    /// The surface pixel (rows counted downward) of a canvas pixel.
     Point toSurface(const Point& canvasPoint) const;
+    /// A kept record (canvas pixels) as the drawing methods take it.
+    Value surfaceRecord(const Value& record) const;
+    /// Draws a record and keeps it.
     void appendRecord(Value record);
     void drawLine(const Point& from, const Point& to, const Pen& pen);
     void drawBoxText(const BoxWindowItem& item, const std::string& mode, int x, int y, int w,
                      int h);
+    /// Whether the widget is this window, lies in it, or is a window owned by it or its controls.
+    bool owns(const QWidget* widget) const;
     /// Whether the modal loop drops this event.
     bool filterEvent(QObject* watched, QEvent* event) const;
 

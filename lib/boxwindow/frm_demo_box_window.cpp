@@ -252,12 +252,13 @@ frmDemoBoxWindow& frmDemoBoxWindow::Demo_4StdBox(const std::string& slot) {
 }
 
 std::string frmDemoBoxWindow::Demo_4StrTime(double hours) {
-    const double whole = std::floor(hours);
+    // Rounded as a whole number of minutes, so 59.99 minutes carry into the hour.
+    const long minutes = std::lround(hours * 60);
     const auto two = [](long v) {
         std::string s = std::to_string(v);
         return s.size() < 2 ? "0" + s : s;
     };
-    return two(std::lround(whole)) + ":" + two(std::lround(60 * (hours - whole)));
+    return two(minutes / 60) + ":" + two(minutes % 60);
 }
 
 std::string frmDemoBoxWindow::Demo_4Stat(const std::string& slotText) {

@@ -27,27 +27,31 @@ std::string upper(std::string_view s) {
     return Upper(std::string(s));
 }
 
-// Tries again in short slices while the stopwatch shows at most 5 seconds,
-// letting the user interface handle its events; the last result.
-bool retryForFiveSeconds(const std::function<bool()>& attempt) {
-    bool ok = false;
+// Tries again in short slices while the stopwatch shows at most 5 seconds;
+// windows keep painting, but user input waits until the wait is over.  The
+// last result.
+DbfStatus retryForFiveSeconds(const std::function<DbfStatus()>& attempt) {
+    DbfStatus result = DbfStatus::lockConflict({});
     TijdsDuur("START");
-    while (!ok && TijdsDuur() <= 5.0) {
-        ok = attempt();
-        if (!ok) {
+    while (!result && result.isLockConflict() && TijdsDuur() <= 5.0) {
+        result = attempt();
+        if (!result && result.isLockConflict()) {
             sleepFor(std::chrono::milliseconds(10));
-            ui().pumpEvents();
+            ui().pumpEventsWithoutInput();
         }
     }
-    return ok;
+    return result;
 }
 
-// The wait frame of the wait operations.
-bool waitFor(const std::function<bool()>& attempt, std::string_view waitText, bool trace) {
-    if (attempt()) return true;
+// The wait frame of the wait operations.  Only a lock held by another user is
+// waited for; any other failure (a read-only table, no record) ends it at once.
+bool waitFor(const std::function<DbfStatus()>& attempt, std::string_view waitText, bool trace) {
+    const DbfStatus first = attempt();
+    if (first) return true;
+    if (!first.isLockConflict()) return false;
     if (trace) ToonMelding("SU", waitText);
     ToonStatus(waitText);
-    const bool ok = retryForFiveSeconds(attempt);
+    const bool ok = bool(retryForFiveSeconds(attempt));
     ToonStatus("");
     return ok;
 }
@@ -84,7 +88,12 @@ bool DbServer::Array2Record(const Array& aRecord) {
         const bool match = pair && pair->size() >= 2 && (*pair)[0].isString() &&
                            (*pair)[0].asString() == std::string(1, fields()[i - 1].type);
         if (match) {
-            fieldPut(i, (*pair)[1]);
+            const DbfStatus written = fieldPut(i, (*pair)[1]);
+            if (!written) {
+                ToonMelding("SU",
+                            "Veld " + NTrim(i) + " is niet geschreven.<.>" + written.description());
+                all = false;
+            }
         } else {
             ToonMelding("I", "Struktuur van veld " + NTrim(i) +
                                  " in bestand en record-info is niet gelijk.");
@@ -148,8 +157,8 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
 
     Array structure;
     for (const auto& f : aFieldDesc)
-        structure.push_back(Value::array({Value(f.name), Value(std::string(1, f.spec.type)),
-                                          Value(f.spec.Length), Value(f.spec.Decimals)}));
+        structure.push_back(Value::array({Value(f.name), Value(f.spec.ValType()),
+                                          Value(f.spec.Length()), Value(f.spec.Decimals())}));
 
     if (bare) {
         if (!IsDefaultDbfDir())
@@ -167,8 +176,16 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     }
     MaakDbfLog(file);
 
-    const bool created =
-        retryForFiveSeconds([&] { return bool(DbfTable::createFromStruct(target, structure)); });
+    // Creation is tried again however it fails, as a busy folder may free up.
+    bool created = false;
+    TijdsDuur("START");
+    while (!created && TijdsDuur() <= 5.0) {
+        created = bool(DbfTable::createFromStruct(target, structure));
+        if (!created) {
+            sleepFor(std::chrono::milliseconds(10));
+            ui().pumpEventsWithoutInput();
+        }
+    }
     if (created) {
         ToonMelding("VRT-SU DBF bestand gemaakt",
                     bare ? file + " gemaakt in " + CurDriveDir() + " wegens afwezigheid."
@@ -198,8 +215,8 @@ void DbServer::PreInit() {
 bool DbServer::WachtAppend(std::optional<bool> lRelease) {
     const bool release = lRelease.value_or(true);
     const uint32_t before = recCount();
-    const bool ok = waitFor([&] { return bool(append(release)); },
-                            "Wachten op vrijgave tbv toevoegen ...", true);
+    const bool ok =
+        waitFor([&] { return append(release); }, "Wachten op vrijgave tbv toevoegen ...", true);
     ToonMelding("SU-", "WachtAppend() aangeroepen.<.>Nu " + NTrim(recCount()) + ", bij start " +
                            NTrim(before) + " records aanwezig.");
     return ok;
@@ -208,16 +225,14 @@ bool DbServer::WachtAppend(std::optional<bool> lRelease) {
 bool DbServer::WachtFLock() {
     commit();
     unlock();
-    return waitFor([&] { return bool(fLock()); }, "Wachten op vrijgave tbv gegevensblokkade ...",
-                   true);
+    return waitFor([&] { return fLock(); }, "Wachten op vrijgave tbv gegevensblokkade ...", true);
 }
 
 bool DbServer::WachtRLock(uint32_t nRecNo) {
     commit();
     unlock();
     if (nRecNo != 0) goTo(nRecNo);
-    return waitFor([&] { return bool(rLock()); }, "Wachten op vrijgave tbv bestandsblokkade ...",
-                   true);
+    return waitFor([&] { return rLock(); }, "Wachten op vrijgave tbv bestandsblokkade ...", true);
 }
 
 bool DbServer::WachtDelete() {
@@ -227,8 +242,8 @@ bool DbServer::WachtDelete() {
     if (!goTo(current)) {
         ToonMelding("SU", "Niet terug op te verwijderen record.");
     } else {
-        ok = waitFor([&] { return bool(deleteRecord()); },
-                     "Wachten op vrijgave tbv verwijderen ...", false);
+        ok = waitFor([&] { return deleteRecord(); }, "Wachten op vrijgave tbv verwijderen ...",
+                     false);
     }
     ToonMelding("SU-", "WachtDelete() aangeroepen.");
     return ok;

@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "platform/dbf/dbf_table.h"
+#include "platform/gui/field_spec.h"
 #include "platform/runtime/value.h"
 
 namespace zorv {
 
-/// Type letter, length and decimals of one field to be created.
-struct FieldSpec {
-    char type = 'C';
-    int Length = 0;
-    int Decimals = 0;
-};
-
-/// One field description of MaakDbf; `label` is not used there.
+/// One field description of MaakDbf: the type letter, length and decimals
+/// come from `spec` (fsDatum and its kin will do); `label` is not used there.
 struct FieldDesc {
     std::string label;
     std::string name;
@@ -47,7 +42,8 @@ public:
     /// The current record as {type letter, value} per field.
     Array Record2Array() const;
     /// Writes a record array into the current record; FALSE (after a box) when
-    /// the field count or a type letter differs. Matching fields are written.
+    /// the field count or a type letter differs, and FALSE (after a developer
+    /// trace) when the table refuses a write. Matching fields are written.
     bool Array2Record(const Array& aRecord);
     /// Bytes of the table file plus those of its memo file.
     uint64_t DiskSize() const;

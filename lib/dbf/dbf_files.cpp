@@ -6,11 +6,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "lib/general/file_ops.h"
 #include "lib/general/paths.h"
 #include "lib/general/text_parts.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 
@@ -23,17 +26,33 @@ std::string& defaultDir() {
 
 bool pathExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::stat(ansiToUtf8(path).c_str(), &st) == 0;
 }
 
-// The memo file's name as written; on a case-sensitive file system the
-// lower-case extension is taken when only that one is there.
+// The memo file beside a table: the table's name with the extension of its
+// last path component replaced ("KLANT." + "DBT").
+std::string memoName(const std::string& table, const char* extension) {
+    const size_t slash = table.find_last_of("/\\");
+    const size_t dot = table.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? table.substr(0, dot + 1) : table + ".") + extension;
+}
+
+// Whether the memo file is there, its name compared without regard to case
+// ("Klant.Dbt" serves KLANT.DBF).
 bool memoPresent(const std::string& name) {
     if (pathExists(name)) return true;
-    std::string lower = name;
-    for (size_t i = lower.size() - 3; i < lower.size(); ++i)
-        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-    return pathExists(lower);
+    const size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const std::string wanted = Upper(name.substr(slash == std::string::npos ? 0 : slash + 1));
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(ansiToUtf8(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (Upper(utf8ToAnsi(it->path().filename().string())) == wanted && !it->is_directory(ec))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,7 +72,8 @@ void resetDefaultDbfDirForTests() {
 
 std::string DbfFileStatus(std::string_view cFile) {
     const std::string name(cFile);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO or device with that name must not hold the check up.
+    const int fd = ::open(ansiToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
@@ -74,9 +94,9 @@ std::string DbfFileStatus(std::string_view cFile) {
 
     std::string memo;
     if (digits == "83" || digits == "87" || digits == "8B")
-        memo = LeesLinksVan(name, Value("DBF")) + "DBT";
+        memo = memoName(name, "DBT");
     else if (digits == "F5")
-        memo = LeesLinksVan(name, Value("DBF")) + "FPT";
+        memo = memoName(name, "FPT");
     if (!memo.empty() && !memoPresent(memo)) return "Memo-bestand " + memo + " is niet aanwezig.";
     return {};
 }

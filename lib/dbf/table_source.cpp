@@ -106,8 +106,8 @@ DbServer& DbServer::Data2Source(std::optional<std::string> cClass,
     out.SchrijfHrt(T + T + "* Vullen van array om later Server te vullen");
 
     uint32_t records = 0;
-    goTop();
-    while (!eof()) {
+    DbfStatus moved = goTop();
+    while (moved && !eof()) {
         std::string line = T + T + "AAdd(aData,{";
         for (int i = 1; i <= fieldCount(); ++i) {
             if (i > 1) line += ",";
@@ -115,7 +115,16 @@ DbServer& DbServer::Data2Source(std::optional<std::string> cClass,
         }
         out.SchrijfHrt(line + "})");
         ++records;
-        if (!skip()) break;
+        moved = skip();
+    }
+    if (!moved) {
+        // A source with records missing would pass for the whole table: it goes.
+        out.FileClose(false);
+        FileDel(name);
+        ToonMelding("W", "Bestand " + name + " is niet volledig: na " + NTrim(records) +
+                             " records was het volgende record niet te lezen (" +
+                             moved.description() + ").<.><.>Er is geen source kode geschreven.");
+        return *this;
     }
     for (const std::string& line :
          {T + T + "*", T + T + "* " + NTrim(records) + " records in array gezet", T + T + "*",

@@ -11,7 +11,11 @@ KX_Accelerator::~KX_Accelerator() {
 }
 
 HACCEL KX_Accelerator::Attach(std::optional<HACCEL> handle) {
-    if (handle) setHandle(*handle);
+    if (handle && *handle != Handle()) {
+        // The table it replaces would otherwise live on without an owner.
+        if (Handle()) DestroyAcceleratorTable(Handle());
+        setHandle(*handle);
+    }
     return Handle();
 }
 

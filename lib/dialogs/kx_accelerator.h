@@ -17,7 +17,8 @@ public:
     KX_Accelerator& operator=(const KX_Accelerator&) = delete;
     std::string className() const override { return "KX_ACCELERATOR"; }
 
-    /// Takes over `handle` when one is given; returns the handle held.
+    /// Takes over `handle` when one is given, destroying the table it replaces;
+    /// returns the handle held.
     HACCEL Attach(std::optional<HACCEL> handle = std::nullopt);
     /// Destroys the table held.
     void Destroy() override;

@@ -25,7 +25,7 @@ void KX_AcceleratorKeys::AddAccelerator(uint16_t key, uint32_t id, bool shift, b
         return;
     }
     ACCEL& e = table_[count_++];
-    e.cmd = static_cast<uint16_t>(id);
+    e.cmd = id;
     e.key = key;
     e.fVirt = FVIRTKEY;
     if (shift) e.fVirt |= FSHIFT;

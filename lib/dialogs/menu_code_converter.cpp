@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/private_files.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/shell.h"
 #include "platform/gui/fixed_text.h"
@@ -293,20 +294,42 @@ private:
     std::set<size_t> indexed_;
 };
 
+// Line ends as the menu editor writes them: a lone LF becomes CR LF.
+std::string withCrLf(std::string src) {
+    std::string out;
+    out.reserve(src.size() + src.size() / 32);
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (src[i] == '\n' && (i == 0 || src[i - 1] != '\r')) out += '\r';
+        out += src[i];
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string menuCodeFolder() {
+std::string menuCodeFolder(std::string* why) {
     const std::string folder = Settings::instance().value("Developer", "TmpFolder");
-    if (!AllTrim(folder).empty()) return folder;
-    return fromQString(QDir::tempPath()) + "/TMP";
+    if (AllTrim(folder).empty()) return privateCacheFolder(why);
+    std::string reason;
+    if (!isPrivateFolder(folder, &reason)) {
+        if (why) *why = folder + ": " + reason;
+        return {};
+    }
+    return folder;
 }
 
 void Convert_MEDcode_2_KX_menucode(const WindowPtr& oOwner) {
-    const std::string inFile = menuCodeFolder() + "/MEDcode.txt";
-    const std::string outFile = menuCodeFolder() + "/KX_Menucode.txt";
     const auto say = [](const std::string& text) {
         ui().messageBox({kCaption, text, MB_OK | MB_ICONINFORMATION, nullptr, false});
     };
+    std::string why;
+    const std::string folder = menuCodeFolder(&why);
+    if (folder.empty()) {
+        say("There is no folder of your own for the files of the conversion (" + why + ").");
+        return;
+    }
+    const std::string inFile = folder + "/MEDcode.txt";
+    const std::string outFile = folder + "/KX_Menucode.txt";
     ConversionProgress progress(oOwner);
     if (!fileExists(inFile)) {
         say("File " + inFile + " does not exist.");
@@ -317,7 +340,7 @@ void Convert_MEDcode_2_KX_menucode(const WindowPtr& oOwner) {
         say("File " + inFile + " could not be read.");
         return;
     }
-    Converter converter(std::move(src), say,
+    Converter converter(withCrLf(std::move(src)), say,
                         [&progress](const std::string& s) { progress.step(s); });
     if (!converter.hasInit()) {
         say("There is no Init() method in the file.");
@@ -325,9 +348,10 @@ void Convert_MEDcode_2_KX_menucode(const WindowPtr& oOwner) {
     }
     const std::string text = converter.run();
     progress.step("Writing output file ...");
-    FileDel(outFile);
-    if (!writeWholeFile(outFile, text)) {
-        say("File " + outFile + " could not be written.");
+    // A fresh file renamed over the old one: nothing planted there is written through.
+    PendingFile out(outFile);
+    if (!out.write(text) || !out.commit(static_cast<long long>(text.size()))) {
+        say("File " + outFile + " could not be written (" + out.error() + ").");
         return;
     }
     ToonTekstBestand(outFile);

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/runtime/private_files.h"
 #include "lib/dialogs/question.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
@@ -26,13 +27,13 @@ constexpr std::string_view kAcceptedExtensions = "|JPG|JPEG|TIF|TIFF|BMP|TGA|PNG
 struct Format {
     const char* caption;
     const char* code;
-    bool (DibImage::*write)(std::string_view) const;
+    bool (DibImage::*writeTo)(QIODevice*) const;
 };
 
 constexpr Format kFormats[] = {
-    {"JPEG formaat", "JPG", &DibImage::saveAsJpeg},  {"PNG formaat", "PNG", &DibImage::saveAsPng},
-    {"TIFF formaat", "TIFF", &DibImage::saveAsTiff}, {"DIB formaat", "DIB", &DibImage::saveAs},
-    {"BMP formaat", "BMP", &DibImage::saveAs},
+    {"JPEG formaat", "JPG", &DibImage::writeJpeg},  {"PNG formaat", "PNG", &DibImage::writePng},
+    {"TIFF formaat", "TIFF", &DibImage::writeTiff}, {"DIB formaat", "DIB", &DibImage::writeBmp},
+    {"BMP formaat", "BMP", &DibImage::writeBmp},
 };
 
 Value shellOwner() {
@@ -41,7 +42,8 @@ Value shellOwner() {
 
 /// Reads an image file as both functions do; on failure shows the message
 /// with `ending` and gives nothing.
-std::optional<DibImage> readImage(const std::string& f, std::string_view ending) {
+std::optional<DibImage> readImage(const std::string& f, std::string_view ending,
+                                  bool sizeOnly = false) {
     ZORV_ROUTINE("READIMAGE");
     const auto fail = [&](const char* mode, std::string_view middle) {
         ToonMelding(mode, "Bestand " + f + std::string(middle) + std::string(ending), shellOwner());
@@ -65,9 +67,26 @@ std::optional<DibImage> readImage(const std::string& f, std::string_view ending)
         return fail("SU", " geeft geen juiste pointer.");
     }
     if (file.read(block.data(), size) < size) return fail("SU", " heeft niet de juiste afmeting.");
+    if (sizeOnly) {
+        // The size stands in the header: nothing is decoded.
+        const QSize size = DibImage::sizeOfData(block);
+        if (!size.isValid()) return fail("SU", " is niet te lezen door DIBCreateFromPTR().");
+        return DibImage::blank(size);
+    }
+    DibImage::allowLargeImages();
     DibImage image = DibImage::fromData(block);
-    if (image.isNull()) return fail("SU", " is niet te lezen door DIBCreateFromPTR().");
+    if (image.isNull()) {
+        // An image whose header is readable but too large to hold is told, not hidden.
+        return fail(DibImage::sizeOfData(block).isValid() ? "W" : "SU",
+                    " is niet te lezen door DIBCreateFromPTR().");
+    }
     return image;
+}
+
+/// The last component of a path, "/" and "\\" both counting as separators.
+std::string lastComponent(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -75,7 +94,8 @@ std::optional<DibImage> readImage(const std::string& f, std::string_view ending)
 Dimension PictureDimension(std::string_view cFileNm) {
     ZORV_ROUTINE("PICTUREDIMENSION");
     const std::string f(cFileNm);
-    const std::optional<DibImage> image = readImage(f, "<.><.>Afmeting kan niet worden opgehaald.");
+    const std::optional<DibImage> image =
+        readImage(f, "<.><.>Afmeting kan niet worden opgehaald.", true);
     if (!image) return Dimension(0, 0);
     return Dimension(image->width(), image->height());
 }
@@ -104,12 +124,30 @@ bool PictureSaveAs(std::string_view cFileNm, std::string_view cOptie) {
     for (const Format& candidate : kFormats)
         if (code == candidate.code) format = &candidate;
 
+    // Up to and including the last point of the file's own name.
     std::string base = f;
-    while (base.find('.') != std::string::npos && base.back() != '.') base.pop_back();
+    const size_t nameStart = f.size() - lastComponent(f).size();
+    while (base.size() > nameStart && base.find('.', nameStart) != std::string::npos &&
+           base.back() != '.')
+        base.pop_back();
     const std::string target = base + format->code;
-    FileDel(target);
-    ((*image).*(format->write))(target);
-    const bool result = fileExists(target);
+    // Written beside the target under a fresh name and renamed over it only
+    // when complete: the source, which may be the target itself, stays until then.
+    bool result = false;
+    {
+        PendingFile pending(target);
+        if (pending.isOpen()) {
+            QFile out;
+            if (out.open(pending.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                const bool written = ((*image).*(format->writeTo))(&out);
+                const bool flushed = out.flush() && out.error() == QFileDevice::NoError;
+                const qint64 size = out.size();
+                out.close();
+                result = written && flushed && size > 0 && pending.commit(size);
+            }
+        }
+    }
+    result = result && fileExists(target);
     if (!result) {
         ZORV_LINE();
         ToonMelding("W",

@@ -12,8 +12,6 @@
 namespace zorv {
 namespace {
 
-constexpr uint32_t kQuestionFlags = MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
-
 // The box flags of an option word; nothing for a text that is no option word.
 std::optional<uint32_t> boxFlags(std::string_view word) {
     if (word == "JANEE") return MB_YESNO | MB_ICONQUESTION;
@@ -59,7 +57,7 @@ Value LeesKeuze(std::string_view cTitel, std::string_view cToelichting, const Va
             flags = boxFlags("JANEE");
         }
         const int answer = ui().messageBox({std::string(cTitel), LeesHrtString(cToelichting),
-                                            *flags | kQuestionFlags, owner.get()});
+                                            *flags | kQuestionBoxFlags, owner.get()});
         return answerWord(answer);
     }
     if (uKeuzeOpties.isArray()) {

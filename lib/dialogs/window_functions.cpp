@@ -1,9 +1,6 @@
 #include "lib/dialogs/window_functions.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_styles.h"
@@ -37,16 +34,6 @@ void MaakModal(QWidget* oWindow, bool lEnable, std::string_view cMode) {
 
 void MaakModal(const WindowPtr& oWindow, bool lEnable, std::string_view cMode) {
     MaakModal(oWindow ? oWindow->widget() : nullptr, lEnable, cMode);
-}
-
-Control& MaakReadOnly(Control& oControl) {
-    QWidget* w = oControl.widget();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
-    if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
-    // The style bit keeps the field read-only when its styles are applied again.
-    oControl.SetStyle(ES_READONLY, true);
-    return oControl.SetStyle(WS_TABSTOP, false);
 }
 
 bool IsKeyAltOn() {

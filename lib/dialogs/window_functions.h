@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/gui/control.h"
+#include "platform/gui/read_only.h"
 #include "platform/ui/window.h"
 
 namespace zorv {
@@ -15,9 +16,6 @@ namespace zorv {
 void MaakModal(QWidget* oWindow, bool lEnable, std::string_view cMode = {});
 /// The same for a window object.
 void MaakModal(const WindowPtr& oWindow, bool lEnable, std::string_view cMode = {});
-
-/// Makes an edit control read-only and takes it out of the Tab order; returns the control.
-Control& MaakReadOnly(Control& oControl);
 
 /// TRUE while an Alt key is down.
 bool IsKeyAltOn();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/runtime/date.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
@@ -42,7 +43,7 @@ std::string FReadLineEol(int hFile, uint32_t nMax, std::string_view cEol);
 
 /// The runtime's existence test: a file (not a folder) of that name, or any
 /// file a mask fits.
-bool fileExists(std::string_view cFileNm);
+ZORV_ALG_EXPORT bool fileExists(std::string_view cFileNm);
 /// Writes `bytes` as the whole new content of the file; FALSE on any failure.
 bool writeWholeFile(std::string_view cFileNm, std::string_view bytes);
 /// The whole content of a file; false when it cannot be read.

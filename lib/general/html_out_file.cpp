@@ -1,7 +1,5 @@
 #include "lib/general/html_out_file.h"
 
-#include "lib/dialogs/question.h"
-
 #include <filesystem>
 
 #include "lib/general/locale_texts.h"
@@ -19,7 +17,9 @@ namespace {
 // A yes/no question; TRUE unless the answer is No.
 bool askYesNo(const std::string& caption, const std::string& text)
 {
-    return LeesKeuze(caption, text, "JANEE", "", AlgShellWindow()).asString() != "NEE";
+    const WindowPtr owner = AlgShellWindow();
+    return ui().messageBox({caption, LeesHrtString(text), MB_YESNO | MB_ICONQUESTION | kQuestionBoxFlags,
+                            owner.get()}) != IDNO;
 }
 
 }  // namespace

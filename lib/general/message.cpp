@@ -6,18 +6,14 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/message_hook.h"
+#include "platform/ui/shell_window.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
 namespace {
 
 constexpr size_t kMaxMessage = 4000;
-
-WindowPtr& shellWindow()
-{
-    static WindowPtr w;
-    return w;
-}
 
 bool& testMode()
 {
@@ -70,13 +66,17 @@ void showProgress(std::string_view m, const std::string& text, const Value& oWin
     ui().progressWindow({caption, text, countdown, owner.get()});
 }
 
+// Messages raised inside the platform's window classes come here.
+const MessageHandler installedHandler = setMessageHandler(
+    [](std::string_view mode, std::string_view text, const WindowPtr& owner) { ToonMelding(mode, text, owner); });
+
 }  // namespace
 
 WindowPtr AlgShellWindow() { return shellWindow(); }
 
 WindowPtr AlgShellWindow(WindowPtr oWindow)
 {
-    shellWindow() = std::move(oWindow);
+    setShellWindow(std::move(oWindow));
     return shellWindow();
 }
 

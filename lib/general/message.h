@@ -7,6 +7,7 @@
 
 #include "platform/runtime/value.h"
 #include "platform/ui/window.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
@@ -15,9 +16,9 @@ namespace zorv {
 void ToonMelding(std::string_view cMeldingMode, std::string_view cMeldingTekst, const Value& oWindow = {});
 
 /// The shell window: owner of every box and dialog whose caller names no window.
-WindowPtr AlgShellWindow();
+ZORV_ALG_EXPORT WindowPtr AlgShellWindow();
 /// Registers the shell window (null clears it); returns the one now stored.
-WindowPtr AlgShellWindow(WindowPtr oWindow);
+ZORV_ALG_EXPORT WindowPtr AlgShellWindow(WindowPtr oWindow);
 
 /// The process-wide test-mode flag (FALSE at start).
 bool TestVersie();

@@ -1,6 +1,5 @@
 #include "lib/general/scrambler.h"
 
-#include "lib/dialogs/question.h"
 
 #include <optional>
 
@@ -83,10 +82,11 @@ std::optional<std::string> scrambleWith(std::string_view plain, int a, int b, bo
 bool askAnotherRound()
 {
     const std::string n = std::to_string(kReseedFrom);
-    return LeesKeuze("Volgende " + n + " pogingen",
-                     "Nog geen juist woord gevonden na " + n + " pogingen.<.><.>Wilt U nogmaals opnieuw proberen ?",
-                     "JANEE", "", AlgShellWindow())
-               .asString() == "JA";
+    const WindowPtr owner = AlgShellWindow();
+    return ui().messageBox({"Volgende " + n + " pogingen",
+                            LeesHrtString("Nog geen juist woord gevonden na " + n +
+                                          " pogingen.<.><.>Wilt U nogmaals opnieuw proberen ?"),
+                            MB_YESNO | MB_ICONQUESTION | kQuestionBoxFlags, owner.get()}) == IDYES;
 }
 
 std::string scramble(std::string_view plain, bool strict)

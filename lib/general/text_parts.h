@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "platform/runtime/value.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
 /// The left part: before the first `uPart` (a separator text), or without the last `uPart` characters (a count).
 std::string LeesLinksVan(std::string_view cText, const Value& uPart);
 /// The right part: after the first `uPart` (a separator text), or without the first `uPart` characters (a count).
-std::string LeesRechtsVan(std::string_view cText, const Value& uPart);
+ZORV_ALG_EXPORT std::string LeesRechtsVan(std::string_view cText, const Value& uPart);
 /// Any value as readable text; options "ALLTRIM", "TRIM", "NIET LEEG".
 std::string Usual2String(const Value& uValue, std::string_view cOptions = {});
 /// A dump of an array for traces, in message markup.

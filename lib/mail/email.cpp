@@ -16,7 +16,7 @@
 #include "lib/mail/mailto_link.h"
 #include "lib/mail/recipient_pairs.h"
 #include "platform/mapi/mapi_bridge.h"
-#include "platform/mapi/smtp_client.h"
+#include "platform/mail/smtp_client.h"
 #include "platform/os/desktop.h"
 #include "platform/os/process.h"
 #include "platform/runtime/activation.h"

@@ -11,7 +11,7 @@
 #include "lib/general/paths.h"
 #include "lib/mail/email.h"
 #include "platform/mapi/mapi_bridge.h"
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"

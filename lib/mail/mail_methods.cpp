@@ -1,6 +1,8 @@
 // Behaviour the library adds to the internet classes' mail message and POP3
 // client: export files, the readable text, header look-ups and cleaned fetching.
 
+#include "platform/mail/mail_methods.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,8 +15,9 @@
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/general/text_parts.h"
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/pop_client.h"
+#include "lib/mail/export_numbers.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/pop_client.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
@@ -23,12 +26,15 @@
 namespace zorv {
 namespace {
 
-constexpr int kLastExportNumber = 99999;
+int& lastExportNumber() {
+    static int last = 99999;
+    return last;
+}
 // A number is taken when it starts a run of this many free numbers.
 constexpr int kFreeRun = 50;
 
 std::string exportName(int number) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "EML%05d.TXT", number);
     return name;
 }
@@ -47,7 +53,7 @@ std::set<std::string> upperNames(const std::string& folder) {
 int freeExportNumber(const std::string& folder) {
     const std::set<std::string> names = upperNames(folder);
     int remembered = 0;
-    for (int number = 1; number <= kLastExportNumber; ++number) {
+    for (int number = 1; number <= lastExportNumber(); ++number) {
         if (names.count(exportName(number))) {
             remembered = 0;
         } else if (remembered == 0) {
@@ -87,13 +93,34 @@ std::string between(const std::string& value, char open, char close) {
     return value.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
+// The methods the mail message and POP3 classes forward to.
+class LibraryMailMethods final : public MailMethods {
+public:
+    bool exportMail(const CEmail& mail, const std::string& folder) override;
+    std::string classInfo(const CEmail& mail) override;
+    std::string headerInfo(const CEmail& mail, std::string_view header,
+                           std::string_view option) override;
+    bool headerOnly(CPop& pop, int number) override;
+    bool mailClean(CPop& pop, int number) override;
+};
+
+LibraryMailMethods libraryMethods;
+MailMethods* const replaced = setMailMethods(&libraryMethods);
+
 }  // namespace
 
-bool CEmail::ExportMail(const std::string& cMap) const {
+int setLastExportNumber(int number) {
+    const int previous = lastExportNumber();
+    lastExportNumber() = number;
+    return previous;
+}
+
+bool LibraryMailMethods::exportMail(const CEmail& mail, const std::string& cMap) {
     ZORV_ROUTINE("CEMAIL:EXPORTMAIL");
     if (!IsDir(cMap)) {
         ZORV_LINE();
-        ToonMelding("E", "Export directory " + cMap + " bestaat niet.<.><.>EMail is niet geexporteerd.");
+        ToonMelding("E",
+                    "Export directory " + cMap + " bestaat niet.<.><.>EMail is niet geexporteerd.");
         return false;
     }
     std::string folder = cMap == "." ? CurDriveDir() : cMap;
@@ -104,43 +131,43 @@ bool CEmail::ExportMail(const std::string& cMap) const {
         ToonMelding("E", "Geen export naam meer te vinden.<.><.>EMail is niet geexporteerd.");
         return false;
     }
-    return writeNewFile(folder + exportName(number), LeesHrtString(ClassInfo()));
+    return writeNewFile(folder + exportName(number), LeesHrtString(mail.ClassInfo()));
 }
 
-std::string CEmail::ClassInfo() const {
-    std::string info = "Van: \"" + FromName + "\" <" + FromAddress + "><.>";
-    info += joined("Aan:", DestList) + "<.>";
-    if (!CCList.empty()) info += joined("CC:", CCList) + "<.>";
-    if (!BCCList.empty()) info += joined("BCC:", BCCList) + "<.>";
-    info += "Onderwerp: " + Subject + "<.>";
+std::string LibraryMailMethods::classInfo(const CEmail& mail) {
+    std::string info = "Van: \"" + mail.FromName + "\" <" + mail.FromAddress + "><.>";
+    info += joined("Aan:", mail.DestList) + "<.>";
+    if (!mail.CCList.empty()) info += joined("CC:", mail.CCList) + "<.>";
+    if (!mail.BCCList.empty()) info += joined("BCC:", mail.BCCList) + "<.>";
+    info += "Onderwerp: " + mail.Subject + "<.>";
     info += "Datum: " +
-            (TimeStamp.empty() ? GetMailHeaderInfo("Date", ", ") : DToC(MailDate) + " " + MailTime) +
+            (mail.TimeStamp.empty() ? mail.GetMailHeaderInfo("Date", ", ")
+                                    : DToC(mail.MailDate) + " " + mail.MailTime) +
             "<.>";
-    if (!AttachmentFileList.empty())
-        info += joined(AttachmentFileList.size() == 1 ? "Bijlage:" : "Bijlagen:", AttachmentFileList) +
+    if (!mail.AttachmentFileList.empty())
+        info += joined(mail.AttachmentFileList.size() == 1 ? "Bijlage:" : "Bijlagen:",
+                       mail.AttachmentFileList) +
                 "<.>";
-    info += "<.>Body:<.>" + MailBody + "<.>";
-    if (TestVersie()) info += "<.>Header:<.>" + MailHeader + "<.>";
+    info += "<.>Body:<.>" + mail.MailBody + "<.>";
+    if (TestVersie()) info += "<.>Header:<.>" + mail.MailHeader + "<.>";
     return info;
 }
 
-bool CEmail::IsEmpty() const {
-    return (FromAddress + Subject + TimeStamp + MailBody + MailHeader).empty();
-}
-
-std::string CEmail::GetMailHeaderInfo(std::string_view cHeader, std::string_view cOptie) const {
+std::string LibraryMailMethods::headerInfo(const CEmail& mail, std::string_view cHeader,
+                                           std::string_view cOptie) {
     // The field name counts only at the start of a line, so "To:" is not found in "Reply-To:".
     const std::string field = std::string(cHeader) + ":";
-    size_t pos = MailHeader.compare(0, field.size(), field) == 0 ? 0 : std::string::npos;
+    size_t pos = mail.MailHeader.compare(0, field.size(), field) == 0 ? 0 : std::string::npos;
     if (pos == std::string::npos) {
-        pos = MailHeader.find("\r\n" + field);
+        pos = mail.MailHeader.find("\r\n" + field);
         if (pos != std::string::npos) pos += 2;
     }
     std::string value;
     if (pos != std::string::npos) {
         const size_t start = pos + field.size();
-        const size_t end = MailHeader.find("\r\n", start);
-        value = MailHeader.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t end = mail.MailHeader.find("\r\n", start);
+        value = mail.MailHeader.substr(start,
+                                       end == std::string::npos ? std::string::npos : end - start);
     }
     if (cOptie.empty()) return value;
     if (cOptie == "Name" && Contains(value, "\"")) return between(value, '"', '"');
@@ -150,21 +177,21 @@ std::string CEmail::GetMailHeaderInfo(std::string_view cHeader, std::string_view
     return value;
 }
 
-bool CPop::GetMailHeaderOnly(int nMail) {
+bool LibraryMailMethods::headerOnly(CPop& pop, int nMail) {
     ZORV_ROUTINE("CPOP:GETMAILHEADERONLY");
     const std::string command = "TOP " + NTrim(nMail) + " 0";
     std::string trace = "cData: " + command + "<.>";
     bool result = false;
-    if (SendRemote(command)) {
-        RecvRemote();
-        std::string reply = ReplyString();
+    if (pop.SendRemote(command)) {
+        pop.RecvRemote();
+        std::string reply = pop.ReplyString();
         trace += "cReply: " + reply + "<.>";
-        if (CheckReply()) {
+        if (pop.CheckReply()) {
             if (reply.rfind("+OK", 0) == 0 &&
                 (Contains(reply, "Message follows") || Contains(reply, "octets") ||
                  Contains(reply, "sending the header"))) {
-                RecvRemote();
-                reply = ReplyString();
+                pop.RecvRemote();
+                reply = pop.ReplyString();
                 trace += "cReply after +OK: " + reply + "<.>";
             }
             const std::string upper = Upper(reply);
@@ -181,7 +208,7 @@ bool CPop::GetMailHeaderOnly(int nMail) {
                 header.FromName = header.GetMailHeaderInfo("From", "Name");
                 header.FromAddress = header.GetMailHeaderInfo("From", "Address");
                 header.Subject = header.GetMailHeaderInfo("Subject");
-                EMail = std::move(header);
+                pop.EMail = std::move(header);
                 result = true;
             }
         } else {
@@ -192,7 +219,7 @@ bool CPop::GetMailHeaderOnly(int nMail) {
                 gone.MailHeader = reply;
                 gone.Subject = "Mail " + NTrim(nMail) +
                                (deleted ? " is verwijderd" : " staat gemarkeerd voor verwijdering");
-                EMail = std::move(gone);
+                pop.EMail = std::move(gone);
                 result = true;
             } else {
                 trace += "Reply was not OK.<.>";
@@ -206,20 +233,15 @@ bool CPop::GetMailHeaderOnly(int nMail) {
     return result;
 }
 
-bool CPop::GetMailClean(int nMail) {
+bool LibraryMailMethods::mailClean(CPop& pop, int nMail) {
     LogInfo("ADDINFO", "Mail " + NTrim(nMail) + " lezen.");
-    EMail = CEmail();
-    if (!GetMail(nMail)) {
-        EMail = CEmail();
+    pop.EMail = CEmail();
+    if (!pop.GetMail(nMail)) {
+        pop.EMail = CEmail();
         return false;
     }
-    EMail.MailBody = StrTran(EMail.MailBody, "=20\r\n", "\r\n");
+    pop.EMail.MailBody = StrTran(pop.EMail.MailBody, "=20\r\n", "\r\n");
     return true;
-}
-
-CPop& CPop::EMailAssign(const CEmail& mail) {
-    EMail = mail;
-    return *this;
 }
 
 }  // namespace zorv

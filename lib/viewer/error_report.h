@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "zorv_alg_export.h"
+
 namespace zorv {
 
 /// The file's name, without a folder.
@@ -15,7 +17,7 @@ std::string errorReportPath();
 /// Installs the handlers that append a report to the file on an uncaught
 /// exception or a fatal signal (segmentation fault, abort, bus error,
 /// floating-point error, illegal instruction).  Call once at start.
-void installErrorReportHandler();
+ZORV_ALG_EXPORT void installErrorReportHandler();
 /// The report for mailing, in the library's text markup: the file's date and
 /// text, then a listing of `exeDir` sorted by date ("ExeDir not found" when
 /// `exeDir` is empty).

@@ -1,8 +1,9 @@
 #include "lib/viewer/export_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/runtime/cp1252.h"
 
@@ -81,49 +82,100 @@ std::string safeFileNamePart(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || std::string_view("/\\*?:\"<>|").find(c) != std::string_view::npos) c = '_';
+        if (u < 0x20 || u == 0x7F ||
+            std::string_view("/\\*?:\"<>|").find(c) != std::string_view::npos)
+            c = '_';
     }
     return out;
 }
 
-std::string exportFileName(std::string_view dataFile, std::string_view tableName, std::string_view extension) {
-    const std::string_view stem = dataFile.substr(0, dataFile.size() >= 4 ? dataFile.size() - 4 : 0);
+std::string exportFileName(std::string_view dataFile, std::string_view tableName,
+                           std::string_view extension) {
+    const std::string_view stem =
+        dataFile.substr(0, dataFile.size() >= 4 ? dataFile.size() - 4 : 0);
     return std::string(stem) + "_" + safeFileNamePart(tableName) + std::string(extension);
 }
 
-std::string xmlEscaped(std::string_view text) {
+namespace {
+
+// Control characters that XML 1.0 does not allow anywhere.
+bool forbiddenInXml(unsigned char c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The bytes Windows-1252 leaves undefined: a strict reader of that code page refuses them.
+bool undefinedInAnsi(unsigned char c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+const char* characterReference(unsigned char c) {
+    switch (c) {
+        case 0x81:
+            return "&#x81;";
+        case 0x8D:
+            return "&#x8D;";
+        case 0x8F:
+            return "&#x8F;";
+        case 0x90:
+            return "&#x90;";
+        default:
+            return "&#x9D;";
+    }
+}
+
+}  // namespace
+
+std::string xmlEscaped(std::string_view text, bool ansi) {
     std::string out;
-    appendXmlEscaped(out, text);
+    appendXmlEscaped(out, text, ansi);
     return out;
 }
 
-void appendXmlEscaped(std::string& out, std::string_view text) {
-    // Plain runs are copied whole; only & < > are replaced.
+void appendXmlEscaped(std::string& out, std::string_view text, bool ansi) {
+    // Plain runs are copied whole; only what XML needs is replaced.
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '&' && c != '<' && c != '>') continue;
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool special = c == '&' || c == '<' || c == '>';
+        const bool control = c < 0x20 && forbiddenInXml(c);
+        const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
+        if (!special && !control && !undefined) continue;
         out.append(text.data() + from, i - from);
-        out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+        if (special)
+            out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+        else if (undefined)
+            out.append(characterReference(c));
         from = i + 1;
     }
     out.append(text.data() + from, text.size() - from);
 }
 
-std::string cdataSafe(std::string_view text) {
+std::string cdataSafe(std::string_view text, bool ansi) {
     std::string out;
-    appendCdataSafe(out, text);
+    appendCdataSafe(out, text, ansi);
     return out;
 }
 
-void appendCdataSafe(std::string& out, std::string_view text) {
+void appendCdataSafe(std::string& out, std::string_view text, bool ansi) {
     size_t from = 0;
-    for (size_t p = text.find("]]>"); p != std::string_view::npos; p = text.find("]]>", from)) {
-        out.append(text.substr(from, p - from));
-        out += "]]]]><![CDATA[>";
-        from = p + 3;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool split = c == ']' && text.substr(i, 3) == "]]>";
+        const bool control = c < 0x20 && forbiddenInXml(c);
+        const bool undefined = ansi && c >= 0x81 && undefinedInAnsi(c);
+        if (!split && !control && !undefined) continue;
+        out.append(text.data() + from, i - from);
+        if (split) {
+            out += "]]]]><![CDATA[>";
+            i += 2;
+        } else if (undefined) {
+            out += "]]>";
+            out += characterReference(c);
+            out += "<![CDATA[";
+        }
+        from = i + 1;
     }
-    out.append(text.substr(from));
+    out.append(text.data() + from, text.size() - from);
 }
 
 std::string xmlElementName(std::string_view name) {
@@ -142,10 +194,11 @@ std::string csvCell(std::string_view text) {
 
 void appendCsvCell(std::string& out, std::string_view text) {
     out += '\'';
-    if (text.find('\'') == std::string_view::npos) {
+    if (text.find_first_of(std::string_view("'\0", 2)) == std::string_view::npos) {
         out.append(text);
     } else {
         for (char c : text) {
+            if (c == '\0') continue;
             out += c;
             if (c == '\'') out += '\'';
         }

@@ -17,27 +17,27 @@ namespace zorv {
 
 frmGrovik::frmGrovik(WindowPtr oParent, const Value&)
     : DialogWindow(std::move(oParent), "frmGrovik", /*modal=*/true) {
-    oDCPBFILEOPEN = control<PushButton>(100);
-    oDCPBWEBSITE = control<PushButton>(101);
-    oDCSLEUSERNM = control<SingleLineEdit>(102);
-    oDCSLEPASSWORD = control<SingleLineEdit>(103);
-    oDCPBGETTABLELIST = control<PushButton>(104);
-    oDCLBTABLE = control<ListBox>(105);
-    oDCLBSTRUCTSELECT = control<ListBox>(106);
-    oDCLBSTRUCTDESELECT = control<ListBox>(107);
-    oDCSLESQLSELECT = control<SingleLineEdit>(108);
-    oDCPBSQLSELECT = control<PushButton>(109);
-    oDCCBEXPORTTXT = control<CheckBox>(110);
-    oDCCBEXPORTCSV = control<CheckBox>(111);
-    oDCCBEXPORTXML = control<CheckBox>(112);
-    oDCCBEXPORTOPEN = control<CheckBox>(113);
-    oDCCBEXPORTUTF8 = control<CheckBox>(114);
-    oDCCBEXPORTXMLCDATA = control<CheckBox>(115);
-    oDCMLETABLEINFO = control<MultiLineEdit>(116);
-    oDCFTUSERNAME = control<FixedText>(117);
-    oDCFTPASSWORD = control<FixedText>(118);
-    oDCFTPROGRESSINFO = control<FixedText>(119);
-    oDCFTTABLESTRUCT = control<FixedText>(120);
+    oDCPBFILEOPEN = control<PushButton>("PBFILEOPEN");
+    oDCPBWEBSITE = control<PushButton>("PBWEBSITE");
+    oDCSLEUSERNM = control<SingleLineEdit>("SLEUSERNM");
+    oDCSLEPASSWORD = control<SingleLineEdit>("SLEPASSWORD");
+    oDCPBGETTABLELIST = control<PushButton>("PBGETTABLELIST");
+    oDCLBTABLE = control<ListBox>("LBTABLE");
+    oDCLBSTRUCTSELECT = control<ListBox>("LBSTRUCTSELECT");
+    oDCLBSTRUCTDESELECT = control<ListBox>("LBSTRUCTDESELECT");
+    oDCSLESQLSELECT = control<SingleLineEdit>("SLESQLSELECT");
+    oDCPBSQLSELECT = control<PushButton>("PBSQLSELECT");
+    oDCCBEXPORTTXT = control<CheckBox>("CBEXPORTTXT");
+    oDCCBEXPORTCSV = control<CheckBox>("CBEXPORTCSV");
+    oDCCBEXPORTXML = control<CheckBox>("CBEXPORTXML");
+    oDCCBEXPORTOPEN = control<CheckBox>("CBEXPORTOPEN");
+    oDCCBEXPORTUTF8 = control<CheckBox>("CBEXPORTUTF8");
+    oDCCBEXPORTXMLCDATA = control<CheckBox>("CBEXPORTXMLCDATA");
+    oDCMLETABLEINFO = control<MultiLineEdit>("MLETABLEINFO");
+    oDCFTUSERNAME = control<FixedText>("FTUSERNAME");
+    oDCFTPASSWORD = control<FixedText>("FTPASSWORD");
+    oDCFTPROGRESSINFO = control<FixedText>("FTPROGRESSINFO");
+    oDCFTTABLESTRUCT = control<FixedText>("FTTABLESTRUCT");
     oDCPBWEBSITE->Image(IconGrovik());
     Caption("Grovik");
     Icon(IconGrovik());
@@ -84,6 +84,7 @@ void frmGrovik::warningBox(std::string_view caption, std::string_view text) {
     r.text = text;
     r.style = MB_OK | MB_ICONWARNING;
     r.owner = handle().get();
+    failed_ = true;
     ui().messageBox(r);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/dialog_window.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
@@ -30,7 +31,7 @@ struct GrovikColumn {
     bool selected = true;
 };
 
-class frmGrovik : public DialogWindow {
+class ZORV_ALG_EXPORT frmGrovik : public DialogWindow {
     Q_OBJECT
 public:
     /// Builds the window on `oParent`; `uExtra` is ignored.
@@ -70,6 +71,10 @@ public:
 
     /// The full connection string for the open file and the login fields.
     std::string connectionString() const;
+    /// Whether an operation failed since the window was built: a file that
+    /// could not be opened or read, a failed selection, a warning, or a
+    /// checked export that was not written completely.
+    bool hadFailure() const { return failed_; }
 
     std::string cFileNmParameter;
     bool lDoingCommands = false;
@@ -111,7 +116,8 @@ protected:
     SQLConnection* connection() const { return oConn.get(); }
 
 private:
-    size_t runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8);
+    size_t runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8,
+                      const std::string& tableName);
     void status(std::string_view text);
     void infoBox(std::string_view caption, std::string_view text);
     void warningBox(std::string_view caption, std::string_view text);
@@ -119,6 +125,8 @@ private:
 
     std::unique_ptr<SQLConnection> oConn;
     bool busy_ = false;
+    bool failed_ = false;
+    bool exportsMissing_ = false;
 };
 
 }  // namespace zorv

@@ -51,7 +51,8 @@ int valueNumber(const Value& v) {
 std::string frmGrovik::connectionString() const {
     // A dBASE file named with "DBF" in capitals gets the driver part alone;
     // the folder is handed to the connection instead.
-    if (cConnectString == kDBaseDriver && LeesAlleenFileExt(cFileNm) == "DBF") return cConnectString;
+    if (cConnectString == kDBaseDriver && LeesAlleenFileExt(cFileNm) == "DBF")
+        return cConnectString;
     return cConnectString + ";Dbq=" + odbcAttributeValue(cFileNm) +
            ";Uid=" + odbcAttributeValue(oDCSLEUSERNM->TextValue()) +
            ";Pwd=" + odbcAttributeValue(oDCSLEPASSWORD->TextValue());
@@ -81,7 +82,8 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
             cConnectString = kAccessDriver;
             oDCPBFILEOPEN->TextValue(name);
             if (IsOntwikkelComputer())
-                oDCSLEPASSWORD->TextValue(Settings::instance().secret("Grovik", "DefaultAccessPassword"));
+                oDCSLEPASSWORD->TextValue(
+                    Settings::instance().secret("Grovik", "DefaultAccessPassword"));
             GetTableList();
         } else if (ext == ".XLS") {
             FileClear();
@@ -90,9 +92,10 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
             oDCPBFILEOPEN->TextValue(name);
             oDCSLESQLSELECT->TextValue(kSheetSelect);
             if (!lDoingCommands)
-                infoBox("Opening XLS", std::string("The selection string is now filled with:\r\n") + kSheetSelect +
-                                           "\r\nReplace sheet1 with the sheetname you want to view. Leave the $ !!"
-                                           "\r\nThen click the Select button.");
+                infoBox("Opening XLS",
+                        std::string("The selection string is now filled with:\r\n") + kSheetSelect +
+                            "\r\nReplace sheet1 with the sheetname you want to view. Leave the $ !!"
+                            "\r\nThen click the Select button.");
         } else if (ext == ".DBF") {
             FileClear();
             cFileNm = name;
@@ -101,8 +104,9 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
             GetTableList();
         } else {
             FileClear();
-            warningBox("Unknown file-type",
-                       "File-type unknown: " + name + "\r\nSelect a file by clicking on the Open button.");
+            warningBox(
+                "Unknown file-type",
+                "File-type unknown: " + name + "\r\nSelect a file by clicking on the Open button.");
         }
     }
     DirChangeStatic("<");
@@ -110,18 +114,29 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
 
 bool frmGrovik::FileConnect() {
     if (cFileNm.empty()) {
+        failed_ = true;
         infoBox("Select file first", "Select a file first by clicking on the Open button.");
         return false;
     }
     if (!fileExists(cFileNm)) {
+        failed_ = true;
         infoBox("File does not exist", "File " + cFileNm + " does not exist.");
         return false;
     }
     oConn = std::make_unique<SQLConnection>();
-    const std::filesystem::path file(ansiToUtf8(cFileNm));
-    oConn->setDefaultFolder(std::filesystem::absolute(file).parent_path().string());
+    // Without a DBQ part the dBASE driver reads the data file's folder; the
+    // file itself is named, so that a file that is no table says so.
+    std::error_code ec;
+    oConn->setDefaultFolder(
+        std::filesystem::absolute(std::filesystem::path(ansiToUtf8(cFileNm)), ec).string());
     const bool ok = oConn->DriverConnect(nullptr, 3, connectionString());
-    if (!ok) infoBox("Cannot connect", "Cannot connect to " + cFileNm);
+    if (!ok) {
+        failed_ = true;
+        std::string text = "Cannot connect to " + cFileNm;
+        const std::string reason = oConn->status().description();
+        if (!reason.empty()) text += "\r\n" + reason;
+        infoBox("Cannot connect", text);
+    }
     return ok;
 }
 
@@ -197,7 +212,8 @@ void frmGrovik::ShowTableStruct() {
     oDCLBSTRUCTSELECT->ClearAll();
     oDCLBSTRUCTDESELECT->ClearAll();
     for (const GrovikColumn& c : aStruct)
-        (c.selected ? oDCLBSTRUCTSELECT : oDCLBSTRUCTDESELECT)->AddItem(columnLine(c), 0, Value(c.name));
+        (c.selected ? oDCLBSTRUCTSELECT : oDCLBSTRUCTDESELECT)
+            ->AddItem(columnLine(c), 0, Value(c.name));
 }
 
 void frmGrovik::ListBoxSelect(const ControlEvent& event) {

@@ -10,12 +10,28 @@
 #include "platform/gui/check_box.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {
 
 constexpr const char* kCommandsFile = "Grovik_commands.XML";
+
+// Whether the file's text is UTF-8: it starts with the byte-order mark, or
+// its XML declaration says encoding="UTF-8".
+bool declaresUtf8(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") return true;
+    if (text.substr(0, 5) != "<?xml") return false;
+    const std::string declaration = Upper(text.substr(0, text.find("?>")));
+    const size_t at = declaration.find("ENCODING");
+    if (at == std::string::npos) return false;
+    const size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string::npos) return false;
+    const std::string_view rest = std::string_view(declaration).substr(quote + 1);
+    return rest.substr(0, 6) == "UTF-8\"" || rest.substr(0, 6) == "UTF-8'" ||
+           rest.substr(0, 5) == "UTF8\"" || rest.substr(0, 5) == "UTF8'";
+}
 
 char firstLetter(XmlElement& file, std::string_view element) {
     const std::string v = Upper(file.LeesElementVanafEerstePositie(element).Waarde());
@@ -41,27 +57,35 @@ void frmGrovik::PostShowDialog() {
     else
         commands = kCommandsFile;
     if (!fileExists(commands)) {
-        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter)) pbFileOpen(Value(cFileNmParameter));
+        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter))
+            pbFileOpen(Value(cFileNmParameter));
         return;
     }
     lDoingCommands = true;
-    XmlElementFile file{Value(commands)};
+    XmlElementFile read{Value(commands)};
+    // A UTF-8 file: its texts in Windows-1252, its file path whole.
+    const bool utf8 = declaresUtf8(read.Inhoud());
+    XmlElement file{Value(utf8 ? utf8ToAnsi(read.Inhoud()) : read.Inhoud())};
+    XmlElement paths{Value(utf8 ? pathFromUtf8(read.Inhoud()) : read.Inhoud())};
+    paths.lSpecialKarOmzetten(false);  // a path reaches the file system byte for byte
     if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
-        const Value answer =
-            LeesKeuze("Do commands in " + commands,
-                      "Would you like to do the commands from file " + commands + " ?<.><.><.>" + file.Inhoud(),
-                      Value("JANEE"), Value(""), Value(handle()));
+        const Value answer = LeesKeuze("Do commands in " + commands,
+                                       "Would you like to do the commands from file " + commands +
+                                           " ?<.><.><.>" + paths.Inhoud(),
+                                       Value("JANEE"), Value(""), Value(handle()));
         if (answer.isString() && answer.asString() == "NEE") {
             lDoingCommands = false;
             return;
         }
     }
-    const std::string dataFile = file.LeesElementVanafEerstePositie("FILENM").Waarde();
+    const std::string dataFile = paths.LeesElementVanafEerstePositie("FILENM").Waarde();
     if (!dataFile.empty()) {
-        if (fileExists(dataFile))
+        if (fileExists(dataFile)) {
             pbFileOpen(Value(dataFile));
-        else
+        } else {
+            failed_ = true;
             ToonMelding("W", "File " + dataFile + " does not exist.", Value(handle()));
+        }
     }
     const std::string select = file.LeesElementVanafEerstePositie("SQLSELECT").Waarde();
     if (!select.empty()) oDCSLESQLSELECT->TextValue(select);

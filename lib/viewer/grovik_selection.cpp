@@ -2,15 +2,18 @@
 
 #include <QElapsedTimer>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/viewer/export_file.h"
 #include "lib/viewer/frm_grovik.h"
+#include "lib/viewer/value_text.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/multi_line_edit.h"
@@ -21,6 +24,7 @@
 #include "platform/runtime/text.h"
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
+#include "platform/sql/statement_text.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
@@ -38,6 +42,7 @@ struct frmGrovik::ShownColumn {
     size_t width = 0;
     int field = 0;
     std::string xmlName;
+    bool layoutDeclared = true;
 };
 
 namespace {
@@ -55,9 +60,9 @@ void appendFourDigits(std::string& out, size_t n) {
     out.append(p, static_cast<size_t>(end - p));
 }
 
-// `text` padded with blanks or cut to `width` bytes.
-void appendFitted(std::string& line, std::string_view text, size_t width) {
-    if (text.size() >= width) {
+// `text` padded with blanks or cut to `width` bytes; a `whole` text is never cut.
+void appendFitted(std::string& line, std::string_view text, size_t width, bool whole = false) {
+    if (text.size() >= width && !whole) {
         line.append(text.substr(0, width));
     } else {
         line.append(text);
@@ -72,23 +77,79 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+// `text` right-aligned in `width` (never cut).
+void alignRight(std::string& text, size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+}
+
+// Whether the text is a plain decimal number ("-12.3400").
+bool isDecimalText(std::string_view t) {
+    t = trimmed(t);
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    if (t.empty()) return false;
+    bool point = false;
+    for (char c : t) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 // The cell's text; it lives in `v` or `scratch` until the next cell.
-std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8, Value& v,
-                          std::string& scratch) {
+// `whole` is set when the text must not be cut to the column's width.
+std::string_view cellText(const SQLSelect& sel, const frmGrovik::ShownColumn& c, bool utf8,
+                          Value& v, std::string& scratch, bool& whole) {
+    whole = false;
     v = sel.getData(c.field);
     if (v.isString()) {
+        if (c.type == 'N' && isDecimalText(v.asString())) {
+            // an exact decimal the source gives as text (currency)
+            scratch = trimmed(v.asString());
+            alignRight(scratch, c.width);
+            whole = true;
+            return scratch;
+        }
         if (!utf8) return v.asString();
         scratch = sel.getDataUtf8(c.field);
     } else if (v.isNumber()) {
-        scratch = c.length > 0 ? Str(v.asNumber(), c.length, c.decimals) : NTrim(v.asNumber());
+        const double n = v.asNumber();
+        if (!std::isfinite(n)) return {};
+        whole = true;
+        if (c.layoutDeclared && c.length > 0) {
+            scratch = declaredNumberText(n, c.length, c.decimals);
+        } else {
+            scratch = shortestNumberText(n);
+            alignRight(scratch, c.width);
+        }
     } else if (v.isLogic()) {
         return v.asLogic() ? "T" : "F";
     } else if (v.isNil() || (v.isDate() && v.asDate().isNull())) {
         return {};
+    } else if (v.isDate()) {
+        whole = true;
+        scratch = isoDateText(v.asDate());
     } else {
         scratch.assign("?? ").push_back(c.type);
     }
     return scratch;
+}
+
+// The table name of the exports: the one table the statement reads, else
+// the chosen table; a sheet "[name$]" gives "Sheet-name".
+std::string exportTableName(const std::string& read, const std::string& chosen,
+                            const std::string& statement) {
+    std::string name = read;
+    if (name.empty()) name = chosen;
+    if (name.empty()) name = sql::firstTableName(statement);
+    if (name.size() >= 3 && name.front() == '[' && name.compare(name.size() - 2, 2, "$]") == 0)
+        return "Sheet-" + name.substr(1, name.size() - 3);
+    if (name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
+                             (name.front() == '"' && name.back() == '"') ||
+                             (name.front() == '`' && name.back() == '`')))
+        return name.substr(1, name.size() - 2);
+    return name;
 }
 
 struct Export {
@@ -96,6 +157,7 @@ struct Export {
     const char* label;
     CheckBox* box;
     ExportFile file;
+    bool requested = false;
 };
 
 }  // namespace
@@ -111,6 +173,8 @@ void frmGrovik::pbSqlSelect() {
 
     size_t rowsRead = 0;
     std::vector<ShownColumn> shown;
+    exportsMissing_ =
+        oDCCBEXPORTTXT->Checked() || oDCCBEXPORTCSV->Checked() || oDCCBEXPORTXML->Checked();
     {
         SQLSelect sel(cSqlSelect, *oConn);
         const int columns = sel.numResultColumns();
@@ -118,6 +182,7 @@ void frmGrovik::pbSqlSelect() {
             oDCMLETABLEINFO->TextValue("Nothing selected");
         } else if (columns < 0) {
             oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
+            failed_ = true;
         } else {
             const bool workbook = Upper(LeesAlleenFileExt(cFileNm)) == "XLS";
             const bool utf8 = oDCCBEXPORTUTF8->Checked();
@@ -146,15 +211,19 @@ void frmGrovik::pbSqlSelect() {
                     c.type = rc.type;
                     c.length = rc.length;
                     c.decimals = rc.decimals;
-                    c.width = std::max<size_t>(rc.name.size(), rc.length > 0 ? size_t(rc.length) : 0);
+                    c.layoutDeclared = rc.layoutDeclared;
+                    c.width =
+                        std::max<size_t>(rc.name.size(), rc.length > 0 ? size_t(rc.length) : 0);
                     c.field = static_cast<int>(i) + 1;
                     c.xmlName = xmlElementName(rc.name);
                     if (utf8) c.xmlName = ansiToUtf8(c.xmlName);
                     shown.push_back(std::move(c));
                 }
                 if (workbook) {
-                    sheetStruct.push_back({rc.name, std::string(1, rc.type), rc.length, rc.decimals, show});
-                    if (rc.name.size() > nMaxNameLen) nMaxNameLen = static_cast<uint32_t>(rc.name.size());
+                    sheetStruct.push_back(
+                        {rc.name, std::string(1, rc.type), rc.length, rc.decimals, show});
+                    if (rc.name.size() > nMaxNameLen)
+                        nMaxNameLen = static_cast<uint32_t>(rc.name.size());
                 }
             }
             if (shown.empty()) {
@@ -170,37 +239,46 @@ void frmGrovik::pbSqlSelect() {
                     aStruct = std::move(sheetStruct);
                     ShowTableStruct();
                 }
-                rowsRead = runExports(sel, shown, utf8);
+                rowsRead = runExports(
+                    sel, shown, utf8,
+                    exportTableName(sql::soleTableName(cSqlSelect), cTableName, cSqlSelect));
             }
         }
     }
+
+    if (exportsMissing_) failed_ = true;
     FileDisconnect();
-    status(std::to_string(rowsRead) + " rows and " + std::to_string(shown.size()) + " columns selected");
+    status(std::to_string(rowsRead) + " rows and " + std::to_string(shown.size()) +
+           " columns selected");
     busy_ = false;
 }
 
-size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8) {
+size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& shown, bool utf8,
+                             const std::string& tableName) {
     std::array<Export, 3> exports{{{".TXT", "TXT", oDCCBEXPORTTXT, {}},
                                    {".CSV", "CSV", oDCCBEXPORTCSV, {}},
                                    {".XML", "XML", oDCCBEXPORTXML, {}}}};
     for (Export& e : exports) {
-        if (!e.box->Checked()) continue;
-        const std::string name = exportFileName(cFileNm, cTableName, e.extension);
+        e.requested = e.box->Checked();
+        if (!e.requested) continue;
+        const std::string name = exportFileName(cFileNm, tableName, e.extension);
         const std::filesystem::path path(ansiToUtf8(name));
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
             std::filesystem::remove(path, ec);
             if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
                 e.box->Checked(false);
-                warningBox("Problem to delete old export file", "Old export file " + name + " cannot be deleted.\r\n" +
-                                                                    e.label + " export will NOT be made.");
+                warningBox("Problem to delete old export file",
+                           "Old export file " + name + " cannot be deleted.\r\n" + e.label +
+                               " export will NOT be made.");
                 continue;
             }
         }
         if (!e.file.create(name)) {
             e.box->Checked(false);
-            warningBox("Problem to create export file",
-                       "Output file " + name + " cannot be created.\r\n" + e.label + " export will NOT be made.");
+            warningBox("Problem to create export file", "Output file " + name +
+                                                            " cannot be created.\r\n" + e.label +
+                                                            " export will NOT be made.");
             continue;
         }
     }
@@ -208,7 +286,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
     ExportFile& csv = exports[1].file;
     ExportFile& xml = exports[2].file;
     const bool cdata = oDCCBEXPORTXMLCDATA->Checked();
-    std::string table = xmlElementName(cTableName);
+    std::string table = xmlElementName(tableName);
     if (utf8) table = ansiToUtf8(table);
 
     // header
@@ -227,12 +305,13 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         if (i) csvLine += ',';
         csvLine += csvCell(c.name);
     }
-    std::string screen = cFileNm + "\r\nSQL selection: >>" + cSqlSelect + "<<\r\n" + names + "\r\n" + types +
-                         "\r\n" + dashes;
-    txt.writeLine(screen);
+    const std::string header =
+        "\r\nSQL selection: >>" + cSqlSelect + "<<\r\n" + names + "\r\n" + types + "\r\n" + dashes;
+    std::string screen = cFileNm + header;
+    txt.writeLine(pathForAnsi(cFileNm) + header);  // the file holds Windows-1252 only
     csv.writeLine(csvLine);
-    xml.writeLine(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF8\" ?>"
-                       : "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>");
+    xml.writeLine(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
+                       : "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>");
     xml.writeLine("<" + table + "_TableContent>");
     screen += "\r\n";
 
@@ -275,9 +354,10 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         for (size_t i = 0; i < shown.size(); ++i) {
             const ShownColumn& c = shown[i];
             ++cells;
-            const std::string_view text = cellText(sel, c, utf8, value, scratch);
+            bool whole = false;
+            const std::string_view text = cellText(sel, c, utf8, value, scratch, whole);
             if (line) {
-                appendFitted(*line, text, c.width);
+                appendFitted(*line, text, c.width, whole);
                 line->push_back('|');
             }
             if (csvOut || xmlOut) {
@@ -292,10 +372,10 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
                     xmlOut->append("\">", 2);
                     if (cdata) {
                         xmlOut->append("<![CDATA[", 9);
-                        appendCdataSafe(*xmlOut, trimmedText);
+                        appendCdataSafe(*xmlOut, trimmedText, !utf8);
                         xmlOut->append("]]>", 3);
                     } else {
-                        appendXmlEscaped(*xmlOut, trimmedText);
+                        appendXmlEscaped(*xmlOut, trimmedText, !utf8);
                     }
                     xmlOut->append(cellClose[i]);
                 }
@@ -321,27 +401,36 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ShownColumn>& sho
         sel.skip();
     }
     if (screen.size() >= kScreenLimit)
-        screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) + " rows truncated to keep some speed\r\n";
+        screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) +
+                  " rows truncated to keep some speed\r\n";
     oDCMLETABLEINFO->TextValue(screen);
 
     xml.writeLine("</" + table + "_TableContent>");
     std::string message;
+    bool allWritten = true;
     for (Export& e : exports) {
-        if (!e.file.isOpen()) continue;
+        if (!e.file.isOpen()) {
+            if (e.requested) allWritten = false;
+            continue;
+        }
         if (!e.file.close()) {
+            allWritten = false;
             warningBox("Problem to write export file", "Output file " + e.file.name() +
-                                                           " could not be written completely.\r\n" + e.label +
-                                                           " export is NOT complete.");
+                                                           " could not be written completely.\r\n" +
+                                                           e.label + " export is NOT complete.");
             continue;
         }
         message += "Output will be sent to file: " + e.file.name() + "<.>";
         if (oDCCBEXPORTOPEN->Checked()) ui().openTextViewer(e.file.name());
     }
+    exportsMissing_ = !allWritten;
     if (!message.empty() && !oDCCBEXPORTOPEN->Checked() && !lDoingCommands)
-        ToonMelding("I",
-                    message + "<.><.>Output files have been filled.<.>Check the box Open export file to open the "
-                              "file(s) with Windows notepad.",
-                    Value(handle()));
+        ToonMelding(
+            "I",
+            message +
+                "<.><.>Output files have been filled.<.>Check the box Open export file to open the "
+                "file(s) with Windows notepad.",
+            Value(handle()));
     return rows;
 }
 

@@ -15,7 +15,7 @@
 
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/deleted_setting.h"
-#include "platform/dbf/file_handle.h"
+#include "platform/os/file_handle.h"
 #include "platform/dbf/memo_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -170,6 +170,9 @@ public:
     }
     DbfStatus fail(const std::string& what) const {
         return set(DbfStatus::failure(fileName(path) + ": " + what));
+    }
+    DbfStatus locked(const std::string& what) const {
+        return set(DbfStatus::lockConflict(fileName(path) + ": " + what));
     }
 
     DbfStatus readHeader();
@@ -1079,7 +1082,7 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     const bool shared = d->mode == OpenMode::Shared;
     if (shared && releaseLocks) unlock();
     if (shared && !d->file.lock(FileHandle::Lock::Write, kAppendByte, 1))
-        return d->fail("another user is appending a record");
+        return d->locked("another user is appending a record");
     d->refreshCount();
     const uint32_t n = d->count + 1;
     auto done = [&](DbfStatus st) {
@@ -1089,8 +1092,8 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     if (n == 0) return done(DbfStatus::failure(fileName(d->path) + ": the table is full"));
     if (shared && !d->fileLocked) {
         if (!d->file.lock(FileHandle::Lock::Write, kRecordBase + n, 1))
-            return done(
-                DbfStatus::failure(fileName(d->path) + ": the table is locked by another user"));
+            return done(DbfStatus::lockConflict(fileName(d->path) +
+                                                ": the table is locked by another user"));
         d->locks.insert(n);
     }
     std::string rec = d->blank;
@@ -1205,7 +1208,7 @@ DbfStatus DbfTable::rLock(uint32_t n) {
     }
     if (d->mode == OpenMode::ReadOnly) return d->fail("a table opened read-only cannot be locked");
     if (!d->file.lock(FileHandle::Lock::Write, kRecordBase + n, 1))
-        return d->fail("record " + std::to_string(n) + " is locked by another user");
+        return d->locked("record " + std::to_string(n) + " is locked by another user");
     d->locks.insert(n);
     return d->set({});
 }
@@ -1215,7 +1218,7 @@ DbfStatus DbfTable::fLock() {
     if (d->mode == OpenMode::ReadOnly) return d->fail("a table opened read-only cannot be locked");
     if (d->mode == OpenMode::Shared &&
         !d->file.lock(FileHandle::Lock::Write, kRecordBase, kAllRecords))
-        return d->fail("the table is locked by another user");
+        return d->locked("the table is locked by another user");
     d->fileLocked = true;
     return d->set({});
 }

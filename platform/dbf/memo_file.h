@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/dbf/dbf_status.h"
-#include "platform/dbf/file_handle.h"
+#include "platform/os/file_handle.h"
 
 namespace zorv {
 

@@ -13,7 +13,7 @@ namespace zorv {
 struct ACCEL {
     uint8_t fVirt = 0;  ///< FVIRTKEY with FSHIFT, FCONTROL, FALT added
     uint16_t key = 0;   ///< a virtual-key code when FVIRTKEY is set
-    uint16_t cmd = 0;   ///< the command id the key sends
+    uint32_t cmd = 0;   ///< the command id the key sends (menu ids are 32 bits wide)
     friend bool operator==(const ACCEL&, const ACCEL&) = default;
 };
 

@@ -31,6 +31,14 @@ QPoint widgetToCanvas(QPoint p, int canvasHeight) {
     return {p.x(), canvasHeight - p.y()};
 }
 
+QPoint canvasPixelToWidget(QPoint p, int canvasHeight) {
+    return {p.x(), canvasHeight - 1 - p.y()};
+}
+
+QPoint widgetPixelToCanvas(QPoint p, int canvasHeight) {
+    return {p.x(), canvasHeight - 1 - p.y()};
+}
+
 QPoint canvasOrigin(const QWidget* w, const QWidget* canvasOwner) {
     const QRect canvas = canvasOnScreen(canvasOwner);
     const QRect r = onScreen(w);

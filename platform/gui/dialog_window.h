@@ -5,10 +5,11 @@
 
 #include "platform/gui/gui_window.h"
 #include "platform/runtime/value.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
-class DialogWindow : public GuiWindow {
+class ZORV_ALG_EXPORT DialogWindow : public GuiWindow {
     Q_OBJECT
 public:
     /// A dialog on `owner` from the template `templateName` (name case ignored).

@@ -1,6 +1,11 @@
 #include "platform/gui/dib_image.h"
 
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 
 #include "platform/runtime/cp1252.h"
 
@@ -16,6 +21,35 @@ DibImage DibImage::fromImage(const QImage& picture) {
     DibImage d;
     d.image_ = picture;
     return d;
+}
+
+QSize DibImage::sizeOfData(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) return {};
+    const QSize size = reader.size();
+    if (size.isValid()) return size;
+    // A format that tells its size only when decoded.
+    allowLargeImages();
+    const QImage image = reader.read();
+    return image.isNull() ? QSize() : image.size();
+}
+
+DibImage DibImage::blank(QSize size) {
+    DibImage d;
+    d.size_ = size;
+    return d;
+}
+
+void DibImage::allowLargeImages() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return;
+    const long long halfInMb = static_cast<long long>(pages) * pageSize / 2 / (1024 * 1024);
+    const int limit = static_cast<int>(std::min<long long>(halfInMb, 1 << 30));
+    if (limit > QImageReader::allocationLimit()) QImageReader::setAllocationLimit(limit);
 }
 
 DibImage DibImage::copy32() const {
@@ -37,6 +71,28 @@ bool DibImage::save(std::string_view fileName, const char* format) const {
     if (image_.isNull()) return false;
     QImageWriter writer(toQString(fileName), format);
     return writer.write(image_);
+}
+
+bool DibImage::write(QIODevice* device, const char* format) const {
+    if (image_.isNull()) return false;
+    QImageWriter writer(device, format);
+    return writer.write(image_);
+}
+
+bool DibImage::writeBmp(QIODevice* device) const {
+    return write(device, "bmp");
+}
+
+bool DibImage::writeJpeg(QIODevice* device) const {
+    return write(device, "jpeg");
+}
+
+bool DibImage::writePng(QIODevice* device) const {
+    return write(device, "png");
+}
+
+bool DibImage::writeTiff(QIODevice* device) const {
+    return write(device, "tiff");
 }
 
 bool DibImage::saveAs(std::string_view fileName) const {

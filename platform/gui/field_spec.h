@@ -15,6 +15,9 @@ public:
           valType_(std::move(valType)),
           length_(length),
           decimals_(decimals) {}
+    /// A specification without a label of its own.
+    FieldSpec(std::string valType, int length, int decimals)
+        : FieldSpec(zorv::HyperLabel(Symbol()), std::move(valType), length, decimals) {}
     std::string className() const override { return "FIELDSPEC"; }
     const zorv::HyperLabel& HyperLabel() const { return label_; }
     const std::string& ValType() const { return valType_; }

@@ -17,10 +17,11 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/icon.h"
 #include "platform/ui/window.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
-class GuiWindow : public QDialog {
+class ZORV_ALG_EXPORT GuiWindow : public QDialog {
     Q_OBJECT
 public:
     ~GuiWindow() override;

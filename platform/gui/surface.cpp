@@ -41,6 +41,11 @@ void Surface::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, image_);
 }
 
+void Surface::erase() {
+    image_.fill(Qt::transparent);
+    update();
+}
+
 void Surface::moveTo(QPoint p) {
     position_ = p;
 }

@@ -43,6 +43,9 @@ public:
     /// the current pen and filled with the current brush.
     void rectangle(int left, int top, int right, int bottom);
 
+    /// Erases everything drawn.
+    void erase();
+
     /// What has been drawn (transparent where nothing was).
     const QImage& image() const { return image_; }
 

@@ -11,29 +11,37 @@
 namespace zorv {
 namespace {
 
+// The desktop theme's icon of that name where the theme has one, else the style's.
 QIcon buttonImage(int button) {
-    static const std::map<int, QStyle::StandardPixmap> images = {
-        {IDT_NEW, QStyle::SP_FileIcon},
-        {IDT_OPEN, QStyle::SP_DialogOpenButton},
-        {IDT_CLOSE, QStyle::SP_DialogCloseButton},
-        {IDT_SAVE, QStyle::SP_DialogSaveButton},
-        {IDT_PRINT, QStyle::SP_DriveFDIcon},
-        {IDT_CUT, QStyle::SP_TrashIcon},
-        {IDT_COPY, QStyle::SP_FileLinkIcon},
-        {IDT_PASTE, QStyle::SP_DialogApplyButton},
-        {IDT_UNDO, QStyle::SP_ArrowBack},
-        {IDT_DELETE, QStyle::SP_DialogDiscardButton},
-        {IDT_FIND, QStyle::SP_FileDialogContentsView},
-        {IDT_HELP, QStyle::SP_MessageBoxQuestion},
-        {IDT_HOME, QStyle::SP_DirHomeIcon},
-        {IDT_PREVIOUS, QStyle::SP_ArrowLeft},
-        {IDT_NEXT, QStyle::SP_ArrowRight},
-        {IDT_REFRESH, QStyle::SP_BrowserReload},
-        {IDT_STOP, QStyle::SP_BrowserStop},
+    struct Image {
+        const char* themeName;
+        QStyle::StandardPixmap fallback;
+    };
+    static const std::map<int, Image> images = {
+        {IDT_NEW, {"document-new", QStyle::SP_FileIcon}},
+        {IDT_OPEN, {"document-open", QStyle::SP_DialogOpenButton}},
+        {IDT_CLOSE, {"window-close", QStyle::SP_DialogCloseButton}},
+        {IDT_SAVE, {"document-save", QStyle::SP_DialogSaveButton}},
+        {IDT_PRINT, {"document-print", QStyle::SP_DriveFDIcon}},
+        {IDT_CUT, {"edit-cut", QStyle::SP_TrashIcon}},
+        {IDT_COPY, {"edit-copy", QStyle::SP_FileLinkIcon}},
+        {IDT_PASTE, {"edit-paste", QStyle::SP_DialogApplyButton}},
+        {IDT_UNDO, {"edit-undo", QStyle::SP_ArrowBack}},
+        {IDT_DELETE, {"edit-delete", QStyle::SP_DialogDiscardButton}},
+        {IDT_FIND, {"edit-find", QStyle::SP_FileDialogContentsView}},
+        {IDT_HELP, {"help-contents", QStyle::SP_MessageBoxQuestion}},
+        {IDT_HOME, {"go-home", QStyle::SP_DirHomeIcon}},
+        {IDT_PREVIOUS, {"go-previous", QStyle::SP_ArrowLeft}},
+        {IDT_NEXT, {"go-next", QStyle::SP_ArrowRight}},
+        {IDT_REFRESH, {"view-refresh", QStyle::SP_BrowserReload}},
+        {IDT_STOP, {"process-stop", QStyle::SP_BrowserStop}},
     };
     const auto it = images.find(button);
-    return QApplication::style()->standardIcon(it == images.end() ? QStyle::SP_TitleBarMenuButton
-                                                                  : it->second);
+    if (it == images.end())
+        return QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
+    const QString name = QString::fromLatin1(it->second.themeName);
+    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    return QApplication::style()->standardIcon(it->second.fallback);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ void WindowCommands::setAccelerator(HACCEL table) {
         if (e.fVirt & FALT) mods |= Qt::ALT;
         auto* s = new QShortcut(QKeySequence(key | mods), window_);
         s->setContext(Qt::WindowShortcut);
-        const uint16_t cmd = e.cmd;
+        const uint32_t cmd = e.cmd;
         connect(s, &QShortcut::activated, this, [this, table, cmd] {
             // A destroyed table translates no keys.
             if (accelerator_ == table && acceleratorEntries(table)) runCommand(cmd);

@@ -17,6 +17,61 @@ char ansiOrQuestion(char32_t cp)
     return b < 0 ? '?' : static_cast<char>(b);
 }
 
+constexpr unsigned char kKeptChar = 0x81;  // a character outside Windows-1252 follows as UTF-8
+constexpr unsigned char kKeptByte = 0x8D;  // a byte that is not UTF-8 follows
+
+// The length of the valid UTF-8 sequence at s[i] (0 when none) and its code point.
+size_t utf8Sequence(std::string_view s, size_t i, char32_t& cp)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    const int extra = b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return 0;
+    cp = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return static_cast<size_t>(extra) + 1;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The length of a kept character or byte at ansi[i] (0 when there is none);
+// `bytes` receives the bytes it stands for.
+size_t keptAt(std::string_view ansi, size_t i, std::string_view& bytes)
+{
+    static thread_local char byte;
+    const auto b = static_cast<unsigned char>(ansi[i]);
+    if (i + 1 >= ansi.size()) return 0;
+    if (b == kKeptByte) {
+        if (i + 2 >= ansi.size()) return 0;
+        const int hi = hexDigit(ansi[i + 1]), lo = hexDigit(ansi[i + 2]);
+        if (hi < 8 || lo < 0) return 0;
+        byte = static_cast<char>(hi * 16 + lo);
+        bytes = std::string_view(&byte, 1);
+        return 3;
+    }
+    if (b != kKeptChar) return 0;
+    char32_t cp = 0;
+    const size_t n = utf8Sequence(ansi, i + 1, cp);
+    const int inAnsi = unicodeToCp1252(cp);
+    if (n < 2 || (inAnsi >= 0 && inAnsi != kKeptChar && inAnsi != kKeptByte)) return 0;
+    bytes = ansi.substr(i + 1, n);
+    return n + 1;
+}
+
 }  // namespace
 
 char32_t cp1252ToUnicode(unsigned char byte)
@@ -38,11 +93,20 @@ void ansiToUtf8(std::string_view ansi, std::string& out)
     // At most three bytes per character: write through a pointer, then cut.
     out.resize(ansi.size() * 3);
     char* o = out.data();
-    for (char c : ansi) {
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const char c = ansi[i];
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
             *o++ = c;
             continue;
+        }
+        if (b == kKeptChar || b == kKeptByte) {
+            std::string_view kept;
+            if (const size_t n = keptAt(ansi, i, kept)) {
+                for (char k : kept) *o++ = k;
+                i += n - 1;
+                continue;
+            }
         }
         const char32_t cp = cp1252ToUnicode(b);
         if (cp < 0x800) {
@@ -116,7 +180,67 @@ QString toQString(std::string_view ansi)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(ansi.size()));
-    for (char c : ansi) out.append(QChar(static_cast<char16_t>(cp1252ToUnicode(static_cast<unsigned char>(c)))));
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const auto b = static_cast<unsigned char>(ansi[i]);
+        if (b == kKeptChar || b == kKeptByte) {
+            std::string_view kept;
+            if (const size_t n = keptAt(ansi, i, kept)) {
+                out.append(b == kKeptChar ? QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()))
+                                          : QString(QChar::ReplacementCharacter));
+                i += n - 1;
+                continue;
+            }
+        }
+        out.append(QChar(static_cast<char16_t>(cp1252ToUnicode(b))));
+    }
+    return out;
+}
+
+std::string pathFromUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = 0;
+        const size_t n = utf8Sequence(s, i, cp);
+        if (n == 0) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto raw = static_cast<unsigned char>(s[i++]);
+            out += static_cast<char>(kKeptByte);
+            out += kHex[raw >> 4];
+            out += kHex[raw & 15];
+            continue;
+        }
+        const int b = unicodeToCp1252(cp);
+        // Unassigned bytes stand for themselves in Windows-1252, but the
+        // markers must not be taken for a mark: keep them as characters.
+        if (b >= 0 && b != kKeptChar && b != kKeptByte) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(kKeptChar);
+            out.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string pathFromQString(const QString& path) { return pathFromUtf8(path.toStdString()); }
+
+std::string pathForAnsi(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        std::string_view kept;
+        if (const size_t n = keptAt(path, i, kept)) {
+            out += '?';
+            i += n - 1;
+        } else {
+            out += path[i];
+        }
+    }
     return out;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zorv_alg_export.h"
+
 namespace zorv {
 
 /// The Unicode code point of a Windows-1252 byte (the five unassigned bytes keep their value).
@@ -17,9 +19,20 @@ std::string ansiToUtf8(std::string_view ansi);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void ansiToUtf8(std::string_view ansi, std::string& out);
 /// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
-std::string utf8ToAnsi(std::string_view utf8);
+ZORV_ALG_EXPORT std::string utf8ToAnsi(std::string_view utf8);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void utf8ToAnsi(std::string_view utf8, std::string& out);
+
+/// File-system paths: a path as the OS holds it (UTF-8, or any bytes) as
+/// library text.  Windows-1252 characters become their bytes; any other
+/// character is kept as 0x81 and its UTF-8 bytes, a byte that is not UTF-8 as
+/// 0x8D and its two hex digits, which ansiToUtf8 and toQString turn back, so the path
+/// reaches the OS byte for byte and shows as it is.
+std::string pathFromUtf8(std::string_view osPath);
+/// A path from a Qt dialog or widget, kept whole the same way.
+std::string pathFromQString(const QString& path);
+/// A path for a text that holds only Windows-1252: kept characters become "?".
+std::string pathForAnsi(std::string_view path);
 
 QString toQString(std::string_view ansi);
 std::string fromQString(const QString& s);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zorv_alg_export.h"
+
 namespace zorv {
 
 /// Length in bytes.
@@ -27,7 +29,7 @@ inline std::string RTrim(std::string_view s) { return Trim(s); }
 /// Without leading blanks.
 std::string LTrim(std::string_view s);
 /// Without leading and trailing blanks.
-std::string AllTrim(std::string_view s);
+ZORV_ALG_EXPORT std::string AllTrim(std::string_view s);
 std::string Replicate(std::string_view s, long long times);
 inline std::string Space(long long n) { return Replicate(" ", n); }
 /// Every occurrence of `what` replaced by `with`.

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/runtime/date.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
 /// Base of every object a dynamic value can hold.
-class Object {
+class ZORV_ALG_EXPORT Object {
 public:
     virtual ~Object();
     /// The class name in capitals, as the runtime reports it.

@@ -19,19 +19,22 @@ struct SourceField {
     std::string typeName;  ///< the catalogue's type name
     int sqlType = 0;       ///< the ODBC type code of the catalogue
     bool nullable = true;
+    bool layoutDeclared = true;  ///< false where the file declares no number layout (workbook cells)
 };
 
 /// One table of the file.
 struct SourceTable {
     std::string name;  ///< UTF-8
     std::vector<SourceField> fields;
+    /// Per field, a note for the column catalogue's REMARKS ("" or missing: none).
+    std::vector<std::string> remarks;
 };
 
 /// One value of the current row: NULL, a whole number, a floating number,
 /// a date (as YYYYMMDD in `integer`; the engine sees "YYYY-MM-DD"), or text
 /// (logic as 0/1).
 struct Cell {
-    enum class Kind : uint8_t { Null, Integer, Float, Date, Text };
+    enum class Kind : uint8_t { Null, Integer, Float, Date, DateTime, Text };
     Kind kind = Kind::Null;
     bool ansi = false;      ///< the text is Windows-1252 rather than UTF-8
     int64_t integer = 0;
@@ -42,6 +45,10 @@ struct Cell {
     static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }
     static Cell real(double v) { return {Kind::Float, false, 0, v, {}}; }
     static Cell date(int y, int m, int d) { return {Kind::Date, false, y * 10000 + m * 100 + d, 0, {}}; }
+    /// A date with a time of day: YYYYMMDD in `integer`, seconds since midnight in `number`.
+    static Cell dateTime(int y, int m, int d, int seconds) {
+        return {Kind::DateTime, false, y * 10000 + m * 100 + d, static_cast<double>(seconds), {}};
+    }
     static Cell utf8(std::string_view t) { return {Kind::Text, false, 0, 0, t}; }
     static Cell ansiText(std::string_view t) { return {Kind::Text, true, 0, 0, t}; }
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/dbf/dbf_table.h"
@@ -60,16 +62,75 @@ bool numberCell(std::string_view raw, Cell& cell) {
     double d = 0;
     auto rd = std::from_chars(raw.data(), end, d);
     if (rd.ec == std::errc() && rd.ptr == end) {
-        cell = Cell::real(d);
+        cell = std::isfinite(d) ? Cell::real(d) : Cell::null();  // "nan", "inf": no number
         return true;
     }
     return false;
 }
 
+// Trailing blanks and NUL padding go.
 std::string_view trimRight(std::string_view s) {
     size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
     return s.substr(0, n);
+}
+
+int64_t littleEndian64(std::string_view raw) {
+    uint64_t v = 0;
+    for (size_t i = raw.size() < 8 ? raw.size() : 8; i-- > 0;)
+        v = v << 8 | static_cast<unsigned char>(raw[i]);
+    return static_cast<int64_t>(v);
+}
+
+int32_t littleEndian32(std::string_view raw) {
+    uint32_t v = 0;
+    for (size_t i = raw.size() < 4 ? raw.size() : 4; i-- > 0;)
+        v = v << 8 | static_cast<unsigned char>(raw[i]);
+    return static_cast<int32_t>(v);
+}
+
+// A currency value (ten-thousandths) as exact decimal text.
+std::string currencyText(int64_t scaled) {
+    const bool negative = scaled < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    std::string digits = std::to_string(v);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    digits.insert(digits.size() - 4, 1, '.');
+    return negative ? "-" + digits : digits;
+}
+
+// Repeated names (any case) get "_2", "_3", ... until the name is free.
+void makeNamesUnique(SourceTable& t) {
+    auto taken = [&t](const std::string& name, size_t self) {
+        for (size_t k = 0; k < t.fields.size(); ++k)
+            if (k != self && strcasecmp(t.fields[k].name.c_str(), name.c_str()) == 0) return true;
+        return false;
+    };
+    t.remarks.assign(t.fields.size(), std::string());
+    for (size_t i = 0; i < t.fields.size(); ++i) {
+        bool repeated = false;
+        for (size_t k = 0; k < i && !repeated; ++k)
+            repeated = strcasecmp(t.fields[k].name.c_str(), t.fields[i].name.c_str()) == 0;
+        if (!repeated) continue;
+        const std::string original = t.fields[i].name;
+        std::string name;
+        for (int n = 2;; ++n) {
+            name = original + "_" + std::to_string(n);
+            if (!taken(name, i)) break;
+        }
+        t.fields[i].name = name;
+        t.remarks[i] = "Field " + std::to_string(i + 1) + " is named " + original +
+                       " in the file, like an earlier field; renamed " + name + ".";
+    }
+}
+
+bool sameLayout(const std::vector<DbfField>& a, const std::vector<DbfField>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].length != b[i].length ||
+            a[i].decimals != b[i].decimals)
+            return false;
+    return true;
 }
 
 class DbfCursor : public SourceCursor {
@@ -80,9 +141,11 @@ public:
         texts_.resize(types_.size());
     }
 
+    // Deleted records are hidden whatever the table tools' deleted setting is.
     bool next() override {
-        const DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
+        DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
         started_ = true;
+        while (s.ok() && !table_->eof() && table_->deleted()) s = table_->skip(1);
         if (!s.ok()) error_ = s.description();
         return s.ok() && !table_->eof();
     }
@@ -104,9 +167,23 @@ public:
                 if (table_->isBlank(n)) return Cell::null();
                 text = table_->originalText(n);
                 return Cell::utf8(text);
-            case 'T':
-                text = table_->originalText(n);
-                return text.empty() ? Cell::null() : Cell::utf8(text);
+            case 'T': {
+                const std::string_view raw = table_->rawField(n);
+                const int32_t julian = littleEndian32(raw);
+                const Date day =
+                    julian >= 1721426 && julian <= 5373484 ? Date::fromJulian(julian) : Date();
+                if (day.isNull() || raw.size() < 8) return Cell::null();
+                const int32_t ms = littleEndian32(raw.substr(4));
+                const int seconds = ms > 0 && ms < 86400000 ? ms / 1000 : 0;
+                if (seconds == 0) return Cell::date(day.year(), day.month(), day.day());
+                return Cell::dateTime(day.year(), day.month(), day.day(), seconds);
+            }
+            case 'Y': {
+                const std::string_view raw = table_->rawField(n);
+                if (raw.size() != 8) break;
+                text = currencyText(littleEndian64(raw));
+                return Cell::utf8(text);
+            }
             case 'D': {
                 const std::string_view raw = table_->rawField(n);
                 int y = 0, m = 0, d = 0;
@@ -135,7 +212,7 @@ public:
             case Value::Type::Integer:
                 return Cell::whole(v.asInteger());
             case Value::Type::Float:
-                return Cell::real(v.asNumber());
+                return std::isfinite(v.asNumber()) ? Cell::real(v.asNumber()) : Cell::null();
             case Value::Type::Logic:
                 return Cell::whole(v.asLogic() ? 1 : 0);
             case Value::Type::Date:
@@ -194,6 +271,7 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
                 error = path.string() + ": " + ansiToUtf8(s.description());
                 tables_.clear();
                 paths_.clear();
+                layouts_.clear();
                 return;
             }
             continue;
@@ -201,8 +279,10 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
         SourceTable t;
         t.name = path.stem().string();
         for (const auto& f : table.fields()) t.fields.push_back(describe(f));
+        makeNamesUnique(t);
         tables_.push_back(std::move(t));
         paths_.push_back(path.string());
+        layouts_.push_back(table.fields());
     }
 }
 
@@ -211,6 +291,13 @@ std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) 
     const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
     if (!s.ok()) {
         error = ansiToUtf8(s.description());
+        return nullptr;
+    }
+    // The file may have been replaced since its fields were listed.
+    if (!sameLayout(table->fields(), layouts_.at(index))) {
+        error = "The table " + tables_.at(index).name +
+                " has changed since the file was opened: its fields are no longer those listed. "
+                "Open the file again.";
         return nullptr;
     }
     return std::make_unique<DbfCursor>(std::move(table));

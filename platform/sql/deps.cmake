@@ -1,9 +1,10 @@
-# Embedded route: SQLite with virtual tables over .MDB (libmdb), .XLS (freexl)
-# and .DBF files; ODBC route: unixODBC.
+# Embedded route: SQLite with virtual tables over .MDB (read by the reader
+# process, platform/reader), .XLS (our own
+# record reader over the compound file that libgsf opens) and .DBF files;
+# ODBC route: unixODBC.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZORV_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(ZORV_MDB REQUIRED IMPORTED_TARGET libmdb)
-pkg_check_modules(ZORV_FREEXL REQUIRED IMPORTED_TARGET freexl)
+pkg_check_modules(ZORV_GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(ZORV_ODBC REQUIRED IMPORTED_TARGET odbc)
-target_link_libraries(${target} PUBLIC PkgConfig::ZORV_SQLITE PkgConfig::ZORV_MDB PkgConfig::ZORV_FREEXL
+target_link_libraries(${target} PUBLIC PkgConfig::ZORV_SQLITE PkgConfig::ZORV_GSF
                       PkgConfig::ZORV_ODBC)

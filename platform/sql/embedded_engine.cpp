@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,10 +131,15 @@ int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
             sqlite3_result_int64(ctx, c.integer);
             break;
         case Cell::Kind::Float:
-            sqlite3_result_double(ctx, c.number);
+            // NaN and infinity are no value: NULL, as SQLite makes of NaN itself.
+            if (std::isfinite(c.number))
+                sqlite3_result_double(ctx, c.number);
+            else
+                sqlite3_result_null(ctx);
             break;
-        case Cell::Kind::Date: {
-            const std::string text = cellDateText(c);
+        case Cell::Kind::Date:
+        case Cell::Kind::DateTime: {
+            const std::string text = cellDateOrTimeText(c);
             sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;
         }

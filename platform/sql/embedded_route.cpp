@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime/cp1252.h"
@@ -33,7 +35,10 @@ Value toValue(const Cell& c, char type) {
             if (type == 'L') return Value(c.integer != 0);
             return Value(static_cast<int64_t>(c.integer));
         case Cell::Kind::Float:
+            if (!std::isfinite(c.number)) return Value();  // as the engine gives NULL
             return Value(c.number);
+        case Cell::Kind::DateTime:
+            return Value(cellDateTimeText(c));
         case Cell::Kind::Date:
             if (type == 'D')
                 return Value(Date::fromYmd(static_cast<int>(c.integer / 10000),
@@ -41,7 +46,7 @@ Value toValue(const Cell& c, char type) {
                                            static_cast<int>(c.integer % 100)));
             return Value(cellDateText(c));
         case Cell::Kind::Text:
-            if (type == 'D') {
+            if (type == 'D' && c.text.size() == 10) {  // a date without a time of day
                 const Date d = parseIsoDate(c.text);
                 if (!d.isNull()) return Value(d);
             }
@@ -69,6 +74,9 @@ public:
                 c.type = f->type;
                 c.length = f->length;
                 c.decimals = f->decimals;
+                c.layoutDeclared = f->layoutDeclared;
+                // Dates are written as ISO text: 10 characters, 19 with a time of day.
+                if (c.type == 'D') c.length = std::max(c.length, f->sqlType == 93 ? 19 : 10);
             }
             columns_.push_back(std::move(c));
         }
@@ -132,13 +140,11 @@ private:
             ResultColumn& c = columns_[i];
             switch (sqlite3_column_type(stmt_.get(), static_cast<int>(i))) {
                 case SQLITE_INTEGER:
-                    c = {c.name, 'N', 20, 0};
-                    break;
                 case SQLITE_FLOAT:
-                    c = {c.name, 'N', 20, 6};
+                    c = {c.name, 'N', 20, 0, false};
                     break;
                 default:
-                    c = {c.name, 'C', 255, 0};
+                    c = {c.name, 'C', 255, 0, false};
                     break;
             }
         }
@@ -181,10 +187,11 @@ public:
             case Cell::Kind::Text:
                 return c.ansi ? ansiToUtf8(c.text) : std::string(c.text);
             case Cell::Kind::Date:
-                return cellDateText(c);
+            case Cell::Kind::DateTime:
+                return cellDateOrTimeText(c);
             case Cell::Kind::Integer:
             case Cell::Kind::Float:
-                return numberText(c);
+                return std::isfinite(c.number) ? numberText(c) : std::string();
             default:
                 return {};
         }
@@ -250,6 +257,8 @@ CatalogRow tableRow(const SourceTable& t) {
 
 CatalogRow columnRow(const SourceTable& t, const SourceField& f, int position) {
     const bool exact = f.type == 'N';
+    const size_t i = static_cast<size_t>(position - 1);
+    const std::string remark = i < t.remarks.size() ? t.remarks[i] : std::string();
     return {Value(),
             Value(),
             Value(utf8ToAnsi(t.name)),
@@ -261,7 +270,7 @@ CatalogRow columnRow(const SourceTable& t, const SourceField& f, int position) {
             exact ? Value(f.decimals) : Value(),
             exact ? Value(10) : Value(),
             Value(f.nullable ? 1 : 0),
-            Value(),
+            remark.empty() ? Value() : Value(utf8ToAnsi(remark)),
             Value(),
             Value(f.sqlType),
             Value(),

@@ -1,5 +1,7 @@
 #pragma once
-// The tables of an Access database (.MDB) read through libmdb.
+// The tables of an Access database (.MDB), read by the reader process
+// zorv_mdb_reader (libmdb under limits): a damaged or hostile file can crash
+// or exhaust only that process, never the program.
 
 #include <string>
 
@@ -15,9 +17,12 @@ public:
     ~MdbSource() override;
     std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
+    /// The reader program to start; "" (the default) is zorv_mdb_reader beside
+    /// libZORV_ALG.so.  For tests.
+    static void setReaderProgram(std::string program);
+
 private:
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
+    std::string path_;
 };
 
 }  // namespace zorv::sql

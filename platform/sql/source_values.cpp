@@ -62,6 +62,15 @@ std::string accessDateText(double days) {
     return text;
 }
 
+std::string cellDateTimeText(const Cell& c) {
+    std::string text = cellDateText(c);
+    long secs = std::lround(c.number);
+    if (secs < 0 || secs >= 86400) secs = 0;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " %02ld:%02ld:%02ld", secs / 3600, secs / 60 % 60, secs % 60);
+    return text + buf;
+}
+
 Date parseIsoDate(std::string_view text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-') return {};
     int parts[3] = {0, 0, 0};

@@ -23,6 +23,12 @@ inline std::string cellDateText(const Cell& c) {
     return ymdText(static_cast<int>(c.integer / 10000), static_cast<int>(c.integer / 100 % 100),
                    static_cast<int>(c.integer % 100));
 }
+/// "YYYY-MM-DD HH:MM:SS" of a date-time cell (seconds since midnight in `number`).
+std::string cellDateTimeText(const Cell& c);
+/// "YYYY-MM-DD" of a date cell, "YYYY-MM-DD HH:MM:SS" of a date-time cell.
+inline std::string cellDateOrTimeText(const Cell& c) {
+    return c.kind == Cell::Kind::DateTime ? cellDateTimeText(c) : cellDateText(c);
+}
 /// Whether every byte is below 0x80 (the same text in UTF-8 and in every single-byte code page).
 bool isAscii(std::string_view text);
 /// UTF-8 text as Windows-1252, without conversion work for plain ASCII.

@@ -34,8 +34,9 @@ public:
     bool connected() const;
     const SQLStatus& status() const { return status_; }
 
-    /// The folder a dBASE connection string without DBQ or DefaultDir reads
-    /// (the data file's folder); the working directory when not set.
+    /// The folder a dBASE connection string without DBQ or DefaultDir reads,
+    /// or the data file in it, which must then be a table; the working
+    /// directory when not set.
     void setDefaultFolder(std::string folder) { defaultFolder_ = std::move(folder); }
 
     /// The route of an open connection; null when not connected.

@@ -17,6 +17,9 @@ struct ResultColumn {
     char type = 'C';
     int length = 0;
     int decimals = 0;
+    /// false where no number layout is declared (expressions, workbook cells):
+    /// numbers are then written in their shortest exact form.
+    bool layoutDeclared = true;
 };
 
 /// A catalogue row in the column order of the ODBC catalogue functions.

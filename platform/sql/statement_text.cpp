@@ -1,6 +1,9 @@
 #include "platform/sql/statement_text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <vector>
 
 namespace zorv::sql {
 
@@ -69,7 +72,8 @@ public:
         return true;
     }
     bool atEnd() {
-        while (i_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[i_])) || s_[i_] == ';'))
+        while (i_ < s_.size() &&
+               (std::isspace(static_cast<unsigned char>(s_[i_])) || s_[i_] == ';'))
             ++i_;
         return i_ == s_.size();
     }
@@ -128,6 +132,65 @@ std::string firstTableName(std::string_view sql) {
         return std::string(sql.substr(nameStart, i - nameStart));
     }
     return {};
+}
+
+}  // namespace zorv::sql
+
+namespace zorv::sql {
+
+namespace {
+
+// The words of the statement outside quotes, in capitals, with "," and "(" as words.
+std::vector<std::string> plainWords(std::string_view sql) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (opensQuote(c)) {
+            words.emplace_back("\"\"");  // a quoted name or text
+            i = skipQuoted(sql, i);
+        } else if (c == ',' || c == '(') {
+            words.emplace_back(1, c);
+            ++i;
+        } else if (isWordChar(c)) {
+            const size_t start = i;
+            while (i < sql.size() && (isWordChar(sql[i]) || sql[i] == '$' || sql[i] == '.')) ++i;
+            std::string word(sql.substr(start, i - start));
+            for (auto& ch : word)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            words.push_back(std::move(word));
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+std::string soleTableName(std::string_view sql) {
+    const std::string name = firstTableName(sql);
+    if (name.empty()) return {};
+    const std::vector<std::string> words = plainWords(sql);
+    size_t from = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "JOIN" || words[i] == "UNION" || words[i] == "INTERSECT" ||
+            words[i] == "EXCEPT")
+            return {};
+        if (words[i] != "FROM") continue;
+        if (from) return {};  // a second FROM: a subquery
+        from = i;
+    }
+    // After the table and its alias, a comma lists another table.
+    size_t k = from + 2;
+    if (k < words.size() && words[k] == "AS") ++k;
+    static const char* const clauses[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW"};
+    if (k < words.size() && words[k] != "," &&
+        std::none_of(std::begin(clauses), std::end(clauses),
+                     [&](const char* w) { return words[k] == w; }))
+        ++k;
+    if (k < words.size() && words[k] == ",") return {};
+    return name;
 }
 
 }  // namespace zorv::sql

@@ -11,6 +11,9 @@ std::string firstKeyword(std::string_view sql);
 /// The first table after the first FROM, as written ("[sheet1$]", "Orders");
 /// "" when there is none or it is a subquery.
 std::string firstTableName(std::string_view sql);
+/// The one table the statement reads, as written; "" when it reads several
+/// (a join, a list of tables, a subquery or a union) or none.
+std::string soleTableName(std::string_view sql);
 /// Whether the statement is only `SELECT * | name, ... FROM name` (names
 /// plain or quoted, then nothing but blanks and semicolons).
 bool isPlainSelect(std::string_view sql);

@@ -1,14 +1,14 @@
 #include "platform/sql/xls_source.h"
 
-#include <freexl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "platform/runtime/text.h"
+#include "platform/sql/xls_stream.h"
+#include "platform/sql/xls_workbook.h"
 
 namespace zorv::sql {
 
@@ -16,11 +16,6 @@ namespace {
 
 // Rows below the heading that decide a column's type, as the platform's driver guesses it.
 constexpr unsigned typeGuessRows = 8;
-
-bool isText(const FreeXL_CellValue& c) {
-    return c.type == FREEXL_CELL_TEXT || c.type == FREEXL_CELL_SST_TEXT ||
-           c.type == FREEXL_CELL_TIME;
-}
 
 std::string numberText(double v) {
     char buf[40];
@@ -36,44 +31,140 @@ int decimalsOf(double v) {
     return std::min<int>(6, static_cast<int>(t.size() - dot - 1));
 }
 
+// A date or date-time value as text, for a column name.
+std::string momentText(const Cell& c) {
+    char buf[24];
+    const auto ymd = c.integer;
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(ymd / 10000),
+                          static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100));
+    if (c.kind == Cell::Kind::DateTime) {
+        const int s = static_cast<int>(c.number);
+        std::snprintf(buf + n, sizeof buf - n, " %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    }
+    return buf;
+}
+
 class XlsCursor : public SourceCursor {
 public:
-    XlsCursor(const void* handle, unsigned short sheet, unsigned rows)
-        : handle_(handle), sheet_(sheet), rows_(rows) {}
+    XlsCursor(std::shared_ptr<const XlsWorkbook> book, const XlsSheet& sheet)
+        : book_(std::move(book)), sheet_(sheet), timeTexts_(sheet.columnCount) {}
 
-    bool next() override { return ++row_ < rows_; }
-    void rewind() override { row_ = 0; }
-
-    Cell cell(int field) override {
-        FreeXL_CellValue cell{};
-        freexl_select_active_worksheet(handle_, sheet_);
-        if (freexl_get_cell_value(handle_, row_, static_cast<unsigned short>(field), &cell) !=
-            FREEXL_OK)
-            return Cell::null();
-        switch (cell.type) {
-            case FREEXL_CELL_INT:
-                return Cell::whole(cell.value.int_value);
-            case FREEXL_CELL_DOUBLE:
-                return Cell::real(cell.value.double_value);
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                if (cell.value.text_value) return Cell::utf8(cell.value.text_value);
-                return Cell::null();
-            default:
-                return Cell::null();
+    bool next() override {
+        if (row_ + 1 >= sheet_.rowCount) {
+            row_ = sheet_.rowCount;
+            return false;
         }
+        ++row_;
+        const auto& cells = sheet_.cells;
+        begin_ = end_;
+        while (begin_ < cells.size() && cells[begin_].row < row_) ++begin_;
+        end_ = begin_;
+        while (end_ < cells.size() && cells[end_].row == row_) ++end_;
+        return true;
     }
 
+    void rewind() override {
+        row_ = 0;
+        begin_ = end_ = 0;
+    }
+
+    Cell cell(int field) override {
+        if (field < 0 || static_cast<uint32_t>(field) >= sheet_.columnCount || row_ == 0 ||
+            row_ >= sheet_.rowCount)
+            return Cell::null();
+        const auto first = sheet_.cells.begin() + static_cast<std::ptrdiff_t>(begin_);
+        const auto last = sheet_.cells.begin() + static_cast<std::ptrdiff_t>(end_);
+        const auto it = std::lower_bound(first, last, field,
+                                         [](const XlsCell& c, int col) { return c.col < col; });
+        if (it == last || it->col != field) return Cell::null();
+        return book_->value(*it, timeTexts_[static_cast<size_t>(field)].text);
+    }
 
 private:
-    const void* handle_;
-    unsigned short sheet_;
-    unsigned rows_;
-    unsigned row_ = 0;  // row 0 holds the column names
+    std::shared_ptr<const XlsWorkbook> book_;
+    const XlsSheet& sheet_;
+    struct TimeText {
+        char text[9];
+    };
+    std::vector<TimeText> timeTexts_;
+    uint32_t row_ = 0;  // row 0 holds the column names
+    size_t begin_ = 0, end_ = 0;
 };
+
+// The name a heading cell gives its column.
+std::string headingText(const XlsWorkbook& book, const XlsCell& c) {
+    char time[9];
+    const Cell v = book.value(c, time);
+    switch (v.kind) {
+        case Cell::Kind::Text:
+            return std::string(v.text);
+        case Cell::Kind::Integer:
+            return std::to_string(v.integer);
+        case Cell::Kind::Float:
+            return numberText(v.number);
+        case Cell::Kind::Date:
+        case Cell::Kind::DateTime:
+            return momentText(v);
+        default:
+            return {};
+    }
+}
+
+SourceTable describe(const XlsWorkbook& book, const XlsSheet& sheet) {
+    SourceTable t;
+    t.name = sheet.name + "$";
+    const uint32_t columns = std::max<uint32_t>(sheet.columnCount, 1);
+    std::vector<std::string> names(columns);
+    struct Seen {
+        int numbers = 0, dates = 0, texts = 0, decimals = 0;
+    };
+    std::vector<Seen> seen(columns);
+    for (const XlsCell& c : sheet.cells) {
+        if (c.row > typeGuessRows) break;
+        if (c.row == 0) {
+            names[c.col] = headingText(book, c);
+            continue;
+        }
+        char time[9];
+        const Cell v = book.value(c, time);
+        Seen& s = seen[c.col];
+        switch (v.kind) {
+            case Cell::Kind::Integer:
+                ++s.numbers;
+                break;
+            case Cell::Kind::Float:
+                ++s.numbers;
+                s.decimals = std::max(s.decimals, decimalsOf(v.number));
+                break;
+            case Cell::Kind::Date:
+            case Cell::Kind::DateTime:
+                ++s.dates;
+                break;
+            case Cell::Kind::Text:
+                ++s.texts;
+                break;
+            default:
+                break;
+        }
+    }
+    std::set<std::string> used;
+    for (uint32_t c = 0; c < columns; ++c) {
+        std::string name = names[c];
+        if (AllTrim(name).empty() || used.count(Upper(name))) name = "F" + std::to_string(c + 1);
+        used.insert(Upper(name));
+        const Seen& s = seen[c];
+        SourceField f;
+        if (s.numbers > 0 && s.dates == 0 && s.texts == 0)
+            f = {name, 'N', 15, s.decimals, "NUMBER", 8, true};
+        else if (s.dates > 0 && s.numbers == 0 && s.texts == 0)
+            f = {name, 'D', 8, 0, "DATETIME", 93, true};
+        else
+            f = {name, 'C', 255, 0, "VARCHAR", 12, true};
+        f.layoutDeclared = false;
+        t.fields.push_back(std::move(f));
+    }
+    return t;
+}
 
 }  // namespace
 
@@ -83,83 +174,24 @@ XlsSource::XlsSource(const std::string& path, std::string& error) {
         error = "The file " + path + " cannot be read.";
         return;
     }
-    if (freexl_open(path.c_str(), &handle_) != FREEXL_OK) {
-        error = "The file " + path + " is not an Excel workbook or is damaged.";
+    std::string stream, reason;
+    auto book = std::make_shared<XlsWorkbook>();
+    if (!readWorkbookStream(path, stream, reason) || !book->load(stream, reason)) {
+        error = "The file " + path + " is damaged or not a valid Excel file (" + reason + ").";
         return;
     }
-    unsigned sheets = 0;
-    if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) sheets = 0;
-    for (unsigned s = 0; s < sheets && s < 65536; ++s) {
-        const char* name = nullptr;
-        unsigned rows = 0;
-        unsigned short cols = 0;
-        if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(s), &name) !=
-                FREEXL_OK ||
-            !name ||
-            freexl_select_active_worksheet(handle_, static_cast<unsigned short>(s)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK)
-            continue;
-        SourceTable t;
-        t.name = std::string(name) + "$";
-        std::set<std::string> seen;
-        for (unsigned short c = 0; c < std::max<unsigned short>(cols, 1); ++c) {
-            FreeXL_CellValue head{};
-            std::string colName;
-            if (rows > 0 && freexl_get_cell_value(handle_, 0, c, &head) == FREEXL_OK) {
-                if (isText(head) && head.value.text_value)
-                    colName = head.value.text_value;
-                else if (head.type == FREEXL_CELL_INT)
-                    colName = std::to_string(head.value.int_value);
-                else if (head.type == FREEXL_CELL_DOUBLE)
-                    colName = numberText(head.value.double_value);
-                else if ((head.type == FREEXL_CELL_DATE || head.type == FREEXL_CELL_DATETIME) &&
-                         head.value.text_value)
-                    colName = head.value.text_value;
-            }
-            const std::string key = Upper(colName);
-            if (AllTrim(colName).empty() || seen.count(key)) {
-                colName = "F";
-                colName += std::to_string(c + 1);
-            }
-            seen.insert(Upper(colName));
-
-            int numbers = 0, dates = 0, texts = 0, decimals = 0;
-            for (unsigned r = 1; r < rows && r <= typeGuessRows; ++r) {
-                FreeXL_CellValue cell{};
-                if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) continue;
-                if (cell.type == FREEXL_CELL_INT)
-                    ++numbers;
-                else if (cell.type == FREEXL_CELL_DOUBLE) {
-                    ++numbers;
-                    decimals = std::max(decimals, decimalsOf(cell.value.double_value));
-                } else if (cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME)
-                    ++dates;
-                else if (isText(cell))
-                    ++texts;
-            }
-            if (numbers > 0 && dates == 0 && texts == 0)
-                t.fields.push_back({colName, 'N', 15, decimals, "NUMBER", 8, true});
-            else if (dates > 0 && numbers == 0 && texts == 0)
-                t.fields.push_back({colName, 'D', 8, 0, "DATETIME", 93, true});
-            else
-                t.fields.push_back({colName, 'C', 255, 0, "VARCHAR", 12, true});
-        }
-        tables_.push_back(std::move(t));
-        rowCounts_.push_back(rows);
-        sheetIndexes_.push_back(static_cast<unsigned short>(s));
-    }
+    for (const XlsSheet& sheet : book->sheets()) tables_.push_back(describe(*book, sheet));
+    book_ = std::move(book);
 }
 
-XlsSource::~XlsSource() {
-    if (handle_) freexl_close(handle_);
-}
+XlsSource::~XlsSource() = default;
 
 std::unique_ptr<SourceCursor> XlsSource::open(size_t index, std::string& error) {
-    if (!handle_ || index >= tables_.size()) {
+    if (!book_ || index >= tables_.size()) {
         error = "The workbook cannot be read.";
         return nullptr;
     }
-    return std::make_unique<XlsCursor>(handle_, sheetIndexes_[index], rowCounts_[index]);
+    return std::make_unique<XlsCursor>(book_, book_->sheets()[index]);
 }
 
 }  // namespace zorv::sql

@@ -1,13 +1,15 @@
 #pragma once
-// The worksheets of an Excel workbook (.XLS) read through libfreexl, as
-// tables named "sheet$" whose first row gives the column names.
+// The worksheets of an Excel workbook (.XLS) as tables named "sheet$" whose
+// first row gives the column names.
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/sql/data_source.h"
 
 namespace zorv::sql {
+
+class XlsWorkbook;
 
 class XlsSource : public DataSource {
 public:
@@ -18,9 +20,7 @@ public:
     std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
 private:
-    const void* handle_ = nullptr;
-    std::vector<unsigned> rowCounts_;
-    std::vector<unsigned short> sheetIndexes_;
+    std::shared_ptr<const XlsWorkbook> book_;
 };
 
 }  // namespace zorv::sql

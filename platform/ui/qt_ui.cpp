@@ -52,6 +52,7 @@ QWidget* ownerWidget(const Window* owner) { return owner ? owner->widget() : nul
 
 int QtUi::messageBox(const MessageBoxRequest& r)
 {
+    if (!r.trace) noteBox(r.style);
     AnswerBox box(ownerWidget(r.owner));
     box.setWindowTitle(toQString(r.caption));
     box.setTextFormat(Qt::PlainText);
@@ -149,7 +150,7 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
         r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))
                : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
     if (path.isEmpty()) return std::nullopt;
-    return utf8ToAnsi(path.toStdString());
+    return pathFromQString(path);  // the path whole, whatever characters it holds
 }
 
 void QtUi::status(const std::string& caption, const std::string& text)
@@ -185,6 +186,61 @@ bool QtUi::openTextViewer(const std::string& path)
 void QtUi::pumpEvents()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void QtUi::pumpEventsWithoutInput()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::optional<std::string> QtUi::inputBox(const InputBoxRequest& r)
+{
+    if (r.dialog) return r.dialog();
+    QInputDialog dlg(ownerWidget(r.owner));
+    dlg.setWindowTitle(toQString(r.caption));
+    dlg.setLabelText(toWidgetText(r.prompt));
+    dlg.setTextValue(toQString(r.start));
+    dlg.setTextEchoMode(r.masked ? QLineEdit::Password : QLineEdit::Normal);
+    dlg.setOkButtonText(toQString(r.okText));
+    dlg.setCancelButtonText(toQString(r.cancelText));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQString(dlg.textValue());
+}
+
+std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r)
+{
+    const FileDialogRequest& b = r.base;
+    QStringList filters;
+    for (const auto& [description, pattern] : b.filters)
+        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) + QStringLiteral(")");
+    QFileDialog dlg(ownerWidget(b.owner), toQString(b.caption), QString::fromStdString(ansiToUtf8(b.folder)));
+    dlg.setNameFilters(filters);
+    if (!b.fileName.empty()) dlg.selectFile(QString::fromStdString(ansiToUtf8(b.fileName)));
+    dlg.setAcceptMode(b.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(b.save ? QFileDialog::AnyFile : r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const std::pair<const std::string*, QFileDialog::DialogLabel> labels[] = {
+        {&r.okText, QFileDialog::Accept},          {&r.cancelText, QFileDialog::Reject},
+        {&r.folderLabel, QFileDialog::LookIn},     {&r.fileNameLabel, QFileDialog::FileName},
+        {&r.fileTypesLabel, QFileDialog::FileType}};
+    for (const auto& [text, label] : labels)
+        if (!text->empty()) dlg.setLabelText(label, toQString(*text));
+    std::vector<std::string> out;
+    if (dlg.exec() != QDialog::Accepted) return out;
+    for (const QString& f : dlg.selectedFiles()) out.push_back(utf8ToAnsi(f.toStdString()));
+    return out;
+}
+
+CursorShape QtUi::setCursor(CursorShape shape)
+{
+    const QCursor* now = QApplication::overrideCursor();
+    const CursorShape was = now && now->shape() == Qt::WaitCursor ? CursorShape::Wait : CursorShape::Arrow;
+    if (shape == was || !qobject_cast<QApplication*>(QCoreApplication::instance())) return was;
+    if (shape == CursorShape::Wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    return was;
 }
 
 }  // namespace zorv

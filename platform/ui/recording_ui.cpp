@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace zorv {
 
@@ -15,6 +16,7 @@ const char* kindName(UiCall::Kind kind)
         case UiCall::Kind::FileDialog: return "file dialog";
         case UiCall::Kind::Status: return "status window";
         case UiCall::Kind::TextViewer: return "text viewer";
+        case UiCall::Kind::Cursor: return "cursor";
     }
     return "?";
 }
@@ -93,14 +95,18 @@ int RecordingUi::choose(const ChoiceRequest& r)
 std::optional<std::string> RecordingUi::lineInput(const LineInputRequest& r)
 {
     const auto a = take(UiCall::Kind::LineInput, {UiCall::Kind::LineInput, r.caption, r.start, 0, r.owner, false, 0, {}});
-    return a ? std::get<std::optional<std::string>>(*a) : std::nullopt;
+    if (a && std::holds_alternative<std::optional<std::string>>(*a)) return std::get<std::optional<std::string>>(*a);
+    return std::nullopt;
 }
 
 std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r)
 {
     const auto a = take(UiCall::Kind::FileDialog,
                         {UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName, 0, r.owner, false, 0, {}});
-    return a ? std::get<std::optional<std::string>>(*a) : std::nullopt;
+    if (!a) return std::nullopt;
+    if (const auto* paths = std::get_if<std::vector<std::string>>(&*a))
+        return paths->empty() ? std::nullopt : std::optional<std::string>(paths->front());
+    return std::get<std::optional<std::string>>(*a);
 }
 
 void RecordingUi::status(const std::string& caption, const std::string& text)
@@ -112,6 +118,39 @@ bool RecordingUi::openTextViewer(const std::string& path)
 {
     calls_.push_back({UiCall::Kind::TextViewer, {}, path, 0, nullptr, false, 0, {}});
     return viewerOk_;
+}
+
+std::optional<std::string> RecordingUi::inputBox(const InputBoxRequest& r)
+{
+    UiCall call{UiCall::Kind::LineInput, r.caption, r.start, 0, r.owner, false, 0, {}};
+    call.prompt = r.prompt;
+    call.labels = {r.okText, r.cancelText};
+    call.centre = r.centre;
+    call.masked = r.masked;
+    const auto a = take(UiCall::Kind::LineInput, call);
+    if (a && std::holds_alternative<std::optional<std::string>>(*a)) return std::get<std::optional<std::string>>(*a);
+    return std::nullopt;
+}
+
+std::vector<std::string> RecordingUi::fileDialogEx(const FileDialogExRequest& r)
+{
+    const FileDialogRequest& b = r.base;
+    UiCall call{UiCall::Kind::FileDialog, b.caption, b.folder + "/" + b.fileName, 0, b.owner, false, 0, {}};
+    for (const auto& [description, pattern] : b.filters) call.choices.push_back(description + "|" + pattern);
+    call.labels = {r.okText, r.cancelText, r.folderLabel, r.fileNameLabel, r.fileTypesLabel};
+    call.multiple = r.multiple;
+    call.style = b.save ? 1 : 0;
+    const auto a = take(UiCall::Kind::FileDialog, call);
+    if (!a) return {};
+    if (const auto* paths = std::get_if<std::vector<std::string>>(&*a)) return *paths;
+    if (const auto* one = std::get_if<std::optional<std::string>>(&*a); one && *one) return {**one};
+    return {};
+}
+
+CursorShape RecordingUi::setCursor(CursorShape shape)
+{
+    calls_.push_back({UiCall::Kind::Cursor, {}, shape == CursorShape::Wait ? "wait" : "arrow", 0, nullptr, false, 0, {}});
+    return std::exchange(cursor_, shape);
 }
 
 }  // namespace zorv

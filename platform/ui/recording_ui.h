@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,7 +16,13 @@
 namespace zorv {
 
 struct UiCall {
-    enum class Kind { Box, Progress, Choice, LineInput, FileDialog, Status, TextViewer };
+    enum class Kind { Box, Progress, Choice, LineInput, FileDialog, Status, TextViewer, Cursor };
+    UiCall(Kind kind, std::string caption, std::string text, uint32_t style = 0, const Window* owner = nullptr,
+           bool trace = false, int countdown = 0, std::vector<std::string> choices = {})
+        : kind(kind), caption(std::move(caption)), text(std::move(text)), style(style), owner(owner), trace(trace),
+          countdown(countdown), choices(std::move(choices))
+    {
+    }
     Kind kind;
     std::string caption;
     std::string text;
@@ -24,6 +31,12 @@ struct UiCall {
     bool trace = false;
     int countdown = 0;
     std::vector<std::string> choices;
+    // Input boxes and file dialogs with texts of their own:
+    std::string prompt;
+    std::vector<std::string> labels;  ///< button and label texts, in request order
+    bool centre = false;
+    bool masked = false;
+    bool multiple = false;
 };
 
 const char* kindName(UiCall::Kind kind);
@@ -38,6 +51,10 @@ public:
     void answerLine(std::optional<std::string> text) { answers_.emplace_back(UiCall::Kind::LineInput, std::move(text)); }
     /// Scripts the next file dialog (nothing = cancel).
     void answerFile(std::optional<std::string> path) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(path)); }
+    /// Scripts the paths chosen in the next file dialog (none = cancel).
+    void answerFiles(std::vector<std::string> paths) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(paths)); }
+    /// The cursor last set (Arrow at start).
+    CursorShape cursor() const { return cursor_; }
     /// What the text viewer start reports (true at start).
     void setTextViewerResult(bool ok) { viewerOk_ = ok; }
     /// Called with a description of every modal call that had no scripted answer.
@@ -50,6 +67,8 @@ public:
     /// Developer traces only.
     std::vector<UiCall> traces() const;
     int pumps() const { return pumps_; }
+    /// Pumps that left user input waiting.
+    int inputlessPumps() const { return inputlessPumps_; }
     /// Scripted answers that no call has taken.
     size_t unusedAnswers() const { return answers_.size(); }
     void clear();
@@ -62,9 +81,15 @@ public:
     void status(const std::string& caption, const std::string& text) override;
     bool openTextViewer(const std::string& path) override;
     void pumpEvents() override { ++pumps_; }
+    void pumpEventsWithoutInput() override { ++inputlessPumps_; }
+    /// Recorded as a line input; the request's own dialog is not shown.
+    std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    std::vector<std::string> fileDialogEx(const FileDialogExRequest& request) override;
+    /// Recorded with the text "wait" or "arrow".
+    CursorShape setCursor(CursorShape shape) override;
 
 private:
-    using Answer = std::variant<int, std::optional<std::string>>;
+    using Answer = std::variant<int, std::optional<std::string>, std::vector<std::string>>;
     std::optional<Answer> take(UiCall::Kind kind, const UiCall& call);
 
     std::vector<UiCall> calls_;
@@ -72,6 +97,8 @@ private:
     std::function<void(const std::string&)> onFailure_;
     bool viewerOk_ = true;
     int pumps_ = 0;
+    int inputlessPumps_ = 0;
+    CursorShape cursor_ = CursorShape::Arrow;
 };
 
 }  // namespace zorv

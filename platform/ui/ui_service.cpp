@@ -15,6 +15,20 @@ std::unique_ptr<UiService>& current()
 
 UiService::~UiService() = default;
 
+std::optional<std::string> UiService::inputBox(const InputBoxRequest& r)
+{
+    return lineInput({r.caption, r.start, r.masked ? "PassWord" : "", r.owner});
+}
+
+std::vector<std::string> UiService::fileDialogEx(const FileDialogExRequest& r)
+{
+    auto path = fileDialog(r.base);
+    if (!path) return {};
+    return {*path};
+}
+
+CursorShape UiService::setCursor(CursorShape) { return CursorShape::Arrow; }
+
 UiService& ui()
 {
     auto& s = current();

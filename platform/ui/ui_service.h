@@ -5,6 +5,7 @@
 // and answer them instead of showing them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ enum BoxStyle : uint32_t {
     MB_SETFOREGROUND = 0x10000,
     MB_TOPMOST = 0x40000,
 };
+
+/// The flags of every question box: it comes to the front and stays on top.
+inline constexpr uint32_t kQuestionBoxFlags = MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
 
 /// Message box answers.
 enum BoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
@@ -84,6 +88,35 @@ struct FileDialogRequest {
     Window* owner = nullptr;
 };
 
+/// A line input with a prompt and button texts of the caller's.
+struct InputBoxRequest {
+    std::string caption;
+    std::string prompt;
+    std::string start;
+    std::string okText = "OK";
+    std::string cancelText = "Cancel";
+    bool centre = false;  ///< centred on the desktop
+    bool masked = false;  ///< the entry is not shown (passwords)
+    Window* owner = nullptr;
+    /// The caller's own dialog for this request (nothing when cancelled); when
+    /// set, the service shows it instead of a line input of its own.
+    std::function<std::optional<std::string>()> dialog;
+};
+
+/// A file dialog with replaced texts and, on request, several files chosen.
+struct FileDialogExRequest {
+    FileDialogRequest base;
+    std::string okText;        ///< "" keeps the dialog's own text, as do the others
+    std::string cancelText;
+    std::string folderLabel;
+    std::string fileNameLabel;
+    std::string fileTypesLabel;
+    bool multiple = false;
+};
+
+/// The mouse cursor over the program's windows.
+enum class CursorShape { Arrow, Wait };
+
 class UiService {
 public:
     virtual ~UiService();
@@ -104,6 +137,18 @@ public:
     virtual bool openTextViewer(const std::string& path) = 0;
     /// Lets pending window events run.
     virtual void pumpEvents() = 0;
+    /// Lets pending window events run except user input (keys, mouse), which
+    /// waits: windows keep painting while the user cannot act.
+    virtual void pumpEventsWithoutInput() { pumpEvents(); }
+
+    /// A modal line input with prompt and button texts; nothing when cancelled.
+    /// The base class asks through `lineInput`.
+    virtual std::optional<std::string> inputBox(const InputBoxRequest& request);
+    /// A modal file dialog with replaced texts; the chosen paths, none when
+    /// cancelled.  The base class asks through `fileDialog`.
+    virtual std::vector<std::string> fileDialogEx(const FileDialogExRequest& request);
+    /// Sets the cursor of the program's windows; returns the one it replaces.
+    virtual CursorShape setCursor(CursorShape shape);
 };
 
 /// The process-wide service (a Qt one unless another was installed).

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "platform/runtime/value.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
-class Window : public Object {
+class ZORV_ALG_EXPORT Window : public Object {
 public:
     std::string className() const override { return "WINDOW"; }
     /// The widget that shows this window; null once it has been destroyed.

@@ -2,6 +2,14 @@
 // writes the TXT, CSV and XML exports and ends the program.
 
 #include <QProcess>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "lib/viewer/error_report.h"
@@ -16,14 +24,19 @@ namespace {
 
 const char* const kExtensions[] = {".TXT", ".CSV", ".XML"};
 
-// Runs Grovik in `dir` with the commands file written there; its exit code (-1 when it did not end).
+// Runs Grovik in `dir` with the commands file written there; its exit code (-1 when it did not
+// end).
 int runGrovik(const fs::path& dir, const std::string& dataFile, const std::string& select,
               const std::string& extra = {}) {
     const fs::path commands = dir / "Grovik_commands.XML";
-    writeFile(commands, "<GROVIK>\r\n<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>\r\n<FILENM>" + dataFile +
-                            "</FILENM>\r\n<SQLSELECT>" + select +
-                            "</SQLSELECT>\r\n<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML>"
-                            "\r\n" + extra + "<DOSQLSELECT>T</DOSQLSELECT>\r\n<CLOSEWINDOW>T</CLOSEWINDOW>\r\n</GROVIK>\r\n");
+    writeFile(commands,
+              "<GROVIK>\r\n<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>\r\n<FILENM>" + dataFile +
+                  "</FILENM>\r\n<SQLSELECT>" + select +
+                  "</SQLSELECT>\r\n<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</"
+                  "EXPORTXML>"
+                  "\r\n" +
+                  extra +
+                  "<DOSQLSELECT>T</DOSQLSELECT>\r\n<CLOSEWINDOW>T</CLOSEWINDOW>\r\n</GROVIK>\r\n");
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(GROVIK_PROGRAM, {QString::fromStdString(commands.string())});
@@ -39,15 +52,19 @@ class GrovikProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         const fs::path report = fs::path(GROVIK_PROGRAM).parent_path() / errorReportFileName();
-        ASSERT_FALSE(fs::exists(report)) << report << " from an earlier crash would make Grovik ask at start";
+        ASSERT_FALSE(fs::exists(report))
+            << report << " from an earlier crash would make Grovik ask at start";
     }
-    void expectExports(const std::string& dataFile, const std::string& table) {
+    // `shownPath`: the data file's path as the TXT file (Windows-1252) can hold it.
+    void expectExports(const std::string& dataFile, const std::string& table,
+                       std::string shownPath = {}) {
         const fs::path data(dataFile);
+        if (shownPath.empty()) shownPath = dataFile;
         for (const char* ext : kExtensions) {
             const std::string name = data.stem().string() + "_" + table + ext;
             SCOPED_TRACE(name);
-            ASSERT_FALSE(expectedExport(name, dataFile).empty());
-            EXPECT_EQ(readFile(data.parent_path() / name), expectedExport(name, dataFile));
+            ASSERT_FALSE(expectedExport(name, shownPath).empty());
+            EXPECT_EQ(readFile(data.parent_path() / name), expectedExport(name, shownPath));
         }
     }
 };
@@ -70,19 +87,175 @@ TEST_F(GrovikProcess, ExportsAnAccessTableAndEnds) {
     const fs::path link = tempDir() / "nwind.mdb";  // the exports go beside the data file
     fs::create_symlink(nwind, link);
     ASSERT_EQ(runGrovik(tempDir(), link.string(), "SELECT * FROM Shippers"), 0);
-    expectExports(link.string(), "Categories");  // the first table of the list names them
+    expectExports(link.string(), "Shippers");  // the table the SELECT reads names them
 }
 
-TEST_F(GrovikProcess, WithoutACloseCommandTheProgramStaysUntilClosed) {
+// Without a display no one can close the window: the run ends after its start-up step.
+TEST_F(GrovikProcess, WithoutACloseCommandAnUnattendedRunEndsAfterItsStart) {
     const std::string people = writePeopleDbf(tempDir());
     writeFile(tempDir() / "Grovik_commands.XML", "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>");
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
     p.start(GROVIK_PROGRAM, {QString::fromStdString(people)});
-    ASSERT_TRUE(p.waitForStarted());
-    EXPECT_FALSE(p.waitForFinished(1500));
-    p.terminate();
-    p.waitForFinished(10000);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+// A run that goes wrong ends too, says why on standard error and exits non-zero.
+TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::string commands;
+        const char* stderrText;
+    } cases[] = {
+        {"a missing data file",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + (tempDir() / "missing.dbf").string() +
+             "</FILENM><EXPORTTXT>T</EXPORTTXT><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</"
+             "CLOSEWINDOW>",
+         "does not exist."},
+        {"the question asked without ASKTODOCOMMANDS F",  // answered No: nothing runs
+         "<FILENM>" + writePeopleDbf(tempDir()) + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "Would you like to do the commands"},
+        {"a failed selection",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + writePeopleDbf(tempDir()) +
+             "</FILENM><SQLSELECT>SELECT nothing FROM nowhere</SQLSELECT>"
+             "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
+         ""},
+        {"a file that is no table",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
+             writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
+             "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "Cannot connect"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(tempDir() / "Grovik_commands.XML", c.commands);
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
+        p.start(GROVIK_PROGRAM, {});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.stderrText), std::string::npos) << err;
+        // the question gets No; everything else is a failure
+        EXPECT_EQ(p.exitCode(), std::string(c.what).find("question") != std::string::npos ? 0 : 1)
+            << err;
+    }
+}
+
+// Paths outside Windows-1252 reach the file system whole: from the command
+// line and from a commands file in UTF-8 (declared, or with a byte-order mark).
+TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
+    const std::string cyrillic = "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5";
+    const fs::path dir = tempDir() / cyrillic;
+    const std::string people = writePeopleDbf(dir);
+    ASSERT_FALSE(people.empty());
+    auto run = [](const QStringList& args, std::string& err) {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
+        p.start(GROVIK_PROGRAM, args);
+        if (!p.waitForFinished(30000)) return -1;
+        err = p.readAllStandardError().toStdString();
+        return p.exitCode();
+    };
+    std::string err;
+    // A data file named on the command line is opened: this one is no table,
+    // and the message names it with its Cyrillic folder.
+    const fs::path bad = writeFile(dir / "BAD.DBF", "no table");
+    EXPECT_EQ(run({QString::fromStdString(bad.string())}, err), 1);
+    EXPECT_NE(err.find("Cannot connect to " + bad.string()), std::string::npos) << err;
+    // A commands file named on the command line, in UTF-8 by its declaration or its byte-order
+    // mark.
+    for (const char* start : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(start);
+        for (const char* ext : kExtensions) fs::remove(dir / (std::string("PEOPLE_PEOPLE") + ext));
+        const fs::path commands = writeFile(
+            dir / "Grovik_commands.XML",
+            std::string(start) + "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+                "</FILENM><SQLSELECT>SELECT * FROM "
+                "PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV>"
+                "<EXPORTXML>T</EXPORTXML><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>");
+        EXPECT_EQ(run({QString::fromStdString(commands.string())}, err), 0) << err;
+        // the TXT file holds Windows-1252: the folder's name is "??????" there
+        expectExports(people, "PEOPLE", (tempDir() / "??????" / "PEOPLE.DBF").string());
+    }
+    // Without either, the file is Windows-1252 as before: the UTF-8 bytes name no file.
+    writeFile(dir / "Grovik_commands.XML", "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+                                               "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>");
+    EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 1);
+    EXPECT_NE(err.find("does not exist."), std::string::npos) << err;
+}
+
+// A damaged data file is not a crash of ours: the run ends within the reader's
+// limits with the data layer's message on standard error, exits non-zero and
+// leaves no error report behind.
+TEST_F(GrovikProcess, ADamagedFileEndsTheRunWithItsMessage) {
+    ZORV_REQUIRE_SHARED_FIXTURE(nwind, "mdb/nwind.mdb");
+    const std::string budget = writeBudgetXls(tempDir());
+    if (budget.empty()) GTEST_SKIP() << "SKIPPED: /usr/bin/python3 with xlwt is not available";
+    writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
+              "[SQL]\nReaderMemoryMB=64\nReaderSeconds=20\n");
+
+    std::string access = readFile(nwind);
+    access.replace(372 * 4096, 4096, std::string(4096, '\0'));  // libmdb grows without end here
+    std::string workbook = readFile(budget);
+    workbook.resize(workbook.size() / 2);
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* select;
+        const char* kind;
+    } cases[] = {
+        {"an Access file with a zeroed page", writeFile(tempDir() / "zeroed.mdb", access),
+         "SELECT * FROM Orders", "Access"},
+        {"a workbook cut in half", writeFile(tempDir() / "cut.xls", workbook),
+         "SELECT * FROM [Budget$]", "Excel"},
+    };
+    const fs::path report = fs::path(GROVIK_PROGRAM).parent_path() / errorReportFileName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(tempDir() / "Grovik_commands.XML",
+                  "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + c.file.string() +
+                      "</FILENM><SQLSELECT>" + c.select +
+                      "</SQLSELECT><EXPORTCSV>T</EXPORTCSV><DOSQLSELECT>T</DOSQLSELECT>"
+                      "<CLOSEWINDOW>T</CLOSEWINDOW>");
+        const fs::path err = tempDir() / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, tempDir().c_str());
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::string program = GROVIK_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Bounded by the reader's limit, not by this machine's speed: a run
+        // still going after 60 s is a hang.
+        int status = 0;
+        rusage usage{};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pid_t done = 0;
+        while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 &&
+               std::chrono::steady_clock::now() < until)
+            usleep(20000);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "Grovik did not end within 60 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string text = readFile(err);
+        EXPECT_NE(text.find("The file " + c.file.string() + " is damaged or not a valid " + c.kind +
+                            " file ("),
+                  std::string::npos)
+            << text;
+        EXPECT_LT(usage.ru_maxrss, 1024L * 1024);  // KB
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_FALSE(fs::exists(tempDir() / (c.file.stem().string() + "_Orders.CSV")));
+    }
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/surface.h"
 #include "tests/support/zorv_test.h"
@@ -354,6 +360,95 @@ TEST(BoxFocus, MousePicksTheLowerNumberAndIgnoresEmptyPlaces) {
     EXPECT_EQ(w.FocusBoxWindowItem(), big);
 }
 
+/// A box window whose clicks are only noted, so nothing is redrawn by them.
+class Picker : public BoxWindow {
+public:
+    Picker() : BoxWindow(nullptr, "FRMDEMOBOXWINDOW") { resize(400, 300); }
+    std::string picked;
+    BoxWindow& OnBoxClick(BoxWindowItemPtr item) override {
+        picked = item->cName;
+        return *this;
+    }
+    /// The name of the box a left click at this window pixel picks ("" for none).
+    std::string clickAt(QPoint p) {
+        picked.clear();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(this, &press);
+        return picked;
+    }
+    /// The window pixels shown in about this colour.
+    QRect shown(const QColor& c) {
+        const QImage image = grab().toImage();
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == c) r |= QRect(x, y, 1, 1);
+        return r;
+    }
+};
+
+TEST(BoxDraw, FillEdgesAndClickAreaCoincideAlsoAfterAResize) {
+    Picker w;
+    w.show();
+    // A filled box without outline, and green edges drawn around the same place.
+    auto box = w.DefaultBoxWindowItem("doel", 7, 9, 6, 3);
+    box->bBoxBrush = Brush(BoxColor(4));
+    w.BoxDraw(box, "R");
+    // Drawn once, the box keeps its canvas pixels; the edges take the same ones.
+    const QRect pixels = w.NamedBoxItems().at(0).boundingBox;
+    const auto edge = [&w, pixels](const char* mode) {
+        auto lines =
+            w.DefaultBoxWindowItem("", pixels.x(), pixels.y(), pixels.width(), pixels.height());
+        lines->lUnitsNotPixels = false;
+        lines->lUpperNotLowerOrigin = false;
+        lines->pBoxPen = Pen(BoxColor(2), 0, 1);
+        w.BoxDraw(lines, mode);
+    };
+    const QColor red(255, 0, 0), green = BoxColor(2).toQColor();
+
+    for (const QSize size : {QSize(400, 300), QSize(430, 357), QSize(380, 260)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w.resize(size);
+        QApplication::processEvents();
+        const QRect fill = w.shown(red);
+        ASSERT_TRUE(fill.isValid());
+        EXPECT_EQ(fill.size(), QSize(60, 30));
+        // The click area is exactly the filled pixels: inside picks, one pixel out does not.
+        const int midX = fill.center().x(), midY = fill.center().y();
+        EXPECT_EQ(w.clickAt(fill.topLeft()), "doel");
+        EXPECT_EQ(w.clickAt(fill.bottomRight()), "doel");
+        EXPECT_EQ(w.clickAt(QPoint(midX, fill.top() - 1)), "");
+        EXPECT_EQ(w.clickAt(QPoint(midX, fill.bottom() + 1)), "");
+        EXPECT_EQ(w.clickAt(QPoint(fill.left() - 1, midY)), "");
+        EXPECT_EQ(w.clickAt(QPoint(fill.right() + 1, midY)), "");
+
+        // The bottom and left edges lie on the box's own bottom row and left column;
+        // the top and right edges just outside it, where the next box begins (each
+        // line takes both its end points).
+        struct EdgeCase {
+            const char* mode;
+            QRect expected;
+        };
+        const EdgeCase edges[] = {
+            {"Lb", QRect(fill.left(), fill.bottom(), fill.width() + 1, 1)},
+            {"Ll", QRect(fill.left(), fill.top() - 1, 1, fill.height() + 1)},
+            {"Lt", QRect(fill.left(), fill.top() - 1, fill.width() + 1, 1)},
+            {"Lr", QRect(fill.right() + 1, fill.top() - 1, 1, fill.height() + 1)},
+        };
+        for (const EdgeCase& e : edges) {
+            SCOPED_TRACE(e.mode);
+            const size_t kept = w.DrawObjectList().asArray()->size();
+            edge(e.mode);
+            EXPECT_EQ(w.shown(green), e.expected);
+            // Taken out of the list again: a repaint erases it.
+            w.DrawObjectList().asArray()->resize(kept);
+            w.Expose();
+            EXPECT_FALSE(w.shown(green).isValid());
+        }
+    }
+}
+
 TEST(BoxFocus, ArrowKeyOnTheWindowMovesTheFocus) {
     Boxes w;
     drawGrid(w);
@@ -363,6 +458,37 @@ TEST(BoxFocus, ArrowKeyOnTheWindowMovesTheFocus) {
     EXPECT_EQ(w.FocusBoxWindowItem()->cName, "r2c3");
     EXPECT_TRUE(w.OnComboKeyDown(37));
     EXPECT_EQ(w.FocusBoxWindowItem()->cName, "r2c2");
+}
+
+TEST(BoxFocus, F1AsksTheWindowForHelpUnlessShiftOrCtrlIsHeld) {
+    struct HelpBoxes : Boxes {
+        std::vector<HelpInfo> asked;
+        void HelpRequest(const HelpInfo& info) override { asked.push_back(info); }
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool asks;
+    } cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, true},     {Qt::Key_F1, Qt::AltModifier, true},
+        {Qt::Key_F1, Qt::ShiftModifier, false}, {Qt::Key_F1, Qt::ControlModifier, false},
+        {Qt::Key_F2, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        HelpBoxes w;
+        QKeyEvent up(QEvent::KeyRelease, c.key, c.mods);
+        QApplication::sendEvent(&w, &up);
+        ASSERT_EQ(w.asked.size(), c.asks ? 1u : 0u) << c.key << " " << c.mods;
+        if (!c.asks) continue;
+        const auto& info = w.asked.front();
+        EXPECT_EQ(info.cbSize, 28u);
+        EXPECT_EQ(info.iContextType, 1);
+        EXPECT_EQ(info.iCtrlId, 0);
+        EXPECT_EQ(info.hItemHandle, &w);
+        EXPECT_EQ(info.dwContextId, 0u);
+        EXPECT_EQ(info.mousePos.X(), 0);
+        EXPECT_EQ(info.mousePos.Y(), 0);
+    }
 }
 
 TEST(BoxModal, LoopRunsUntilCloseAndReenablesOnlyMarkedWindows) {
@@ -400,6 +526,81 @@ TEST(BoxModal, LoopRunsUntilCloseAndReenablesOnlyMarkedWindows) {
     EXPECT_TRUE(other.isEnabled());
     EXPECT_FALSE(other.property("ModalDW").isValid());
     EXPECT_FALSE(alreadyOff.isEnabled());
+}
+
+TEST(BoxModal, ItsOwnDialogsMenusAndListsStayUsable) {
+    Boxes w;
+    QWidget other;
+    other.show();
+    // A drop-down list of the window, open before the window goes modal.
+    auto* combo = new QComboBox(&w);  // owned by the window
+    combo->addItems({"Monday", "Tuesday", "Wednesday"});
+    w.show();
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_NE(list, &w);
+    ASSERT_TRUE(list->isVisible());
+
+    bool listUsable = false, listClicked = false, boxClicked = false, menuChosen = false,
+         otherRightClick = false, otherLeftClick = false;
+    QTimer::singleShot(0, [&] {
+        listUsable = list->isEnabled() && !list->property("ModalDW").isValid();
+        struct Reached : QObject {
+            bool got = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseButtonPress) got = true;
+                return false;
+            }
+        } reached;
+        combo->view()->viewport()->installEventFilter(&reached);
+        const QModelIndex tuesday = combo->model()->index(1, 0);
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
+                          combo->view()->visualRect(tuesday).center());
+        listClicked = reached.got;
+        combo->view()->viewport()->removeEventFilter(&reached);
+
+        QMessageBox box(QMessageBox::Information, "BoxWindow message", "tekst", QMessageBox::Ok,
+                        &w);
+        box.show();
+        QObject::connect(&box, &QMessageBox::buttonClicked, [&] { boxClicked = true; });
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+
+        QMenu menu(&w);
+        QAction* demo = menu.addAction("Demo 1");
+        QObject::connect(demo, &QAction::triggered, [&] { menuChosen = true; });
+        menu.popup(w.mapToGlobal(QPoint(10, 10)));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(demo).center());
+
+        struct Probe : QObject {
+            std::vector<Qt::MouseButton> got;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseButtonPress)
+                    got.push_back(static_cast<QMouseEvent*>(e)->button());
+                return false;
+            }
+        } probe;
+        other.setEnabled(true);
+        other.installEventFilter(&probe);
+        for (Qt::MouseButton b : {Qt::RightButton, Qt::LeftButton}) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), b, b,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&other, &press);
+        }
+        other.removeEventFilter(&probe);
+        otherRightClick = probe.got == std::vector<Qt::MouseButton>{Qt::RightButton};
+        otherLeftClick =
+            std::find(probe.got.begin(), probe.got.end(), Qt::LeftButton) != probe.got.end();
+        other.setEnabled(false);
+        w.close();
+    });
+    w.ShowModal();
+    EXPECT_TRUE(listUsable) << "the open list is neither disabled nor marked";
+    EXPECT_TRUE(listClicked) << "a click on the list reaches it";
+    EXPECT_TRUE(boxClicked) << "its message box takes clicks";
+    EXPECT_TRUE(menuChosen) << "its context menu takes clicks";
+    EXPECT_TRUE(otherRightClick) << "only the left button is stopped on other windows";
+    EXPECT_FALSE(otherLeftClick);
+    EXPECT_TRUE(other.isEnabled());
 }
 
 TEST(BoxModal, HiddenWindowRunsNoLoopAndStaysModalUntilClose) {

@@ -15,7 +15,14 @@ namespace {
 
 TEST(DemoBoxWindow, TimeTextsAndSlotDescriptions) {
     const std::pair<double, std::string> times[] = {
-        {8.2, "08:12"}, {9.95, "09:57"}, {21.5, "21:30"}, {0, "00:00"}, {7.25, "07:15"}};
+        {8.2, "08:12"},
+        {9.95, "09:57"},
+        {21.5, "21:30"},
+        {0, "00:00"},
+        {7.25, "07:15"},
+        // Minutes that round up to 60 carry into the hour.
+        {8.9999, "09:00"},
+        {23.999, "24:00"}};
     for (const auto& [h, text] : times) EXPECT_EQ(frmDemoBoxWindow::Demo_4StrTime(h), text) << h;
 
     frmDemoBoxWindow w;

@@ -6,12 +6,14 @@
 #include <functional>
 
 #include "lib/dbf/dbf_files.h"
+#include "lib/dialogs/field_specs.h"
 #include "lib/dialogs/status_lines.h"
 #include "lib/general/file_ops.h"
+#include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
 
 namespace zorv {
@@ -98,6 +100,43 @@ TEST(DbServerFields, Array2RecordRefusesAWrongShape) {
     EXPECT_DOUBLE_EQ(s.fieldGet(2).asNumber(), 3.0);
 }
 
+TEST(DbServerFields, Array2RecordFailsWhenTheTableRefusesAWrite) {
+    DbServer s;
+    ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
+    ASSERT_TRUE(s.goTo(2).ok());
+    Array rec = s.Record2Array();
+    rec[0] = Value::array({Value("C"), Value("Nieuw")});
+    TestVersie(true);
+
+    struct Case {
+        const char* label;
+        bool lock;
+        Value bedrag;
+    };
+    const Case cases[] = {
+        {"shared table, record not locked", false, Value(3.0)},
+        {"a number too wide for N 8.2", true, Value(123456789.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ui().clear();
+        if (c.lock) {
+            ASSERT_TRUE(s.rLock().ok());
+        }
+        rec[1] = Value::array({Value("N"), c.bedrag});
+        EXPECT_FALSE(s.Array2Record(rec));
+        EXPECT_TRUE(test::ui().boxes().empty());
+        ASSERT_FALSE(test::ui().traces().empty());
+        EXPECT_NE(test::ui().traces()[0].text.find("FIVE.DBF"), std::string::npos)
+            << test::ui().traces()[0].text;
+        EXPECT_DOUBLE_EQ(s.fieldGet(2).asNumber(), 3.0);
+        // Unlocked, not even the matching name was written.
+        if (!c.lock) {
+            EXPECT_EQ(s.fieldGet(1).asString().substr(0, 9), "Pietersen");
+        }
+    }
+}
+
 TEST(DbServerFields, DiskSizeCountsTheMemoFile) {
     const std::string plain = test::makeTable("PLAIN.DBF", {{"NAAM", 'C', 10, 0}}, {{Value("a")}});
     const std::string memo = fiveTable();
@@ -122,7 +161,7 @@ TEST(DbServerFields, ConcurrencyControlAsText) {
 
 // ---- creating tables ----
 
-const std::vector<FieldDesc> kDesc = {{"", "NAAM", {'C', 20, 0}}, {"", "BEDRAG", {'N', 10, 2}}};
+const std::vector<FieldDesc> kDesc = {{"", "NAAM", {"C", 20, 0}}, {"", "BEDRAG", {"N", 10, 2}}};
 
 TEST(MaakDbf, CreatesAMissingTableInTheDefaultFolderQuietly) {
     resetDefaultDbfDirForTests();
@@ -136,6 +175,24 @@ TEST(MaakDbf, CreatesAMissingTableInTheDefaultFolderQuietly) {
     ASSERT_TRUE(t.open((test::tempDir() / "NIEUW.DBF").string(), Mode::Shared).ok());
     EXPECT_EQ(t.VeldNr("BEDRAG", "N", 10), 2);
     EXPECT_EQ(t.fields()[1].decimals, 2);
+}
+
+TEST(MaakDbf, TakesTheReadyMadeFieldSpecifications) {
+    resetDefaultDbfDirForTests();
+    test::CwdGuard cwd(test::tempDir());
+    DefaultDbfDir(true);
+    const std::vector<FieldDesc> desc = {{"", "DATUM", fsDatum()},
+                                         {"", "BEDRAG", fsNumeriek_2_0()},
+                                         {"", "KLEIN", fsNumeriek_6_2()}};
+    DbServer s;
+    ASSERT_TRUE(s.MaakDbf("SPECS.DBF", desc));
+    DbServer t;
+    ASSERT_TRUE(t.open((test::tempDir() / "SPECS.DBF").string(), Mode::Shared).ok());
+    EXPECT_EQ(t.VeldNr("DATUM", "D", 8), 1);
+    EXPECT_EQ(t.VeldNr("BEDRAG", "N", 12), 2);
+    EXPECT_EQ(t.VeldNr("KLEIN", "N", 6), 3);
+    EXPECT_EQ(t.fields()[1].decimals, 2);
+    EXPECT_EQ(t.fields()[2].decimals, 2);
 }
 
 TEST(MaakDbf, WarnsBeforeCreatingOutsideTheDefaultFolder) {
@@ -200,7 +257,7 @@ TEST(MaakDbf, GivesUpAfterFiveSecondsOfFailedCreates) {
     test::CwdGuard cwd(test::tempDir());
     DefaultDbfDir(true);
     DbServer s;
-    const std::vector<FieldDesc> bad = {{"", "NAAM", {'Q', 5, 0}}};
+    const std::vector<FieldDesc> bad = {{"", "NAAM", {"Q", 5, 0}}};
     EXPECT_FALSE(s.MaakDbf("FOUT.DBF", bad));
     EXPECT_GT(now - SteadyClock::time_point{}, std::chrono::seconds(5));
     EXPECT_LT(now - SteadyClock::time_point{}, std::chrono::seconds(6));
@@ -254,7 +311,9 @@ TEST_F(WaitTest, ALockReleasedAfterTwoSecondsIsWaitedFor) {
         EXPECT_GE(elapsed(), 2.0);
         EXPECT_LT(elapsed(), 2.5);
         EXPECT_EQ(statusWindow(), nullptr);
-        EXPECT_GT(test::ui().pumps(), 0);
+        // The status window paints; user input waits until the operation is over.
+        EXPECT_GT(test::ui().inputlessPumps(), 0);
+        EXPECT_EQ(test::ui().pumps(), 0);
         waiter_.commit();
         waiter_.unlock();
     }
@@ -267,6 +326,31 @@ TEST_F(WaitTest, AHeldLockGivesUpAfterFiveSeconds) {
     EXPECT_LT(elapsed(), 5.5);
     EXPECT_EQ(statusWindow(), nullptr);
     EXPECT_TRUE(test::ui().boxes().empty());  // the caller reports
+}
+
+TEST_F(WaitTest, FailuresOtherThanALockFailAtOnce) {
+    DbServer reader;
+    ASSERT_TRUE(reader.open(path_, Mode::ReadOnly).ok());
+    struct Op {
+        const char* label;
+        std::function<bool()> run;
+    };
+    const Op ops[] = {
+        {"file lock, read-only", [&] { return reader.WachtFLock(); }},
+        {"record lock, read-only", [&] { return reader.WachtRLock(1); }},
+        {"append, read-only", [&] { return reader.WachtAppend(); }},
+        {"record lock past the end", [&] { return waiter_.WachtRLock(99); }},
+    };
+    // Another user's lock is there too: it must not make these wait.
+    ASSERT_TRUE(holder_.fLock().ok());
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.label);
+        now_ = {};
+        EXPECT_FALSE(op.run());
+        EXPECT_EQ(elapsed(), 0.0);
+        EXPECT_EQ(statusWindow(), nullptr);
+    }
+    EXPECT_EQ(test::ui().inputlessPumps(), 0);
 }
 
 TEST_F(WaitTest, AFreeLockOpensNoStatusWindow) {

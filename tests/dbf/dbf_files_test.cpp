@@ -1,10 +1,15 @@
 #include "lib/dbf/dbf_files.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "lib/general/file_ops.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/runtime/clock.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -83,6 +88,55 @@ TEST(DbfFileStatus, AFolderCannotBeOpened) {
     EXPECT_EQ(DbfFileStatus(dir.string()), "Kan bestand " + dir.string() + " niet openen.");
 }
 
+TEST(DbfFileStatus, TheMemoNameComesFromTheLastPathComponent) {
+    // A table with memo fields that opens, in folders whose names hold "DBF".
+    const std::vector<DbfField> fields = {{"NAAM", 'C', 10, 0}, {"OPMERK", 'M', 10, 0}};
+    struct Case {
+        const char* label;
+        const char* folder;
+        const char* table;
+        const char* memoOnDisk;  // the memo renamed to this, or nullptr to keep it
+    };
+    const Case cases[] = {
+        {"folder named DBF", "DBF", "KLANT.DBF", nullptr},
+        {"folder ending in .dbf", "oud.dbf/DBF2", "Klant.DBF", nullptr},
+        {"memo in mixed case", "MIX", "KLANT.DBF", "Klant.Dbt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path dir = test::tempDir() / c.folder;
+        fs::create_directories(dir);
+        const std::string path = (dir / c.table).string();
+        ASSERT_TRUE(DbfTable::create(path, fields).ok());
+        DbfTable check;
+        ASSERT_TRUE(check.open(path, DbfTable::OpenMode::Shared).ok());
+        const std::string memo = check.memoPath();
+        check.close();
+        ASSERT_TRUE(fs::exists(memo));
+        if (c.memoOnDisk) fs::rename(memo, dir / c.memoOnDisk);
+        EXPECT_EQ(DbfFileStatus(path), "");
+        fs::remove(c.memoOnDisk ? dir / c.memoOnDisk : fs::path(memo));
+        EXPECT_EQ(DbfFileStatus(path),
+                  "Memo-bestand " + path.substr(0, path.size() - 3) + "DBT is niet aanwezig.");
+    }
+}
+
+TEST(DbfFileStatus, AFifoNamedLikeATableDoesNotHoldTheCheckUp) {
+    const std::string path = (test::tempDir() / "PIJP.DBF").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // In a child with an alarm clock, so that a hanging open ends the child, not the test.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(5);
+        ::_exit(DbfFileStatus(path) == "Kan bestand " + path + " niet openen." ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the check hung on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 struct TmpCase {
     const char* label;
     std::vector<int> present;  // TMPnnnnn.NTX files made beforehand
@@ -109,7 +163,7 @@ TEST(LeesTmpIndexFileNm, TakesTheFirstFreeNameAndClearsOldOnes) {
         fs::create_directories(dir);
         test::CwdGuard cwd(dir);
         auto nameOf = [](int n) {
-            char buf[16];
+            char buf[24];
             std::snprintf(buf, sizeof buf, "TMP%05d.NTX", n);
             return std::string(buf);
         };

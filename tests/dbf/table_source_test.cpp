@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "lib/dbf/db_server.h"
-#include "tests/dbf/cwd_guard.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
 
 namespace zorv {
@@ -148,6 +148,27 @@ TEST(Data2Source, AFileThatCannotBeMadeIsReported) {
         test::ui().boxes().back().text,
         "Bestand geen_map/Vul.PRG was niet te openen.\r\n\r\nEr is geen source kode geschreven.");
     EXPECT_FALSE(fs::exists(test::tempDir() / "geen_map"));
+}
+
+TEST(Data2Source, ARecordThatCannotBeReadIsReportedAndNoSourceIsLeft) {
+    const std::string path = test::makeTable("KORT.DBF", {{"NAAM", 'C', 10, 0}},
+                                             {{Value("een")}, {Value("twee")}, {Value("drie")}});
+    test::CwdGuard cwd(test::tempDir());
+    DbServer s;
+    ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+    // The file loses its last record behind the open table's back.
+    fs::resize_file(path, fs::file_size(path) - 12);
+    test::ui().answerBox(IDOK);
+    s.Data2Source(std::nullopt, std::string("Kort"));
+    ASSERT_EQ(test::ui().boxes().size(), 1u);
+    const std::string text = test::ui().boxes()[0].text;
+    EXPECT_EQ(text.rfind("Bestand Kort.PRG is niet volledig: na 2 records was het volgende "
+                         "record niet te lezen (",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("Er is geen source kode geschreven."), std::string::npos);
+    EXPECT_FALSE(fs::exists(test::tempDir() / "Kort.PRG"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Drawing on data windows, text sizes, system brushes and pen accesses.
 
-#include "lib/dialogs/drawing.h"
+#include "platform/gui/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QPalette>
 
-#include "lib/dialogs/scale_owner.h"
+#include "platform/gui/scale_owner.h"
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/surface.h"

@@ -98,5 +98,29 @@ TEST(KX_Accelerator, OwnsTheTableItIsGivenAndDestroysItOnce) {
     EXPECT_FALSE(acceleratorEntries(other).has_value());
 }
 
+TEST(KX_Accelerator, AttachingAnotherTableDestroysTheOneItReplaces) {
+    const ACCEL one{FVIRTKEY, KEYF1, 1};
+    const HACCEL first = CreateAcceleratorTable(&one, 1);
+    const HACCEL second = CreateAcceleratorTable(&one, 1);
+    {
+        KX_Accelerator accelerator(79, first);
+        EXPECT_EQ(accelerator.Attach(first), first);  // the same table again stays
+        EXPECT_TRUE(acceleratorEntries(first).has_value());
+        EXPECT_EQ(accelerator.Attach(second), second);
+        EXPECT_FALSE(acceleratorEntries(first).has_value());
+        EXPECT_EQ(liveAcceleratorTables(), 1);
+    }
+    EXPECT_EQ(liveAcceleratorTables(), 0);
+}
+
+TEST(KX_AcceleratorKeys, CommandIdsKeepTheirFullWidth) {
+    KX_AcceleratorKeys keys({{KEYF5, 65536 + 7}, {KEYF6, 0xFFFFFFFFu}});
+    const auto entries = acceleratorEntries(keys.GetAcceleratorHandle());
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].cmd, 65536u + 7);
+    EXPECT_EQ((*entries)[1].cmd, 0xFFFFFFFFu);
+}
+
 }  // namespace
 }  // namespace zorv

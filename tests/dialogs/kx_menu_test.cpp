@@ -169,6 +169,25 @@ TEST(KX_Menu, ActivatedKeysRunTheCommandsOfTheWindowAndTheTableIsDestroyedOnce) 
     EXPECT_EQ(liveAcceleratorTables(), 0);
 }
 
+TEST(KX_Menu, AShortcutPastTheSixteenBitIdsRunsItsOwnMethod) {
+    ShellWindow w;
+    auto menu = std::make_shared<KX_Menu>();
+    // An early item whose id the late one's would be cut to.
+    menu->AddItem(Symbol("Refresh"), "&Refresh");
+    while (GetNextMenuID() < 65536) {
+    }
+    menu->AddItem(Symbol("FileOpen"), "&Open\tCtrl+O", "", Asc('O'), false, true, false);
+    ASSERT_EQ(menu->GetIDByMethod(Symbol("FileOpen")), 65537u);
+    WindowCommands::of(&w).setMenu(menu);
+    menu->ActivateAcceleratorKeys(*w.handle());
+
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"FileOpen"}));
+}
+
 TEST(KX_Menu, AMenuWithoutKeysGivesAnAcceleratorWithoutTable) {
     ShellWindow w;
     auto menu = std::make_shared<KX_Menu>();

@@ -3,11 +3,16 @@
 #include "lib/dialogs/menu_code_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 
+#include "platform/runtime/private_files.h"
 #include "platform/settings/settings.h"
 #include "tests/support/zorv_test.h"
 
@@ -70,6 +75,25 @@ std::string sampleInput(const std::string& openAccelerator = "CTRL+O") {
 // The submenus' ids stand on no line of the menu resource: each is reported.
 const std::vector<std::string> kSubmenusNotFound = {"Item IDM_EmptyShellMenu_File_ID not found.",
                                                     "Item IDM_EmptyShellMenu_Help_ID not found."};
+
+// Sets an environment variable for one scope.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class MenuCodeConverter : public ::testing::Test {
 protected:
@@ -310,15 +334,99 @@ TEST_F(MenuCodeConverter, AnOutputThatCannotBeWrittenIsReportedAndNotShown) {
     std::filesystem::create_directories(outFile() + "/in-the-way");
     convert(sampleInput(), 3);
     std::vector<std::string> expected = kSubmenusNotFound;
-    expected.push_back("File " + outFile() + " could not be written.");
-    EXPECT_EQ(messages(), expected);
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), expected);
+    EXPECT_EQ(shown[2].rfind("File " + outFile() + " could not be written (", 0), 0u) << shown[2];
     EXPECT_TRUE(test::ui().callsOf(UiCall::Kind::TextViewer).empty());
 }
 
-TEST_F(MenuCodeConverter, WithoutTheSettingTheFolderIsTmpInTheSystemsTemporaryFolder) {
+TEST_F(MenuCodeConverter, WithoutTheSettingTheFolderIsAPrivateOneInTheUsersCache) {
     test::writeFile(Settings::configDir() + "/zorv.ini", "");
     Settings::instance().reload();
-    EXPECT_EQ(menuCodeFolder(), QDir::tempPath().toStdString() + "/TMP");
+    const std::filesystem::path cache = test::tempDir() / "cache";
+    EnvGuard env("XDG_CACHE_HOME", cache.string());
+    // A TMP folder in the system's temporary folder is not looked at.
+    EnvGuard tmp("TMPDIR", test::tempDir().string());
+    const std::string folder = (cache / "zorv").string();
+    EXPECT_EQ(menuCodeFolder(), folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    folder_ = folder;
+    const std::string out = convert(sampleInput(), 2);
+    EXPECT_NE(out.find("SELF:AddItem(#FileOpen"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(test::tempDir() / "TMP" / "KX_Menucode.txt"));
+}
+
+TEST_F(MenuCodeConverter, AFolderThatIsNotTheUsersOwnIsRefused) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& folder)> prepare;
+    };
+    const Case cases[] = {
+        {"owned by another user", [](const std::string&) { setUserIdForTests(4321); }},
+        {"writable by all", [](const std::string& f) { ::chmod(f.c_str(), 0777); }},
+        {"writable by the group", [](const std::string& f) { ::chmod(f.c_str(), 0770); }},
+        {"a link to a folder",
+         [](const std::string& f) {
+             std::filesystem::create_directories(f + ".echt");
+             std::filesystem::remove_all(f);
+             std::filesystem::create_directory_symlink(f + ".echt", f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ui().clear();
+        folder_ = (test::tempDir() / c.label).string();
+        std::filesystem::create_directories(folder_);
+        ::chmod(folder_.c_str(), 0755);
+        test::writeFile(Settings::configDir() + "/zorv.ini",
+                        "[Developer]\nTmpFolder=" + folder_ + "\n");
+        Settings::instance().reload();
+        c.prepare(folder_);
+        test::writeFile(inFile(), sampleInput());
+        test::ui().answerBox(IDOK);
+        Convert_MEDcode_2_KX_menucode();
+        setUserIdForTests(std::nullopt);
+        const std::vector<std::string> shown = messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(
+            shown[0].rfind(
+                "There is no folder of your own for the files of the conversion (" + folder_ + ": ",
+                0),
+            0u)
+            << shown[0];
+        EXPECT_FALSE(std::filesystem::exists(outFile()));
+        EXPECT_TRUE(test::ui().callsOf(UiCall::Kind::TextViewer).empty());
+    }
+}
+
+TEST_F(MenuCodeConverter, ALinkPlantedAtTheOutputNameIsReplacedNotFollowed) {
+    const std::filesystem::path victim = test::tempDir() / "eigen.txt";
+    test::writeFile(victim, "mijn eigen tekst");
+    std::filesystem::create_symlink(victim, outFile());
+    const std::string out = convert(sampleInput(), 2);
+    EXPECT_EQ(test::readFile(victim), "mijn eigen tekst");
+    EXPECT_FALSE(std::filesystem::is_symlink(outFile()));
+    EXPECT_NE(out.find("SELF:AddItem(#FileOpen"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(outFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "the output is the user's alone";
+    // No pending file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_)) ++files;
+    EXPECT_EQ(files, 2);  // MEDcode.txt and KX_Menucode.txt
+}
+
+TEST_F(MenuCodeConverter, InputWithLineFeedsOnlyConvertsAsWithCrLf) {
+    const std::string crlf = convert(sampleInput(), 2);
+    std::string lf = sampleInput();
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+    test::ui().clear();
+    EXPECT_EQ(convert(lf, 2), crlf);
+    EXPECT_EQ(messages(), kSubmenusNotFound);
 }
 
 }  // namespace

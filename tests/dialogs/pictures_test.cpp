@@ -3,11 +3,15 @@
 #include "lib/dialogs/pictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <csignal>
 #include <filesystem>
 
 #include "lib/general/message.h"
@@ -165,6 +169,69 @@ TEST(PictureSaveAs, WarnsWhenTheNewFileCannotBeWritten) {
     EXPECT_EQ(boxes[0].text, "Bestand " + source + " is niet op te slaan als " +
                                  (test::tempDir() / "blok.BMP").string() +
                                  ".\r\n\r\nBestand kan niet worden opgeslagen.");
+}
+
+TEST(PictureSaveAs, AFailingWriteLeavesTheSourceAndIsReported) {
+    // A photo larger than the files this process may write: converting it onto
+    // itself fails part way through.
+    QImage photo(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 7, y * 13, x ^ y));
+    const std::string source = (test::tempDir() / "A.JPG").string();
+    ASSERT_TRUE(photo.save(QString::fromStdString(source), "jpeg", 95));
+    ASSERT_GT(fs::file_size(source), 4096u);
+    const std::string before = test::readFile(source);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        test::ui().answerBox(IDOK);
+        const bool result = PictureSaveAs(source, "Format(PNG)");  // PNG of this photo: larger
+        const auto boxes = test::ui().boxes();
+        const bool told = boxes.size() == 1 &&
+                          boxes[0].text == "Bestand " + source + " is niet op te slaan als " +
+                                               (test::tempDir() / "A.PNG").string() +
+                                               ".\r\n\r\nBestand kan niet worden opgeslagen.";
+        test::ui().answerBox(IDOK);
+        const bool onItself = PictureSaveAs(source, "Format(JPG)");
+        ::_exit((result ? 1 : 0) | (told ? 0 : 2) | (onItself ? 4 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "a failed write is no success";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the failure is told";
+    EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "a failed write onto the source is no success";
+    EXPECT_EQ(test::readFile(source), before) << "the source is whole";
+    EXPECT_FALSE(fs::exists(test::tempDir() / "A.PNG"));
+    for (const auto& e : fs::directory_iterator(test::tempDir()))
+        EXPECT_EQ(e.path().filename().string().find(".zorv-"), std::string::npos)
+            << "no pending file is left: " << e.path();
+}
+
+TEST(PictureDimension, ACameraSizedPhotoIsMeasuredAndConverted) {
+    // 36 megapixels: more than Qt decodes by default.
+    const int w = 7360, h = 4912;
+    QImage photo(w, h, QImage::Format_Grayscale8);
+    photo.fill(128);
+    const std::string source = (test::tempDir() / "GROOT.JPG").string();
+    ASSERT_TRUE(photo.save(QString::fromStdString(source), "jpeg", 50));
+    photo = QImage();
+
+    const Dimension size = PictureDimension(source);
+    EXPECT_EQ(size.Width(), w);
+    EXPECT_EQ(size.Height(), h);
+    EXPECT_TRUE(test::ui().calls().empty());
+
+    const std::string copy = (test::tempDir() / "GROOT.jpeg").string();
+    fs::copy_file(source, copy);
+    EXPECT_TRUE(PictureSaveAs(copy, "Format(JPG)"));
+    QImageReader written(QString::fromStdString((test::tempDir() / "GROOT.JPG").string()));
+    EXPECT_EQ(written.format(), "jpeg");
+    EXPECT_EQ(written.size(), QSize(w, h));
 }
 
 TEST(PictureSaveAs, ReportsAMissingSource) {

@@ -1,6 +1,7 @@
 // Windows captured into image files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/surface.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -19,13 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Runs the test inside its own folder, so names without a folder land there.
-class InTestFolder {
+class InTestFolder : public test::CwdGuard {
 public:
-    InTestFolder() : old_(fs::current_path()) { fs::current_path(test::tempDir()); }
-    ~InTestFolder() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
+    InTestFolder() : CwdGuard(test::tempDir()) {}
 };
 
 QImage read(const fs::path& path, std::string* format = nullptr) {
@@ -56,6 +54,20 @@ TEST(WindowToPicture, WritesTheFormatTheNameAsksFor) {
         {"SCHERM", "SCHERM.PNG", "png"}, {"X.JPEG", "X.JPEG", "jpeg"}, {"x.jpg", "x.jpg", "jpeg"},
         {"X.DIB", "X.DIB", "bmp"},       {"y.bmp", "y.bmp", "bmp"},    {"Z.TIFF", "Z.TIFF", "png"},
     };
+    // Folders whose names hold a point: only the file's own name counts.
+    fs::create_directories(test::tempDir() / "shots.d");
+    fs::create_directories(test::tempDir() / "oud.jpg");
+    const Case inFolders[] = {
+        {"shots.d/SCHERM", "shots.d/SCHERM.PNG", "png"},
+        {"oud.jpg/SCHERM", "oud.jpg/SCHERM.PNG", "png"},
+        {"oud.jpg/beeld.bmp", "oud.jpg/beeld.bmp", "bmp"},
+    };
+    for (const Case& c : inFolders) {
+        EXPECT_TRUE(w.WindowToPicture(c.name)) << c.name;
+        std::string format;
+        read(c.file, &format);
+        EXPECT_EQ(format, c.format) << c.name;
+    }
     for (const Case& c : cases) {
         EXPECT_TRUE(w.WindowToPicture(c.name)) << c.name;
         std::string format;
@@ -127,14 +139,46 @@ TEST(ScreenDumpToFile, WritesJpegWhateverTheName) {
     EXPECT_EQ(read(png, &format).size(), w.size());
     EXPECT_EQ(format, "jpeg");
 
-    // Without a name: Window.jpg in the temporary folder.
-    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", test::tempDir().c_str(), 1);
-    EXPECT_TRUE(w.ScreenDumpToFile());
-    read(test::tempDir() / "Window.jpg", &format);
-    EXPECT_EQ(format, "jpeg");
-    setenv("TMPDIR", tmp.c_str(), 1);
+    EXPECT_FALSE(w.ScreenDumpToFile((test::tempDir() / "geen" / "map.jpg").string()));
+}
 
+TEST(ScreenDumpToFile, WithoutANameWritesANewPrivateFileInTheUsersOwnFolder) {
+    Painted w;
+    const fs::path cache = test::tempDir() / "cache";
+    const std::string oldCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    setenv("TMPDIR", test::tempDir().c_str(), 1);
+    const fs::path folder = cache / "zorv";
+
+    EXPECT_TRUE(w.ScreenDumpToFile());
+    std::string format;
+    EXPECT_EQ(read(folder / "Window.jpg", &format).size(), w.size());
+    EXPECT_EQ(format, "jpeg");
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "Window.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(test::tempDir() / "Window.jpg"));
+
+    // An existing name, or a link planted there, is left alone: a new name is taken.
+    const fs::path victim = test::tempDir() / "eigen.txt";
+    test::writeFile(victim, "van mij");
+    fs::rename(folder / "Window.jpg", folder / "oud.jpg");
+    fs::create_symlink(victim, folder / "Window.jpg");
+    EXPECT_TRUE(w.ScreenDumpToFile());
+    EXPECT_EQ(test::readFile(victim), "van mij");
+    read(folder / "Window_2.jpg", &format);
+    EXPECT_EQ(format, "jpeg");
+
+    // A cache folder that others can write in is refused.
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_FALSE(w.ScreenDumpToFile());
+    EXPECT_FALSE(fs::exists(folder / "Window_3.jpg"));
+
+    setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
+    setenv("TMPDIR", oldTmp.c_str(), 1);
     EXPECT_FALSE(w.ScreenDumpToFile((test::tempDir() / "geen" / "map.jpg").string()));
 }
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTimer>
 
-#include "lib/dialogs/printer_owner.h"
+#include "platform/gui/printer_owner.h"
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"

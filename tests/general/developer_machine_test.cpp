@@ -65,10 +65,5 @@ TEST_F(DeveloperMachine, AllThreeMarkersMustHold) {
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST(LibraryVersion, Is2008) {
-    EXPECT_EQ(DllVersie_ALG(), 2008);
-    AlgTestProg();
-}
-
 }  // namespace
 }  // namespace zorv

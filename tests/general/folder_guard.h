@@ -7,14 +7,14 @@
 
 #include "lib/general/directory_stack.h"
 #include "lib/general/message.h"
+#include "tests/support/cwd_guard.h"
 
 namespace zorv::test {
 
 class FolderGuard {
 public:
-    FolderGuard() : saved_(std::filesystem::current_path()) { resetDirStackForTests(); }
+    FolderGuard() : cwd_(std::filesystem::current_path()) { resetDirStackForTests(); }
     ~FolderGuard() {
-        std::filesystem::current_path(saved_);
         resetDirStackForTests();
         TestVersie(false);
     }
@@ -26,7 +26,7 @@ public:
     static std::string cwd() { return std::filesystem::current_path().string(); }
 
 private:
-    std::filesystem::path saved_;
+    CwdGuard cwd_;  // puts the working folder back last
 };
 
 }  // namespace zorv::test

@@ -1,5 +1,6 @@
 #include "lib/general/html_out_file.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "lib/general/message.h"
 #include "lib/general/xml_element_file.h"
+#include "platform/os/locale_info.h"
 #include "tests/general/xml_check.h"
 
 namespace zorv {
@@ -108,21 +110,16 @@ TEST(HtmlOutFile, QuestionInEnglishOutsideTheNetherlandsAndNoOpensNothing)
 
 TEST(HtmlOutFile, QuestionInDutchOnADutchLocale)
 {
-    const auto locales = test::tempDir() / "locales";
-    std::filesystem::create_directories(locales);
-    const std::string cmd = "localedef -i nl_NL -f UTF-8 '" + (locales / "nl_NL.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(locales / "nl_NL.UTF-8"))
-        GTEST_SKIP() << "SKIPPED: the Dutch locale could not be compiled (localedef and its "
-                        "sources are needed)";
-    setenv("LOCPATH", locales.c_str(), 1);
-    setenv("LC_ALL", "nl_NL.UTF-8", 1);
+    const locale_t nl = newlocale(LC_ALL_MASK, "nl_NL.UTF-8", nullptr);
+    if (!nl) GTEST_SKIP() << "SKIPPED: locale nl_NL.UTF-8 is not generated";
+    freelocale(nl);
+    setLocaleOverride("nl_NL.UTF-8");
     const std::string name = path("vraag.html");
     HtmlOutFile h;
     ASSERT_TRUE(h.FileInit(name));
     ui().answerBox(IDNO);
     h.FileClose(false, true);
-    unsetenv("LOCPATH");
-    setenv("LC_ALL", "C", 1);
+    setLocaleOverride(std::nullopt);
     ASSERT_EQ(ui().boxes().size(), 1u);
     EXPECT_EQ(ui().boxes()[0].caption, "Openen HTML bestand");
     EXPECT_EQ(ui().boxes()[0].text, "Wilt U het gemaakte bestand " + name + " openen in U browser ?");

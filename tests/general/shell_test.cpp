@@ -188,6 +188,20 @@ TEST_F(ShellTest, FilePrint) {
               std::string::npos);
 }
 
+// A machine without a print client: the file is reported as not printed.
+TEST_F(ShellTest, FilePrintWithoutAPrintClient) {
+    std::filesystem::remove(bin / "lp");
+    setenv("PATH", bin.c_str(), 1);
+    const auto file = test::writeFile(test::tempDir() / "report.txt", "x");
+    test::ui().answerBox(IDOK);
+    EXPECT_FALSE(FilePrint(file.string()));
+    ASSERT_EQ(test::ui().boxes().size(), 1u);
+    EXPECT_NE(test::ui().boxes()[0].text.find(file.string() + " kon niet geprint worden."),
+              std::string::npos);
+    EXPECT_NE(test::ui().boxes()[0].text.find("Geen associatie met opgegeven bestandsextensie"),
+              std::string::npos);
+}
+
 TEST_F(ShellTest, SurfWebAddresses) {
     struct Case {
         const char* address;

@@ -5,8 +5,8 @@
 #include "lib/general/message.h"
 #include "lib/mail/email.h"
 #include "mail_test_support.h"
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/pop_client.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {

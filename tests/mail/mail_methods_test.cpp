@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "lib/general/message.h"
-#include "platform/mapi/mail_message.h"
+#include "lib/mail/export_numbers.h"
+#include "platform/mail/mail_message.h"
 #include "platform/ui/ui_service.h"
 #include "platform/runtime/date.h"
+#include "support/cwd_guard.h"
 #include "support/zorv_test.h"
 #include "general/write_failure.h"
 
@@ -116,7 +118,11 @@ TEST(MailExport, NamesDifferingOnlyInCaseCountAsTaken) {
 
 TEST(MailExport, EveryNumberTakenIsRefusedWithAMessage) {
     const fs::path dir = test::tempDir();
-    for (int n = 1; n <= 99999; ++n) touch(dir, n);
+    struct Limit {
+        int before = setLastExportNumber(120);
+        ~Limit() { setLastExportNumber(before); }
+    } limit;
+    for (int n = 1; n <= 120; ++n) touch(dir, n);
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(sample().ExportMail(dir.string()));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
@@ -133,10 +139,10 @@ TEST(MailExport, FoldersGivenInDifferentWays) {
     EXPECT_TRUE(sample().ExportMail(eml.string() + "/"));
     EXPECT_TRUE(fs::exists(eml / "EML00002.TXT"));
 
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
-    EXPECT_TRUE(sample().ExportMail("."));
-    fs::current_path(before);
+    {
+        test::CwdGuard cwd(dir);
+        EXPECT_TRUE(sample().ExportMail("."));
+    }
     EXPECT_TRUE(fs::exists(dir / "EML00001.TXT"));
 
     test::ui().answerBox(IDOK);

@@ -44,11 +44,15 @@ std::filesystem::path tempDir()
     return g_testDir;
 }
 
+std::filesystem::path sharedFixturesDir()
+{
+    const char* env = std::getenv("ZORV_SHARED_FIXTURES");
+    return std::filesystem::path(env && *env ? env : ZORV_SHARED_FIXTURES);
+}
+
 std::string sharedFixture(const std::string& rel)
 {
-    // ZORV_SHARED_FIXTURES in the environment overrides the folder beside the checkout.
-    const char* env = std::getenv("ZORV_SHARED_FIXTURES");
-    const std::filesystem::path p = std::filesystem::path(env && *env ? env : ZORV_SHARED_FIXTURES) / rel;
+    const std::filesystem::path p = sharedFixturesDir() / rel;
     return std::filesystem::is_regular_file(p) ? p.string() : std::string();
 }
 
@@ -83,6 +87,14 @@ std::string readFile(const std::filesystem::path& path)
 
 }  // namespace zorv::test
 
+// Leak reports stay off in the tests (the libraries' caches are never freed);
+// ASAN_OPTIONS in the environment still wins.  A list in a test property would
+// be split by CTest, so the default lives here.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     using namespace zorv::test;
@@ -93,6 +105,14 @@ int main(int argc, char** argv)
         const auto dir = g_root / var;
         std::filesystem::create_directories(dir);
         setenv(var, dir.c_str(), 1);
+    }
+    // Qt wants a private runtime folder and says so on every start without one.
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); !run || !*run) {
+        const auto dir = g_root / "runtime";
+        std::filesystem::create_directories(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     zorv::Settings::instance().reload();
     QApplication app(argc, argv);

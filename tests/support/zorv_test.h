@@ -19,6 +19,10 @@ RecordingUi& ui();
 /// A folder of its own for the running test, removed afterwards.
 std::filesystem::path tempDir();
 
+/// The folder searched for real-world sample files: $ZORV_SHARED_FIXTURES when
+/// set, else the shared folder beside the checkout.
+std::filesystem::path sharedFixturesDir();
+
 /// The real-world sample file `rel` under the shared fixtures, or "" when absent.
 std::string sharedFixture(const std::string& rel);
 
@@ -36,4 +40,4 @@ std::string readFile(const std::filesystem::path& path);
 #define ZORV_REQUIRE_SHARED_FIXTURE(var, rel)                                                  \
     const std::string var = ::zorv::test::sharedFixture(rel);                                 \
     if (var.empty()) GTEST_SKIP() << "SKIPPED: shared fixture " << (rel) << " is not present " \
-                                  << "(expected under " << ZORV_SHARED_FIXTURES << ")"
+                                  << "(searched " << ::zorv::test::sharedFixturesDir().string() << ")"

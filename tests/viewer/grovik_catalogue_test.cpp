@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "lib/general/directory_stack.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/sql/connect_string.h"
 #include "support/zorv_test.h"
 #include "viewer_fixtures.h"
@@ -54,7 +55,8 @@ TEST(GrovikCatalogue, ColumnLinesFollowTheLongestNameOfAFreshFile) {
 }
 
 TEST(GrovikCatalogue, ClickingAColumnMovesItKeepingTheTableOrder) {
-    const std::string file = writeDbf(tempDir() / "T.DBF", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"C", 'C', 1, 0}}, {});
+    const std::string file =
+        writeDbf(tempDir() / "T.DBF", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"C", 'C', 1, 0}}, {});
     frmGrovik w;
     w.show();
     w.pbFileOpen(Value(file));
@@ -62,9 +64,11 @@ TEST(GrovikCatalogue, ClickingAColumnMovesItKeepingTheTableOrder) {
     clickItem(w.oDCLBSTRUCTSELECT, 2);  // C out
     clickItem(w.oDCLBSTRUCTSELECT, 0);  // A out
     EXPECT_EQ(items(w.oDCLBSTRUCTSELECT), (std::vector<std::string>{" B CHAR        1"}));
-    EXPECT_EQ(items(w.oDCLBSTRUCTDESELECT), (std::vector<std::string>{" A CHAR        1", " C CHAR        1"}));
+    EXPECT_EQ(items(w.oDCLBSTRUCTDESELECT),
+              (std::vector<std::string>{" A CHAR        1", " C CHAR        1"}));
     clickItem(w.oDCLBSTRUCTDESELECT, 1);  // C back
-    EXPECT_EQ(items(w.oDCLBSTRUCTSELECT), (std::vector<std::string>{" B CHAR        1", " C CHAR        1"}));
+    EXPECT_EQ(items(w.oDCLBSTRUCTSELECT),
+              (std::vector<std::string>{" B CHAR        1", " C CHAR        1"}));
     EXPECT_FALSE(w.aStruct[0].selected);
     EXPECT_TRUE(w.aStruct[2].selected);
 }
@@ -82,7 +86,8 @@ TEST(GrovikCatalogue, AColumnThatIsNoLongerThereIsNamedInTheStatusLine) {
 TEST(GrovikCatalogue, RejectedChoicesResetTheWindowWithoutAMessage) {
     const std::string people = writePeopleDbf(tempDir());
     frmGrovik w;
-    for (const Value& choice : {Value(std::string()), Value("*.MDB; *.XLS; *.DBF"), Value((tempDir() / "NONE.DBF").string())}) {
+    for (const Value& choice : {Value(std::string()), Value("*.MDB; *.XLS; *.DBF"),
+                                Value((tempDir() / "NONE.DBF").string())}) {
         w.pbFileOpen(Value(people));
         ASSERT_FALSE(w.cFileNm.empty());
         w.pbFileOpen(choice);
@@ -105,8 +110,8 @@ TEST(GrovikCatalogue, AnUnknownTypeWarnsAndResets) {
     EXPECT_TRUE(w.cFileNm.empty());
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].caption, "Unknown file-type");
-    EXPECT_EQ(test::ui().boxes()[0].text,
-              "File-type unknown: " + file.string() + "\r\nSelect a file by clicking on the Open button.");
+    EXPECT_EQ(test::ui().boxes()[0].text, "File-type unknown: " + file.string() +
+                                              "\r\nSelect a file by clicking on the Open button.");
 }
 
 TEST(GrovikCatalogue, LowerCaseMdbIsOpenedAsAnAccessFile) {
@@ -117,7 +122,11 @@ TEST(GrovikCatalogue, LowerCaseMdbIsOpenedAsAnAccessFile) {
     EXPECT_EQ(w.cConnectString, "Driver=Microsoft Access Driver (*.mdb)");
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].caption, "Cannot connect");
-    EXPECT_EQ(test::ui().boxes()[0].text, "Cannot connect to " + file.string());
+    // the box says why the data layer refused the file
+    const std::string text = test::ui().boxes()[0].text,
+                      first = "Cannot connect to " + file.string() + "\r\n";
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    EXPECT_GT(text.size(), first.size() + 10) << text;
 }
 
 TEST(GrovikCatalogue, AWorkbookByHandGivesTheHintAndNoTableList) {
@@ -132,7 +141,8 @@ TEST(GrovikCatalogue, AWorkbookByHandGivesTheHintAndNoTableList) {
     EXPECT_EQ(test::ui().boxes()[0].caption, "Opening XLS");
     EXPECT_EQ(test::ui().boxes()[0].text,
               "The selection string is now filled with:\r\nSELECT * FROM [sheet1$]\r\n"
-              "Replace sheet1 with the sheetname you want to view. Leave the $ !!\r\nThen click the Select button.");
+              "Replace sheet1 with the sheetname you want to view. Leave the $ !!\r\nThen click "
+              "the Select button.");
 
     test::ui().clear();
     w.lDoingCommands = true;
@@ -166,7 +176,8 @@ TEST(GrovikCatalogue, ConnectionStringsByExtension) {
         const char* expected;
     };
     for (const Case& c : std::vector<Case>{
-             {"/d/People.DBF", "Driver=Microsoft dBASE Driver (*.dbf)", "Driver=Microsoft dBASE Driver (*.dbf)"},
+             {"/d/People.DBF", "Driver=Microsoft dBASE Driver (*.dbf)",
+              "Driver=Microsoft dBASE Driver (*.dbf)"},
              {"/d/People.dbf", "Driver=Microsoft dBASE Driver (*.dbf)",
               "Driver=Microsoft dBASE Driver (*.dbf);Dbq=/d/People.dbf;Uid=anna;Pwd=pw"},
              {"/d/Sales.mdb", "Driver=Microsoft Access Driver (*.mdb)",
@@ -204,3 +215,44 @@ TEST(GrovikCatalogue, AFileWithASemicolonInItsFolderOpens) {
 }
 
 }  // namespace
+
+// A file that is no dBASE table fails clearly, once, with the data layer's
+// reason, whether its extension is written in capitals or not.
+TEST(GrovikCatalogue, AFileThatIsNoTableFailsOnceWithItsReason) {
+    for (const char* name : {"BAD.DBF", "bad.dbf"}) {
+        SCOPED_TRACE(name);
+        test::ui().clear();
+        const auto file = writeFile(tempDir() / name, "this is no dBASE table at all, only text");
+        frmGrovik w;
+        test::ui().answerBox(IDOK);
+        w.pbFileOpen(Value(file.string()));
+        ASSERT_EQ(test::ui().boxes().size(), 1u);
+        EXPECT_EQ(test::ui().boxes()[0].caption, "Cannot connect");
+        const std::string text = test::ui().boxes()[0].text,
+                          first = "Cannot connect to " + file.string() + "\r\n";
+        EXPECT_EQ(text.substr(0, first.size()), first);
+        EXPECT_NE(text.find(name), text.rfind(name)) << "the reason names the file: " << text;
+        EXPECT_EQ(w.oDCLBTABLE->ItemCount(), 0);
+        EXPECT_TRUE(w.hadFailure());
+        std::filesystem::remove(file);
+    }
+}
+
+// A path outside Windows-1252 opens from the Open dialog, shows whole on the
+// button, and the exports land beside the file.
+TEST(GrovikCatalogue, AFileInACyrillicFolderOpensFromTheDialog) {
+    const std::filesystem::path dir = tempDir() / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";
+    const std::string people = writePeopleDbf(dir);
+    frmGrovik w;
+    test::ui().answerFile(pathFromUtf8(people));
+    w.pbFileOpen();
+    EXPECT_EQ(w.oDCPBFILEOPEN->text(), QString::fromStdString(people));
+    ASSERT_EQ(w.cTableName, "PEOPLE");
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.lDoingCommands = true;
+    w.pbSqlSelect();
+    EXPECT_TRUE(test::ui().boxes().empty());
+    EXPECT_EQ(readFile(dir / "PEOPLE_PEOPLE.CSV"),
+              "'ID','NAME'\r\n'7','Smith'\r\n'12','Jones'\r\n'345','Brown'\r\n");
+    EXPECT_FALSE(w.hadFailure());
+}

@@ -31,7 +31,9 @@ TEST_F(GrovikErrorOffer, NoReportNoQuestionButTheLibraryDateInTheCaption) {
     EXPECT_TRUE(test::ui().boxes().empty());
     const std::string library = libraryFilePath();
     ASSERT_FALSE(library.empty());
-    EXPECT_NE(library.find("libZORV_ALG.so"), std::string::npos);
+    // The file the viewer's code was loaded from: libZORV_ALG.so in the program,
+    // this test program here, which links the viewer's objects.
+    EXPECT_EQ(fs::canonical(library), fs::canonical("/proc/self/exe"));
     EXPECT_EQ(w.Caption(), "Grovik  (" + DToC(FileDate(library)) + ")");
 }
 

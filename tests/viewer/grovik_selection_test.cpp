@@ -3,10 +3,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/dbf/dbf_table.h"
 #include "support/zorv_test.h"
+#include "tests/platform/sql/raw_dbf.h"
 #include "viewer_fixtures.h"
 #include "viewer_window.h"
 
@@ -17,7 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string exportOf(const std::string& dataFile, const std::string& table, const char* ext) {
-    return readFile(fs::path(dataFile).parent_path() / (fs::path(dataFile).stem().string() + "_" + table + ext));
+    return readFile(fs::path(dataFile).parent_path() /
+                    (fs::path(dataFile).stem().string() + "_" + table + ext));
 }
 
 void checkAll(frmGrovik& w) {
@@ -44,10 +50,11 @@ TEST(GrovikSelection, ThreeRowsOnScreenAndInEveryExportByteForByte) {
     const std::string stem = (fs::path(people).parent_path() / "PEOPLE_PEOPLE").string();
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].caption, "Zorv melding");
-    EXPECT_EQ(test::ui().boxes()[0].text, "Output will be sent to file: " + stem + ".TXT\r\nOutput will be sent to file: " +
-                                              stem + ".CSV\r\nOutput will be sent to file: " + stem +
-                                              ".XML\r\n\r\n\r\nOutput files have been filled.\r\n"
-                                              "Check the box Open export file to open the file(s) with Windows notepad.");
+    EXPECT_EQ(test::ui().boxes()[0].text,
+              "Output will be sent to file: " + stem + ".TXT\r\nOutput will be sent to file: " +
+                  stem + ".CSV\r\nOutput will be sent to file: " + stem +
+                  ".XML\r\n\r\n\r\nOutput files have been filled.\r\n"
+                  "Check the box Open export file to open the file(s) with Windows notepad.");
 }
 
 TEST(GrovikSelection, OpenExportOpensEachFileAndShowsNoMessage) {
@@ -65,11 +72,16 @@ TEST(GrovikSelection, OpenExportOpensEachFileAndShowsNoMessage) {
 }
 
 TEST(GrovikSelection, ValueRulesWidthsAndTrimming) {
-    const std::string file = writeDbf(tempDir() / "V.DBF",
-                                      {{"LONGNAME", 'C', 3, 0}, {"AMOUNT", 'N', 8, 2}, {"OK", 'L', 1, 0},
-                                       {"DAY", 'D', 8, 0}, {"NOTE", 'C', 12, 0}},
-                                      {{Value("ab"), Value(3.5), Value(true), Value(Date::fromYmd(2024, 2, 29)), Value(" two words  ")},
-                                       {Value("xyz"), Value(-1), Value(false), Value(Date()), Value("")}});
+    const std::string file =
+        writeDbf(tempDir() / "V.DBF",
+                 {{"LONGNAME", 'C', 3, 0},
+                  {"AMOUNT", 'N', 8, 2},
+                  {"OK", 'L', 1, 0},
+                  {"DAY", 'D', 8, 0},
+                  {"NOTE", 'C', 12, 0}},
+                 {{Value("ab"), Value(3.5), Value(true), Value(Date::fromYmd(2024, 2, 29)),
+                   Value(" two words  ")},
+                  {Value("xyz"), Value(-1), Value(false), Value(Date()), Value("")}});
     frmGrovik w;
     w.pbFileOpen(Value(file));
     checkAll(w);
@@ -77,19 +89,23 @@ TEST(GrovikSelection, ValueRulesWidthsAndTrimming) {
     w.pbSqlSelect();
     const std::string txt = exportOf(file, "V", ".TXT");
     // names and types are cut to the width too ("L 1" in a column 2 wide)
-    EXPECT_NE(txt.find("LONGNAME|AMOUNT  |OK|DAY     |NOTE        |\r\n"
-                       "C 3     |N 8,2   |L |D 8     |C 12        |\r\n"
-                       "--------|--------|--|--------|------------|\r\n"
-                       "ab      |    3.50|T |?? D    | two words  |\r\n"
-                       "xyz     |   -1.00|F |        |            |\r\n"),
+    // a date is ISO text in a column wide enough for it
+    EXPECT_NE(txt.find("LONGNAME|AMOUNT  |OK|DAY       |NOTE        |\r\n"
+                       "C 3     |N 8,2   |L |D 10      |C 12        |\r\n"
+                       "--------|--------|--|----------|------------|\r\n"
+                       "ab      |    3.50|T |2024-02-29| two words  |\r\n"
+                       "xyz     |   -1.00|F |          |            |\r\n"),
               std::string::npos)
         << txt;
-    EXPECT_EQ(exportOf(file, "V", ".CSV"),
-              "'LONGNAME','AMOUNT','OK','DAY','NOTE'\r\n'ab','3.50','T','?? D','two words'\r\n"
-              "'xyz','-1.00','F','',''\r\n");
+    EXPECT_EQ(
+        exportOf(file, "V", ".CSV"),
+        "'LONGNAME','AMOUNT','OK','DAY','NOTE'\r\n'ab','3.50','T','2024-02-29','two words'\r\n"
+        "'xyz','-1.00','F','',''\r\n");
     const std::string xml = exportOf(file, "V", ".XML");
-    EXPECT_NE(xml.find("  <NOTE ColNr=\"0005\" FieldNr=\"0005\">two words</NOTE>\r\n"), std::string::npos);
-    EXPECT_NE(xml.find(" <V_RowContent RowNr=\"0002\">\r\n  <LONGNAME ColNr=\"0001\" FieldNr=\"0006\">xyz</LONGNAME>"),
+    EXPECT_NE(xml.find("  <NOTE ColNr=\"0005\" FieldNr=\"0005\">two words</NOTE>\r\n"),
+              std::string::npos);
+    EXPECT_NE(xml.find(" <V_RowContent RowNr=\"0002\">\r\n  <LONGNAME ColNr=\"0001\" "
+                       "FieldNr=\"0006\">xyz</LONGNAME>"),
               std::string::npos);
 }
 
@@ -100,7 +116,8 @@ TEST(GrovikSelection, ColumnChoiceFromTheListsAndFromTheCommandsColumnList) {
     w.pbFileOpen(Value(people));
     clickItem(w.oDCLBSTRUCTSELECT, 0);  // ID left out
     w.pbSqlSelect();
-    EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "3 rows and 1 columns selected") << w.oDCMLETABLEINFO->TextValue();
+    EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "3 rows and 1 columns selected")
+        << w.oDCMLETABLEINFO->TextValue();
     EXPECT_NE(w.oDCMLETABLEINFO->TextValue().find("NAME      |\r\n"), std::string::npos);
 
     w.cExportColumns = "|ID|";  // named in the list: shown even though left out
@@ -129,7 +146,8 @@ TEST(GrovikSelection, AFailingStatementIsShownInTheResultField) {
 TEST(GrovikSelection, TheScreenStopsNear400000CharactersWhileTheFilesGetEveryRow) {
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= 30000; ++i) rows.push_back({Value(i), Value("row " + std::to_string(i))});
-    const std::string file = writeDbf(tempDir() / "BIG.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}}, rows);
+    const std::string file =
+        writeDbf(tempDir() / "BIG.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}}, rows);
     frmGrovik w;
     w.pbFileOpen(Value(file));
     w.oDCCBEXPORTTXT->Checked(true);
@@ -138,10 +156,12 @@ TEST(GrovikSelection, TheScreenStopsNear400000CharactersWhileTheFilesGetEveryRow
     w.pbSqlSelect();
     const std::string screen = w.oDCMLETABLEINFO->TextValue();
     // path, statement and three header lines; every row line is 19 bytes with CR LF
-    const size_t header = file.size() + 2 + std::string("SQL selection: >>SELECT * FROM BIG<<\r\n").size() + 3 * 19;
+    const size_t header =
+        file.size() + 2 + std::string("SQL selection: >>SELECT * FROM BIG<<\r\n").size() + 3 * 19;
     const size_t shown = (400000 - header + 18) / 19;
     ASSERT_GE(screen.size(), 400000u);
-    const std::string note = "\r\n" + std::to_string(30000 - shown) + " rows truncated to keep some speed\r\n";
+    const std::string note =
+        "\r\n" + std::to_string(30000 - shown) + " rows truncated to keep some speed\r\n";
     ASSERT_GT(screen.size(), note.size());
     EXPECT_EQ(screen.substr(screen.size() - note.size()), note);
     EXPECT_NE(screen.find("|row " + std::to_string(shown) + " "), std::string::npos);
@@ -165,19 +185,23 @@ TEST(GrovikSelection, AWorkbookSheetNamesTheExportsUntilTheNextReset) {
     w.pbSqlSelect();
     EXPECT_EQ(w.cTableName, "Sheet-Budget");
     const std::string xml = exportOf(xls, "Sheet-Budget", ".XML");
-    EXPECT_NE(xml.find("<Sheet-Budget_TableContent>\r\n <Sheet-Budget_RowContent RowNr=\"0001\">\r\n"
-                       "  <Item ColNr=\"0001\" FieldNr=\"0001\">Rent</Item>"),
-              std::string::npos)
+    EXPECT_NE(
+        xml.find("<Sheet-Budget_TableContent>\r\n <Sheet-Budget_RowContent RowNr=\"0001\">\r\n"
+                 "  <Item ColNr=\"0001\" FieldNr=\"0001\">Rent</Item>"),
+        std::string::npos)
         << xml;
     EXPECT_EQ(items(w.oDCLBSTRUCTSELECT).size(), 2u);  // the sheet's columns now fill the lists
+    // Another sheet's exports are named after that sheet; the first ones stay.
     w.oDCSLESQLSELECT->TextValue("SELECT * FROM [Staff$]");
     w.pbSqlSelect();
-    EXPECT_NE(exportOf(xls, "Sheet-Budget", ".XML").find(">Ann</Name>"), std::string::npos);
-    EXPECT_FALSE(fs::exists(tempDir() / "Budget_Sheet-Staff.XML"));
+    EXPECT_NE(exportOf(xls, "Sheet-Staff", ".XML").find(">Ann</Name>"), std::string::npos);
+    EXPECT_NE(exportOf(xls, "Sheet-Budget", ".XML").find(">Rent</Item>"), std::string::npos);
+    EXPECT_EQ(w.cTableName, "Sheet-Budget");
 }
 
 TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
-    const std::string file = writeDbf(tempDir() / "U.DBF", {{"NAME", 'C', 6, 0}}, {{Value("Jos\xE9")}});
+    const std::string file =
+        writeDbf(tempDir() / "U.DBF", {{"NAME", 'C', 6, 0}}, {{Value("Jos\xE9")}});
     frmGrovik w;
     w.pbFileOpen(Value(file));
     checkAll(w);
@@ -187,7 +211,7 @@ TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
     EXPECT_NE(exportOf(file, "U", ".TXT").find("Jos\xC3\xA9 |"), std::string::npos);
     EXPECT_NE(exportOf(file, "U", ".CSV").find("'Jos\xC3\xA9'"), std::string::npos);
     const std::string xml = exportOf(file, "U", ".XML");
-    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF8\" ?>\r\n", 0), 0u);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
     EXPECT_NE(xml.find(">Jos\xC3\xA9</NAME>"), std::string::npos);
     EXPECT_NE(w.oDCMLETABLEINFO->TextValue().find("Jos\xC3\xA9 |"), std::string::npos);
 
@@ -209,7 +233,9 @@ TEST(GrovikSelection, SpecialCharactersAreEscapedInXmlAndCsv) {
     test::ui().answerBox(IDOK);
     w.pbSqlSelect();
     const std::string xml = exportOf(file, "S", ".XML");
-    EXPECT_NE(xml.find("<my_col ColNr=\"0001\" FieldNr=\"0001\">a&amp;b&lt;c&gt;d</my_col>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<my_col ColNr=\"0001\" FieldNr=\"0001\">a&amp;b&lt;c&gt;d</my_col>"),
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find(">x]]&gt;y</my_col>"), std::string::npos);
     EXPECT_EQ(exportOf(file, "S", ".CSV"), "'my col'\r\n'a&b<c>d'\r\n'x]]>y'\r\n'O''Brien'\r\n");
 
@@ -218,7 +244,8 @@ TEST(GrovikSelection, SpecialCharactersAreEscapedInXmlAndCsv) {
     test::ui().answerBox(IDOK);
     w.pbSqlSelect();
     const std::string cdata = exportOf(file, "S", ".XML");
-    EXPECT_NE(cdata.find("FieldNr=\"0001\"><![CDATA[a&b<c>d]]></my_col>"), std::string::npos) << cdata;
+    EXPECT_NE(cdata.find("FieldNr=\"0001\"><![CDATA[a&b<c>d]]></my_col>"), std::string::npos)
+        << cdata;
     EXPECT_NE(cdata.find("><![CDATA[x]]]]><![CDATA[>y]]></my_col>"), std::string::npos);
 }
 
@@ -231,6 +258,8 @@ TEST(GrovikSelection, TheExportNameCannotDeleteOtherFilesOrLeaveTheFolder) {
     frmGrovik w;
     w.pbFileOpen(Value(people));
     w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCSLESQLSELECT->TextValue(
+        "SELECT 1 AS ONE");  // reads no table: the chosen one names the exports
     for (const char* table : {"*", "../../outside", "a:b?\"<>|\x01"}) {
         w.cTableName = table;
         test::ui().answerBox(IDOK);
@@ -270,13 +299,15 @@ TEST(GrovikSelection, AnOldFileThatCannotGoOrAFileThatCannotBeMadeUnchecksItsBox
     test::ui().clear();
     w.oDCCBEXPORTTXT->Checked(true);
     w.cTableName = std::string(300, 'x');
+    w.oDCSLESQLSELECT->TextValue("SELECT 1 AS ONE");
     for (int i = 0; i < 3; ++i) test::ui().answerBox(IDOK);
     w.pbSqlSelect();
     const auto failed = test::ui().boxes();
     ASSERT_EQ(failed.size(), 3u);
     EXPECT_EQ(failed[0].caption, "Problem to create export file");
-    EXPECT_EQ(failed[2].text, "Output file " + (tempDir() / ("PEOPLE_" + std::string(300, 'x') + ".XML")).string() +
-                                  " cannot be created.\r\nXML export will NOT be made.");
+    EXPECT_EQ(failed[2].text,
+              "Output file " + (tempDir() / ("PEOPLE_" + std::string(300, 'x') + ".XML")).string() +
+                  " cannot be created.\r\nXML export will NOT be made.");
     EXPECT_FALSE(w.oDCCBEXPORTCSV->Checked());
 }
 
@@ -284,7 +315,8 @@ TEST(GrovikSelection, AnOldFileThatCannotGoOrAFileThatCannotBeMadeUnchecksItsBox
 TEST(GrovikSelection, AFailedWriteIsReportedAndNotTakenForSuccess) {
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= 2000; ++i) rows.push_back({Value(i), Value("row")});
-    const std::string file = writeDbf(tempDir() / "W.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}}, rows);
+    const std::string file =
+        writeDbf(tempDir() / "W.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}}, rows);
     frmGrovik w;
     w.pbFileOpen(Value(file));
     w.oDCCBEXPORTTXT->Checked(true);
@@ -296,8 +328,253 @@ TEST(GrovikSelection, AFailedWriteIsReportedAndNotTakenForSuccess) {
     const auto boxes = test::ui().boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Problem to write export file");
-    EXPECT_EQ(boxes[0].text, "Output file " + (tempDir() / "W_W.TXT").string() +
-                                 " could not be written completely.\r\nTXT export is NOT complete.");
+    EXPECT_EQ(boxes[0].text,
+              "Output file " + (tempDir() / "W_W.TXT").string() +
+                  " could not be written completely.\r\nTXT export is NOT complete.");
 }
 
 }  // namespace
+
+// ---- values as the file holds them ---------------------------------------------------------
+
+namespace {
+
+// Runs /usr/bin/python3 with these arguments; exit code (-1 when it could not run) and output.
+struct PythonRun {
+    int code = -1;
+    std::string out;
+};
+
+PythonRun python(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/usr/bin/python3", args);
+    if (!p.waitForFinished(60000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll().toStdString()};
+}
+
+QString compareScript() {
+    return QString::fromStdString(
+        (fs::path(ZORV_SOURCE_DIR) / "tests/viewer/compare_export.py").string());
+}
+
+bool haveDbfread() {
+    return python({"-c", "import dbfread"}).code == 0;
+}
+
+// "" when Qt's reader takes the XML as well-formed, else its complaint.
+std::string qtXmlError(const std::string& bytes) {
+    QXmlStreamReader r(QByteArray::fromStdString(bytes));
+    while (!r.atEnd()) r.readNext();
+    return r.hasError() ? r.errorString().toStdString() : std::string();
+}
+
+// A Visual FoxPro table as tools outside write them: deleted records, text
+// padded with NUL, control characters, an N(24,15) column whose values are
+// stored with fewer decimals, a date-time and a date column.
+std::string writeRealDbf(const fs::path& dir) {
+    const fs::path path = dir / "REAL.DBF";
+    const std::vector<RawField> fields = {{"ID", 'N', 3, 0},
+                                          {"NAME", 'C', 12, 0},
+                                          {"AREA", 'N', 24, 15},
+                                          {"SEEN", 'T', 8, 0},
+                                          {"DAY", 'D', 8, 0}};
+    auto area = [](const char* stored) {
+        return std::string(24 - std::strlen(stored), ' ') + stored;
+    };
+    writeRawDbf(
+        path, 0x30, fields,
+        {{false,
+          {"  1", std::string("Ann\0\0\0\0\0\0\0\0\0", 12), area("328239523"),
+           dateTimeBytes(2460370, 45296000), "20240229"}},
+         {true, {"  2", "Deleted", area("1"), dateTimeBytes(2460370, 0), "20240101"}},
+         {false,
+          {"  3",
+           "a\x01"
+           "b\tc\x1F"
+           "d",
+           area("0.123456789012345"), dateTimeBytes(2460370, 0), "        "}},
+         {false, {"  4", "Caf\xE9 \x80 5", area("-12.5"), std::string(8, '\0'), "19991231"}},
+         {true, {"  5", "Gone too", area("7"), std::string(8, '\0'), "        "}},
+         {false,
+          {"  6", "x]]>y<&", area("1234567890.12"), dateTimeBytes(2451545, 86399000), "20000101"}},
+         {false, {"  7", std::string("in\0side", 7), area(""), std::string(8, '\0'), "        "}}});
+    return path.string();
+}
+
+}  // namespace
+
+// Every export of a table as other tools write it holds every value as the
+// file holds it (compared with dbfread field by field), and every XML export
+// is well-formed for Qt's reader and for Python's, in all four modes.
+TEST(GrovikSelection, ADbfExportHoldsEveryValueTheFileHolds) {
+    if (!haveDbfread()) GTEST_SKIP() << "SKIPPED: /usr/bin/python3 with dbfread is not available";
+    const std::string file = writeRealDbf(tempDir());
+    frmGrovik w;
+    w.pbFileOpen(Value(file));
+    checkAll(w);
+    w.lDoingCommands = true;  // no closing message
+    struct Mode {
+        bool utf8, cdata;
+    } modes[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(std::string(m.utf8 ? "UTF-8" : "ANSI") + (m.cdata ? " CDATA" : " plain"));
+        w.oDCCBEXPORTUTF8->Checked(m.utf8);
+        w.oDCCBEXPORTXMLCDATA->Checked(m.cdata);
+        w.pbSqlSelect();
+        EXPECT_TRUE(test::ui().boxes().empty());
+        EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "5 rows and 5 columns selected");
+        const std::string xml = exportOf(file, "REAL", ".XML");
+        EXPECT_EQ(qtXmlError(xml), "") << xml;
+        EXPECT_EQ(xml.rfind(m.utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
+                                   : "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>",
+                            0),
+                  0u);
+        const fs::path dir = fs::path(file).parent_path();
+        for (const char* ext : {".XML", ".CSV"}) {
+            const PythonRun r =
+                python({compareScript(), "dbf", QString::fromStdString(file),
+                        QString::fromStdString((dir / (std::string("REAL_REAL") + ext)).string()),
+                        m.utf8 ? "utf-8" : "cp1252"});
+            EXPECT_EQ(r.code, 0) << ext << "\n" << r.out;
+        }
+        const std::string txt = exportOf(file, "REAL", ".TXT");
+        EXPECT_EQ(txt.find('*', txt.find("<<")), std::string::npos) << txt;
+        EXPECT_EQ(txt.find("Deleted"), std::string::npos);
+        EXPECT_EQ(txt.find("Gone"), std::string::npos);
+    }
+    // The layout of screen and TXT: dates whole, numbers in their declared
+    // layout or widened, never cut or starred.
+    const std::string txt = exportOf(file, "REAL", ".TXT");
+    EXPECT_NE(
+        txt.find("ID |NAME        |AREA                    |SEEN               |DAY       |\r\n"
+                 "N 3|C 12        |N 24,15                 |D 19               |D 10      |\r\n"),
+        std::string::npos)
+        << txt;
+    EXPECT_NE(
+        txt.find("  1|Ann         |328239523.00000000000000|2024-02-29 12:34:56|2024-02-29|\r\n"),
+        std::string::npos)
+        << txt;
+    EXPECT_NE(txt.find("  3|a\x01"
+                       "b\tc\x1F"
+                       "d     |       0.123456789012345|2024-02-29         |          |\r\n"),
+              std::string::npos)
+        << txt;
+    EXPECT_NE(
+        txt.find("  6|x]]>y<&     |1234567890.1200000000000|2000-01-01 23:59:59|2000-01-01|\r\n"),
+        std::string::npos)
+        << txt;
+    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue().substr(w.oDCMLETABLEINFO->TextValue().find("\r\n")),
+              txt.substr(txt.find("\r\n")));
+}
+
+// Where the source declares no number layout (expressions: a SUM, a column
+// whose first value is NULL), numbers keep every digit.
+TEST(GrovikSelection, NumbersWithoutADeclaredLayoutKeepEveryDigit) {
+    const std::string file = writeDbf(
+        tempDir() / "N.DBF", {{"ID", 'N', 3, 0}, {"AMOUNT", 'N', 20, 8}},
+        {{Value(1), Value(1.25)}, {Value(2), Value(2.0)}, {Value(3), Value(1234567.89012345)}});
+    frmGrovik w;
+    w.pbFileOpen(Value(file));
+    w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.lDoingCommands = true;
+    struct Case {
+        const char* select;
+        const char* csv;
+        const char* txtRow;  // a row of the TXT file
+    } cases[] = {
+        {"SELECT SUM(AMOUNT) AS TOTAL FROM N WHERE ID < 3", "'TOTAL'\r\n'3.25'\r\n",
+         "                3.25|"},
+        {"SELECT AMOUNT * 1 AS A FROM N WHERE ID = 3", "'A'\r\n'1234567.89012345'\r\n",
+         "    1234567.89012345|"},
+        {"SELECT CASE WHEN ID = 1 THEN NULL ELSE AMOUNT + 0.29 END AS V FROM N",
+         "'V'\r\n''\r\n'2.29'\r\n'1234568.18012345'\r\n", "2.29|"},
+        {"SELECT 1.29 AS R, 7 AS I", "'R','I'\r\n'1.29','7'\r\n",
+         "                1.29|                   7|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        w.oDCSLESQLSELECT->TextValue(c.select);
+        w.pbSqlSelect();
+        EXPECT_EQ(exportOf(file, "N", ".CSV"), c.csv);
+        EXPECT_NE(exportOf(file, "N", ".TXT").find(std::string(c.txtRow) + "\r\n"),
+                  std::string::npos)
+            << exportOf(file, "N", ".TXT");
+    }
+    // a declared column keeps its layout
+    w.oDCSLESQLSELECT->TextValue("SELECT AMOUNT FROM N");
+    w.pbSqlSelect();
+    EXPECT_EQ(exportOf(file, "N", ".CSV"),
+              "'AMOUNT'\r\n'1.25000000'\r\n'2.00000000'\r\n'1234567.89012345'\r\n");
+}
+
+// The exports are named after the table the SELECT reads, not the table
+// chosen in the list, and an earlier export of the chosen table stays.
+TEST(GrovikSelection, ExportsAreNamedAfterTheTableTheSelectReads) {
+    const fs::path dir = tempDir() / "two";
+    const std::string a = writeDbf(dir / "A.DBF", {{"X", 'N', 2, 0}}, {{Value(1)}});
+    writeDbf(dir / "B.DBF", {{"Y", 'C', 3, 0}}, {{Value("b")}});
+    writeFile(dir / "A_A.TXT", "earlier");
+    frmGrovik w;
+    w.pbFileOpen(Value(a));
+    ASSERT_EQ(w.cTableName, "A");
+    w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCCBEXPORTXML->Checked(true);
+    w.lDoingCommands = true;
+    struct Case {
+        const char* select;
+        const char* table;
+    } cases[] = {
+        {"SELECT * FROM B", "B"},
+        {"select y from \"B\" where 1", "B"},
+        {"SELECT * FROM A, B", "A"},  // several tables: the chosen one
+        {"SELECT * FROM B JOIN A ON 1", "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        w.oDCSLESQLSELECT->TextValue(c.select);
+        w.pbSqlSelect();
+        const fs::path xml = dir / (std::string("A_") + c.table + ".XML");
+        ASSERT_TRUE(fs::exists(xml));
+        EXPECT_NE(readFile(xml).find(std::string("<") + c.table + "_TableContent>"),
+                  std::string::npos);
+        fs::remove(xml);
+    }
+    EXPECT_EQ(w.cTableName, "A");
+    EXPECT_TRUE(fs::exists(dir / "A_B.TXT"));
+}
+
+// Access tables with dates: every value of the exports as mdb-export reads it.
+TEST(GrovikSelection, AccessExportsMatchAnIndependentReader) {
+    ZORV_REQUIRE_SHARED_FIXTURE(nwind, "mdb/nwind.mdb");
+    ZORV_REQUIRE_SHARED_FIXTURE(dates, "mdb/DateTestDatabase.mdb");
+    if (QStandardPaths::findExecutable("mdb-export").isEmpty())
+        GTEST_SKIP() << "SKIPPED: mdb-export is not installed";
+    struct Case {
+        std::string file;
+        const char* table;
+    } cases[] = {{nwind, "Orders"}, {nwind, "Employees"}, {dates, "DateTest"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const fs::path link = tempDir() / fs::path(c.file).filename();
+        if (!fs::exists(link)) fs::create_symlink(c.file, link);
+        frmGrovik w;
+        w.pbFileOpen(Value(link.string()));
+        w.oDCCBEXPORTCSV->Checked(true);
+        w.oDCCBEXPORTXML->Checked(true);
+        w.oDCCBEXPORTUTF8->Checked(true);
+        w.lDoingCommands = true;
+        w.oDCSLESQLSELECT->TextValue(std::string("SELECT * FROM ") + c.table);
+        w.pbSqlSelect();
+        for (const char* ext : {".XML", ".CSV"}) {
+            const std::string name = link.stem().string() + "_" + c.table + ext;
+            const PythonRun r =
+                python({compareScript(), "mdb", QString::fromStdString(c.file), c.table,
+                        QString::fromStdString((tempDir() / name).string()), "utf-8"});
+            EXPECT_EQ(r.code, 0) << name << "\n" << r.out;
+        }
+        EXPECT_EQ(qtXmlError(exportOf(link.string(), c.table, ".XML")), "");
+        EXPECT_EQ(exportOf(link.string(), c.table, ".XML").find("?? D"), std::string::npos);
+    }
+}

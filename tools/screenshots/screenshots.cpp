@@ -80,8 +80,15 @@ bool boxDemoWindow(const QString& file) {
     zorv::frmDemoBoxWindow w;
     w.show();
     w.Demo_4();
-    const bool ok = withCaptionBar(w).save(file);
+    bool ok = withCaptionBar(w).save(file);
     std::printf("%s\n", qPrintable(file));
+    // The same window grown: the picture follows the canvas's bottom edge.
+    w.resize(w.width() + 120, w.height() + 90);
+    QApplication::processEvents();
+    const QString grown =
+        QString(file).replace(QStringLiteral(".png"), QStringLiteral("_RESIZED.png"));
+    ok = withCaptionBar(w).save(grown) && ok;
+    std::printf("%s\n", qPrintable(grown));
     return ok;
 }
 

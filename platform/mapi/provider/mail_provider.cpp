@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <set>
 
-#include "lib/general/registry.h"
 #include "platform/mapi/provider/maildir_inbox.h"
-#include "platform/mapi/smtp_client.h"
+#include "platform/mail/smtp_client.h"
 #include "platform/os/process.h"
+#include "platform/os/registry.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
@@ -15,6 +15,7 @@
 namespace zorv::provider {
 namespace {
 
+constexpr std::string_view kAccountManager = "Software\\Microsoft\\Internet Account Manager";
 constexpr std::string_view kAccounts = "Software\\Microsoft\\Internet Account Manager\\Accounts\\";
 constexpr const char* kMailer = "Zorv mail";
 
@@ -44,14 +45,24 @@ ULONG openComposer(const CEmail& message) {
     return p.exitCode() == 0 ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 
+// A value of a registry key; empty when the key or the value is missing.
+std::string registryValue(std::string_view path, std::string_view name) {
+    const auto key = RegistryKey::open(HKEY_CURRENT_USER, path);
+    const std::string value = key ? key->value(name).value_or(std::string()) : std::string();
+    return value.substr(0, value.find('\0'));
+}
+
 ULONG sendBySmtp(CEmail message) {
-    const auto accounts = GetRegDefaultMailInfo(true);
-    if (accounts.empty()) return MAPI_E_LOGIN_FAILURE;
-    const auto& [name, address, key] = accounts.front();
+    // The module keeps its own copy of the settings: read the file as it is now.
+    Settings::instance().reload();
+    const std::string key = registryValue(kAccountManager, "Default Mail Account");
+    if (AllTrim(key).empty()) return MAPI_E_LOGIN_FAILURE;
     const std::string path = std::string(kAccounts) + key;
-    std::string server = GetRegValue(HKEY_CURRENT_USER, path, "SMTP Server", "STIL");
-    const std::string port = GetRegValue(HKEY_CURRENT_USER, path, "SMTP Port", "STIL");
-    const std::string user = GetRegValue(HKEY_CURRENT_USER, path, "SMTP User Name", "STIL");
+    const std::string name = registryValue(path, "SMTP Display Name");
+    const std::string address = registryValue(path, "SMTP Email Address");
+    std::string server = registryValue(path, "SMTP Server");
+    const std::string port = registryValue(path, "SMTP Port");
+    const std::string user = registryValue(path, "SMTP User Name");
     if (AllTrim(server).empty() || AllTrim(address).empty()) return MAPI_E_LOGIN_FAILURE;
     if (!AllTrim(port).empty()) server = AllTrim(server) + ":" + AllTrim(port);
     message.FromName = name;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 #include "platform/mapi/simple_mapi.h"
 
 namespace zorv::provider {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mapi/mail_message.h"
-#include "platform/mapi/mime_addresses.h"
+#include "platform/mail/mail_message.h"
+#include "platform/mail/mime_addresses.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 

@@ -218,15 +218,26 @@ TEST(GuiWindow, EndDialogDoesNotAskQueryClose) {
     EXPECT_TRUE(w.calls.empty());
 }
 
+// Runs events until a marker timer of `ms` has fired.  Timers fire in the
+// order they fall due, so a window timer due earlier has had its turn by then.
+static void runUntilMarker(int ms) {
+    bool marker = false;
+    QTimer::singleShot(ms, [&marker] { marker = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(marker, 60000);
+}
+
 TEST(GuiWindow, RegisteredTimerCallsTimer) {
     TestWindow w(nullptr, false);
     w.RegisterTimer(1, true);
-    QTest::qWait(1300);
+    QTRY_COMPARE_WITH_TIMEOUT(w.calls.size(), size_t{1}, 60000);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"Timer"}));
+    runUntilMarker(2500);
+    EXPECT_EQ(w.calls.size(), 1u) << "a one-time timer fires once";
     w.RegisterTimer(1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.calls.size(), size_t{3}, 60000);
     w.RegisterTimer(0);
-    QTest::qWait(1200);
-    EXPECT_EQ(w.calls.size(), 1u);
+    runUntilMarker(2500);
+    EXPECT_EQ(w.calls.size(), 3u) << "0 stops the timer";
 }
 
 TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt) {

@@ -71,3 +71,40 @@ TEST(Cp1252, ConversionsIntoABufferReplaceWhatItHeld) {
     zorv::ansiToUtf8("", out);
     EXPECT_EQ(out, "");
 }
+
+TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem)
+{
+    struct Case {
+        const char* what;
+        std::string os;  // the path as the file system holds it
+    } cases[] = {
+        {"Cyrillic folder", "/tmp/\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5/nwind.mdb"},
+        {"accented, in Windows-1252", "/tmp/Caf\xC3\xA9/a.dbf"},
+        {"a character above the BMP", "/tmp/\xF0\x9F\x98\x80.dbf"},
+        {"bytes that are not UTF-8", "/tmp/\xFF\xFE\x80.dbf"},
+        {"the marker characters themselves", "/tmp/\xC2\x81\xC2\x8D" "8D.dbf"},
+        {"euro sign", "/tmp/\xE2\x82\xAC.dbf"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = pathFromUtf8(c.os);
+        EXPECT_EQ(ansiToUtf8(path), c.os) << c.what;
+        EXPECT_EQ(pathFromQString(toQString(path)), c.what == std::string("bytes that are not UTF-8")
+                                                        ? pathFromUtf8(QString::fromUtf8(c.os).toStdString())
+                                                        : path)
+            << c.what;
+    }
+    // The name is taken apart as text: "/" and the extension stay plain bytes.
+    const std::string cyr = pathFromUtf8("/tmp/\xD0\x94/x.DBF");
+    EXPECT_EQ(cyr.substr(cyr.size() - 4), ".DBF");
+    EXPECT_NE(cyr.find("/x.DBF"), std::string::npos);
+}
+
+TEST(Cp1252, PathsShowTheirCharactersAndBecomeQuestionMarksOnlyInAnsiText)
+{
+    const std::string path = pathFromUtf8("/d/\xD0\x94\xC3\xA9.xls");
+    EXPECT_EQ(toQString(path), QString::fromUtf8("/d/\xD0\x94\xC3\xA9.xls"));
+    EXPECT_EQ(pathForAnsi(path), "/d/?\xE9.xls");
+    // Ordinary text is untouched by the path marks.
+    EXPECT_EQ(pathFromUtf8("plain/Caf\xC3\xA9"), "plain/Caf\xE9");
+    EXPECT_EQ(utf8ToAnsi("/d/\xD0\x94.xls"), "/d/?.xls");
+}

@@ -58,7 +58,7 @@ TEST(RuntimeValue, ArraysAreSharedLikeTheRuntimes)
 {
     Value a = Value::array({1, "b"});
     Value b = a;
-    b.asArray()->push_back(Value(true));
+    b.asArray()->emplace_back(true);
     EXPECT_EQ(a.asArray()->size(), 3u);
 }
 

@@ -3,10 +3,13 @@
 
 #include "platform/sql/dbf_source.h"
 
+#include <cmath>
+
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
 #include "platform/sql/sql_list_columns.h"
 #include "platform/sql/sql_list_tables.h"
+#include "raw_dbf.h"
 #include "sql_test_support.h"
 #include "support/zorv_test.h"
 
@@ -183,12 +186,19 @@ TEST_F(DbfSourceTest, ATableOpenedExclusivelyElsewhereIsRefused) {
     EXPECT_FALSE(s.status().description().empty());
 }
 
-TEST_F(DbfSourceTest, DeletedRecordsFollowTheDeletedSetting) {
-    SQLSelect all("SELECT ID FROM PEOPLE", conn);
-    EXPECT_EQ(allRows(all).size(), 4u);
-    SetDeleted(true);
-    SQLSelect visible("SELECT ID FROM PEOPLE", conn);
-    EXPECT_EQ(allRows(visible).size(), 3u);
+// The SQL route hides deleted records, as the file's own driver does,
+// whatever the table tools' deleted setting is; the setting is left alone.
+TEST_F(DbfSourceTest, DeletedRecordsAreHiddenWhateverTheDeletedSetting) {
+    for (bool setting : {false, true}) {
+        SetDeleted(setting);
+        SQLSelect direct("SELECT ID FROM PEOPLE", conn);
+        EXPECT_EQ(allRows(direct).size(), 3u) << setting;
+        SQLSelect engine("SELECT ID FROM PEOPLE WHERE ID > 0", conn);
+        EXPECT_EQ(allRows(engine).size(), 3u) << setting;
+        SQLSelect counted("SELECT COUNT(*) FROM PEOPLE", conn);
+        EXPECT_EQ(counted.getData(1).asNumber(), 3) << setting;
+        EXPECT_EQ(SetDeleted(), setting);
+    }
 }
 
 TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
@@ -283,4 +293,190 @@ TEST(DbfSource, DamagedTablesAreRefusedWithADescription) {
         conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
     SQLListTables t("", "", "", "Table", conn);
     EXPECT_EQ(catalogColumn(t, 3), std::vector<std::string>{"GOOD"});
+}
+
+namespace {
+
+// Connects to the table file `path` (its folder is the database).
+void connectTo(SQLConnection& c, const std::filesystem::path& path) {
+    ASSERT_TRUE(c.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + path.string()))
+        << c.status().description();
+}
+
+// The one value of a one-row, one-column select, by the direct road and by the engine.
+struct BothRoads {
+    Value direct, engine;
+    std::string directUtf8, engineUtf8;
+};
+
+BothRoads valueOnBothRoads(const SQLConnection& c, const std::string& column,
+                           const std::string& table) {
+    SQLSelect direct("SELECT " + column + " FROM " + table, c);
+    SQLSelect engine("SELECT " + column + " FROM " + table + " WHERE 1", c);
+    EXPECT_FALSE(direct.eof()) << direct.status().description();
+    EXPECT_FALSE(engine.eof()) << engine.status().description();
+    return {direct.getData(1), engine.getData(1), direct.getDataUtf8(1), engine.getDataUtf8(1)};
+}
+
+}  // namespace
+
+// Values the file holds in ways that a plain reading gets wrong: each gives
+// the same answer on the direct road and through the engine.
+TEST(DbfSource, SpecialStoredValuesGiveOneAnswerOnBothRoads) {
+    struct Case {
+        const char* what;
+        RawField field;
+        std::string stored;
+        Value expected;    // as getData gives it
+        std::string utf8;  // as getDataUtf8 gives it
+    } cases[] = {
+        {"NaN bits in a B field", {"B", 'B', 8, 2}, doubleBytes(std::nan("")), Value(), ""},
+        {"infinity in a B field", {"B", 'B', 8, 2}, doubleBytes(HUGE_VAL), Value(), ""},
+        {"nan text in an N field", {"N", 'N', 10, 2}, "       nan", Value(), ""},
+        {"inf text in an N field", {"N", 'N', 10, 2}, "       inf", Value(), ""},
+        {"-inf text in an F field", {"F", 'F', 10, 2}, "      -inf", Value(), ""},
+        {"a plain B value", {"B", 'B', 8, 2}, doubleBytes(2.25), Value(2.25), "2.25"},
+        {"the largest currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(INT64_MAX, 8),
+         Value("922337203685477.5807"),
+         "922337203685477.5807"},
+        {"the smallest currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(static_cast<uint64_t>(INT64_MIN), 8),
+         Value("-922337203685477.5808"),
+         "-922337203685477.5808"},
+        {"a small currency", {"Y", 'Y', 8, 4}, littleEndianBytes(15, 8), Value("0.0015"), "0.0015"},
+        {"a negative currency",
+         {"Y", 'Y', 8, 4},
+         littleEndianBytes(static_cast<uint64_t>(-12345), 8),
+         Value("-1.2345"),
+         "-1.2345"},
+        {"text padded with NUL",
+         {"C", 'C', 8, 0},
+         std::string("ab c\0\0\0\0", 8),
+         Value("ab c"),
+         "ab c"},
+        {"NUL then blanks", {"C", 'C', 6, 0}, std::string("x\0 \0  ", 6), Value("x"), "x"},
+        {"a date-time with a time of day",
+         {"T", 'T', 8, 0},
+         dateTimeBytes(2460370, 45296000),
+         Value("2024-02-29 12:34:56"),
+         "2024-02-29 12:34:56"},
+        {"a date-time at midnight",
+         {"T", 'T', 8, 0},
+         dateTimeBytes(2460370, 0),
+         Value(Date::fromYmd(2024, 2, 29)),
+         "2024-02-29"},
+        {"an empty date-time", {"T", 'T', 8, 0}, std::string(8, '\0'), Value(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = tempDir() / "special" / "V.DBF";
+        std::filesystem::remove(path);
+        writeRawDbf(path, 0x30, {c.field}, {{false, {c.stored}}});
+        SQLConnection conn;
+        connectTo(conn, path);
+        const BothRoads v = valueOnBothRoads(conn, c.field.name, "V");
+        EXPECT_EQ(v.direct.typeCode(), c.expected.typeCode());
+        EXPECT_EQ(v.direct, c.expected);
+        EXPECT_EQ(v.engine.typeCode(), c.expected.typeCode());
+        EXPECT_EQ(v.engine, c.expected);
+        EXPECT_EQ(v.directUtf8, c.utf8);
+        EXPECT_EQ(v.engineUtf8, c.utf8);
+        expectPlainScanMatchesEngine(conn, "SELECT * FROM V");
+    }
+}
+
+// A date-time column is described wide enough for its text.
+TEST(DbfSource, DateAndDateTimeColumnsAreAsWideAsTheirText) {
+    const auto path = tempDir() / "T.DBF";
+    writeRawDbf(path, 0x30, {{"D", 'D', 8, 0}, {"T", 'T', 8, 0}},
+                {{false, {"20240229", dateTimeBytes(2460370, 1000)}}});
+    SQLConnection conn;
+    connectTo(conn, path);
+    SQLSelect s("SELECT * FROM T", conn);
+    ASSERT_EQ(s.structure().size(), 2u);
+    EXPECT_EQ(s.structure()[0].length, 10);
+    EXPECT_EQ(s.structure()[1].length, 19);
+    EXPECT_EQ(s.getData(2), Value("2024-02-29 00:00:01"));
+}
+
+// Deleted records stay out on every road, also the mark on the last record.
+TEST(DbfSource, DeletedRecordsOfAForeignTableAreHidden) {
+    const auto path = tempDir() / "DEL.DBF";
+    std::vector<RawRecord> records;
+    for (int i = 1; i <= 7; ++i) records.push_back({i == 2 || i == 7, {std::to_string(i)}});
+    writeRawDbf(path, 0x03, {{"ID", 'N', 3, 0}}, records);
+    SQLConnection conn;
+    connectTo(conn, path);
+    SQLSelect all("SELECT ID FROM DEL", conn);
+    std::vector<double> ids;
+    for (const auto& row : allRows(all)) ids.push_back(row[0].asNumber());
+    EXPECT_EQ(ids, (std::vector<double>{1, 3, 4, 5, 6}));
+    SQLSelect counted("SELECT COUNT(*), SUM(ID) FROM DEL", conn);
+    EXPECT_EQ(counted.getData(1), Value(5));
+    EXPECT_EQ(counted.getData(2), Value(19));
+}
+
+// Two fields of one name (any case): the later one gets a suffix, says so
+// in the catalogue, and the table can be selected from.
+TEST(DbfSource, RepeatedFieldNamesGetASuffix) {
+    const auto path = tempDir() / "DUP.DBF";
+    writeRawDbf(
+        path, 0x03,
+        {{"NAME", 'C', 4, 0}, {"name", 'C', 4, 0}, {"NAME_2", 'C', 4, 0}, {"NAME", 'C', 4, 0}},
+        {{false, {"a", "b", "c", "d"}}});
+    SQLConnection conn;
+    connectTo(conn, path);
+    SQLListColumns cols("", "", "DUP", "", conn);
+    std::vector<std::string> names, remarks;
+    for (cols.goTop(); !cols.eof(); cols.skip()) {
+        names.push_back(cols.getData(4).asString());
+        remarks.push_back(cols.getData(12).isString() ? cols.getData(12).asString()
+                                                      : std::string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"NAME", "name_3", "NAME_2", "NAME_4"}));
+    EXPECT_EQ(remarks[0], "");
+    EXPECT_EQ(remarks[2], "");
+    EXPECT_NE(remarks[1].find("named name in the file"), std::string::npos) << remarks[1];
+    EXPECT_NE(remarks[3].find("renamed NAME_4"), std::string::npos) << remarks[3];
+    SQLSelect s("SELECT * FROM DUP", conn);
+    ASSERT_EQ(s.numResultColumns(), 4) << s.status().description();
+    EXPECT_EQ(s.getData(2), Value("b"));
+    EXPECT_EQ(s.getData(4), Value("d"));
+    SQLSelect named("SELECT NAME_4, name_3 FROM DUP", conn);
+    EXPECT_EQ(named.getData(1), Value("d"));
+    EXPECT_EQ(named.getData(2), Value("b"));
+}
+
+// A table replaced between connecting and selecting is not read with the old layout.
+TEST(DbfSource, ATableChangedSinceConnectingIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<RawField> fields;
+    } cases[] = {
+        {"fewer fields", {{"ID", 'N', 3, 0}}},
+        {"fields reordered", {{"NAME", 'C', 10, 0}, {"ID", 'N', 3, 0}, {"CITY", 'C', 10, 0}}},
+        {"a field longer", {{"ID", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"CITY", 'C', 10, 0}}},
+        {"a field of another type",
+         {{"ID", 'N', 3, 0}, {"NAME", 'C', 10, 0}, {"CITY", 'N', 10, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = tempDir() / "chg" / "CHG.DBF";
+        std::filesystem::remove_all(path.parent_path());
+        writeRawDbf(path, 0x03, {{"ID", 'N', 3, 0}, {"NAME", 'C', 10, 0}, {"CITY", 'C', 10, 0}},
+                    {{false, {"  1", "Ann", "Rome"}}});
+        SQLConnection conn;
+        connectTo(conn, path);
+        writeRawDbf(path, 0x03, c.fields, {{false, {"1", "x", "y"}}});
+        for (const char* sql : {"SELECT * FROM CHG", "SELECT * FROM CHG WHERE 1"}) {
+            SQLSelect s(sql, conn);
+            EXPECT_EQ(s.numResultColumns(), -1) << sql;
+            EXPECT_NE(s.status().description().find("has changed since the file was opened"),
+                      std::string::npos)
+                << sql << ": " << s.status().description();
+        }
+    }
 }

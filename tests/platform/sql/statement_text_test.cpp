@@ -54,3 +54,24 @@ TEST(StatementText, PlainSelectIsOnlyColumnsOfOneTable) {
     };
     for (const auto& c : cases) EXPECT_EQ(isPlainSelect(c.sql), c.plain) << c.sql;
 }
+
+TEST(StatementText, TheSoleTableOfAStatement) {
+    struct Case {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"SELECT * FROM Orders", "Orders"},
+        {"select a, b from [Order Details] where a > 1 order by b", "[Order Details]"},
+        {"SELECT * FROM [sheet1$]", "[sheet1$]"},
+        {"SELECT * FROM Orders o WHERE o.ID = 1", "Orders"},
+        {"SELECT * FROM Orders AS o, Customers c", ""},
+        {"SELECT * FROM Orders, Customers", ""},
+        {"SELECT * FROM Orders o LEFT JOIN Customers c ON c.ID = o.CID", ""},
+        {"SELECT * FROM (SELECT * FROM Orders)", ""},
+        {"SELECT ID FROM A UNION SELECT ID FROM B", ""},
+        {"SELECT * FROM A WHERE ID IN (SELECT ID FROM B)", ""},
+        {"SELECT 1 + 1", ""},
+        {"SELECT 'FROM x, y' AS t FROM Orders", "Orders"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(soleTableName(c.sql), c.table) << c.sql;
+}

@@ -1,0 +1,163 @@
+// Writes the seed corpora of the fuzz targets with the project's own
+// writers: DBF tables with memo files, XML, MIME mails, POP3 sessions and
+// Access reader answers.
+//   zorv_fuzz_seeds <folder>   (makes <folder>/<target>/seed_N)
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/general/xml_out_file.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/mapi/mail_message.h"
+#include "platform/runtime/date.h"
+#include "platform/sql/mdb_wire.h"
+
+using namespace zorv;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+
+void seed(const std::string& target, const std::string& bytes) {
+    const fs::path dir = root / target;
+    fs::create_directories(dir);
+    size_t n = 0;
+    while (fs::exists(dir / ("seed_" + std::to_string(n)))) ++n;
+    std::ofstream(dir / ("seed_" + std::to_string(n)), std::ios::binary) << bytes;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A table written by the DBF core, packed as the DBF targets read it.
+std::string table(bool withMemo, int rows) {
+    const fs::path dir = root / "work";
+    fs::create_directories(dir);
+    const fs::path path = dir / "SEED.DBF";
+    fs::remove(path);
+    fs::remove(dir / "SEED.DBT");
+    std::vector<DbfField> fields = {
+        {"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0}};
+    if (withMemo) fields.push_back({"NOTITIE", 'M', 10, 0});
+    if (!DbfTable::create(path.string(), fields)) return {};
+    DbfTable t;
+    if (!t.open(path.string(), DbfTable::OpenMode::Exclusive)) return {};
+    for (int i = 0; i < rows; ++i) {
+        t.append();
+        t.fieldPut(1, Value(std::string(i % 2 ? "Caf\xE9" : "Bob ") + std::to_string(i)));
+        t.fieldPut(2, Value(i * 12.25 - 3));
+        t.fieldPut(3, Value(Date::fromYmd(2000 + i, 1 + i % 12, 1 + i % 28)));
+        t.fieldPut(4, Value(i % 3 == 0));
+        if (withMemo)
+            t.fieldPut(5, Value(std::string(i * 40 + 1, static_cast<char>('a' + i % 26))));
+    }
+    if (rows > 1) {
+        t.goTo(2);
+        t.deleteRecord();
+    }
+    t.close();
+    const std::string dbf = readAll(path);
+    const std::string memo = withMemo ? readAll(dir / "SEED.DBT") : std::string();
+    const auto n = static_cast<uint32_t>(dbf.size());
+    return std::string(reinterpret_cast<const char*>(&n), 4) + dbf + memo;
+}
+
+std::string mail(bool attachment) {
+    CEmail m;
+    m.Subject = "Overzicht \xE9\xE9n";
+    m.MailBody = "Eerste regel.\r\n.begint met een punt\r\nLaatste regel.";
+    m.FromName = "Anna";
+    m.FromAddress = "anna@example.org";
+    m.DestList = {"bob@example.org"};
+    if (attachment) {
+        m.BodyHtml = "<p>Hallo</p>";
+        const fs::path file = root / "work" / "bijlage.txt";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "inhoud van de bijlage";
+        m.AttachmentFileList = {file.string()};
+    }
+    std::string out, error;
+    m.mimeText("Zorv", out, error);
+    return out;
+}
+
+std::string dotStuffed(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        out += (line.rfind(".", 0) == 0 ? "." : "") + line + "\r\n";
+        at = end + 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zorv_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    for (const std::string target : {"fuzz_dbf", "fuzz_sql_dbf"}) {
+        seed(target, table(true, 3));
+        seed(target, table(false, 5));
+        seed(target, table(true, 1));
+    }
+
+    XmlOutFile xml;
+    seed("fuzz_xml",
+         std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +
+             xml.LeesInhoudElement("SQLSELECT", "SELECT * FROM x WHERE a < 3 & b > 'c'") +
+             xml.LeesInhoudElementAttribuut("A", "id=\"7\"", "<x>binnen</x>"));
+    seed("fuzz_xml", std::string("\0", 1) + "<?xml version=\"1.0\"?>" + xml.LeesCdata("a]]>b") +
+                         xml.LeesInhoudElement("x", xml.LeesInhoudElement("x", "diep")));
+
+    seed("fuzz_mime", mail(false));
+    seed("fuzz_mime", mail(true));
+
+    const std::string logon =
+        "+OK ready\r\n+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n+OK\r\n+OK logged in\r\n";
+    const std::string m = mail(true);
+    seed("fuzz_pop3", logon + "+OK 2 640\r\n+OK\r\n1 a\r\n2 x\r\n.\r\n+OK " +
+                          std::to_string(m.size()) + " octets\r\n" + dotStuffed(m) +
+                          ".\r\n+OK\r\nFrom: b\r\n.\r\n+OK 2\r\n1 120\r\n2 300\r\n.\r\n"
+                          "+OK\r\n+OK bye\r\n");
+    seed("fuzz_pop3", logon + "+OK 2147483648 0\r\n");
+    seed("fuzz_pop3", logon + "+OK 1 10\r\n+OK\r\n4294967297 x\r\n.\r\n");
+
+    namespace wire = sql::mdbwire;
+    sql::SourceField id{"ID", 'N', 11, 0, "LONGINT", 4, true};
+    sql::SourceField name{"Naam", 'C', 50, 0, "TEXT", 12, true};
+    sql::SourceField when{"Datum", 'D', 8, 0, "DATETIME", 93, true};
+    wire::Writer cat;
+    cat.u32(1);
+    cat.text("Klanten");
+    cat.fields({id, name, when});
+    seed("fuzz_mdb_wire", std::string("\3") + cat.payload());
+    wire::Writer block;
+    block.u32(2);
+    for (int i = 0; i < 2; ++i) {
+        block.u8(wire::Whole);
+        block.i64(i);
+        block.u8(wire::Text);
+        block.text(i ? "B\xC3\xA9" : "");
+        block.u8(i ? wire::AccessDate : wire::Null);
+        if (i) block.f64(36526.75);
+    }
+    seed("fuzz_mdb_wire", std::string("\3") + block.payload());
+    fs::remove_all(root / "work");
+    return 0;
+}

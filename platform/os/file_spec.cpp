@@ -1,0 +1,79 @@
+#include "platform/os/file_spec.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "platform/runtime/cp1252.h"
+
+namespace zorv {
+namespace {
+
+std::optional<struct stat> statFile(const std::string& utf8) {
+    struct stat st {};
+    if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st;
+}
+
+std::optional<std::tm> localWriteTime(const std::string& utf8) {
+    const auto st = statFile(utf8);
+    if (!st) return std::nullopt;
+    std::tm tm{};
+    const time_t t = st->st_mtim.tv_sec;
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    return tm;
+}
+
+}  // namespace
+
+FileSpec::FileSpec(std::string_view path) : path_(path) {}
+
+std::string FileSpec::FullPath() const {
+    std::string p = path_;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.empty() || p.front() == '/') return p;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return p;
+    std::string dir = utf8ToAnsi(cwd);
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir + p;
+}
+
+bool FileSpec::Exists() const {
+    return !path_.empty() && statFile(ansiToUtf8(FullPath())).has_value();
+}
+
+int64_t FileSpec::Size() const {
+    const auto st = statFile(ansiToUtf8(FullPath()));
+    return st ? static_cast<int64_t>(st->st_size) : 0;
+}
+
+Date FileSpec::DateChanged() const {
+    const auto tm = localWriteTime(ansiToUtf8(FullPath()));
+    return tm ? Date::fromYmd(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday) : Date();
+}
+
+std::string FileSpec::TimeChanged() const {
+    const auto tm = localWriteTime(ansiToUtf8(FullPath()));
+    if (!tm) return {};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
+    return buf;
+}
+
+bool FileSpec::Copy(std::string_view target) const {
+    std::string t(target);
+    for (char& c : t)
+        if (c == '\\') c = '/';
+    std::error_code ec;
+    std::filesystem::copy_file(ansiToUtf8(FullPath()), ansiToUtf8(t),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+}  // namespace zorv

@@ -1,0 +1,12 @@
+#pragma once
+// The workbook stream inside the compound file of an Excel workbook (.XLS).
+
+#include <string>
+
+namespace zorv::sql {
+
+/// Reads the stream "Workbook" (BIFF8) or "Book" (BIFF5) of the compound file
+/// at `path` (UTF-8) into `stream`; false with the reason in `error`.
+bool readWorkbookStream(const std::string& path, std::string& stream, std::string& error);
+
+}  // namespace zorv::sql

@@ -1,0 +1,119 @@
+// Drives and disks: the Linux volume service over an injected mount table and
+// sysfs, and the disk functions over the fake service.
+
+#include "lib/zip/kiv_disks.h"
+
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
+#include "platform/volumes/fake_volumes.h"
+#include "platform/volumes/linux_volumes.h"
+#include "tests/support/zorv_test.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mountinfo line for a mount point, type and source.
+std::string mountLine(int id, const std::string& point, const std::string& type,
+                      const std::string& source) {
+    return std::to_string(id) + " 1 0:" + std::to_string(id) + " / " + point +
+           " rw,relatime shared:1 - " + type + " " + source + " rw\n";
+}
+
+TEST(KivDisks, DriveListFromTheMountTableAndSysfs) {
+    const fs::path dir = test::tempDir();
+    const fs::path sys = dir / "sys";
+    test::writeFile(sys / "block" / "sdb" / "removable", "1\n");
+    test::writeFile(sys / "block" / "sdb" / "sdb1" / "partition", "1\n");
+    test::writeFile(sys / "block" / "sda" / "removable", "0\n");
+    test::writeFile(sys / "block" / "sda" / "sda2" / "partition", "2\n");
+    test::writeFile(sys / "block" / "sr0" / "removable", "1\n");
+    const std::string table =
+        mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(2, "/proc", "proc", "proc") +
+        mountLine(3, "/media/stick\\040one", "vfat", "/dev/sdb1") +
+        mountLine(4, "/mnt/share", "nfs4", "server:/export") +
+        mountLine(5, "/media/cdrom", "iso9660", "/dev/sr0") +
+        mountLine(6, "/run/user", "tmpfs", "tmpfs") + mountLine(7, "/sys", "sysfs", "sysfs") +
+        mountLine(8, "/home", "ext4", "/dev/sda3") +
+        mountLine(9, "/mnt/share", "ext4", "/dev/sdb1");
+    const fs::path info = test::writeFile(dir / "mountinfo", table);
+    setVolumes(std::make_unique<LinuxVolumes>(info.string(), sys.string()));
+
+    const Array list = KivGetLogicalDrivesArray(false);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"/", 3},           {"/media/stick one/", 2},
+        {"/mnt/share/", 2}, {"/media/cdrom/", 5},
+        {"/run/user/", 6},  {"/home/", 3}};
+    ASSERT_EQ(list.size(), expected.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ArrayPtr row = list[i].asArray();
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->size(), 2u);
+        EXPECT_EQ((*row)[0].asString(), expected[i].first);
+        EXPECT_EQ((*row)[1].asInteger(), expected[i].second) << expected[i].first;
+    }
+    const Array names = KivGetLogicalDrivesArray(true);
+    ASSERT_EQ(names.size(), expected.size());
+    EXPECT_EQ(names[1].asArray()->size(), 1u);
+
+    // An NFS mount on its own point gives 4.
+    test::writeFile(
+        info, mountLine(1, "/", "ext4", "/dev/sda2") + mountLine(4, "/mnt/nfs", "nfs", "srv:/x"));
+    EXPECT_EQ((*KivGetLogicalDrivesArray()[1].asArray())[1].asInteger(), 4);
+
+    LinuxVolumes& v = dynamic_cast<LinuxVolumes&>(volumes());
+    EXPECT_EQ(v.driveRoot("/mnt/nfs/deep/file.zip"), "/mnt/nfs/");
+    EXPECT_EQ(v.driveRoot("/etc/passwd"), "/");
+    EXPECT_EQ(v.driveRoot("C:\\x"), "");
+    EXPECT_EQ(v.driveType("/mnt/nfs/deep"), 3u) << "split sets work everywhere";
+}
+
+TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange) {
+    setVolumes(nullptr);
+    const std::string root = test::tempDir().string();
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(root.c_str(), &st), 0);
+    const uint64_t total = uint64_t{st.f_frsize} * st.f_blocks;
+    EXPECT_EQ(KivGetDiskSize(root), std::min<uint64_t>(total, 2147483647));
+    EXPECT_LE(KivGetDiskFree(root), 2147483647u);
+    EXPECT_GT(KivGetDiskFree(root), 0u);
+    ASSERT_TRUE(KivDiskSize(root).has_value());
+    EXPECT_EQ(*KivDiskSize(root), total) << "not held";
+    EXPECT_EQ(KivGetDiskFree((test::tempDir() / "none").string()), 0u);
+    EXPECT_FALSE(KivDiskSize("Q:").has_value());
+    EXPECT_FALSE(KivDiskSize("").has_value());
+    EXPECT_FALSE(KivSetDiskLabel(root, "PKBACK# 001")) << "labels are never set";
+    EXPECT_FALSE(volumes().label(root).has_value());
+}
+
+TEST(KivDisks, FakeDrivesBehindTheDiskFunctions) {
+    auto fake = std::make_unique<FakeVolumes>();
+    FakeVolumes& f = *fake;
+    f.addDrive("A:\\", DRIVE_REMOVABLE, {"DISK1", DiskSpace{1457664, 1000}, true});
+    f.addDrive("C:\\", DRIVE_FIXED, {"SYSTEM", DiskSpace{8000000000ull, 5000000000ull}, true});
+    setVolumes(std::move(fake));
+    struct Case {
+        const char* root;
+        uint32_t free, size;
+    } cases[] = {{"A:\\", 1000, 1457664}, {"C:\\", 2147483647, 2147483647}, {"D:\\", 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KivGetDiskFree(c.root), c.free) << c.root;
+        EXPECT_EQ(KivGetDiskSize(c.root), c.size) << c.root;
+    }
+    EXPECT_EQ(KivDiskSize("c"), 8000000000ull);
+    EXPECT_EQ(KivDiskSize("C:\\temp"), 8000000000ull);
+    EXPECT_FALSE(KivDiskSize("D").has_value());
+    EXPECT_TRUE(KivSetDiskLabel("a:", "PKBACK# 002"));
+    EXPECT_EQ(f.label("A:\\"), "PKBACK# 002");
+    EXPECT_FALSE(KivSetDiskLabel("", "X"));
+    f.swapDisk("A:\\", {std::nullopt, std::nullopt, true});
+    EXPECT_FALSE(KivSetDiskLabel("A", "X")) << "no disk in the drive";
+    EXPECT_EQ(KivGetDiskFree("A:\\"), 0u);
+}
+
+}  // namespace
+}  // namespace zorv
