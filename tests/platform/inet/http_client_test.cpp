@@ -170,9 +170,12 @@ TEST(HttpRequests, HeaderDefaultsAndExactlyTheCallersLines) {
         EXPECT_EQ(sorted(s.names()), sorted(names));
         EXPECT_EQ(s.values("User-Agent"), std::vector<std::string>{"Zorv testagent"});
         EXPECT_EQ(s.values("Host"), std::vector<std::string>{server.host()});
-        if (!c.contentType.empty())
+        if (!c.contentType.empty()) {
             EXPECT_EQ(s.values("Content-Type"), std::vector<std::string>{c.contentType});
-        if (!c.accept.empty()) EXPECT_EQ(s.values("Accept"), std::vector<std::string>{c.accept});
+        }
+        if (!c.accept.empty()) {
+            EXPECT_EQ(s.values("Accept"), std::vector<std::string>{c.accept});
+        }
         EXPECT_EQ(s.body, c.data);
     }
 }
