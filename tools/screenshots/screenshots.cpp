@@ -12,14 +12,15 @@
 #include "lib/dialogs/kx_toolbar.h"
 #include "lib/transfer/frm_ftp_manual.h"
 #include "lib/transfer/frm_ftp_progress.h"
+#include "lib/transfer/frm_pop_manual.h"
+#include "platform/gui/data_window.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/progress_bar.h"
-#include "platform/gui/virtual_keys.h"
-#include "platform/gui/window_commands.h"
-#include "platform/gui/data_window.h"
 #include "platform/gui/template_library.h"
 #include "platform/gui/template_window.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_commands.h"
 #include "platform/runtime/cp1252.h"
 
 namespace {
@@ -124,7 +125,33 @@ bool ftpManualWindow(const QString& file) {
     for (const auto& r : rows) list->AddItem({r, {}});
     list->SelectItem(2);
     w.control(101)->TextValue("Sluiten");
-    w.control<zorv::FixedText>(108)->TextValue("1.03 MB  Verbonden met ftp.example.org Directory /pub");
+    w.control<zorv::FixedText>(108)->TextValue(
+        "1.03 MB  Verbonden met ftp.example.org Directory /pub");
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
+}
+
+// The POP3 window with a mailbox listed as a connected window shows it.
+bool popManualWindow(const QString& file) {
+    zorv::frmPopManual w({}, zorv::PopAccounts{{"Kantoor", "pop.example.org", "jan", ""}});
+    w.Caption("POP verbinding met Kantoor");
+    auto* list = w.control<zorv::ListView>(100);
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "Jan de Vries", "Jaaroverzicht 2024", "05-01-2024 12:34:00", "2.0 Kb"},
+        {"2", "Boekhouding", "Facturen februari", "02-02-2024 09:15:00", "9.8 Kb"},
+        {"", "MAIL 3 NIET AANWEZIG", "", "", ""},
+        {"", "helpdesk@example.org", "Re: Verbinding met de server", "11-03-2024 16:40:12",
+         "2.9 Kb"},
+    };
+    int number = 0;
+    for (const auto& r : rows) list->AddItem({r, zorv::Value(++number)});
+    list->SelectItem(2);
+    for (int id : {102, 103, 104, 105, 106, 107, 108}) w.control(id)->Enable();
+    w.control(101)->TextValue("Sluiten");
+    w.control<zorv::FixedText>(112)->TextValue("Verbonden met pop.example.org (4 x mail, 14 Kb)");
     w.show();
     QApplication::processEvents();
     const bool ok = withCaptionBar(w).save(file);
@@ -162,6 +189,7 @@ int main(int argc, char** argv) {
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
     if (!ftpProgressWindow(dir + QStringLiteral("/FRMFTPPROGRESS_TRANSFER.png"))) ++failed;
     if (!ftpManualWindow(dir + QStringLiteral("/FRMFTPMANUAL_LISTING.png"))) ++failed;
+    if (!popManualWindow(dir + QStringLiteral("/FRMPOPMANUAL_MAILS.png"))) ++failed;
     // The family icon itself, four times enlarged.
     const QImage icon = zorv::ICONZORV().qicon().pixmap(32, 32).toImage().scaled(128, 128);
     if (!icon.save(dir + QStringLiteral("/ICONZORV.png"))) ++failed;
