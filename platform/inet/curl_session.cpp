@@ -1,5 +1,6 @@
 #include "platform/inet/curl_session.h"
 
+#include <openssl/ssl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,7 +70,20 @@ void CurlSession::applyTls(const TlsPolicy& policy) {
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!policy.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, policy.caFile.c_str());
+    // The extra certificates join the system's store instead of replacing it.
+    caFile_ = policy.caFile;
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION,
+                     caFile_.empty() ? nullptr : &CurlSession::onSslContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is not shared
+}
+
+CURLcode CurlSession::onSslContext(CURL*, void* sslContext, void* self) {
+    const std::string& file = static_cast<CurlSession*>(self)->caFile_;
+    if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslContext), file.c_str(), nullptr) !=
+        1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
 }
 
 void CurlSession::applyTimeout(std::chrono::seconds silence) {

@@ -74,6 +74,7 @@ public:
 private:
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
     static int onClose(void* self, curl_socket_t socket);
+    static CURLcode onSslContext(CURL*, void* sslContext, void* self);
 
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
@@ -85,6 +86,7 @@ private:
     std::function<void(int)> sink_;
     std::vector<int> pending_;
     std::chrono::steady_clock::time_point lastPump_{};
+    std::string caFile_;
 };
 
 }  // namespace zorv::inet

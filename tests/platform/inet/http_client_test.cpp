@@ -1,9 +1,12 @@
 // The HTTP object against a small threaded python server on 127.0.0.1 that
 // records every request it gets.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -98,9 +103,10 @@ private:
     int port_ = 0;
 };
 
-#define REQUIRE_HTTP_SERVER(server)                                                             \
-    if (!(server).running()) GTEST_SKIP() << "SKIPPED: the HTTP test server (python3) did not " \
-                                             "start"
+#define REQUIRE_HTTP_SERVER(server)                                    \
+    if (!(server).running())                                           \
+    GTEST_SKIP() << "SKIPPED: the HTTP test server (python3) did not " \
+                    "start"
 
 void settings(const std::string& lines) {
     const auto ini = writeFile(tempDir() / "zorv.ini", "[Http]\n" + lines);
@@ -307,6 +313,57 @@ TEST(HttpRequests, SecureRequestsCheckTheCertificateAndKeep443) {
     EXPECT_EQ(http.GetDocumentByGetOrPost(server.host(), "/y"), "");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/x");
+}
+
+// The certificate file libcurl trusts by default ("" when it has none).
+std::string systemCaFile() {
+    CURL* h = curl_easy_init();
+    char* path = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CAINFO, &path);
+    std::string out = path ? path : "";
+    curl_easy_cleanup(h);
+    return out;
+}
+
+TEST(HttpRequests, ACaFileAddsTrustToTheSystemsCertificates) {
+    // Server "system" is signed by a CA that the system's certificate file
+    // holds, server "extra" by one that only [Http] CaFile names.  The
+    // system's file is replaced by the test CA only inside a mount namespace
+    // of this test process.
+    const std::string bundle = systemCaFile();
+    if (bundle.empty() || !std::filesystem::is_regular_file(bundle))
+        GTEST_SKIP() << "SKIPPED: libcurl names no system certificate file";
+    if (::geteuid() != 0) GTEST_SKIP() << "SKIPPED: a mount namespace needs root";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "SKIPPED: no private mount namespace allowed here";
+    HttpTestServer system("system", {"--tls"});
+    HttpTestServer extra("extra", {"--tls"});
+    REQUIRE_HTTP_SERVER(system);
+    REQUIRE_HTTP_SERVER(extra);
+    ASSERT_EQ(::mount(system.caFile().c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    struct Case {
+        std::string ini;
+        bool systemPasses, extraPasses;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {"CaFile=" + extra.caFile() + "\n", true, true},
+        {"CaFile=" + (tempDir() / "geen.pem").string() + "\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        settings(c.ini);
+        for (const auto* server : {&system, &extra}) {
+            CHttp http;
+            const bool passes =
+                http.GetDocumentByGetOrPost(server->host(), "/x", "", "", "GET", std::nullopt,
+                                            INTERNET_FLAG_SECURE) == "OK GET";
+            EXPECT_EQ(passes, server == &system ? c.systemPasses : c.extraPasses)
+                << http.lastError();
+        }
+    }
 }
 
 TEST(HttpRequests, ANotFoundPageComesBackAndASilentServerTimesOut) {
