@@ -315,6 +315,44 @@ TEST(HttpRequests, SecureRequestsCheckTheCertificateAndKeep443) {
     EXPECT_EQ(server.requests()[0].path, "/x");
 }
 
+TEST(HttpRequests, ThePasswordGoesOnlyInAnswerToTheServersChallenge) {
+    settings("");
+    HttpTestServer server("auth");
+    REQUIRE_HTTP_SERVER(server);
+    struct Case {
+        std::string method, path, data;
+        std::vector<std::string> authorization;  // per request the server saw, "" for none
+        std::string result;
+    };
+    const std::string basic = "Basic " + QByteArray("jan:geheim").toBase64().toStdString();
+    const Case cases[] = {
+        {"GET", "/auth/lijst", "", {"", basic}, "OK GET"},
+        {"POST", "/auth/post", "a=1", {"", basic}, "OK POST"},
+        {"GET", "/open", "", {""}, "OK GET"},  // no challenge: never sent
+    };
+    size_t before = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CHttp http;
+        http.UserName = "jan";
+        http.Password = "geheim";
+        EXPECT_EQ(http.GetDocumentByGetOrPost(server.host(), c.path, c.data, "", c.method),
+                  c.result);
+        const auto seen = server.requests();
+        ASSERT_EQ(seen.size(), before + c.authorization.size());
+        for (size_t i = 0; i < c.authorization.size(); ++i) {
+            const Seen& s = seen[before + i];
+            EXPECT_EQ(s.path, c.path);
+            EXPECT_EQ(s.body, c.data);
+            const auto sent = s.values("Authorization");
+            EXPECT_EQ(sent, c.authorization[i].empty()
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{c.authorization[i]});
+        }
+        before = seen.size();
+    }
+}
+
 // The certificate file libcurl trusts by default ("" when it has none).
 std::string systemCaFile() {
     CURL* h = curl_easy_init();

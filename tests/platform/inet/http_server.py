@@ -4,7 +4,8 @@
 Writes its port to DIR/port and one JSON line per request to DIR/requests:
 method, path, version, headers (in order), body (hex) and the client's port.
 Paths: /404 answers 404 with a page; /binary answers the bytes 0..255;
-anything else answers 200 with "OK <method>".  --silent accepts connections
+paths under /auth/ answer 401 with a Basic challenge to a request without
+Authorization; anything else answers 200 with "OK <method>".  --silent accepts connections
 and never answers.  --tls makes a test CA (DIR/ca.pem) and serves HTTPS.
 """
 import argparse
@@ -41,13 +42,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record({"method": self.command, "path": self.path, "version": self.request_version,
                 "headers": [[k, v] for k, v in self.headers.items()],
                 "body": body.hex(), "port": self.client_address[1]})
-        if self.path == "/404":
+        challenge = self.path.startswith("/auth/") and "Authorization" not in self.headers
+        if challenge:
+            status, out = 401, b"<html>aanmelden</html>"
+        elif self.path == "/404":
             status, out = 404, b"<html>niet gevonden</html>"
         elif self.path == "/binary":
             status, out = 200, bytes(range(256))
         else:
             status, out = 200, ("OK " + self.command).encode()
         self.send_response(status)
+        if challenge:
+            self.send_header("WWW-Authenticate", 'Basic realm="zorv"')
         self.send_header("Content-Length", str(len(out)))
         self.end_headers()
         self.wfile.write(out)
