@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "platform/gui/gui_window.h"
 #include "platform/gui/window_styles.h"
 #include "platform/runtime/cp1252.h"
 
@@ -24,6 +25,11 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent), Control(this) {
     setUniformRowHeights(true);
     setColumnCount(0);
     header()->setStretchLastSection(false);
+    // The row is selected by the press before the double-click arrives.
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (auto* w = dynamic_cast<ListViewDoubleClickOwner*>(owner()))
+            w->ListViewMouseButtonDoubleClick(ControlEvent(*this));
+    });
 }
 
 std::string ListView::TextValue() const {
@@ -31,17 +37,28 @@ std::string ListView::TextValue() const {
     return i > 0 ? fromQString(topLevelItem(i - 1)->text(0)) : std::string();
 }
 
-void ListView::AddColumn(std::string_view heading, int width) {
+void ListView::AddColumn(std::string_view heading, int width, bool rightAligned) {
     const int n = columnCount();
     setColumnCount(n + 1);
     headerItem()->setText(n, toQString(heading));
+    if (rightAligned) headerItem()->setTextAlignment(n, Qt::AlignRight | Qt::AlignVCenter);
     setColumnWidth(n, width);
+    rightAligned_.resize(static_cast<size_t>(n + 1), false);
+    rightAligned_[static_cast<size_t>(n)] = rightAligned;
+}
+
+bool ListView::IsRightAligned(int column) const {
+    return column >= 1 && static_cast<size_t>(column) <= rightAligned_.size() &&
+           rightAligned_[static_cast<size_t>(column - 1)];
 }
 
 bool ListView::AddItem(const ListViewItem& item) {
     auto* row = new QTreeWidgetItem();
-    for (size_t i = 0; i < item.texts.size(); ++i)
+    for (size_t i = 0; i < item.texts.size(); ++i) {
         row->setText(static_cast<int>(i), toQString(item.texts[i]));
+        if (i < rightAligned_.size() && rightAligned_[i])
+            row->setTextAlignment(static_cast<int>(i), Qt::AlignRight | Qt::AlignVCenter);
+    }
     row->setData(0, Qt::UserRole, QVariant::fromValue(RowValue{item.value}));
     addTopLevelItem(row);
     return true;

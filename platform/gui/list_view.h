@@ -16,14 +16,25 @@ struct ListViewItem {
     Value value;
 };
 
+/// A window that handles double-clicks on its list views.
+class ListViewDoubleClickOwner {
+public:
+    virtual ~ListViewDoubleClickOwner() = default;
+    /// A row of the list view was double-clicked (after the list's own handling).
+    virtual void ListViewMouseButtonDoubleClick(const ControlEvent& event) = 0;
+};
+
 class ListView : public QTreeWidget, public Control {
 public:
     explicit ListView(QWidget* parent = nullptr);
 
     /// The first text of the selected row ("" when none).
     std::string TextValue() const override;
-    /// Adds a column with a heading and a width in pixels.
-    void AddColumn(std::string_view heading, int width);
+    /// Adds a column with a heading and a width in pixels; a right-aligned
+    /// column shows its heading and texts against the right edge.
+    void AddColumn(std::string_view heading, int width, bool rightAligned = false);
+    /// Whether the column (from 1) is right-aligned.
+    bool IsRightAligned(int column) const;
     /// Adds a row at the end; returns whether it was added.
     virtual bool AddItem(const ListViewItem& item);
     /// The number of rows.
@@ -40,6 +51,9 @@ public:
 
 protected:
     void applyStyle() override;
+
+private:
+    std::vector<bool> rightAligned_;
 };
 
 }  // namespace zorv

@@ -40,6 +40,8 @@ public:
     std::string MailHeader;
     /// The POP3 server's unique id of a fetched mail ("" when the server gives none).
     std::string UniqueId;
+    /// The bytes of a fetched mail as RETR gave them (0 when not fetched).
+    long long Size = 0;
 
     /// The message in MIME form (CR LF line ends) with `mailer` as X-Mailer.
     /// False, with a reason in `error`, when an address is unusable or an

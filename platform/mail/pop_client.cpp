@@ -377,6 +377,7 @@ bool CPop::GetMail(int n) {
     if (folder.empty()) return fail(why);
     EMail = CEmail::fromMime(raw, folder);
     EMail.UniqueId = uid;
+    EMail.Size = static_cast<long long>(raw.size());
     std::error_code ec;
     if (std::filesystem::is_empty(folder, ec) && !ec) std::filesystem::remove(folder, ec);
     error_.clear();

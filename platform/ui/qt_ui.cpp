@@ -146,6 +146,12 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
     for (const auto& [description, pattern] : r.filters)
         filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) + QStringLiteral(")");
     const QString dir = toQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
+    if (r.chooseFolder) {
+        const QString folder = QFileDialog::getExistingDirectory(ownerWidget(r.owner), toQString(r.caption),
+                                                                 toQString(r.folder));
+        if (folder.isEmpty()) return std::nullopt;
+        return pathFromQString(folder);
+    }
     const QString path =
         r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))
                : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));

@@ -101,8 +101,9 @@ std::optional<std::string> RecordingUi::lineInput(const LineInputRequest& r)
 
 std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r)
 {
-    const auto a = take(UiCall::Kind::FileDialog,
-                        {UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName, 0, r.owner, false, 0, {}});
+    // style: 2 for a folder choice
+    const auto a = take(UiCall::Kind::FileDialog, {UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName,
+                                                   r.chooseFolder ? 2u : 0u, r.owner, false, 0, {}});
     if (!a) return std::nullopt;
     if (const auto* paths = std::get_if<std::vector<std::string>>(&*a))
         return paths->empty() ? std::nullopt : std::optional<std::string>(paths->front());

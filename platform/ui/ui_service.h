@@ -86,6 +86,7 @@ struct FileDialogRequest {
     std::string fileName;
     std::vector<std::pair<std::string, std::string>> filters;  ///< {description, pattern}
     Window* owner = nullptr;
+    bool chooseFolder = false;  ///< a folder is chosen, starting in `folder`
 };
 
 /// A line input with a prompt and button texts of the caller's.

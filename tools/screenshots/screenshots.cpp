@@ -13,6 +13,9 @@
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
 #include "lib/general/program_folder.h"
+#include "lib/transfer/frm_ftp_manual.h"
+#include "lib/transfer/frm_ftp_progress.h"
+#include "lib/transfer/frm_pop_manual.h"
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_file_ctrl.h"
 #include "lib/zipwindows/add_wnd.h"
@@ -26,6 +29,8 @@
 #include "platform/gui/column_list_view.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/fixed_text.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/progress_bar.h"
 #include "platform/gui/template_library.h"
 #include "platform/gui/template_window.h"
 #include "platform/gui/tree_view.h"
@@ -248,6 +253,72 @@ int zipWindowStates(const QString& dir) {
     return failed;
 }
 
+// The FTP progress window in the middle of a transfer.
+bool ftpProgressWindow(const QString& file) {
+    zorv::frmFtpProgress w;
+    w.Caption("Bestand downloaden");
+    w.Toelichting("Download van bestand naar /home/gebruiker/Downloads/jaaroverzicht-2024.zip");
+    w.Start();
+    w.FtpProgress()->Range(1, 421);
+    w.FtpProgress()->Position(180);
+    w.FtpProgressTimeLeft()->TextValue("1:05");
+    w.FtpProgressBytes()->TextValue("439/1027 Kb");
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    w.Stop();
+    return ok;
+}
+
+// The FTP window with a listing as a connected window shows it.
+bool ftpManualWindow(const QString& file) {
+    zorv::frmFtpManual w;
+    w.Caption("FTP: Testserver");
+    auto* list = w.control<zorv::ListView>(100);
+    const std::vector<std::vector<std::string>> rows = {
+        {"readme.txt", "05-01-2024", "12:34:00", "1.21 KB"},
+        {"jaaroverzicht-2024.zip", "02-02-2024", "09:15:00", "1.00 MB"},
+        {"logo.png", "11-03-2024", "16:40:12", "34 KB"},
+        {"    Bovengelegen directory", "", "", ""},
+        {"    Sub-directory: archief", "01-12-2023", "", ""},
+    };
+    for (const auto& r : rows) list->AddItem({r, {}});
+    list->SelectItem(2);
+    w.control(101)->TextValue("Sluiten");
+    w.control<zorv::FixedText>(108)->TextValue(
+        "1.03 MB  Verbonden met ftp.example.org Directory /pub");
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
+}
+
+// The POP3 window with a mailbox listed as a connected window shows it.
+bool popManualWindow(const QString& file) {
+    zorv::frmPopManual w({}, zorv::PopAccounts{{"Kantoor", "pop.example.org", "jan", ""}});
+    w.Caption("POP verbinding met Kantoor");
+    auto* list = w.control<zorv::ListView>(100);
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "Jan de Vries", "Jaaroverzicht 2024", "05-01-2024 12:34:00", "2.0 Kb"},
+        {"2", "Boekhouding", "Facturen februari", "02-02-2024 09:15:00", "9.8 Kb"},
+        {"", "MAIL 3 NIET AANWEZIG", "", "", ""},
+        {"", "helpdesk@example.org", "Re: Verbinding met de server", "11-03-2024 16:40:12",
+         "2.9 Kb"},
+    };
+    int number = 0;
+    for (const auto& r : rows) list->AddItem({r, zorv::Value(++number)});
+    list->SelectItem(2);
+    for (int id : {102, 103, 104, 105, 106, 107, 108}) w.control(id)->Enable();
+    w.control(101)->TextValue("Sluiten");
+    w.control<zorv::FixedText>(112)->TextValue("Verbonden met pop.example.org (4 x mail, 14 Kb)");
+    w.show();
+    QApplication::processEvents();
+    const bool ok = withCaptionBar(w).save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -276,6 +347,9 @@ int main(int argc, char** argv) {
     }
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
+    if (!ftpProgressWindow(dir + QStringLiteral("/FRMFTPPROGRESS_TRANSFER.png"))) ++failed;
+    if (!ftpManualWindow(dir + QStringLiteral("/FRMFTPMANUAL_LISTING.png"))) ++failed;
+    if (!popManualWindow(dir + QStringLiteral("/FRMPOPMANUAL_MAILS.png"))) ++failed;
     failed += zipWindows(dir);
     failed += zipWindowStates(dir);
     // The family icon itself, four times enlarged.

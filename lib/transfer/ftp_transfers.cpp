@@ -1,0 +1,379 @@
+// The block-wise download and upload of KX_Ftp with progress, stop and
+// time-left reports to the owner.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "lib/general/message.h"
+#include "lib/general/paths.h"
+#include "lib/transfer/ftp_owner.h"
+#include "lib/transfer/kx_ftp.h"
+#include "platform/gui/control.h"
+#include "platform/gui/gui_window.h"
+#include "platform/gui/progress_bar.h"
+#include "platform/inet/wininet_codes.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/ui/ui_service.h"
+
+namespace zorv {
+namespace {
+
+constexpr size_t kBlock = 2500;
+
+// The receiving file of a download: a new file beside the target, renamed
+// over it only when the whole file arrived, removed otherwise.
+class IncomingFile {
+public:
+    explicit IncomingFile(const std::string& target) : target_(target) {
+        const size_t slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+        std::string pattern = dir + "." + name + ".part-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        path_ = buf.data();
+        ::fchmod(fd_, 0644 & ~currentUmask());
+    }
+    ~IncomingFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    IncomingFile(const IncomingFile&) = delete;
+    IncomingFile& operator=(const IncomingFile&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    /// Collects the bytes and writes them in large pieces.
+    bool write(const char* data, size_t size) {
+        pending_.insert(pending_.end(), data, data + size);
+        return pending_.size() < kChunk || flush();
+    }
+    bool flush() {
+        const bool ok = writeAll(pending_.data(), pending_.size());
+        pending_.clear();
+        return ok;
+    }
+    bool writeAll(const char* data, size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    /// Closes the file and puts it in the target's place.
+    bool commit() {
+        if (!flush()) return false;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            error_ = errno;
+            return false;
+        }
+        if (::rename(path_.c_str(), target_.c_str()) != 0) {
+            error_ = errno;
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+
+private:
+    static mode_t currentUmask() {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }
+    static constexpr size_t kChunk = 256 * 1024;
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+    std::vector<char> pending_;
+};
+
+class LocalFile {
+public:
+    explicit LocalFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~LocalFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    uint64_t size() const {
+        struct stat st{};
+        return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+    /// Reads up to `max` bytes (fewer only at the end); -1 on failure.
+    ssize_t read(char* out, size_t max) {
+        size_t got = 0;
+        while (got < max) {
+            if (head_ == buffer_.size()) {
+                buffer_.resize(kChunk);
+                head_ = 0;
+                const ssize_t n = fill();
+                if (n < 0) return -1;
+                buffer_.resize(static_cast<size_t>(n));
+                if (n == 0) break;
+            }
+            const size_t take = std::min(max - got, buffer_.size() - head_);
+            std::memcpy(out + got, buffer_.data() + head_, take);
+            head_ += take;
+            got += take;
+        }
+        return static_cast<ssize_t>(got);
+    }
+
+private:
+    ssize_t fill() {
+        size_t got = 0;
+        while (got < buffer_.size()) {
+            const ssize_t n = ::read(fd_, buffer_.data() + got, buffer_.size() - got);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(got);
+    }
+    static constexpr size_t kChunk = 256 * 1024;
+    int fd_;
+    std::vector<char> buffer_;
+    size_t head_ = 0;
+};
+
+// Window events run after a block, at most every 10 ms: a loopback transfer
+// moves thousands of blocks a second.
+class Pump {
+public:
+    void operator()() {
+        const auto now = steadyNow();
+        if (now - last_ < std::chrono::milliseconds(10)) return;
+        ui().pumpEvents();
+        last_ = steadyNow();
+    }
+
+private:
+    SteadyClock::time_point last_{};
+};
+
+int secondOfDay() {
+    return static_cast<int>(Seconds());
+}
+
+void setCaption(Control* c, const std::string& text) {
+    if (c && c->TextValue() != text) c->TextValue(text);
+}
+
+Value windowOf(QObject* o) {
+    if (auto* w = dynamic_cast<GuiWindow*>(o)) return Value(w->handle());
+    return {};
+}
+
+}  // namespace
+
+std::string KX_Ftp::TimeLeftText(uint32_t left) {
+    char buf[32];
+    if (left > 3600)
+        std::snprintf(buf, sizeof buf, "%u:%02u:%02u", left / 3600, left % 3600 / 60, left % 60);
+    else if (left > 60)
+        std::snprintf(buf, sizeof buf, "%u:%02u", left / 60, left % 60);
+    else if (left > 0)
+        std::snprintf(buf, sizeof buf, "%u", left);
+    else
+        buf[0] = '\0';
+    return buf;
+}
+
+void KX_Ftp::UpdateTimeLeft(uint64_t done, uint64_t total, int start, bool upload) {
+    auto* o = dynamic_cast<FtpProgressTimeLeftOwner*>(owner_.data());
+    if (!o) return;
+    if (!(upload ? done > 0 : done > 5000) || done >= total) return;
+    const int now = secondOfDay();
+    if (now == start) return;
+    const int64_t passed = now < start ? now + 86399 - start : now - start;
+    const auto estimated = static_cast<int64_t>(static_cast<unsigned __int128>(passed) * total / done);
+    const int64_t left = estimated - passed;
+    if (left > lastShown_ && static_cast<double>(left) < lastShown_ * 5.0 / 4.0) return;
+    lastShown_ = static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(left, UINT32_MAX)));
+    setCaption(o->FtpProgressTimeLeft(), TimeLeftText(lastShown_));
+}
+
+void KX_Ftp::progressStart(uint64_t total) {
+    if (auto* o = dynamic_cast<FtpProgressOwner*>(owner_.data())) {
+        if (ProgressBar* bar = o->FtpProgress()) {
+            bar->Range(1, static_cast<int>(std::min<uint64_t>(total / kBlock + 2, INT32_MAX)));
+            bar->show();
+        }
+    }
+}
+
+void KX_Ftp::progressStep(uint64_t done, const std::string& totalText) {
+    if (auto* o = dynamic_cast<FtpProgressOwner*>(owner_.data()))
+        if (ProgressBar* bar = o->FtpProgress()) bar->Advance(1);
+    if (auto* o = dynamic_cast<FtpProgressBytesOwner*>(owner_.data()))
+        setCaption(o->FtpProgressBytes(), std::to_string(done / 1024) + "/" + totalText + " Kb");
+}
+
+void KX_Ftp::progressEnd(bool clearBytes) {
+    if (auto* o = dynamic_cast<FtpProgressOwner*>(owner_.data()))
+        if (ProgressBar* bar = o->FtpProgress()) bar->Position(0);
+    if (clearBytes)
+        if (auto* o = dynamic_cast<FtpProgressBytesOwner*>(owner_.data()))
+            setCaption(o->FtpProgressBytes(), "");
+}
+
+bool KX_Ftp::stopRequested() const {
+    auto* o = dynamic_cast<FtpStopOwner*>(owner_.data());
+    return o && o->FtpStop();
+}
+
+bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) {
+    const auto total = static_cast<uint64_t>(std::max<int64_t>(0, GetSize(remote)));
+    uint64_t done = 0;
+    const std::string totalText = std::to_string(total / 1024);
+    const int start = secondOfDay();
+
+    auto file = OpenFile(remote, GENERIC_READ);
+    Status("Receiving file ...");
+    if (!file) return false;
+
+    IncomingFile target(ansiToUtf8(local));
+    if (!target.ok()) {
+        file->abort();
+        Error(inet::ERROR_INTERNET_INVALID_OPERATION);
+        Status("File " + std::string(remote) + "' niet received");
+        return false;
+    }
+
+    std::vector<char> buffer(kBlock);
+    size_t last = kBlock;
+    bool result = true;
+    bool warned = false;
+    Pump pump;
+    progressStart(total);
+    while (last == kBlock) {
+        if (stopRequested()) {
+            result = false;
+            break;
+        }
+        size_t got = 0;
+        if (!file->read(buffer.data(), kBlock, got)) {
+            Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
+            ToonMelding("W", InetErrorMsg(Error()), windowOf(owner_.data()));
+            warned = true;
+            result = false;
+            break;
+        }
+        done += got;
+        if (got > 0 && !target.write(buffer.data(), got)) {
+            Error(target.error());
+            result = false;
+            break;
+        }
+        last = got;
+        progressStep(done, totalText);
+        UpdateTimeLeft(done, total, start, false);
+        pump();
+    }
+    progressEnd(true);
+    if (result) {
+        if (!file->close()) {
+            Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
+            if (!warned) ToonMelding("W", InetErrorMsg(Error()), windowOf(owner_.data()));
+            result = false;
+        } else if (!target.commit()) {
+            Error(target.error());
+            result = false;
+        }
+    } else {
+        file->abort();
+    }
+    file.reset();
+    Status(result ? "File downloaded" : "File not downloaded!");
+    return result;
+}
+
+bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) {
+    LocalFile in(ansiToUtf8(local));
+    uint64_t done = 0;
+    if (!in.ok()) return false;
+    const uint64_t total = in.size();
+    const std::string totalText = std::to_string(total / 1024);
+    const int start = secondOfDay();
+
+    Status("Busy sending..");
+    auto file = OpenFile(remote, GENERIC_WRITE);
+    if (!file) {
+        Error(inet::ERROR_INTERNET_INVALID_OPERATION);
+        Status("File not send!");
+        return false;
+    }
+
+    std::vector<char> buffer(kBlock);
+    size_t last = kBlock;
+    bool result = true;
+    Pump pump;
+    progressStart(total);
+    while (last == kBlock) {
+        if (stopRequested()) {
+            result = false;
+            break;
+        }
+        const ssize_t n = in.read(buffer.data(), kBlock);
+        if (n < 0) {
+            Error(errno);
+            result = false;
+            break;
+        }
+        if (n > 0 && !file->write(buffer.data(), static_cast<size_t>(n))) {
+            Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
+            result = false;
+            break;
+        }
+        done += static_cast<uint64_t>(n);
+        last = static_cast<size_t>(n);
+        progressStep(done, totalText);
+        UpdateTimeLeft(done, total, start, true);
+        pump();
+    }
+    progressEnd(false);
+    if (result && !file->close()) {
+        Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
+        result = false;
+    }
+    if (!result) file->abort();
+    file.reset();
+    if (!result) {
+        const int error = Error();
+        Status("Verwijder partiele upload!");
+        DeleteFile(remote);
+        Error(error);
+        Status("File not send!");
+    } else {
+        Status("File send!");
+    }
+    return result;
+}
+
+}  // namespace zorv

@@ -1,0 +1,212 @@
+#include "platform/inet/curl_session.h"
+
+#include <openssl/ssl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/inet/wininet_codes.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/ui_service.h"
+
+namespace zorv::inet {
+namespace {
+
+bool settingOn(std::string_view section, std::string_view key) {
+    const std::string v = Settings::instance().value(section, key);
+    return v == "1" || v == "true" || v == "yes" || v == "TRUE" || v == "YES";
+}
+
+struct GlobalInit {
+    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+bool startsWith(const char* data, size_t size, std::string_view prefix) {
+    return size >= prefix.size() && std::string_view(data, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+TlsPolicy TlsPolicy::fromSettings(std::string_view section) {
+    TlsPolicy p;
+    p.allowPlain = settingOn(section, "AllowPlain");
+    p.caFile = ansiToUtf8(Settings::instance().value(section, "CaFile"));
+    return p;
+}
+
+std::chrono::seconds timeoutFromSettings(std::string_view section) {
+    const std::string v = Settings::instance().value(section, "Timeout");
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n <= 0) return std::chrono::seconds(30);
+    return std::chrono::seconds(n);
+}
+
+CurlSession::CurlSession() {
+    static GlobalInit init;
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    if (!valid()) return;
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &CurlSession::onDebug);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::onClose);
+    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+    queueStatus(INTERNET_STATUS_HANDLE_CREATED);
+}
+
+CurlSession::~CurlSession() {
+    sink_ = nullptr;
+    if (added_) curl_multi_remove_handle(multi_, easy_);
+    if (easy_) curl_easy_cleanup(easy_);
+    if (multi_) curl_multi_cleanup(multi_);
+}
+
+void CurlSession::applyTls(const TlsPolicy& policy) {
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    // The extra certificates join the system's store instead of replacing it.
+    caFile_ = policy.caFile;
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION,
+                     caFile_.empty() ? nullptr : &CurlSession::onSslContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is not shared
+}
+
+CURLcode CurlSession::onSslContext(CURL*, void* sslContext, void* self) {
+    const std::string& file = static_cast<CurlSession*>(self)->caFile_;
+    if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslContext), file.c_str(), nullptr) !=
+        1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+void CurlSession::applyTimeout(std::chrono::seconds silence) {
+    const long s = static_cast<long>(silence.count());
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, s);
+    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, s);
+    curl_easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS, s * 1000);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, s);
+}
+
+bool CurlSession::start() {
+    if (!valid() || running_) return false;
+    errorBuffer_[0] = '\0';
+    detail_.clear();
+    result_ = CURLE_OK;
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+    added_ = true;
+    running_ = true;
+    return true;
+}
+
+bool CurlSession::step(std::chrono::milliseconds wait) {
+    if (!running_) return false;
+    int still = 0;
+    curl_multi_perform(multi_, &still);
+    int queued = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) {
+            result_ = m->data.result;
+            running_ = false;
+        }
+    }
+    if (running_ && wait.count() > 0) {
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+    if (!running_) {
+        curl_multi_remove_handle(multi_, easy_);
+        added_ = false;
+        if (result_ != CURLE_OK) detail_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_);
+    }
+    flushStatus();
+    // Window events run at most every 10 ms while data flows.
+    const auto now = SteadyClock::now();
+    if (!running_ || now - lastPump_ >= std::chrono::milliseconds(10)) {
+        ui().pumpEvents();
+        lastPump_ = SteadyClock::now();
+    }
+    return running_;
+}
+
+CURLcode CurlSession::perform() {
+    if (!start()) {
+        result_ = CURLE_FAILED_INIT;
+        detail_ = "the request could not start";
+        return result_;
+    }
+    while (step(std::chrono::milliseconds(10))) {
+    }
+    return result_;
+}
+
+void CurlSession::abort() {
+    if (!added_) return;
+    curl_multi_remove_handle(multi_, easy_);
+    added_ = false;
+    running_ = false;
+    result_ = CURLE_ABORTED_BY_CALLBACK;
+    detail_ = "stopped";
+    flushStatus();
+}
+
+long CurlSession::responseCode() const {
+    long code = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+void CurlSession::resume() {
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+}
+
+void CurlSession::flushStatus() {
+    if (pending_.empty()) return;
+    std::vector<int> codes;
+    codes.swap(pending_);
+    if (!sink_) return;
+    for (int c : codes) sink_(c);
+}
+
+int CurlSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* p) {
+    // Only the kind of event counts; the texts (which hold the login) are not kept.
+    auto* self = static_cast<CurlSession*>(p);
+    switch (type) {
+        case CURLINFO_TEXT:
+            if (startsWith(data, size, "  Trying ") || startsWith(data, size, "Trying ")) {
+                self->queueStatus(INTERNET_STATUS_RESOLVING_NAME);
+                self->queueStatus(INTERNET_STATUS_NAME_RESOLVED);
+                self->queueStatus(INTERNET_STATUS_CONNECTING_TO_SERVER);
+            } else if (startsWith(data, size, "Connected to ")) {
+                self->queueStatus(INTERNET_STATUS_CONNECTED_TO_SERVER);
+            }
+            break;
+        case CURLINFO_HEADER_OUT:
+            self->queueStatus(INTERNET_STATUS_SENDING_REQUEST);
+            self->queueStatus(INTERNET_STATUS_REQUEST_SENT);
+            break;
+        case CURLINFO_HEADER_IN:
+            self->queueStatus(INTERNET_STATUS_RECEIVING_RESPONSE);
+            self->queueStatus(INTERNET_STATUS_RESPONSE_RECEIVED);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int CurlSession::onClose(void* p, curl_socket_t socket) {
+    auto* self = static_cast<CurlSession*>(p);
+    self->queueStatus(INTERNET_STATUS_CLOSING_CONNECTION);
+    const int rc = ::close(socket);
+    self->queueStatus(INTERNET_STATUS_CONNECTION_CLOSED);
+    return rc;
+}
+
+}  // namespace zorv::inet

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "lib/general/diagnostic_log.h"
+#include "lib/transfer/kx_ftp.h"
+#include "platform/inet/wininet_codes.h"
+#include "tests/platform/inet/ftp_test_server.h"
+#include "tests/transfer/fake_ftp_owner.h"
+
+namespace zorv {
+namespace {
+
+using test::FakeFtpOwner;
+using test::FtpServerOptions;
+using test::FtpTestServer;
+using test::readFile;
+using test::tempDir;
+using test::writeFile;
+
+std::string bytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+class FtpTransfers : public ::testing::Test {
+protected:
+    void SetUp() override { FtpTestServer::settings("AllowPlain=1\n"); }
+    bool connect(FtpTestServer& server) {
+        return ftp.ConnectRemote(server.host(), server.user(), server.password());
+    }
+    FakeFtpOwner owner;
+    KX_Ftp ftp{&owner};
+};
+
+TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    ASSERT_TRUE(connect(server));
+    struct Case {
+        size_t size;
+        int high;         // progress range 1 .. high
+        int advances;     // blocks read, the last one short
+        const char* kb;   // final bytes text
+    };
+    const Case cases[] = {
+        {0, 2, 1, "0/0 Kb"},
+        {2500, 3, 2, "2/2 Kb"},
+        {12500, 7, 6, "12/12 Kb"},
+        {3 * 1024 * 1024 + 17, 1260, 1259, "3072/3072 Kb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string data = bytes(c.size, static_cast<unsigned>(c.size));
+        const std::string name = "f" + std::to_string(c.size) + ".bin";
+        const auto local = writeFile(tempDir() / ("up-" + name), data);
+
+        owner.infos.clear();
+        ASSERT_TRUE(ftp.PutLowLevel(local.string(), name));
+        EXPECT_EQ(ftp.Status(), "File send!");
+        EXPECT_EQ(readFile(server.root() / name), data);
+        EXPECT_EQ(owner.bar.maximum(), c.high);
+        EXPECT_EQ(owner.bar.Position(), 0);
+        EXPECT_EQ(owner.bytes.TextValue(), c.kb);  // an upload keeps its last text
+        EXPECT_NE(std::find(owner.infos.begin(), owner.infos.end(), "Busy sending.."), owner.infos.end());
+
+        ftp.GetDirectory(name);
+        const auto target = tempDir() / ("down-" + name);
+        owner.bar.Position(0);
+        ASSERT_TRUE(ftp.GetLowLevel(name, target.string()));
+        EXPECT_EQ(ftp.Status(), "File downloaded");
+        EXPECT_EQ(readFile(target), data);
+        EXPECT_EQ(owner.bar.maximum(), c.high);
+        EXPECT_EQ(owner.maxPosition, 1 + c.advances);
+        EXPECT_EQ(owner.bytes.TextValue(), "");  // a download empties it
+        owner.maxPosition = 0;
+    }
+    // Nothing of a receiving file stays beside the targets.
+    for (const auto& e : std::filesystem::directory_iterator(tempDir()))
+        EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+TEST_F(FtpTransfers, ANameNotInTheCacheStillArrivesWhole) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    const std::string data = bytes(7000, 7);
+    writeFile(server.root() / "niet-gelijst.bin", data);
+    ASSERT_TRUE(connect(server));
+    const auto target = tempDir() / "doel.bin";
+    ASSERT_TRUE(ftp.GetLowLevel("niet-gelijst.bin", target.string()));
+    EXPECT_EQ(readFile(target), data);
+    EXPECT_EQ(owner.bar.maximum(), 2);
+    EXPECT_EQ(owner.timeLeft.TextValue(), "");
+}
+
+TEST_F(FtpTransfers, AStoppedOrCutDownloadLeavesTheTargetAsItWas) {
+    const std::string data = bytes(3 * 1024 * 1024, 3);
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "stopped");
+        FtpTestServer server(FtpServerOptions().cuttingDownloadsAfter(cut ? 1000000 : -1));
+        ZORV_REQUIRE_FTP_SERVER(server);
+        writeFile(server.root() / "groot.bin", data);
+        ASSERT_TRUE(connect(server));
+        const auto target = writeFile(tempDir() / "bestaand.bin", "het oude bestand");
+        owner.stopAfter = cut ? -1 : 20;
+        owner.stopAsks = 0;
+        test::ui().clear();
+        if (cut) test::ui().answerBox(IDOK);
+        ftp.GetDirectory("groot.bin");
+        EXPECT_FALSE(ftp.GetLowLevel("groot.bin", target.string()));
+        EXPECT_EQ(ftp.Status(), "File not downloaded!");
+        EXPECT_EQ(readFile(target), "het oude bestand");
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(tempDir()))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, 2u);  // the target and zorv.ini, no partial file
+        const auto boxes = test::ui().boxes();
+        if (cut) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Zorv waarschuwing");
+            EXPECT_EQ(boxes[0].text, KX_Ftp::InetErrorMsg(ftp.Error()));
+            EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_CONNECTION_ABORTED);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            // The connection is usable after the stop.
+            EXPECT_EQ(ftp.GetDirectory("*.*").size(), 1u);
+        }
+    }
+}
+
+TEST_F(FtpTransfers, ATargetThatCannotBeCreated) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    writeFile(server.root() / "x.txt", "x");
+    ASSERT_TRUE(connect(server));
+    const auto blocker = writeFile(tempDir() / "gewoon-bestand", "");
+    EXPECT_FALSE(ftp.GetLowLevel("x.txt", (blocker / "doel.txt").string()));
+    EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_INVALID_OPERATION);
+    EXPECT_EQ(ftp.Status(), "File x.txt' niet received");
+    // The connection still works.
+    EXPECT_EQ(ftp.GetDirectory("*.*").size(), 1u);
+    // A remote file that is not there: FALSE with the open's status.
+    EXPECT_FALSE(ftp.GetLowLevel("weg.txt", (tempDir() / "weg.txt").string()));
+    EXPECT_EQ(ftp.Status(), "Receiving file ...");
+    EXPECT_FALSE(std::filesystem::exists(tempDir() / "weg.txt"));
+}
+
+TEST_F(FtpTransfers, AStoppedOrRefusedUploadLeavesNoRemoteFile) {
+    const auto local = writeFile(tempDir() / "upload.bin", bytes(2 * 1024 * 1024, 11));
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "552" : "stopped");
+        FtpTestServer server(refuse ? FtpServerOptions().refusingUploads() : FtpServerOptions());
+        ZORV_REQUIRE_FTP_SERVER(server);
+        ASSERT_TRUE(connect(server));
+        owner.infos.clear();
+        owner.stopAfter = refuse ? -1 : 50;
+        owner.stopAsks = 0;
+        EXPECT_FALSE(ftp.PutLowLevel(local.string(), "upload.bin"));
+        EXPECT_EQ(ftp.Status(), "File not send!");
+        const auto removing = std::find(owner.infos.begin(), owner.infos.end(), "Verwijder partiele upload!");
+        ASSERT_NE(removing, owner.infos.end());
+        EXPECT_EQ(owner.infos.back(), "File not send!");
+        EXPECT_FALSE(std::filesystem::exists(server.root() / "upload.bin"));
+        if (refuse) {
+            EXPECT_NE(ftp.Error(), 0);
+        }
+    }
+    // A local file that is not there: FALSE and nothing else.
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    ASSERT_TRUE(connect(server));
+    owner.stopAfter = -1;
+    ftp.Status("ervoor");
+    EXPECT_FALSE(ftp.PutLowLevel((tempDir() / "bestaat-niet").string(), "x"));
+    EXPECT_EQ(ftp.Status(), "ervoor");
+}
+
+TEST(FtpSecrets, NoPasswordInAnyUiCallLogOrTrace) {
+    FtpTestServer tls(FtpServerOptions().withTls());
+    ZORV_REQUIRE_FTP_SERVER(tls);
+    LogInfo("ONOFF", "ON");
+    for (const std::string& password : {tls.password(), std::string("Fout-Wachtwoord-91")}) {
+        FtpTestServer::settings("CaFile=" + tls.caFile() + "\n");
+        FakeFtpOwner owner;
+        KX_Ftp ftp(&owner);
+        const bool ok = ftp.ConnectRemote(tls.host(), tls.user(), password);
+        EXPECT_EQ(ok, password == tls.password());
+        if (ok) {
+            ftp.GetDirectory("*.*");
+            writeFile(test::tempDir() / "p.txt", "p");
+            EXPECT_TRUE(ftp.PutLowLevel((test::tempDir() / "p.txt").string(), "p.txt"));
+        }
+        std::string seen = ftp.errorDetail() + ftp.Status() + KX_Ftp::InetErrorMsg(ftp.Error());
+        for (const auto& i : owner.infos) seen += i;
+        for (const auto& c : test::ui().calls()) seen += c.caption + c.text;
+        for (const auto& e : LogEntries()) seen += e.text;
+        EXPECT_EQ(seen.find(password), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zorv
