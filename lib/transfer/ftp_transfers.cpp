@@ -33,7 +33,8 @@ class IncomingFile {
 public:
     explicit IncomingFile(const std::string& target) : target_(target) {
         const size_t slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string dir =
+            slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         std::string pattern = dir + "." + name + ".part-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -44,6 +45,7 @@ public:
             return;
         }
         path_ = buf.data();
+        pending_.reserve(kChunk);
         ::fchmod(fd_, 0644 & ~currentUmask());
     }
     ~IncomingFile() {
@@ -119,7 +121,7 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
     bool ok() const { return fd_ >= 0; }
     uint64_t size() const {
-        struct stat st{};
+        struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     }
     /// Reads up to `max` bytes (fewer only at the end); -1 on failure.
@@ -162,21 +164,6 @@ private:
     size_t head_ = 0;
 };
 
-// Window events run after a block, at most every 10 ms: a loopback transfer
-// moves thousands of blocks a second.
-class Pump {
-public:
-    void operator()() {
-        const auto now = steadyNow();
-        if (now - last_ < std::chrono::milliseconds(10)) return;
-        ui().pumpEvents();
-        last_ = steadyNow();
-    }
-
-private:
-    SteadyClock::time_point last_{};
-};
-
 int secondOfDay() {
     return static_cast<int>(Seconds());
 }
@@ -212,7 +199,8 @@ void KX_Ftp::UpdateTimeLeft(uint64_t done, uint64_t total, int start, bool uploa
     const int now = secondOfDay();
     if (now == start) return;
     const int64_t passed = now < start ? now + 86399 - start : now - start;
-    const auto estimated = static_cast<int64_t>(static_cast<unsigned __int128>(passed) * total / done);
+    const auto estimated =
+        static_cast<int64_t>(static_cast<unsigned __int128>(passed) * total / done);
     const int64_t left = estimated - passed;
     if (left > lastShown_ && static_cast<double>(left) < lastShown_ * 5.0 / 4.0) return;
     lastShown_ = static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(left, UINT32_MAX)));
@@ -228,9 +216,9 @@ void KX_Ftp::progressStart(uint64_t total) {
     }
 }
 
-void KX_Ftp::progressStep(uint64_t done, const std::string& totalText) {
+void KX_Ftp::progressStep(int blocks, uint64_t done, const std::string& totalText) {
     if (auto* o = dynamic_cast<FtpProgressOwner*>(owner_.data()))
-        if (ProgressBar* bar = o->FtpProgress()) bar->Advance(1);
+        if (ProgressBar* bar = o->FtpProgress()) bar->Advance(blocks);
     if (auto* o = dynamic_cast<FtpProgressBytesOwner*>(owner_.data()))
         setCaption(o->FtpProgressBytes(), std::to_string(done / 1024) + "/" + totalText + " Kb");
 }
@@ -243,15 +231,68 @@ void KX_Ftp::progressEnd(bool clearBytes) {
             setCaption(o->FtpProgressBytes(), "");
 }
 
-bool KX_Ftp::stopRequested() const {
-    auto* o = dynamic_cast<FtpStopOwner*>(owner_.data());
-    return o && o->FtpStop();
-}
+// The owner's side of one transfer.  Every block is one step of the bar; the
+// bar, the bytes text and the time left are brought up to date right before
+// window events run, at most every 10 ms (a loopback transfer moves thousands
+// of blocks a second and the screen shows none of the steps in between), and
+// after the last block.
+class KX_Ftp::Report {
+public:
+    Report(KX_Ftp& ftp, uint64_t total, int start, bool upload)
+        : ftp_(ftp),
+          total_(total),
+          totalText_(std::to_string(total / 1024)),
+          start_(start),
+          upload_(upload) {
+        ftp_.progressStart(total);
+    }
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    /// Whether the owner asks the transfer to stop.
+    bool stopRequested() {
+        // Events may have replaced or ended the owner since the last look.
+        QObject* owner = ftp_.owner_.data();
+        if (owner != seen_) {
+            seen_ = owner;
+            stop_ = dynamic_cast<FtpStopOwner*>(owner);
+        }
+        return stop_ && stop_->FtpStop();
+    }
+    /// One more block, `done` bytes in all; the owner is updated and events
+    /// run when their time has come.
+    void block(uint64_t done) {
+        ++blocks_;
+        done_ = done;
+        if (steadyNow() - lastPump_ < std::chrono::milliseconds(10)) return;
+        flush();
+        ui().pumpEvents();
+        lastPump_ = steadyNow();
+    }
+    /// Brings the owner up to date with the blocks so far.
+    void flush() {
+        if (blocks_ == 0) return;
+        ftp_.progressStep(blocks_, done_, totalText_);
+        ftp_.UpdateTimeLeft(done_, total_, start_, upload_);
+        blocks_ = 0;
+    }
+
+private:
+    KX_Ftp& ftp_;
+    const uint64_t total_;
+    const std::string totalText_;
+    const int start_;
+    const bool upload_;
+    uint64_t done_ = 0;
+    int blocks_ = 0;
+    SteadyClock::time_point lastPump_{};
+    QObject* seen_ = nullptr;
+    FtpStopOwner* stop_ = nullptr;
+};
 
 bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) {
     const auto total = static_cast<uint64_t>(std::max<int64_t>(0, GetSize(remote)));
     uint64_t done = 0;
-    const std::string totalText = std::to_string(total / 1024);
     const int start = secondOfDay();
 
     auto file = OpenFile(remote, GENERIC_READ);
@@ -270,10 +311,9 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
     size_t last = kBlock;
     bool result = true;
     bool warned = false;
-    Pump pump;
-    progressStart(total);
+    Report report(*this, total, start, false);
     while (last == kBlock) {
-        if (stopRequested()) {
+        if (report.stopRequested()) {
             result = false;
             break;
         }
@@ -292,10 +332,9 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
             break;
         }
         last = got;
-        progressStep(done, totalText);
-        UpdateTimeLeft(done, total, start, false);
-        pump();
+        report.block(done);
     }
+    report.flush();
     progressEnd(true);
     if (result) {
         if (!file->close()) {
@@ -319,7 +358,6 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
     uint64_t done = 0;
     if (!in.ok()) return false;
     const uint64_t total = in.size();
-    const std::string totalText = std::to_string(total / 1024);
     const int start = secondOfDay();
 
     Status("Busy sending..");
@@ -333,10 +371,9 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
     std::vector<char> buffer(kBlock);
     size_t last = kBlock;
     bool result = true;
-    Pump pump;
-    progressStart(total);
+    Report report(*this, total, start, true);
     while (last == kBlock) {
-        if (stopRequested()) {
+        if (report.stopRequested()) {
             result = false;
             break;
         }
@@ -353,10 +390,9 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
         }
         done += static_cast<uint64_t>(n);
         last = static_cast<size_t>(n);
-        progressStep(done, totalText);
-        UpdateTimeLeft(done, total, start, true);
-        pump();
+        report.block(done);
     }
+    report.flush();
     progressEnd(false);
     if (result && !file->close()) {
         Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);

@@ -110,12 +110,22 @@ private:
     friend class FtpConnection;
     FtpRemoteFile(FtpConnection& c, bool writing);
     bool begin(const std::string& url);
-    size_t available() const { return buffer_.size() - head_; }
-    void compact();
+    /// Lets libcurl take or give what the socket allows without waiting.
+    void exchange();
+    /// Lets libcurl work, waiting at most 10 ms for the socket.
+    void exchangeOrWait();
+    size_t space() const { return ring_.size() - size_; }
+    /// Copies into and out of the ring.
+    void put(const char* data, size_t n);
+    void take(char* out, size_t n);
     static size_t onData(char* data, size_t size, size_t count, void* self);
     static size_t onRead(char* data, size_t size, size_t count, void* self);
 
+    /// The bounded buffer between the blocks of the caller and libcurl's pieces.
     static constexpr size_t kCapacity = 1 << 20;
+    /// Bytes of blocks after which libcurl gets a turn, so the socket never
+    /// waits for a whole buffer to be used.
+    static constexpr size_t kTurn = 64 * 1024;
 
     FtpConnection& c_;
     bool writing_;
@@ -123,8 +133,10 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool inputEnd_ = false;
-    std::vector<char> buffer_;
-    size_t head_ = 0;
+    std::vector<char> ring_;
+    size_t head_ = 0;  ///< first byte of the ring's content
+    size_t size_ = 0;  ///< bytes in the ring
+    size_t sinceTurn_ = 0;
 };
 
 }  // namespace zorv::inet
