@@ -5,6 +5,8 @@
 // The server folder and the files go to a folder of their own under
 // `folder`, removed at the end: give a folder on disk (a 1 GiB file on a
 // RAM disk such as /dev/shm or /tmp takes that much memory twice over).
+// Every received file is removed right after its run, so no transfer waits
+// for the write-back of an earlier one.
 //
 //     QT_QPA_PLATFORM=offscreen ftp_transfer_bench [MiB=1024] [runs=5] [folder=.]
 
@@ -209,12 +211,14 @@ int main(int argc, char** argv) {
             cpu[1][0] = cpuSince(c);
             whole =
                 whole && ok && fs::file_size(root / "up.bin") == fs::file_size(root / "big.bin");
+            fs::remove(root / "up.bin");
         };
         auto curlUp = [&] {
             const Cpu c = cpuNow();
             theirs[1].push_back(
                 runCurl({"curl", "-s", "-T", (root / "big.bin").string(), url + "up-curl.bin"}));
             cpu[1][1] = cpuSince(c);
+            fs::remove(root / "up-curl.bin");
         };
         if (r % 2 == 0) {
             ownDown(), curlDown(), ownUp(), curlUp();
