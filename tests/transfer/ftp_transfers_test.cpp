@@ -7,6 +7,7 @@
 #include "lib/transfer/kx_ftp.h"
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/clock.h"
+#include "platform/ui/recording_ui.h"
 #include "tests/platform/inet/ftp_test_server.h"
 #include "tests/transfer/fake_ftp_owner.h"
 
@@ -130,6 +131,53 @@ TEST_F(FtpTransfers, TheOwnerSeesEveryBlockByTheLastOne) {
     }
     EXPECT_EQ(readFile(server.root() / "terug.bin"), data);
     EXPECT_EQ(readFile(tempDir() / "neer.bin"), data);
+}
+
+// A UI service that runs a probe at every event pump, for as long as it is in place.
+class PumpProbe : public RecordingUi {
+public:
+    PumpProbe() = default;
+    std::function<void()> probe;
+    void pumpEvents() override {
+        RecordingUi::pumpEvents();
+        if (probe) probe();
+    }
+};
+
+// The owner window may end while events run: the transfer goes on without it.
+TEST_F(FtpTransfers, AnOwnerThatEndsWhileEventsRun) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    const std::string data = bytes(1024 * 1024, 9);
+    const auto local = writeFile(tempDir() / "weg-eigenaar.bin", data);
+    writeFile(server.root() / "weg-eigenaar.bin", data);
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        auto probeUi = std::make_unique<PumpProbe>();
+        PumpProbe* ui = probeUi.get();
+        auto previous = setUi(std::move(probeUi));
+        auto gone = std::make_unique<FakeFtpOwner>();
+        KX_Ftp ftp(gone.get());
+        ASSERT_TRUE(ftp.ConnectRemote(server.host(), server.user(), server.password()));
+        ftp.GetDirectory("*.*");
+        // Ends the owner a few blocks into the transfer.
+        ui->probe = [&] {
+            if (gone && gone->bar.Position() >= 5) gone.reset();
+        };
+        SteadyClock::time_point now{std::chrono::hours(1)};
+        setSteadyClock([&] { return now += std::chrono::milliseconds(20); },
+                       [&](SteadyClock::duration d) { now += d; });
+        const auto target = tempDir() / "zonder-eigenaar.bin";
+        const bool ok = upload ? ftp.PutLowLevel(local.string(), "zonder-eigenaar.bin")
+                               : ftp.GetLowLevel("weg-eigenaar.bin", target.string());
+        setSteadyClock({}, {});
+        ui->probe = nullptr;
+        setUi(std::move(previous));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(gone, nullptr);
+        EXPECT_EQ(ftp.Owner(), nullptr);
+        EXPECT_EQ(readFile(upload ? server.root() / "zonder-eigenaar.bin" : target), data);
+    }
 }
 
 TEST_F(FtpTransfers, ANameNotInTheCacheStillArrivesWhole) {
