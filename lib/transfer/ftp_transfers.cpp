@@ -17,6 +17,7 @@
 #include "platform/gui/control.h"
 #include "platform/gui/gui_window.h"
 #include "platform/gui/progress_bar.h"
+#include "platform/inet/ftp_connection.h"
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
@@ -111,6 +112,8 @@ private:
     std::vector<char> pending_;
 };
 
+// The file of an upload, read straight into the transfer's buffer in large
+// pieces ahead of the blocks.
 class LocalFile {
 public:
     explicit LocalFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -124,44 +127,29 @@ public:
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     }
-    /// Reads up to `max` bytes (fewer only at the end); -1 on failure.
-    ssize_t read(char* out, size_t max) {
-        size_t got = 0;
-        while (got < max) {
-            if (head_ == buffer_.size()) {
-                buffer_.resize(kChunk);
-                head_ = 0;
-                const ssize_t n = fill();
-                if (n < 0) return -1;
-                buffer_.resize(static_cast<size_t>(n));
-                if (n == 0) break;
+    /// Reads ahead until the transfer holds `want` bytes or the file ends;
+    /// false on a failure (of the file: `error` is set; else the transfer's).
+    bool readAhead(inet::FtpRemoteFile& to, size_t want, int& error) {
+        while (!end_ && to.held() < want) {
+            size_t room = 0;
+            char* at = to.reserve(room);
+            if (!at) return false;
+            const ssize_t n = ::read(fd_, at, std::min(room, kChunk));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return false;
             }
-            const size_t take = std::min(max - got, buffer_.size() - head_);
-            std::memcpy(out + got, buffer_.data() + head_, take);
-            head_ += take;
-            got += take;
+            if (n == 0) end_ = true;
+            to.hold(static_cast<size_t>(n));
         }
-        return static_cast<ssize_t>(got);
+        return true;
     }
 
 private:
-    ssize_t fill() {
-        size_t got = 0;
-        while (got < buffer_.size()) {
-            const ssize_t n = ::read(fd_, buffer_.data() + got, buffer_.size() - got);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return -1;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        return static_cast<ssize_t>(got);
-    }
     static constexpr size_t kChunk = 256 * 1024;
     int fd_;
-    std::vector<char> buffer_;
-    size_t head_ = 0;
+    bool end_ = false;
 };
 
 int secondOfDay() {
@@ -368,7 +356,6 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
         return false;
     }
 
-    std::vector<char> buffer(kBlock);
     size_t last = kBlock;
     bool result = true;
     Report report(*this, total, start, true);
@@ -377,19 +364,24 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
             result = false;
             break;
         }
-        const ssize_t n = in.read(buffer.data(), kBlock);
-        if (n < 0) {
-            Error(errno);
+        // The block is the next 2500 bytes of the file already in the
+        // transfer's buffer; releasing them sends them.
+        int readError = 0;
+        if (!in.readAhead(*file, kBlock, readError)) {
+            Error(readError            ? readError
+                  : connectionHandle() ? connectionHandle()->error()
+                                       : inet::ERROR_FTP_DROPPED);
             result = false;
             break;
         }
-        if (n > 0 && !file->write(buffer.data(), static_cast<size_t>(n))) {
+        const size_t n = std::min(kBlock, file->held());
+        if (n > 0 && !file->release(n)) {
             Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
             result = false;
             break;
         }
-        done += static_cast<uint64_t>(n);
-        last = static_cast<size_t>(n);
+        done += n;
+        last = n;
         report.block(done);
     }
     report.flush();

@@ -403,32 +403,48 @@ bool FtpRemoteFile::read(char* out, size_t max, size_t& got) {
     return true;
 }
 
-bool FtpRemoteFile::write(const char* data, size_t size) {
-    if (!writing_ || closed_) return false;
+bool FtpRemoteFile::sending() {
     CurlSession& s = c_.curl_;
-    if (!s.running()) {
-        c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
-        return false;
+    if (s.running()) return true;
+    c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
+    return false;
+}
+
+char* FtpRemoteFile::reserve(size_t& room) {
+    room = 0;
+    if (!writing_ || closed_ || !sending()) return nullptr;
+    // A full ring is sent down to half before more is taken.
+    if (space() == 0) {
+        while (c_.curl_.running() && size_ > ring_.size() / 2) exchangeOrWait();
+        if (!sending() || space() == 0) return nullptr;
     }
+    const size_t tail = (head_ + size_ + held_) % ring_.size();
+    room = std::min(space(), ring_.size() - tail);
+    return ring_.data() + tail;
+}
+
+bool FtpRemoteFile::release(size_t n) {
+    if (!writing_ || closed_ || n > held_) return false;
+    held_ -= n;
+    size_ += n;
+    sinceTurn_ += n;
+    // libcurl sends what the socket takes at every turn.
+    if (c_.curl_.running() && sinceTurn_ >= kTurn) exchange();
+    return sending();
+}
+
+bool FtpRemoteFile::write(const char* data, size_t size) {
     while (size > 0) {
-        // A full ring is sent down to half before more is taken.
-        if (space() == 0) {
-            while (s.running() && size_ > ring_.size() / 2) exchangeOrWait();
-            if (!s.running()) break;
-        }
-        const size_t n = std::min(size, space());
-        put(data, n);
+        size_t room = 0;
+        char* at = reserve(room);
+        if (!at) return false;
+        const size_t n = std::min(size, room);
+        std::memcpy(at, data, n);
+        hold(n);
         data += n;
         size -= n;
-        sinceTurn_ += n;
     }
-    // libcurl sends what the socket takes at every turn.
-    if (s.running() && sinceTurn_ >= kTurn) exchange();
-    if (!s.running()) {
-        c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
-        return false;
-    }
-    return true;
+    return release(held_);
 }
 
 bool FtpRemoteFile::close() {

@@ -98,8 +98,19 @@ public:
     /// Reads up to `max` bytes into `buffer`; fewer only at the end of the file.
     /// False when the transfer failed.
     bool read(char* buffer, size_t max, size_t& got);
-    /// Writes the bytes; false when the transfer failed.
+    /// Writes the bytes (after any held back); false when the transfer failed.
     bool write(const char* data, size_t size);
+    /// Room in the transfer's buffer for the next bytes of a write: `room`
+    /// contiguous bytes (at least 1) after those already held back.  Null when
+    /// the transfer failed.
+    char* reserve(size_t& room);
+    /// `n` bytes were placed at `reserve()`; they are held back until released.
+    void hold(size_t n) { held_ += n; }
+    /// Bytes held back and not yet released.
+    size_t held() const { return held_; }
+    /// The first `n` held-back bytes go to the server; false when the
+    /// transfer failed.
+    bool release(size_t n);
     /// Ends the transfer and takes the server's final answer; false when the
     /// transfer failed (a read close before the end stops the transfer).
     bool close();
@@ -114,7 +125,9 @@ private:
     void exchange();
     /// Lets libcurl work, waiting at most 10 ms for the socket.
     void exchangeOrWait();
-    size_t space() const { return ring_.size() - size_; }
+    size_t space() const { return ring_.size() - size_ - held_; }
+    /// Whether the transfer still runs; sets the error when it ended.
+    bool sending();
     /// Copies into and out of the ring.
     void put(const char* data, size_t n);
     void take(char* out, size_t n);
@@ -135,7 +148,8 @@ private:
     bool inputEnd_ = false;
     std::vector<char> ring_;
     size_t head_ = 0;  ///< first byte of the ring's content
-    size_t size_ = 0;  ///< bytes in the ring
+    size_t size_ = 0;  ///< bytes in the ring for libcurl
+    size_t held_ = 0;  ///< bytes after those, written but not yet released
     size_t sinceTurn_ = 0;
 };
 
