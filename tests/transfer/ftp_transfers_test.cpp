@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
@@ -245,25 +246,38 @@ TEST_F(FtpTransfers, ATargetThatCannotBeCreated) {
     EXPECT_FALSE(std::filesystem::exists(tempDir() / "weg.txt"));
 }
 
-TEST_F(FtpTransfers, AStoppedOrRefusedUploadLeavesNoRemoteFile) {
+TEST_F(FtpTransfers, AStoppedRefusedOrUnreadableUploadLeavesNoRemoteFile) {
     const auto local = writeFile(tempDir() / "upload.bin", bytes(2 * 1024 * 1024, 11));
-    for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "552" : "stopped");
-        FtpTestServer server(refuse ? FtpServerOptions().refusingUploads() : FtpServerOptions());
+    // A folder opens for reading but its first read fails.
+    const auto unreadable = tempDir() / "een-map";
+    std::filesystem::create_directories(unreadable);
+    struct Case {
+        const char* name;
+        bool refuse;
+        int stopAfter;
+        std::filesystem::path from;
+        int error;  ///< the expected Error, -1 for any other than 0
+    };
+    for (const Case& c : {Case{"stopped", false, 50, local, 0}, Case{"552", true, -1, local, -1},
+                          Case{"unreadable", false, -1, unreadable, EISDIR}}) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.refuse ? FtpServerOptions().refusingUploads() : FtpServerOptions());
         ZORV_REQUIRE_FTP_SERVER(server);
         ASSERT_TRUE(connect(server));
         owner.infos.clear();
-        owner.stopAfter = refuse ? -1 : 50;
+        owner.stopAfter = c.stopAfter;
         owner.stopAsks = 0;
-        EXPECT_FALSE(ftp.PutLowLevel(local.string(), "upload.bin"));
+        EXPECT_FALSE(ftp.PutLowLevel(c.from.string(), "upload.bin"));
         EXPECT_EQ(ftp.Status(), "File not send!");
         const auto removing =
             std::find(owner.infos.begin(), owner.infos.end(), "Verwijder partiele upload!");
         ASSERT_NE(removing, owner.infos.end());
         EXPECT_EQ(owner.infos.back(), "File not send!");
         EXPECT_FALSE(std::filesystem::exists(server.root() / "upload.bin"));
-        if (refuse) {
+        if (c.error == -1) {
             EXPECT_NE(ftp.Error(), 0);
+        } else if (c.error > 0) {
+            EXPECT_EQ(ftp.Error(), c.error);
         }
     }
     // A local file that is not there: FALSE and nothing else.
