@@ -17,6 +17,7 @@
 #include "platform/gui/control.h"
 #include "platform/gui/gui_window.h"
 #include "platform/gui/progress_bar.h"
+#include "platform/inet/ftp_connection.h"
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
@@ -33,7 +34,8 @@ class IncomingFile {
 public:
     explicit IncomingFile(const std::string& target) : target_(target) {
         const size_t slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string dir =
+            slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         std::string pattern = dir + "." + name + ".part-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -44,6 +46,7 @@ public:
             return;
         }
         path_ = buf.data();
+        pending_.reserve(kChunk);
         ::fchmod(fd_, 0644 & ~currentUmask());
     }
     ~IncomingFile() {
@@ -109,6 +112,8 @@ private:
     std::vector<char> pending_;
 };
 
+// The file of an upload, read straight into the transfer's buffer in large
+// pieces ahead of the blocks.
 class LocalFile {
 public:
     explicit LocalFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -119,62 +124,32 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
     bool ok() const { return fd_ >= 0; }
     uint64_t size() const {
-        struct stat st{};
+        struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     }
-    /// Reads up to `max` bytes (fewer only at the end); -1 on failure.
-    ssize_t read(char* out, size_t max) {
-        size_t got = 0;
-        while (got < max) {
-            if (head_ == buffer_.size()) {
-                buffer_.resize(kChunk);
-                head_ = 0;
-                const ssize_t n = fill();
-                if (n < 0) return -1;
-                buffer_.resize(static_cast<size_t>(n));
-                if (n == 0) break;
-            }
-            const size_t take = std::min(max - got, buffer_.size() - head_);
-            std::memcpy(out + got, buffer_.data() + head_, take);
-            head_ += take;
-            got += take;
-        }
-        return static_cast<ssize_t>(got);
-    }
-
-private:
-    ssize_t fill() {
-        size_t got = 0;
-        while (got < buffer_.size()) {
-            const ssize_t n = ::read(fd_, buffer_.data() + got, buffer_.size() - got);
+    /// Reads ahead until the transfer holds `want` bytes or the file ends;
+    /// false on a failure (of the file: `error` is set; else the transfer's).
+    bool readAhead(inet::FtpRemoteFile& to, size_t want, int& error) {
+        while (!end_ && to.held() < want) {
+            size_t room = 0;
+            char* at = to.reserve(room);
+            if (!at) return false;
+            const ssize_t n = ::read(fd_, at, std::min(room, kChunk));
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return -1;
+                error = errno;
+                return false;
             }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
+            if (n == 0) end_ = true;
+            to.hold(static_cast<size_t>(n));
         }
-        return static_cast<ssize_t>(got);
-    }
-    static constexpr size_t kChunk = 256 * 1024;
-    int fd_;
-    std::vector<char> buffer_;
-    size_t head_ = 0;
-};
-
-// Window events run after a block, at most every 10 ms: a loopback transfer
-// moves thousands of blocks a second.
-class Pump {
-public:
-    void operator()() {
-        const auto now = steadyNow();
-        if (now - last_ < std::chrono::milliseconds(10)) return;
-        ui().pumpEvents();
-        last_ = steadyNow();
+        return true;
     }
 
 private:
-    SteadyClock::time_point last_{};
+    static constexpr size_t kChunk = 256 * 1024;
+    int fd_;
+    bool end_ = false;
 };
 
 int secondOfDay() {
@@ -212,7 +187,8 @@ void KX_Ftp::UpdateTimeLeft(uint64_t done, uint64_t total, int start, bool uploa
     const int now = secondOfDay();
     if (now == start) return;
     const int64_t passed = now < start ? now + 86399 - start : now - start;
-    const auto estimated = static_cast<int64_t>(static_cast<unsigned __int128>(passed) * total / done);
+    const auto estimated =
+        static_cast<int64_t>(static_cast<unsigned __int128>(passed) * total / done);
     const int64_t left = estimated - passed;
     if (left > lastShown_ && static_cast<double>(left) < lastShown_ * 5.0 / 4.0) return;
     lastShown_ = static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(left, UINT32_MAX)));
@@ -228,9 +204,9 @@ void KX_Ftp::progressStart(uint64_t total) {
     }
 }
 
-void KX_Ftp::progressStep(uint64_t done, const std::string& totalText) {
+void KX_Ftp::progressStep(int blocks, uint64_t done, const std::string& totalText) {
     if (auto* o = dynamic_cast<FtpProgressOwner*>(owner_.data()))
-        if (ProgressBar* bar = o->FtpProgress()) bar->Advance(1);
+        if (ProgressBar* bar = o->FtpProgress()) bar->Advance(blocks);
     if (auto* o = dynamic_cast<FtpProgressBytesOwner*>(owner_.data()))
         setCaption(o->FtpProgressBytes(), std::to_string(done / 1024) + "/" + totalText + " Kb");
 }
@@ -243,15 +219,68 @@ void KX_Ftp::progressEnd(bool clearBytes) {
             setCaption(o->FtpProgressBytes(), "");
 }
 
-bool KX_Ftp::stopRequested() const {
-    auto* o = dynamic_cast<FtpStopOwner*>(owner_.data());
-    return o && o->FtpStop();
-}
+// The owner's side of one transfer.  Every block is one step of the bar; the
+// bar, the bytes text and the time left are brought up to date right before
+// window events run, at most every 10 ms (a loopback transfer moves thousands
+// of blocks a second and the screen shows none of the steps in between), and
+// after the last block.
+class KX_Ftp::Report {
+public:
+    Report(KX_Ftp& ftp, uint64_t total, int start, bool upload)
+        : ftp_(ftp),
+          total_(total),
+          totalText_(std::to_string(total / 1024)),
+          start_(start),
+          upload_(upload) {
+        ftp_.progressStart(total);
+    }
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    /// Whether the owner asks the transfer to stop.
+    bool stopRequested() {
+        // Events may have replaced or ended the owner since the last look.
+        QObject* owner = ftp_.owner_.data();
+        if (owner != seen_) {
+            seen_ = owner;
+            stop_ = dynamic_cast<FtpStopOwner*>(owner);
+        }
+        return stop_ && stop_->FtpStop();
+    }
+    /// One more block, `done` bytes in all; the owner is updated and events
+    /// run when their time has come.
+    void block(uint64_t done) {
+        ++blocks_;
+        done_ = done;
+        if (steadyNow() - lastPump_ < std::chrono::milliseconds(10)) return;
+        flush();
+        ui().pumpEvents();
+        lastPump_ = steadyNow();
+    }
+    /// Brings the owner up to date with the blocks so far.
+    void flush() {
+        if (blocks_ == 0) return;
+        ftp_.progressStep(blocks_, done_, totalText_);
+        ftp_.UpdateTimeLeft(done_, total_, start_, upload_);
+        blocks_ = 0;
+    }
+
+private:
+    KX_Ftp& ftp_;
+    const uint64_t total_;
+    const std::string totalText_;
+    const int start_;
+    const bool upload_;
+    uint64_t done_ = 0;
+    int blocks_ = 0;
+    SteadyClock::time_point lastPump_{};
+    QObject* seen_ = nullptr;
+    FtpStopOwner* stop_ = nullptr;
+};
 
 bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) {
     const auto total = static_cast<uint64_t>(std::max<int64_t>(0, GetSize(remote)));
     uint64_t done = 0;
-    const std::string totalText = std::to_string(total / 1024);
     const int start = secondOfDay();
 
     auto file = OpenFile(remote, GENERIC_READ);
@@ -270,10 +299,9 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
     size_t last = kBlock;
     bool result = true;
     bool warned = false;
-    Pump pump;
-    progressStart(total);
+    Report report(*this, total, start, false);
     while (last == kBlock) {
-        if (stopRequested()) {
+        if (report.stopRequested()) {
             result = false;
             break;
         }
@@ -292,10 +320,9 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
             break;
         }
         last = got;
-        progressStep(done, totalText);
-        UpdateTimeLeft(done, total, start, false);
-        pump();
+        report.block(done);
     }
+    report.flush();
     progressEnd(true);
     if (result) {
         if (!file->close()) {
@@ -319,7 +346,6 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
     uint64_t done = 0;
     if (!in.ok()) return false;
     const uint64_t total = in.size();
-    const std::string totalText = std::to_string(total / 1024);
     const int start = secondOfDay();
 
     Status("Busy sending..");
@@ -330,33 +356,35 @@ bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) 
         return false;
     }
 
-    std::vector<char> buffer(kBlock);
     size_t last = kBlock;
     bool result = true;
-    Pump pump;
-    progressStart(total);
+    Report report(*this, total, start, true);
     while (last == kBlock) {
-        if (stopRequested()) {
+        if (report.stopRequested()) {
             result = false;
             break;
         }
-        const ssize_t n = in.read(buffer.data(), kBlock);
-        if (n < 0) {
-            Error(errno);
+        // The block is the next 2500 bytes of the file already in the
+        // transfer's buffer; releasing them sends them.
+        int readError = 0;
+        if (!in.readAhead(*file, kBlock, readError)) {
+            Error(readError            ? readError
+                  : connectionHandle() ? connectionHandle()->error()
+                                       : inet::ERROR_FTP_DROPPED);
             result = false;
             break;
         }
-        if (n > 0 && !file->write(buffer.data(), static_cast<size_t>(n))) {
+        const size_t n = std::min(kBlock, file->held());
+        if (n > 0 && !file->release(n)) {
             Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);
             result = false;
             break;
         }
-        done += static_cast<uint64_t>(n);
-        last = static_cast<size_t>(n);
-        progressStep(done, totalText);
-        UpdateTimeLeft(done, total, start, true);
-        pump();
+        done += n;
+        last = n;
+        report.block(done);
     }
+    report.flush();
     progressEnd(false);
     if (result && !file->close()) {
         Error(connectionHandle() ? connectionHandle()->error() : inet::ERROR_FTP_DROPPED);

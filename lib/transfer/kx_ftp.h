@@ -4,8 +4,8 @@
 // remote folder, the texts of status codes and error numbers, a connection
 // through a named proxy, and block-wise transfers.
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,10 +90,10 @@ protected:
 private:
     const FtpDirRow* find(int row) const;
     const FtpDirRow* find(std::string_view name) const;
+    class Report;
     void progressStart(uint64_t total);
-    void progressStep(uint64_t done, const std::string& totalText);
+    void progressStep(int blocks, uint64_t done, const std::string& totalText);
     void progressEnd(bool clearBytes);
-    bool stopRequested() const;
 
     QPointer<QObject> owner_;
     std::string status_;

@@ -36,8 +36,8 @@ std::string printable(std::string_view line) {
 
 }  // namespace
 
-FtpConnection::FtpConnection(std::shared_ptr<InternetSession> session, std::string server,
-                             int port, std::string user, std::string password)
+FtpConnection::FtpConnection(std::shared_ptr<InternetSession> session, std::string server, int port,
+                             std::string user, std::string password)
     : session_(std::move(session)),
       user_(std::move(user)),
       password_(std::move(password)),
@@ -79,8 +79,9 @@ std::string FtpConnection::baseUrl(const std::string& server, int port) {
     std::string scheme = "ftp";
     for (const char* p : {"ftp://", "ftps://"}) {
         if (s.size() > std::strlen(p) &&
-            std::equal(p, p + std::strlen(p), s.begin(),
-                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            std::equal(p, p + std::strlen(p), s.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
             scheme = std::string(p, std::strlen(p) - 3);
             s.erase(0, std::strlen(p));
             break;
@@ -247,11 +248,11 @@ std::optional<std::vector<FtpListEntry>> FtpConnection::list(
             entries.push_back(std::move(*e));
             continue;
         }
-        const bool dots = line.size() >= 2 && (line.substr(line.size() - 2) == " ." ||
-                                               (line.size() >= 3 && line.substr(line.size() - 3) == " .."));
+        const bool dots =
+            line.size() >= 2 && (line.substr(line.size() - 2) == " ." ||
+                                 (line.size() >= 3 && line.substr(line.size() - 3) == " .."));
         const bool total = line.rfind("total ", 0) == 0;
-        if (!dots && !total && skipped)
-            skipped("FTP listing line left out: " + printable(line));
+        if (!dots && !total && skipped) skipped("FTP listing line left out: " + printable(line));
     }
     body_.clear();
     return entries;
@@ -314,7 +315,8 @@ size_t FtpConnection::discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-FtpRemoteFile::FtpRemoteFile(FtpConnection& c, bool writing) : c_(c), writing_(writing) {
+FtpRemoteFile::FtpRemoteFile(FtpConnection& c, bool writing)
+    : c_(c), writing_(writing), ring_(kCapacity) {
     c_.busy_ = true;
 }
 
@@ -351,38 +353,49 @@ bool FtpRemoteFile::begin(const std::string& url) {
     return true;
 }
 
-void FtpRemoteFile::compact() {
-    if (head_ == 0) return;
-    if (head_ == buffer_.size()) {
-        buffer_.clear();
-        head_ = 0;
-    } else if (head_ >= buffer_.size() / 2) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
+void FtpRemoteFile::put(const char* data, size_t n) {
+    const size_t tail = (head_ + size_) % ring_.size();
+    const size_t first = std::min(n, ring_.size() - tail);
+    std::memcpy(ring_.data() + tail, data, first);
+    std::memcpy(ring_.data(), data + first, n - first);
+    size_ += n;
+}
+
+void FtpRemoteFile::take(char* out, size_t n) {
+    const size_t first = std::min(n, ring_.size() - head_);
+    std::memcpy(out, ring_.data() + head_, first);
+    std::memcpy(out + first, ring_.data(), n - first);
+    head_ = (head_ + n) % ring_.size();
+    size_ -= n;
+}
+
+void FtpRemoteFile::exchange() {
+    sinceTurn_ = 0;
+    if (paused_) {
+        paused_ = false;
+        c_.curl_.resume();
     }
+    c_.curl_.step(std::chrono::milliseconds(0));
+}
+
+void FtpRemoteFile::exchangeOrWait() {
+    exchange();
+    if (c_.curl_.running()) c_.curl_.step(std::chrono::milliseconds(10));
 }
 
 bool FtpRemoteFile::read(char* out, size_t max, size_t& got) {
     got = 0;
     if (writing_ || closed_) return false;
     CurlSession& s = c_.curl_;
-    // libcurl refills the buffer once it is half empty, so data keeps flowing.
-    if (paused_ && available() < kCapacity / 2) {
-        paused_ = false;
-        s.resume();
-        s.step(std::chrono::milliseconds(0));
+    // Below half full, libcurl refills the ring at every turn.
+    if (s.running() && sinceTurn_ >= kTurn && size_ < ring_.size() / 2) exchange();
+    while (size_ < max && s.running()) {
+        exchange();
+        if (size_ < max && s.running()) s.step(std::chrono::milliseconds(10));
     }
-    while (available() < max && s.running()) {
-        if (paused_) {
-            paused_ = false;
-            s.resume();
-        }
-        s.step(std::chrono::milliseconds(10));
-    }
-    got = std::min(max, available());
-    if (got > 0) std::memcpy(out, buffer_.data() + head_, got);
-    head_ += got;
-    compact();
+    got = std::min(max, size_);
+    take(out, got);
+    sinceTurn_ += got;
     if (got < max && !s.running() && s.result() != CURLE_OK) {
         c_.finish(s.result());
         return false;
@@ -390,47 +403,59 @@ bool FtpRemoteFile::read(char* out, size_t max, size_t& got) {
     return true;
 }
 
-bool FtpRemoteFile::write(const char* data, size_t size) {
-    if (!writing_ || closed_) return false;
+bool FtpRemoteFile::sending() {
     CurlSession& s = c_.curl_;
-    if (!s.running()) {
-        c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
-        return false;
+    if (s.running()) return true;
+    c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
+    return false;
+}
+
+char* FtpRemoteFile::reserve(size_t& room) {
+    room = 0;
+    if (!writing_ || closed_ || !sending()) return nullptr;
+    // A full ring is sent down to half before more is taken.
+    if (space() == 0) {
+        while (c_.curl_.running() && size_ > ring_.size() / 2) exchangeOrWait();
+        if (!sending() || space() == 0) return nullptr;
     }
-    compact();
-    buffer_.insert(buffer_.end(), data, data + size);
-    // A full buffer is sent down to half before the next block is taken.
-    if (available() >= kCapacity) {
-        while (s.running() && available() > kCapacity / 2) {
-            if (paused_) {
-                paused_ = false;
-                s.resume();
-            }
-            s.step(std::chrono::milliseconds(10));
-        }
+    const size_t tail = (head_ + size_ + held_) % ring_.size();
+    room = std::min(space(), ring_.size() - tail);
+    return ring_.data() + tail;
+}
+
+bool FtpRemoteFile::release(size_t n) {
+    if (!writing_ || closed_ || n > held_) return false;
+    held_ -= n;
+    size_ += n;
+    sinceTurn_ += n;
+    // libcurl sends what the socket takes at every turn.
+    if (c_.curl_.running() && sinceTurn_ >= kTurn) exchange();
+    return sending();
+}
+
+bool FtpRemoteFile::write(const char* data, size_t size) {
+    while (size > 0) {
+        size_t room = 0;
+        char* at = reserve(room);
+        if (!at) return false;
+        const size_t n = std::min(size, room);
+        std::memcpy(at, data, n);
+        hold(n);
+        data += n;
+        size -= n;
     }
-    if (!s.running()) {
-        c_.finish(s.result() == CURLE_OK ? CURLE_SEND_ERROR : s.result());
-        return false;
-    }
-    return true;
+    return release(held_);
 }
 
 bool FtpRemoteFile::close() {
     if (closed_) return false;
     CurlSession& s = c_.curl_;
-    if (!writing_ && (s.running() || available() > 0)) {
+    if (!writing_ && (s.running() || size_ > 0)) {
         abort();
         return false;
     }
     inputEnd_ = true;
-    while (s.running()) {
-        if (paused_) {
-            paused_ = false;
-            s.resume();
-        }
-        s.step(std::chrono::milliseconds(10));
-    }
+    while (s.running()) exchangeOrWait();
     closed_ = true;
     return c_.finish(s.result());
 }
@@ -445,12 +470,17 @@ void FtpRemoteFile::abort() {
 size_t FtpRemoteFile::onData(char* data, size_t size, size_t count, void* self) {
     auto* f = static_cast<FtpRemoteFile*>(self);
     const size_t n = size * count;
-    if (f->available() >= kCapacity) {
+    // A piece is taken whole or not at all (libcurl keeps it while paused);
+    // one larger than the whole ring makes room for itself.
+    if (f->size_ == 0 && n > f->ring_.size()) {
+        f->ring_.assign(n, '\0');
+        f->head_ = 0;
+    }
+    if (n > f->space()) {
         f->paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    f->compact();
-    f->buffer_.insert(f->buffer_.end(), data, data + n);
+    f->put(data, n);
     f->started_ = true;
     return n;
 }
@@ -458,14 +488,13 @@ size_t FtpRemoteFile::onData(char* data, size_t size, size_t count, void* self) 
 size_t FtpRemoteFile::onRead(char* data, size_t size, size_t count, void* self) {
     auto* f = static_cast<FtpRemoteFile*>(self);
     f->started_ = true;
-    const size_t n = std::min(size * count, f->available());
+    const size_t n = std::min(size * count, f->size_);
     if (n == 0) {
         if (f->inputEnd_) return 0;
         f->paused_ = true;
         return CURL_READFUNC_PAUSE;
     }
-    std::memcpy(data, f->buffer_.data() + f->head_, n);
-    f->head_ += n;
+    f->take(data, n);
     return n;
 }
 

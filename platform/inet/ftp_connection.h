@@ -98,8 +98,19 @@ public:
     /// Reads up to `max` bytes into `buffer`; fewer only at the end of the file.
     /// False when the transfer failed.
     bool read(char* buffer, size_t max, size_t& got);
-    /// Writes the bytes; false when the transfer failed.
+    /// Writes the bytes (after any held back); false when the transfer failed.
     bool write(const char* data, size_t size);
+    /// Room in the transfer's buffer for the next bytes of a write: `room`
+    /// contiguous bytes (at least 1) after those already held back.  Null when
+    /// the transfer failed.
+    char* reserve(size_t& room);
+    /// `n` bytes were placed at `reserve()`; they are held back until released.
+    void hold(size_t n) { held_ += n; }
+    /// Bytes held back and not yet released.
+    size_t held() const { return held_; }
+    /// The first `n` held-back bytes go to the server; false when the
+    /// transfer failed.
+    bool release(size_t n);
     /// Ends the transfer and takes the server's final answer; false when the
     /// transfer failed (a read close before the end stops the transfer).
     bool close();
@@ -110,12 +121,24 @@ private:
     friend class FtpConnection;
     FtpRemoteFile(FtpConnection& c, bool writing);
     bool begin(const std::string& url);
-    size_t available() const { return buffer_.size() - head_; }
-    void compact();
+    /// Lets libcurl take or give what the socket allows without waiting.
+    void exchange();
+    /// Lets libcurl work, waiting at most 10 ms for the socket.
+    void exchangeOrWait();
+    size_t space() const { return ring_.size() - size_ - held_; }
+    /// Whether the transfer still runs; sets the error when it ended.
+    bool sending();
+    /// Copies into and out of the ring.
+    void put(const char* data, size_t n);
+    void take(char* out, size_t n);
     static size_t onData(char* data, size_t size, size_t count, void* self);
     static size_t onRead(char* data, size_t size, size_t count, void* self);
 
+    /// The bounded buffer between the blocks of the caller and libcurl's pieces.
     static constexpr size_t kCapacity = 1 << 20;
+    /// Bytes of blocks after which libcurl gets a turn, so the socket never
+    /// waits for a whole buffer to be used.
+    static constexpr size_t kTurn = 64 * 1024;
 
     FtpConnection& c_;
     bool writing_;
@@ -123,8 +146,11 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool inputEnd_ = false;
-    std::vector<char> buffer_;
-    size_t head_ = 0;
+    std::vector<char> ring_;
+    size_t head_ = 0;  ///< first byte of the ring's content
+    size_t size_ = 0;  ///< bytes in the ring for libcurl
+    size_t held_ = 0;  ///< bytes after those, written but not yet released
+    size_t sinceTurn_ = 0;
 };
 
 }  // namespace zorv::inet

@@ -26,9 +26,11 @@ public:
     int stopAfter = -1;  ///< ask number from which FtpStop answers TRUE; -1 never
     mutable int stopAsks = 0;
     int maxPosition = 0;
+    std::vector<int> positions;  ///< the bar's position at every ask
 
     ProgressBar* FtpProgress() override {
         maxPosition = std::max(maxPosition, bar.Position());
+        positions.push_back(bar.Position());
         return &bar;
     }
     Control* FtpProgressBytes() override { return &bytes; }

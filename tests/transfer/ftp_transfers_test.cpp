@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
 #include "lib/general/diagnostic_log.h"
 #include "lib/transfer/kx_ftp.h"
 #include "platform/inet/wininet_codes.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/recording_ui.h"
 #include "tests/platform/inet/ftp_test_server.h"
 #include "tests/transfer/fake_ftp_owner.h"
 
@@ -42,9 +45,9 @@ TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
     ASSERT_TRUE(connect(server));
     struct Case {
         size_t size;
-        int high;         // progress range 1 .. high
-        int advances;     // blocks read, the last one short
-        const char* kb;   // final bytes text
+        int high;        // progress range 1 .. high
+        int advances;    // blocks read, the last one short
+        const char* kb;  // final bytes text
     };
     const Case cases[] = {
         {0, 2, 1, "0/0 Kb"},
@@ -65,7 +68,8 @@ TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
         EXPECT_EQ(owner.bar.maximum(), c.high);
         EXPECT_EQ(owner.bar.Position(), 0);
         EXPECT_EQ(owner.bytes.TextValue(), c.kb);  // an upload keeps its last text
-        EXPECT_NE(std::find(owner.infos.begin(), owner.infos.end(), "Busy sending.."), owner.infos.end());
+        EXPECT_NE(std::find(owner.infos.begin(), owner.infos.end(), "Busy sending.."),
+                  owner.infos.end());
 
         ftp.GetDirectory(name);
         const auto target = tempDir() / ("down-" + name);
@@ -81,6 +85,100 @@ TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
     // Nothing of a receiving file stays beside the targets.
     for (const auto& e : std::filesystem::directory_iterator(tempDir()))
         EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+// The bar moves one step a block.  The owner sees the steps right before
+// window events run (at most every 10 ms) and after the last block, so with a
+// clock that stands still it sees the first block and the end, and with one
+// that moves 20 ms at every reading it sees every block.
+TEST_F(FtpTransfers, TheOwnerSeesEveryBlockByTheLastOne) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    const std::string data = bytes(3 * 1024 * 1024 + 17, 5);  // 1259 blocks, the last one short
+    const auto local = writeFile(tempDir() / "blokken.bin", data);
+    writeFile(server.root() / "blokken.bin", data);
+    ASSERT_TRUE(connect(server));
+    ftp.GetDirectory("blokken.bin");
+    std::vector<int> everyBlock;
+    for (int p = 1; p <= 1260; ++p) everyBlock.push_back(p);
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds stepPerReading;
+        std::vector<int> seen;  // positions at the asks after the range was set
+    };
+    const Case cases[] = {
+        {"standing clock", std::chrono::milliseconds(0), {1, 2, 1260}},
+        {"20 ms a reading", std::chrono::milliseconds(20), everyBlock},
+    };
+    for (const auto& c : cases) {
+        for (const bool upload : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (upload ? ", upload" : ", download"));
+            SteadyClock::time_point now{std::chrono::hours(1)};
+            setSteadyClock([&] { return now += c.stepPerReading; },
+                           [&](SteadyClock::duration d) { now += d; });
+            owner.positions.clear();
+            const bool ok = upload
+                                ? ftp.PutLowLevel(local.string(), "terug.bin")
+                                : ftp.GetLowLevel("blokken.bin", (tempDir() / "neer.bin").string());
+            setSteadyClock({}, {});
+            ASSERT_TRUE(ok);
+            ASSERT_FALSE(owner.positions.empty());
+            // The first ask sets the range; the last one empties the bar.
+            const std::vector<int> seen(owner.positions.begin() + 1, owner.positions.end());
+            EXPECT_EQ(seen, c.seen);
+            EXPECT_EQ(owner.bar.Position(), 0);
+            EXPECT_EQ(owner.bytes.TextValue(), upload ? "3072/3072 Kb" : "");
+        }
+    }
+    EXPECT_EQ(readFile(server.root() / "terug.bin"), data);
+    EXPECT_EQ(readFile(tempDir() / "neer.bin"), data);
+}
+
+// A UI service that runs a probe at every event pump, for as long as it is in place.
+class PumpProbe : public RecordingUi {
+public:
+    PumpProbe() = default;
+    std::function<void()> probe;
+    void pumpEvents() override {
+        RecordingUi::pumpEvents();
+        if (probe) probe();
+    }
+};
+
+// The owner window may end while events run: the transfer goes on without it.
+TEST_F(FtpTransfers, AnOwnerThatEndsWhileEventsRun) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    const std::string data = bytes(1024 * 1024, 9);
+    const auto local = writeFile(tempDir() / "weg-eigenaar.bin", data);
+    writeFile(server.root() / "weg-eigenaar.bin", data);
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        auto probeUi = std::make_unique<PumpProbe>();
+        PumpProbe* ui = probeUi.get();
+        auto previous = setUi(std::move(probeUi));
+        auto gone = std::make_unique<FakeFtpOwner>();
+        KX_Ftp ftp(gone.get());
+        ASSERT_TRUE(ftp.ConnectRemote(server.host(), server.user(), server.password()));
+        ftp.GetDirectory("*.*");
+        // Ends the owner a few blocks into the transfer.
+        ui->probe = [&] {
+            if (gone && gone->bar.Position() >= 5) gone.reset();
+        };
+        SteadyClock::time_point now{std::chrono::hours(1)};
+        setSteadyClock([&] { return now += std::chrono::milliseconds(20); },
+                       [&](SteadyClock::duration d) { now += d; });
+        const auto target = tempDir() / "zonder-eigenaar.bin";
+        const bool ok = upload ? ftp.PutLowLevel(local.string(), "zonder-eigenaar.bin")
+                               : ftp.GetLowLevel("weg-eigenaar.bin", target.string());
+        setSteadyClock({}, {});
+        ui->probe = nullptr;
+        setUi(std::move(previous));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(gone, nullptr);
+        EXPECT_EQ(ftp.Owner(), nullptr);
+        EXPECT_EQ(readFile(upload ? server.root() / "zonder-eigenaar.bin" : target), data);
+    }
 }
 
 TEST_F(FtpTransfers, ANameNotInTheCacheStillArrivesWhole) {
@@ -148,24 +246,38 @@ TEST_F(FtpTransfers, ATargetThatCannotBeCreated) {
     EXPECT_FALSE(std::filesystem::exists(tempDir() / "weg.txt"));
 }
 
-TEST_F(FtpTransfers, AStoppedOrRefusedUploadLeavesNoRemoteFile) {
+TEST_F(FtpTransfers, AStoppedRefusedOrUnreadableUploadLeavesNoRemoteFile) {
     const auto local = writeFile(tempDir() / "upload.bin", bytes(2 * 1024 * 1024, 11));
-    for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "552" : "stopped");
-        FtpTestServer server(refuse ? FtpServerOptions().refusingUploads() : FtpServerOptions());
+    // A folder opens for reading but its first read fails.
+    const auto unreadable = tempDir() / "een-map";
+    std::filesystem::create_directories(unreadable);
+    struct Case {
+        const char* name;
+        bool refuse;
+        int stopAfter;
+        std::filesystem::path from;
+        int error;  ///< the expected Error, -1 for any other than 0
+    };
+    for (const Case& c : {Case{"stopped", false, 50, local, 0}, Case{"552", true, -1, local, -1},
+                          Case{"unreadable", false, -1, unreadable, EISDIR}}) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.refuse ? FtpServerOptions().refusingUploads() : FtpServerOptions());
         ZORV_REQUIRE_FTP_SERVER(server);
         ASSERT_TRUE(connect(server));
         owner.infos.clear();
-        owner.stopAfter = refuse ? -1 : 50;
+        owner.stopAfter = c.stopAfter;
         owner.stopAsks = 0;
-        EXPECT_FALSE(ftp.PutLowLevel(local.string(), "upload.bin"));
+        EXPECT_FALSE(ftp.PutLowLevel(c.from.string(), "upload.bin"));
         EXPECT_EQ(ftp.Status(), "File not send!");
-        const auto removing = std::find(owner.infos.begin(), owner.infos.end(), "Verwijder partiele upload!");
+        const auto removing =
+            std::find(owner.infos.begin(), owner.infos.end(), "Verwijder partiele upload!");
         ASSERT_NE(removing, owner.infos.end());
         EXPECT_EQ(owner.infos.back(), "File not send!");
         EXPECT_FALSE(std::filesystem::exists(server.root() / "upload.bin"));
-        if (refuse) {
+        if (c.error == -1) {
             EXPECT_NE(ftp.Error(), 0);
+        } else if (c.error > 0) {
+            EXPECT_EQ(ftp.Error(), c.error);
         }
     }
     // A local file that is not there: FALSE and nothing else.
