@@ -86,6 +86,9 @@ struct FileDialogRequest {
     std::string fileName;
     std::vector<std::pair<std::string, std::string>> filters;  ///< {description, pattern}
     Window* owner = nullptr;
+    /// When set, the dialog shows a read-only check box that starts from this
+    /// state and leaves the user's choice in it.
+    std::shared_ptr<bool> readOnly;
 };
 
 /// A line input with a prompt and button texts of the caller's.
