@@ -63,7 +63,8 @@ void frmBrowseData::BrowseFilter() {
 
 void frmBrowseData::BrowseGoto() {
     if (!server_) return;
-    const std::string answer = LeesRegel("Geef recordnummer in", "", "Br(200)Picture(99999)", self());
+    const std::string answer =
+        LeesRegel("Geef recordnummer in", "", "Br(200)Picture(99999)", self());
     const double value = Val(AllTrim(answer));
     const int64_t n = int64_t(value);
     if (n == 0) {
@@ -88,8 +89,9 @@ void frmBrowseData::BrowseIndex() {
         const std::string name = row && !row->empty() ? valueText(row->front()) : std::string();
         choices.emplace_back(std::to_string(i + 1) + " " + name);
     }
-    const Value answer = LeesKeuze("Index selekteren voor: " + Caption(), "Selekteer gewenste index.",
-                                   Value(choices), Value(""), Value(AlgShellWindow()));
+    const Value answer =
+        LeesKeuze("Index selekteren voor: " + Caption(), "Selekteer gewenste index.",
+                  Value(choices), Value(""), Value(AlgShellWindow()));
     const int item = answer.isNumber() ? answer.asInteger() : 0;
     if (item >= 1 && item <= int(choices.size())) {
         browser_->leaveRecord();
@@ -121,7 +123,8 @@ void frmBrowseData::BrowseRecordInfo() {
     if (key.empty()) {
         text += "<.>      IndexKey: GEEN";
     } else {
-        text += "<.>      IndexKey: " + key + "<.>IndexKeyInhoud: " + valueText(server_->OrderKeyVal());
+        text +=
+            "<.>      IndexKey: " + key + "<.>IndexKeyInhoud: " + valueText(server_->OrderKeyVal());
     }
     text += "<.>        Filter: >>" + server_->Filter() + "<<";
     ToonMelding("VRT-Record info " + Caption(), text, self());
@@ -134,8 +137,9 @@ void frmBrowseData::BrowseToonStru() {
     for (size_t i = 0; i < structure.size(); ++i) {
         const Array& row = *structure[i].asArray();
         auto column = [&](size_t c) { return c < row.size() ? valueText(row[c]) : std::string(); };
-        text += padLeft(std::to_string(i + 1), 2) + " " + padLeft(column(0), 14) + ", " + column(1) +
-                ", " + padLeft(column(2), 3) + ", " + padLeft(column(3), 3) + ", " + column(4) + "<.>";
+        text += padLeft(std::to_string(i + 1), 2) + " " + padLeft(column(0), 14) + ", " +
+                column(1) + ", " + padLeft(column(2), 3) + ", " + padLeft(column(3), 3) + ", " +
+                column(4) + "<.>";
     }
     ToonMelding("VRT-Struktuur van " + Caption(), text, self());
 }
@@ -145,11 +149,13 @@ void frmBrowseData::BrowseToonMemo() {
     std::vector<std::pair<std::string, std::string>> memos;
     for (int f = 1; f <= server_->fieldCount(); ++f)
         if (server_->fields()[size_t(f) - 1].type == 'M')
-            memos.emplace_back(server_->fields()[size_t(f) - 1].name, valueText(server_->fieldGet(f)));
+            memos.emplace_back(server_->fields()[size_t(f) - 1].name,
+                               valueText(server_->fieldGet(f)));
     if (memos.empty()) {
         ToonMelding("I", "Er zijn geen memo-bladen aanwezig.", self());
     } else if (memos.size() == 1) {
-        ToonMelding("VRT-Memo-veld van " + Caption() + ": " + memos[0].first, memos[0].second, self());
+        ToonMelding("VRT-Memo-veld van " + Caption() + ": " + memos[0].first, memos[0].second,
+                    self());
     } else {
         std::string text;
         for (const auto& [name, value] : memos)
@@ -163,11 +169,11 @@ void frmBrowseData::BrowseAppend(const Value& cMode) {
     const bool copy = cMode.isString() && cMode.asString().find("COPY") != std::string::npos;
     if (!isBrowseView()) form_->commit();
     browser_->leaveRecord();
-    const std::string question =
-        copy ? "Wilt U een nieuw record maken obv het huidge record " +
-                   std::to_string(server_->recNo()) + " ?"
-             : "Wilt U een nieuw record maken ?";
-    const Value answer = LeesKeuze("Maken van nieuw record", question, Value("NEEJA"), Value(""), self());
+    const std::string question = copy ? "Wilt U een nieuw record maken obv het huidge record " +
+                                            std::to_string(server_->recNo()) + " ?"
+                                      : "Wilt U een nieuw record maken ?";
+    const Value answer =
+        LeesKeuze("Maken van nieuw record", question, Value("NEEJA"), Value(""), self());
     if (!answer.isString() || answer.asString() != "JA") return;
     Array values;
     if (copy)
@@ -194,7 +200,8 @@ void frmBrowseData::BrowseDelete() {
     if (!isBrowseView()) form_->commit();
     browser_->leaveRecord();
     const Value answer =
-        LeesKeuze("Verwijderen record", "Wilt U record " + std::to_string(server_->recNo()) + " verwijderen ?",
+        LeesKeuze("Verwijderen record",
+                  "Wilt U record " + std::to_string(server_->recNo()) + " verwijderen ?",
                   Value("NEEJA"), Value(""), Value(AlgShellWindow()));
     if (!answer.isString() || answer.asString() != "JA") return;
     const uint32_t remembered = server_->recNo();
@@ -232,8 +239,10 @@ void frmBrowseData::BrowseOpslaan() {
     if (name && !name->empty()) {
         browser_->leaveRecord();
         if (sameFile(*name, server_->path()) || sameFile(*name, server_->memoPath())) {
-            ToonMelding("W", "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",
-                        self());
+            ToonMelding(
+                "W",
+                "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",
+                self());
         } else if (const DbfStatus s = server_->CopyDB(*name); s) {
             ToonMelding("I", "Bestand opgeslagen onder de naam " + *name, self());
         } else {

@@ -59,7 +59,7 @@ void DbfBrowser::layoutColumns() {
     for (const DbfField& f : table_->fields()) {
         int chars = f.type == 'M' ? 12 : f.type == 'D' ? 10 : f.length;
         chars = std::clamp(std::max<int>(chars, int(f.name.size())), 1, 60);
-        widths_.push_back(chars * ch + 8);
+        widths_.push_back(chars * ch + 14);
     }
     int total = markerWidth();
     for (int w : widths_) total += w;
@@ -323,8 +323,9 @@ void DbfBrowser::paintEvent(QPaintEvent*) {
         const int y = rh * (i + 1);
         const bool cur = r.recno == current_;
         if (cur) p.fillRect(QRect(0, y, viewport()->width(), rh), pal.highlight());
-        p.setPen(cur ? pal.color(QPalette::HighlightedText)
-                     : r.deleted ? pal.color(QPalette::PlaceholderText) : pal.color(QPalette::Text));
+        p.setPen(cur         ? pal.color(QPalette::HighlightedText)
+                 : r.deleted ? pal.color(QPalette::PlaceholderText)
+                             : pal.color(QPalette::Text));
         if (r.deleted)
             p.drawText(QRect(0, y, markerWidth(), rh), Qt::AlignCenter, QStringLiteral("*"));
         x = x0 + markerWidth();

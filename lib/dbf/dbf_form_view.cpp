@@ -114,8 +114,7 @@ void DbfFormView::commit() {
         QWidget* w = editor(f);
         const QSignalBlocker block(w);
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(toQString(loaded_[size_t(f) - 1]));
-        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-            m->setPlainText(lf(loaded_[size_t(f) - 1]));
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(lf(loaded_[size_t(f) - 1]));
     }
     if (any) emit changed();
 }

@@ -143,8 +143,9 @@ void frmBrowseData::openChosen() {
         const std::string complaint = DbfFileStatus(*name);
         if (!complaint.empty()) {
             ToonMelding("W", complaint, self());
-        } else if (TestVersie() && !*pick.readOnly ? openFile(*name, DbfTable::OpenMode::Shared, true)
-                                                   : openFile(*name, DbfTable::OpenMode::ReadOnly, false)) {
+        } else if (TestVersie() && !*pick.readOnly
+                       ? openFile(*name, DbfTable::OpenMode::Shared, true)
+                       : openFile(*name, DbfTable::OpenMode::ReadOnly, false)) {
             Caption(*name);
             const std::string table = baseName(*name);
             FileDialogRequest index;
@@ -303,9 +304,9 @@ void frmBrowseData::SkipNextMeerdere() {
 }
 
 void frmBrowseData::BrowseViewMode() {
-    const Value answer = LeesKeuze("View kiezen",
-                                   "Kies de view van het venster:<.>JA voor browse<.>NEE voor edit",
-                                   Value("JANEE"), Value(""), self());
+    const Value answer =
+        LeesKeuze("View kiezen", "Kies de view van het venster:<.>JA voor browse<.>NEE voor edit",
+                  Value("JANEE"), Value(""), self());
     ViewAs(answer.isString() && answer.asString() == "JA");
 }
 

@@ -3,8 +3,8 @@
 // tool bar and keys of BrowseMenu.  Opened for a table object, a table file
 // by name, or "ALG" (the user picks a table and an index file).
 
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +23,8 @@ class frmBrowseData : public DataWindow {
 public:
     /// A window on the table object `server`, shared with the caller; it is
     /// closed with the window unless cOptions holds "NotAllowServerClose".
-    frmBrowseData(WindowPtr oOwner, std::shared_ptr<DbServer> server, std::string_view cOptions = {});
+    frmBrowseData(WindowPtr oOwner, std::shared_ptr<DbServer> server,
+                  std::string_view cOptions = {});
     /// A window on a table file by name, or "ALG" for the user's choice; any
     /// other value ends the window after a developer trace.
     frmBrowseData(WindowPtr oOwner, const Value& uServerMode, std::string_view cOptions = {});

@@ -88,7 +88,7 @@ struct FileDialogRequest {
     Window* owner = nullptr;
     /// When set, the dialog shows a read-only check box that starts from this
     /// state and leaves the user's choice in it.
-    std::shared_ptr<bool> readOnly;
+    std::shared_ptr<bool> readOnly{};
 };
 
 /// A line input with a prompt and button texts of the caller's.

@@ -28,16 +28,17 @@ namespace {
 using Mode = DbfTable::OpenMode;
 namespace fs = std::filesystem;
 
-const std::vector<DbfField> kFields = {{"NAAM", 'C', 10, 0}, {"BEDRAG", 'N', 8, 2},
-                                       {"DATUM", 'D', 8, 0}, {"OK", 'L', 1, 0},
+const std::vector<DbfField> kFields = {{"NAAM", 'C', 10, 0},    {"BEDRAG", 'N', 8, 2},
+                                       {"DATUM", 'D', 8, 0},    {"OK", 'L', 1, 0},
                                        {"NOTITIE", 'M', 10, 0}, {"EXTRA", 'M', 10, 0}};
 
 // Five records: names in the opposite order of the record numbers.
 std::string fiveRows(const std::string& name = "KLANT.DBF") {
     std::vector<Array> rows;
     for (int i = 1; i <= 5; ++i)
-        rows.push_back({Value("N" + std::to_string(10 - i)), Value(i * 1.25), Value(Date::fromYmd(2024, 1, i)),
-                        Value(i % 2 == 0), Value("memo " + std::to_string(i) + "\r\nregel 2"),
+        rows.push_back({Value("N" + std::to_string(10 - i)), Value(i * 1.25),
+                        Value(Date::fromYmd(2024, 1, i)), Value(i % 2 == 0),
+                        Value("memo " + std::to_string(i) + "\r\nregel 2"),
                         Value("extra " + std::to_string(i))});
     return test::makeTable(name, kFields, rows);
 }
@@ -135,7 +136,7 @@ TEST(FrmBrowseData, WrongServerModesEndTheWindow) {
     test::writeFile(text, "A tekst, geen tabel");
     struct Case {
         Value mode;
-        std::string trace;    // developer trace expected
+        std::string trace;     // developer trace expected
         bool warning = false;  // the core's refusal told
     } cases[] = {
         {Value(5), "Parameter moet dbServer of string zijn."},
@@ -248,7 +249,8 @@ TEST(FrmBrowseData, DisablesWhatTheTableCannotServe) {
     };
     for (const Case& c : cases) {
         auto s = server(c.table, c.mode);
-        for (const std::string& i : c.indexes) ASSERT_TRUE(s->SetIndex((test::tempDir() / i).string()));
+        for (const std::string& i : c.indexes)
+            ASSERT_TRUE(s->SetIndex((test::tempDir() / i).string()));
         auto w = window(s);
         for (uint32_t id = 29769; id <= 29792; ++id) {
             if (!w->Menu()->action(id)) continue;
@@ -280,9 +282,10 @@ TEST(BrowseMenu, PopupToolBarAndKeysAsTheResourceHoldsThem) {
         }
     }
     EXPECT_EQ(items, 20);
-    EXPECT_EQ(layout,
-              "29769 29770 29771 29772 29773 29774 29775 |29777 29778 |29780 29781 29782 29783 29784 "
-              "29785 |29787 29788 29789 |29791 29792 ");
+    EXPECT_EQ(
+        layout,
+        "29769 29770 29771 29772 29773 29774 29775 |29777 29778 |29780 29781 29782 29783 29784 "
+        "29785 |29787 29788 29789 |29791 29792 ");
     EXPECT_EQ(menu.action(29781)->text().toStdString(), "Meerdere records terug\tPGUP");
     EXPECT_EQ(menu.hyperLabel(29781)->Name().name(), "SKIPPREVIOUSMEERDERE");
     EXPECT_EQ(menu.hyperLabel(29792)->Name().name(), "ENDWINDOW");
@@ -297,14 +300,17 @@ TEST(BrowseMenu, PopupToolBarAndKeysAsTheResourceHoldsThem) {
         bar += std::to_string(a->data().toUInt()) + " ";
         EXPECT_EQ(a->toolTip().toStdString(), menu.hyperLabel(a->data().toUInt())->Description());
         images.insert(a->icon().pixmap(16, 16).toImage().cacheKey() * 0 +
-                      qHash(QByteArray(reinterpret_cast<const char*>(a->icon().pixmap(16, 16).toImage().constBits()),
+                      qHash(QByteArray(reinterpret_cast<const char*>(
+                                           a->icon().pixmap(16, 16).toImage().constBits()),
                                        a->icon().pixmap(16, 16).toImage().sizeInBytes())));
     }
-    EXPECT_EQ(bar,
-              "29769 29770 29772 |29773 29774 |29775 |29777 29778 |29780 29781 29782 29783 29784 29785 "
-              "|29787 29788 29789 |29791 29792 ");
+    EXPECT_EQ(
+        bar,
+        "29769 29770 29772 |29773 29774 |29775 |29777 29778 |29780 29781 29782 29783 29784 29785 "
+        "|29787 29788 29789 |29791 29792 ");
     EXPECT_EQ(images.size(), 19u);  // a picture of its own per button
-    EXPECT_EQ(menu.ToolBar()->action(29769)->toolTip(), QStringLiteral("Tonen struktuur van DBServer"));
+    EXPECT_EQ(menu.ToolBar()->action(29769)->toolTip(),
+              QStringLiteral("Tonen struktuur van DBServer"));
     EXPECT_EQ(menu.ToolBar()->ButtonStyle(), 1);
 
     ASSERT_TRUE(menu.Accelerator());
@@ -388,7 +394,8 @@ TEST(BrowseCommands, FilterSetsRefusesAndClears) {
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].text, "Filter kan niet gezet worden.");
     EXPECT_EQ(s->Filter(), "BEDRAG > 3");
-    EXPECT_EQ(test::ui().callsOf(UiCall::Kind::LineInput).back().text, "BEDRAG > 3");  // the start value
+    EXPECT_EQ(test::ui().callsOf(UiCall::Kind::LineInput).back().text,
+              "BEDRAG > 3");  // the start value
 
     test::ui().answerLine("   ");
     w->BrowseFilter();
@@ -571,7 +578,8 @@ TEST(BrowseCommands, OpslaanWritesWhatShowsAndRefusesTheTableItself) {
         "    print(r['NAAM'].strip(), r['BEDRAG'], r['DATUM'], r['OK'], repr(r['NOTITIE']))\n";
     test::writeFile(test::tempDir() / "lees.py", script);
     const std::string out = (test::tempDir() / "uit.txt").string();
-    const std::string cmd = "/usr/bin/python3 " + (test::tempDir() / "lees.py").string() + " " + target + " > " + out;
+    const std::string cmd =
+        "/usr/bin/python3 " + (test::tempDir() / "lees.py").string() + " " + target + " > " + out;
     if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
         GTEST_SKIP() << "SKIPPED: /usr/bin/python3 has no dbfread (Debian package python3-dbfread)";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -586,7 +594,8 @@ TEST(BrowseCommands, OpslaanWritesWhatShowsAndRefusesTheTableItself) {
         test::ui().answerFile(self);
         test::ui().answerBox(IDOK);
         w->BrowseOpslaan();
-        EXPECT_NE(test::ui().boxes().back().text.find("het geopende bestand zelf"), std::string::npos);
+        EXPECT_NE(test::ui().boxes().back().text.find("het geopende bestand zelf"),
+                  std::string::npos);
     }
     EXPECT_EQ(fs::file_size(path), before);
     // A target the file system refuses: the reason is told, nothing is left.
@@ -646,11 +655,8 @@ TEST(FrmBrowseData, EditsReachTheFileAndItsIndexAndBadValuesAreRefused) {
         bool ok;
     } cases[] = {
         {2, "123456.78", false},  // wider than 8.2
-        {2, "12x", false},
-        {3, "31-02-2024", false},
-        {4, "Q", false},
-        {2, "-12.5", true},
-        {1, "A1", true},
+        {2, "12x", false},       {3, "31-02-2024", false}, {4, "Q", false},
+        {2, "-12.5", true},      {1, "A1", true},
     };
     setDateFormat("DD-MM-YYYY");
     for (const Case& c : cases) {
@@ -708,7 +714,8 @@ Reads pagingReads(int count, const std::string& how) {
     w->resize(640, 400);
     r.open = s->recordReads() - at;
     at = s->recordReads();
-    for (int i = 0; i < 3; ++i) w->SkipNextMeerdere();  // within the 100 rows the small filter passes
+    for (int i = 0; i < 3; ++i)
+        w->SkipNextMeerdere();  // within the 100 rows the small filter passes
     r.pageDowns = s->recordReads() - at;
     at = s->recordReads();
     w->GoBottom();
