@@ -103,6 +103,15 @@ public:
     /// One row per index order: {order name, key expression, path}.
     virtual Array IndexList() const;
 
+    /// The table file's base name in capitals.
+    std::string Alias() const;
+    /// Writes every record that the current order, filter and deleted setting
+    /// show, from the top, as a new dBASE III table cTarget (with its memo
+    /// file), through a temporary file beside it that replaces cTarget only
+    /// when complete; the deleted marks go along. The record stays. Refuses
+    /// the table's own file and its memo file as target.
+    DbfStatus CopyDB(const std::string& cTarget);
+
     /// Rebuilds the index files when one of aIndexFiles is missing or lForce.
     DbServer& MaakIndex(std::string_view cWhich, const std::vector<std::string>& aIndexFiles,
                         const Array& aIndexDefs, bool lForce = false);

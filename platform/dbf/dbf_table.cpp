@@ -163,6 +163,7 @@ public:
     std::set<uint32_t> locks;
     bool fileLocked = false;
     mutable DbfStatus last;
+    uint64_t reads = 0;  // records the cursor has loaded
 
     DbfStatus set(DbfStatus st) const {
         last = st;
@@ -544,6 +545,7 @@ Array DbfTable::dbStruct() const {
 // --- records ---------------------------------------------------------------
 
 DbfStatus DbfTable::Private::load(uint32_t n, bool backward) {
+    ++reads;
     if (caching() && n >= blockFirst && n < blockFirst + blockCount) {
         cur = block.data() + size_t(n - blockFirst) * recLen;
         return {};
@@ -773,6 +775,10 @@ bool DbfTable::eof() const {
 bool DbfTable::deleted() const {
     return d->open && !d->eof && d->cur[0] == '*';
 }
+uint64_t DbfTable::recordReads() const {
+    return d->reads;
+}
+
 const DbfStatus& DbfTable::lastStatus() const {
     return d->last;
 }
@@ -1290,6 +1296,7 @@ TableOrders::Table DbfTable::Private::orderTable() const {
 
 // One record read on its own, for ordered navigation.
 DbfStatus DbfTable::Private::loadOne(uint32_t n) {
+    ++reads;
     if (caching() && n >= blockFirst && n < blockFirst + blockCount) {
         cur = block.data() + size_t(n - blockFirst) * recLen;
         return {};

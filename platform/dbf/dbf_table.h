@@ -164,6 +164,10 @@ public:
     /// Whether the current record passes the filter (true when none is set).
     bool passesFilter() const;
 
+    /// The records the cursor has loaded since the table was made (every
+    /// record a move looked at, also those the filter passed over).
+    uint64_t recordReads() const;
+
     /// The last failure; success when the last operation succeeded.
     const DbfStatus& lastStatus() const;
 

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QDialog>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -151,6 +153,20 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
                                                                  toQString(r.folder));
         if (folder.isEmpty()) return std::nullopt;
         return pathFromQString(folder);
+    }
+    if (r.readOnly) {
+        // Qt's own dialog, with the read-only box under its fields.
+        QFileDialog dlg(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        auto* box = new QCheckBox(QStringLiteral("Read only"), &dlg);
+        box->setChecked(*r.readOnly);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+        *r.readOnly = box->isChecked();
+        return pathFromQString(dlg.selectedFiles().front());
     }
     const QString path =
         r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))

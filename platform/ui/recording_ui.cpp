@@ -102,8 +102,15 @@ std::optional<std::string> RecordingUi::lineInput(const LineInputRequest& r)
 std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r)
 {
     // style: 2 for a folder choice
-    const auto a = take(UiCall::Kind::FileDialog, {UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName,
-                                                   r.chooseFolder ? 2u : 0u, r.owner, false, 0, {}});
+    UiCall call{UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName,
+                r.chooseFolder ? 2u : 0u, r.owner, false, 0, {}};
+    for (const auto& f : r.filters) call.labels.push_back(f.second);
+    call.readOnlyBox = r.readOnly != nullptr;
+    if (r.readOnly && readOnlyAnswer_) {
+        *r.readOnly = *readOnlyAnswer_;
+        readOnlyAnswer_.reset();
+    }
+    const auto a = take(UiCall::Kind::FileDialog, call);
     if (!a) return std::nullopt;
     if (const auto* paths = std::get_if<std::vector<std::string>>(&*a))
         return paths->empty() ? std::nullopt : std::optional<std::string>(paths->front());

@@ -37,6 +37,7 @@ struct UiCall {
     bool centre = false;
     bool masked = false;
     bool multiple = false;
+    bool readOnlyBox = false;  ///< a file dialog showed the read-only box
 };
 
 const char* kindName(UiCall::Kind kind);
@@ -53,6 +54,8 @@ public:
     void answerFile(std::optional<std::string> path) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(path)); }
     /// Scripts the paths chosen in the next file dialog (none = cancel).
     void answerFiles(std::vector<std::string> paths) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(paths)); }
+    /// Scripts the read-only box of the next file dialog that shows one.
+    void answerReadOnly(bool checked) { readOnlyAnswer_ = checked; }
     /// The cursor last set (Arrow at start).
     CursorShape cursor() const { return cursor_; }
     /// What the text viewer start reports (true at start).
@@ -96,6 +99,7 @@ private:
     std::deque<std::pair<UiCall::Kind, Answer>> answers_;
     std::function<void(const std::string&)> onFailure_;
     bool viewerOk_ = true;
+    std::optional<bool> readOnlyAnswer_;
     int pumps_ = 0;
     int inputlessPumps_ = 0;
     CursorShape cursor_ = CursorShape::Arrow;

@@ -87,6 +87,9 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters;  ///< {description, pattern}
     Window* owner = nullptr;
     bool chooseFolder = false;  ///< a folder is chosen, starting in `folder`
+    /// When set, the dialog shows a read-only check box that starts from this
+    /// state and leaves the user's choice in it.
+    std::shared_ptr<bool> readOnly{};
 };
 
 /// A line input with a prompt and button texts of the caller's.

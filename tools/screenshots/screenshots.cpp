@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "lib/boxwindow/frm_demo_box_window.h"
+#include "lib/dbf/dbf_browser.h"
+#include "lib/dbf/frm_browse_data.h"
 #include "lib/dialogs/iconzorv.h"
 #include "lib/dialogs/kx_menu.h"
 #include "lib/dialogs/kx_toolbar.h"
@@ -87,6 +89,98 @@ bool menuWindow(const QString& file) {
     QApplication::processEvents();
     const bool ok = withCaptionBar(w).save(file);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+    return ok;
+}
+
+// The DBF browse window on a small table made for it: the grid in natural
+// order, in an index order under a filter, the form view and the findings.
+bool browseWindows(const QString& dir) {
+    const std::string folder = (dir + QStringLiteral("/browse_table")).toStdString();
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string table = folder + "/KLANTEN.DBF";
+    zorv::DbfTable::create(table, {{"NAAM", 'C', 14, 0},
+                                   {"PLAATS", 'C', 12, 0},
+                                   {"BEDRAG", 'N', 9, 2},
+                                   {"DATUM", 'D', 8, 0},
+                                   {"ACTIEF", 'L', 1, 0},
+                                   {"NOTITIE", 'M', 10, 0}});
+    {
+        zorv::DbfTable t;
+        t.open(table, zorv::DbfTable::OpenMode::Exclusive);
+        const char* names[] = {"Jansen", "de Vries", "Bakker",   "Visser",   "Smit",
+                               "Meijer", "de Boer",  "Mulder",   "de Groot", "Bos",
+                               "Vos",    "Peters",   "Hendriks", "Dekker"};
+        const char* places[] = {"Utrecht", "Zwolle", "Leiden", "Delft", "Assen"};
+        for (int i = 0; i < 40; ++i) {
+            t.append();
+            t.fieldPut(1, zorv::Value(std::string(names[i % 14]) +
+                                      (i >= 14 ? " " + std::to_string(i) : "")));
+            t.fieldPut(2, zorv::Value(places[i % 5]));
+            t.fieldPut(3, zorv::Value(12.5 * (i * 37 % 101)));
+            t.fieldPut(4, zorv::Value(zorv::Date::fromYmd(2023, 1 + i % 12, 1 + i % 28)));
+            t.fieldPut(5, zorv::Value(i % 3 != 0));
+            t.fieldPut(6, zorv::Value("Klant sinds " + std::to_string(2000 + i % 20) +
+                                      ".\r\nBelt liever dan mailt."));
+            if (i == 6) t.deleteRecord();
+        }
+        t.close();
+    }
+    bool ok = true;
+    auto save = [&](QWidget& w, const QString& name) {
+        QApplication::processEvents();
+        const QString file = dir + QLatin1Char('/') + name;
+        const bool saved = dynamic_cast<zorv::GuiWindow*>(&w)
+                               ? withCaptionBar(*dynamic_cast<zorv::GuiWindow*>(&w)).save(file)
+                               : w.grab().save(file);
+        std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.toLocal8Bit().constData());
+        ok = ok && saved;
+    };
+    auto server = std::make_shared<zorv::DbServer>();
+    server->open(table, zorv::DbfTable::OpenMode::Shared);
+    server->CreateIndex(folder + "/KLNAAM.NTX", "UPPER(NAAM)");
+    server->SetOrder(0);
+    server->goTop();
+    zorv::frmBrowseData w(nullptr, server);
+    w.resize(720, 420);
+    w.show();
+    w.SkipNext();
+    w.SkipNext();
+    save(w, QStringLiteral("FRMBROWSEDATA_GRID.png"));
+    server->SetOrder(1);
+    w.cIndexNm = "1 KLNAAM";
+    server->SetFilter("BEDRAG > 300");
+    w.GoTop();
+    w.ZetCaption();
+    save(w, QStringLiteral("FRMBROWSEDATA_INDEX_FILTER.png"));
+    w.ViewAs(false);
+    save(w, QStringLiteral("FRMBROWSEDATA_FORM.png"));
+    w.ViewAs(true);
+    const auto before = QApplication::topLevelWidgets();
+    auto newest = [&]() -> QWidget* {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !before.contains(t)) return t;
+        return nullptr;
+    };
+    const std::pair<void (zorv::frmBrowseData::*)(), const char*> findings[] = {
+        {&zorv::frmBrowseData::BrowseToonStru, "FRMBROWSEDATA_STRUKTUUR.png"},
+        {&zorv::frmBrowseData::BrowseToonMemo, "FRMBROWSEDATA_MEMO.png"},
+        {&zorv::frmBrowseData::BrowseRecordInfo, "FRMBROWSEDATA_RECORDINFO.png"},
+    };
+    for (const auto& [command, name] : findings) {
+        (w.*command)();
+        QApplication::processEvents();
+        if (QWidget* f = newest()) {
+            save(*f, QString::fromLatin1(name));
+            f->close();
+            QApplication::processEvents();
+        } else {
+            std::fprintf(stderr, "%s: no findings window\n", name);
+            ok = false;
+        }
+    }
+    w.close();
+    QDir(QString::fromStdString(folder)).removeRecursively();
     return ok;
 }
 
@@ -347,6 +441,7 @@ int main(int argc, char** argv) {
     }
     if (!menuWindow(dir + QStringLiteral("/KX_MENU.png"))) ++failed;
     if (!boxDemoWindow(dir + QStringLiteral("/BOXWINDOW_DEMO4.png"))) ++failed;
+    if (!browseWindows(dir)) ++failed;
     if (!ftpProgressWindow(dir + QStringLiteral("/FRMFTPPROGRESS_TRANSFER.png"))) ++failed;
     if (!ftpManualWindow(dir + QStringLiteral("/FRMFTPMANUAL_LISTING.png"))) ++failed;
     if (!popManualWindow(dir + QStringLiteral("/FRMPOPMANUAL_MAILS.png"))) ++failed;
