@@ -146,7 +146,9 @@ TEST_F(ClockSync, OnlyExactlyFourBytesSetTheClock) {
         TimeServer server({c.answer});
         EXPECT_EQ(SyncDateTime("127.0.0.1", 300, server.port(), true), c.set);
         ASSERT_EQ(set_.size(), c.set ? 1u : 0u);
-        if (c.set) EXPECT_TRUE(sameMoment(set_[0], 2019, 2, 2, 11, 39, 44));
+        if (c.set) {
+            EXPECT_TRUE(sameMoment(set_[0], 2019, 2, 2, 11, 39, 44));
+        }
     }
     // Nobody listening, and an unknown host.
     const uint16_t closed = [] {
