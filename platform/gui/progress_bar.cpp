@@ -15,11 +15,9 @@ void ProgressBar::Range(int low, int high) {
     setValue(low);
 }
 
+// A position outside the range goes to its nearest end; at the low end the bar is empty.
 void ProgressBar::Position(int position) {
-    if (position < minimum())
-        reset();
-    else
-        setValue(std::min(position, maximum()));
+    setValue(std::clamp(position, minimum(), maximum()));
 }
 
 void ProgressBar::Advance(int step) {

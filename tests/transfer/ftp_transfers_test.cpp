@@ -66,7 +66,7 @@ TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
         EXPECT_EQ(ftp.Status(), "File send!");
         EXPECT_EQ(readFile(server.root() / name), data);
         EXPECT_EQ(owner.bar.maximum(), c.high);
-        EXPECT_EQ(owner.bar.Position(), 0);
+        EXPECT_EQ(owner.bar.Position(), owner.bar.minimum());  // empty
         EXPECT_EQ(owner.bytes.TextValue(), c.kb);  // an upload keeps its last text
         EXPECT_NE(std::find(owner.infos.begin(), owner.infos.end(), "Busy sending.."),
                   owner.infos.end());
@@ -126,7 +126,7 @@ TEST_F(FtpTransfers, TheOwnerSeesEveryBlockByTheLastOne) {
             // The first ask sets the range; the last one empties the bar.
             const std::vector<int> seen(owner.positions.begin() + 1, owner.positions.end());
             EXPECT_EQ(seen, c.seen);
-            EXPECT_EQ(owner.bar.Position(), 0);
+            EXPECT_EQ(owner.bar.Position(), owner.bar.minimum());  // empty
             EXPECT_EQ(owner.bytes.TextValue(), upload ? "3072/3072 Kb" : "");
         }
     }

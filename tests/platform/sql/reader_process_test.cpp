@@ -101,7 +101,8 @@ TEST_F(ReaderFixture, ZeroedPagesEndInTheStatusWithinTheLimits) {
     // On a busy machine the wait for an answer may run out first.
     const std::string wait = "no answer from the reader within 3 s";
     const Case cases[] = {
-        {368, 256, {"processor time of 3 s", wait}},  // it grows too, more slowly
+        // it grows too, more slowly: which limit it meets first depends on the machine
+        {368, 256, {"processor time of 3 s", "at its memory limit of 256 MB", wait}},
         {372, 64, {"at its memory limit of 64 MB", wait}},
         {421, 64, {"at its memory limit of 64 MB", wait}},
     };
