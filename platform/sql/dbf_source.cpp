@@ -144,6 +144,14 @@ void makeNamesUnique(SourceTable& t) {
     }
 }
 
+// The field without its trailing blanks and NUL padding; a plain loop, as
+// this runs for every text cell of a scan.
+std::string_view trimPadding(std::string_view raw) {
+    size_t n = raw.size();
+    while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
+    return raw.substr(0, n);
+}
+
 bool sameLayout(const std::vector<DbfField>& a, const std::vector<DbfField>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -177,11 +185,11 @@ public:
         std::string& text = texts_[field];
         switch (types_[field]) {
             case 'C': {
-                const std::string_view raw = trimRightView(table_->rawField(n), kBlankOrNul);
+                const std::string_view raw = trimPadding(table_->rawField(n));
                 if (ansi_) return Cell::ansiText(raw);  // the record's own bytes
                 if (isAscii(raw)) return Cell::utf8(raw);
                 text = table_->originalText(n);
-                return Cell::utf8(trimRightView(text, kBlankOrNul));
+                return Cell::utf8(trimPadding(text));
             }
             case 'M':
                 if (table_->isBlank(n)) return Cell::null();
