@@ -148,6 +148,10 @@ void makeNamesUnique(SourceTable& t) {
 // this runs for every text cell of a scan.
 std::string_view trimPadding(std::string_view raw) {
     size_t n = raw.size();
+    // eight blanks at a time first: fixed-width text fields are mostly padding
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    uint64_t word;
+    while (n >= 8 && (std::memcpy(&word, raw.data() + n - 8, 8), word == kBlanks)) n -= 8;
     while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
     return raw.substr(0, n);
 }
