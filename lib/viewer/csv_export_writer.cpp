@@ -42,7 +42,8 @@ void CsvExportWriter::row(std::span<const ExportCell> cells) {
                 break;
             }
         if (plain) {
-            std::memcpy(p, text.data(), text.size());
+            if (!text.empty())
+                std::memcpy(p, text.data(), text.size());  // an empty view may be null
             p += text.size();
         } else {
             for (const char c : text) {
