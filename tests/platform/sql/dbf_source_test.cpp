@@ -495,7 +495,9 @@ TEST(DbfSource, StoredDigitsAreMarkedOnlyWhenTheyHaveTheDeclaredLayout) {
         const sql::FieldText a = s.getField(1, false, scratch), b = s.getField(2, false, scratch);
         EXPECT_EQ(a.kind == sql::FieldText::Kind::Number && a.layoutKept, c.keptNoDecimals);
         EXPECT_EQ(b.kind == sql::FieldText::Kind::Number && b.layoutKept, c.keptTwoDecimals);
-        if (a.layoutKept) EXPECT_EQ(a.text, c.text);
+        if (a.layoutKept) {
+            EXPECT_EQ(a.text, c.text);
+        }
         s.skip();
     }
     EXPECT_TRUE(s.eof());
