@@ -1,5 +1,7 @@
 #include "lib/viewer/csv_export_writer.h"
 
+#include <cstring>
+
 #include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 #include "platform/runtime/text.h"
@@ -19,12 +21,42 @@ void CsvExportWriter::header() {
 }
 
 void CsvExportWriter::row(std::span<const ExportCell> cells) {
+    // The row is written straight into the file's buffer: room for the worst
+    // case (every byte a doubled quote) first, then the bytes, then the
+    // buffer is cut to what was written.
     std::string& out = file_.buffer();
+    size_t room = 2;
+    for (const ExportCell& c : cells) room += 3 + 2 * c.text.size();
+    const size_t start = out.size();
+    out.resize(start + room);
+    char* const first = out.data() + start;
+    char* p = first;
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (i) out.push_back(',');
-        appendCsvCell(out, trimBlanks(cells[i].text));
+        if (i) *p++ = ',';
+        const std::string_view text = trimBlanks(cells[i].text);
+        *p++ = '\'';
+        bool plain = true;
+        for (const char c : text)
+            if (c == '\'' || c == '\0') {
+                plain = false;
+                break;
+            }
+        if (plain) {
+            if (!text.empty())
+                std::memcpy(p, text.data(), text.size());  // an empty view may be null
+            p += text.size();
+        } else {
+            for (const char c : text) {
+                if (c == '\0') continue;
+                *p++ = c;
+                if (c == '\'') *p++ = '\'';
+            }
+        }
+        *p++ = '\'';
     }
-    out.append("\r\n", 2);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(start + static_cast<size_t>(p - first));
     file_.flushIfFull();
 }
 

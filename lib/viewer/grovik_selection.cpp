@@ -71,7 +71,7 @@ ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::s
         case sql::FieldText::Kind::Number:
             if (!std::isfinite(f.number)) return {};
             if (c.layoutDeclared && c.length > 0) {
-                if (keepsDeclaredLayout(f.text, c.length, c.decimals)) {
+                if (f.layoutKept || keepsDeclaredLayout(f.text, c.length, c.decimals)) {
                     // the stored digits are the text: no formatting
                     scratch.assign(static_cast<size_t>(c.length) - f.text.size(), ' ');
                     scratch.append(f.text);

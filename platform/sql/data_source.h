@@ -43,6 +43,9 @@ struct Cell {
     /// A text; for a number read from text, the stored digits (or empty).
     /// Valid until the cursor moves or reads this field again.
     std::string_view text;
+    /// A number whose `text` already has its field's declared layout (its
+    /// decimals, no leading zeros, at most 15 significant digits).
+    bool layoutKept = false;
 
     static Cell null() { return {}; }
     static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }

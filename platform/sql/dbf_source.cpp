@@ -49,21 +49,28 @@ SourceField describe(const DbfField& f) {
 // Plain decimal text of at most 15 digits ("-12.50", "7"): its value as
 // from_chars gives it (a whole number, or digits over a power of ten, both
 // exact in a double, so one correctly rounded division); false for anything
-// else, left to from_chars.
-bool shortDecimal(std::string_view t, Cell& cell) {
+// else, left to from_chars.  Marks the text as kept when it already has the
+// layout of a field with `declared` decimals.
+bool shortDecimal(std::string_view t, Cell& cell, int declared) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     const bool negative = !t.empty() && t[0] == '-';
     if (negative) i = 1;
     uint64_t digits = 0;
-    int count = 0, decimals = -1;
+    int count = 0, decimals = -1, whole = 0;
+    bool leadingZero = false;
     for (; i < t.size(); ++i) {
         const char c = t[i];
         if (c >= '0' && c <= '9') {
             if (++count > 15) return false;
             digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (decimals >= 0) ++decimals;
+            if (decimals >= 0) {
+                ++decimals;
+            } else {
+                if (whole == 1 && t[i - 1] == '0') leadingZero = true;
+                ++whole;
+            }
         } else if (c == '.' && decimals < 0) {
             decimals = 0;
         } else {
@@ -79,18 +86,20 @@ bool shortDecimal(std::string_view t, Cell& cell) {
         cell = Cell::real(negative ? -v : v);
     }
     cell.text = t;
+    cell.layoutKept = whole > 0 && !leadingZero && !(negative && digits == 0) &&
+                      (decimals < 0 ? declared == 0 : declared > 0 && decimals == declared);
     return true;
 }
 
 // A number field read straight from its bytes; false when it needs the table's own reading.
-bool numberCell(std::string_view raw, Cell& cell) {
+bool numberCell(std::string_view raw, Cell& cell, int decimals) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         cell = Cell::null();
         return true;
     }
     raw = raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
-    if (shortDecimal(raw, cell)) return true;
+    if (shortDecimal(raw, cell, decimals)) return true;
     const char* end = raw.data() + raw.size();
     int64_t whole = 0;
     auto r = std::from_chars(raw.data(), end, whole);
@@ -144,6 +153,18 @@ void makeNamesUnique(SourceTable& t) {
     }
 }
 
+// The field without its trailing blanks and NUL padding; a plain loop, as
+// this runs for every text cell of a scan.
+std::string_view trimPadding(std::string_view raw) {
+    size_t n = raw.size();
+    // eight blanks at a time first: fixed-width text fields are mostly padding
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    uint64_t word;
+    while (n >= 8 && (std::memcpy(&word, raw.data() + n - 8, 8), word == kBlanks)) n -= 8;
+    while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
+    return raw.substr(0, n);
+}
+
 bool sameLayout(const std::vector<DbfField>& a, const std::vector<DbfField>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -157,7 +178,10 @@ class DbfCursor : public SourceCursor {
 public:
     explicit DbfCursor(std::unique_ptr<DbfTable> table)
         : table_(std::move(table)), ansi_(table_->codePage() == 1252) {
-        for (const auto& f : table_->fields()) types_.push_back(f.type);
+        for (const auto& f : table_->fields()) {
+            types_.push_back(f.type);
+            decimals_.push_back(f.decimals);
+        }
         texts_.resize(types_.size());
     }
 
@@ -177,11 +201,11 @@ public:
         std::string& text = texts_[field];
         switch (types_[field]) {
             case 'C': {
-                const std::string_view raw = trimRightView(table_->rawField(n), kBlankOrNul);
+                const std::string_view raw = trimPadding(table_->rawField(n));
                 if (ansi_) return Cell::ansiText(raw);  // the record's own bytes
                 if (isAscii(raw)) return Cell::utf8(raw);
                 text = table_->originalText(n);
-                return Cell::utf8(trimRightView(text, kBlankOrNul));
+                return Cell::utf8(trimPadding(text));
             }
             case 'M':
                 if (table_->isBlank(n)) return Cell::null();
@@ -215,7 +239,7 @@ public:
             case 'N':
             case 'F': {
                 Cell c;
-                if (numberCell(table_->rawField(n), c)) return c;
+                if (numberCell(table_->rawField(n), c, decimals_[field])) return c;
                 break;
             }
             case 'L': {
@@ -252,6 +276,7 @@ private:
     std::unique_ptr<DbfTable> table_;
     const bool ansi_;  // texts are stored in Windows-1252
     std::vector<char> types_;
+    std::vector<int> decimals_;
     std::vector<std::string> texts_;  // per field, reused for each row
     bool started_ = false;
 };

@@ -230,6 +230,7 @@ public:
                     f.kind = FieldText::Kind::Number;
                     f.number = static_cast<double>(c.integer);
                     f.text = c.text;
+                    f.layoutKept = c.layoutKept;
                 }
                 return f;
             case Cell::Kind::Float:
@@ -237,6 +238,7 @@ public:
                     f.kind = FieldText::Kind::Number;
                     f.number = c.number;
                     f.text = c.text;
+                    f.layoutKept = c.layoutKept;
                 }
                 return f;
             case Cell::Kind::DateTime:

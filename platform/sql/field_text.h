@@ -16,6 +16,8 @@ struct FieldText {
     /// them, when it stores text ("" otherwise).  Valid until the row moves
     /// or the same field is read again.
     std::string_view text;
+    /// Kind::Number: `text` already has the column's declared layout.
+    bool layoutKept = false;
     double number = 0;
     bool logic = false;
     Date date;

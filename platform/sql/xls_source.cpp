@@ -33,7 +33,7 @@ int decimalsOf(double v) {
 
 // A date or date-time value as text, for a column name.
 std::string momentText(const Cell& c) {
-    char buf[24];
+    char buf[80];  // room for any int in each part: no truncation
     const auto ymd = c.integer;
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(ymd / 10000),
                           static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100));

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
@@ -460,6 +461,46 @@ TEST(DbfSource, NumberTextsReadAsTheStandardConversionReadsThem) {
     }
     EXPECT_TRUE(s.eof());
     expectPlainScanMatchesEngine(conn, "SELECT * FROM V");
+}
+
+// The export writes a number's stored digits unchanged when they already
+// have the field's layout; anything else must not be marked so.
+TEST(DbfSource, StoredDigitsAreMarkedOnlyWhenTheyHaveTheDeclaredLayout) {
+    struct Case {
+        const char* text;
+        bool keptNoDecimals;   // in an N(8,0) field
+        bool keptTwoDecimals;  // in an N(8,2) field
+    };
+    const Case cases[] = {
+        {"7", true, false},      {"-7", true, false},    {"0", true, false},
+        {"007", false, false},   {"-0", false, false},   {"12.50", false, true},
+        {"12.5", false, false},  {"0.25", false, true},  {"00.25", false, false},
+        {"-0.00", false, false}, {"-0.01", false, true}, {"5.", false, false},
+        {".50", false, false},   {"1e5", false, false},
+    };
+    std::vector<RawRecord> records;
+    for (const Case& c : cases) {
+        const std::string padded = std::string(8 - std::strlen(c.text), ' ') + c.text;
+        records.push_back({false, {padded, padded}});
+    }
+    const auto path = tempDir() / "layout" / "L.DBF";
+    writeRawDbf(path, 0x03, {{"A", 'N', 8, 0}, {"B", 'N', 8, 2}}, records);
+    SQLConnection conn;
+    connectTo(conn, path);
+    SQLSelect s("SELECT A, B FROM L", conn);
+    std::string scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_FALSE(s.eof());
+        const sql::FieldText a = s.getField(1, false, scratch), b = s.getField(2, false, scratch);
+        EXPECT_EQ(a.kind == sql::FieldText::Kind::Number && a.layoutKept, c.keptNoDecimals);
+        EXPECT_EQ(b.kind == sql::FieldText::Kind::Number && b.layoutKept, c.keptTwoDecimals);
+        if (a.layoutKept) {
+            EXPECT_EQ(a.text, c.text);
+        }
+        s.skip();
+    }
+    EXPECT_TRUE(s.eof());
 }
 
 // A date-time column is described wide enough for its text.
