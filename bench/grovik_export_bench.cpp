@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 #include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +40,9 @@ fs::path table(long rows) {
     if (!fs::exists(file)) {
         fs::create_directories(dir);
         const fs::path writer = buildDir() / "tools/demo/zorv_make_dbf";
-        if (zorv::bench::runProcess({writer.string(), file.string(), std::to_string(rows)}, dir, dir / "make.log") < 0) return {};
+        if (zorv::bench::runProcess({writer.string(), file.string(), std::to_string(rows)}, dir,
+                                    dir / "make.log") < 0)
+            return {};
     }
     return file;
 }
@@ -57,7 +58,8 @@ void runGrovik(benchmark::State& state, bool all) {
     const fs::path commands = dir / "Grovik_commands.XML";
     std::ofstream(commands) << "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" << file.string()
                             << "</FILENM><SQLSELECT>SELECT * FROM BENCH</SQLSELECT>"
-                            << "<EXPORTTXT>" << (all ? "T" : "F") << "</EXPORTTXT><EXPORTCSV>T</EXPORTCSV>"
+                            << "<EXPORTTXT>" << (all ? "T" : "F")
+                            << "</EXPORTTXT><EXPORTCSV>T</EXPORTCSV>"
                             << "<EXPORTXML>" << (all ? "T" : "F") << "</EXPORTXML>"
                             << "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -87,8 +89,8 @@ void BM_DbviewBrief(benchmark::State& state) {
     }
     double peak = 0;
     for (auto _ : state) {
-        peak = zorv::bench::runProcess({"/usr/bin/dbview", "-b", "-t", file.string()}, file.parent_path(),
-                   file.parent_path() / "dbview.out");
+        peak = zorv::bench::runProcess({"/usr/bin/dbview", "-b", "-t", file.string()},
+                                       file.parent_path(), file.parent_path() / "dbview.out");
         if (peak < 0) state.SkipWithError("dbview failed");
     }
     state.counters["peak_rss_mb"] = peak;
@@ -96,8 +98,23 @@ void BM_DbviewBrief(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DbviewBrief)->Arg(1000000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_GrovikCsv)->Arg(1000000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_GrovikTxtCsvXml)->Arg(1000000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DbviewBrief)
+    ->Arg(1000000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_GrovikCsv)
+    ->Arg(1000000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_GrovikTxtCsvXml)
+    ->Arg(1000000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -18,11 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
-
-
-#include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
 #include "platform/gui/canvas_coordinates.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/surface.h"
 #include "platform/runtime/numbers.h"
 #include "platform/ui/ui_service.h"
@@ -466,7 +466,9 @@ void BoxWindow::keyPressEvent(QKeyEvent* event) {
     DataWindow::keyPressEvent(event);
 }
 
-void BoxWindow::keyReleaseEvent(QKeyEvent* event) { KeyUp(event); }
+void BoxWindow::keyReleaseEvent(QKeyEvent* event) {
+    KeyUp(event);
+}
 
 BoxWindow& BoxWindow::KeyUp(QKeyEvent* event) {
     const bool shiftOrCtrl = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);

@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/runtime/private_files.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/shell.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"

@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "platform/runtime/private_files.h"
 #include "lib/dialogs/question.h"
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
@@ -17,6 +16,7 @@
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {

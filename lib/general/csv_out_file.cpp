@@ -7,8 +7,7 @@
 
 namespace zorv {
 
-CsvOutFile& CsvOutFile::SchrijfElement(const Value& uWaarde, std::string_view cOptions)
-{
+CsvOutFile& CsvOutFile::SchrijfElement(const Value& uWaarde, std::string_view cOptions) {
     ZORV_ROUTINE("CSVOUTFILE:SCHRIJFELEMENT");
     std::string field = elementNr_ > 0 ? "," : "";
     field += '"';
@@ -26,8 +25,9 @@ CsvOutFile& CsvOutFile::SchrijfElement(const Value& uWaarde, std::string_view cO
         maxElementNr_ = elementNr_;
         if (regelNr_ != 1) {
             ZORV_LINE();
-            ToonMelding("SU", "Maximum aantal elementen overschreden in regel " + std::to_string(regelNr_) +
-                                  " gezet op " + std::to_string(maxElementNr_));
+            ToonMelding("SU", "Maximum aantal elementen overschreden in regel " +
+                                  std::to_string(regelNr_) + " gezet op " +
+                                  std::to_string(maxElementNr_));
         }
     }
     if (Contains(cOptions, "HRT")) {

@@ -18,7 +18,8 @@ using Mount = MountEntry;
 std::vector<Mount> mounts() {
     std::vector<Mount> out = readMountTable();
     // The root is always a drive, also where it is no mount point of its own (a chroot).
-    const bool hasRoot = std::any_of(out.begin(), out.end(), [](const Mount& m) { return m.point == "/"; });
+    const bool hasRoot =
+        std::any_of(out.begin(), out.end(), [](const Mount& m) { return m.point == "/"; });
     if (!hasRoot) out.insert(out.begin(), Mount{"/", "rootfs", ""});
     return out;
 }

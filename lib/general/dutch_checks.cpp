@@ -12,38 +12,45 @@
 namespace zorv {
 namespace {
 
-void trace(const std::string& text) { ToonMelding("SU", text, Value(AlgShellWindow())); }
+void trace(const std::string& text) {
+    ToonMelding("SU", text, Value(AlgShellWindow()));
+}
 
 // The eleven test on a text of decimal digits: the first digit times the
 // number of digits, ..., the last times 1; the sum divisible by 11.
-bool elevenTest(std::string_view digits)
-{
+bool elevenTest(std::string_view digits) {
     uint64_t sum = 0;
     uint64_t weight = digits.size();
     for (char c : digits) sum += static_cast<uint64_t>(c - '0') * weight--;
     return sum % 11 == 0;
 }
 
-bool isIn(std::string_view code, std::string_view set) { return !code.empty() && Contains(set, code); }
+bool isIn(std::string_view code, std::string_view set) {
+    return !code.empty() && Contains(set, code);
+}
 
-bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isUpperLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 // The character at `pos` (from 1) is a blank or passes `test`.
 template <class Test>
-bool blankOr(std::string_view text, size_t pos, Test test)
-{
+bool blankOr(std::string_view text, size_t pos, Test test) {
     const char c = text[pos - 1];
     return c == ' ' || test(c);
 }
 
 }  // namespace
 
-bool Is11Proof(uint32_t nGetal) { return elevenTest(std::to_string(nGetal)); }
+bool Is11Proof(uint32_t nGetal) {
+    return elevenTest(std::to_string(nGetal));
+}
 
-std::string FormatKnltbNr(std::string_view cNr) { return LeesLengteTxtKar(AllTrim(cNr), "->L", 8, "0"); }
+std::string FormatKnltbNr(std::string_view cNr) {
+    return LeesLengteTxtKar(AllTrim(cNr), "->L", 8, "0");
+}
 
-std::string ValidKnltbNr(std::string_view cNr)
-{
+std::string ValidKnltbNr(std::string_view cNr) {
     const std::string nr = FormatKnltbNr(cNr);
     const double value = Val(nr);
     if (value == 0) return "Nr leeg";
@@ -53,10 +60,11 @@ std::string ValidKnltbNr(std::string_view cNr)
     return {};
 }
 
-std::string FormatKlubNr(std::string_view cNr) { return Right("0000000" + AllTrim(cNr), 5); }
+std::string FormatKlubNr(std::string_view cNr) {
+    return Right("0000000" + AllTrim(cNr), 5);
+}
 
-std::string ValidGeslacht(std::string_view cGeslacht, std::string_view cOptions)
-{
+std::string ValidGeslacht(std::string_view cGeslacht, std::string_view cOptions) {
     ZORV_ROUTINE("VALIDGESLACHT");
     if (isIn(cGeslacht, "MV")) return std::string(cGeslacht);
     if (isIn(cGeslacht, "mv")) {
@@ -74,28 +82,26 @@ std::string ValidGeslacht(std::string_view cGeslacht, std::string_view cOptions)
     return "M";
 }
 
-std::string ValidMail(std::string_view cAdres)
-{
+std::string ValidMail(std::string_view cAdres) {
     if (!Contains(cAdres, "@")) return "EMail adres moet in elk geval at teken (@) bevatten.";
     if (!Contains(cAdres, ".")) return "EMail adres moet in elk geval . bevatten.";
     // Tabs, line breaks and other control characters count as blanks: in a
     // mail header they would start a new line or command.
     for (char c : cAdres)
         if (static_cast<unsigned char>(c) <= ' ') return "EMail adres mag geen spaties bevatten.";
-    if (Contains(cAdres, "\"") || Contains(cAdres, "'")) return "EMail adres mag geen quotes bevatten.";
+    if (Contains(cAdres, "\"") || Contains(cAdres, "'"))
+        return "EMail adres mag geen quotes bevatten.";
     return {};
 }
 
-std::string FormatBankRek(std::string_view cRek)
-{
+std::string FormatBankRek(std::string_view cRek) {
     std::string digits;
     for (char c : cRek)
         if (IsDigit(c)) digits += c;
     return digits;
 }
 
-std::string ValidBankRek(std::string_view cRek)
-{
+std::string ValidBankRek(std::string_view cRek) {
     // The test runs on the digits themselves, so numbers beyond 32 bits are tested too.
     const std::string digits = FormatBankRek(cRek);
     if (digits.find_first_not_of('0') == std::string::npos) return "Nr leeg";
@@ -103,8 +109,7 @@ std::string ValidBankRek(std::string_view cRek)
     return {};
 }
 
-std::string FormatPostKode(std::string_view cKode)
-{
+std::string FormatPostKode(std::string_view cKode) {
     ZORV_ROUTINE("FORMATPOSTKODE");
     const std::string code(cKode);
     std::string steps = "FormatPostKode(" + code + ")<.>";
@@ -138,25 +143,22 @@ std::string FormatPostKode(std::string_view cKode)
     return result;
 }
 
-bool IsBuitenlandPostKodeBelgie(std::string_view cKode)
-{
+bool IsBuitenlandPostKodeBelgie(std::string_view cKode) {
     return StartsWith(cKode, "B") && IsStringGetal(Right(cKode, 4));
 }
 
-bool IsBuitenlandPostKodeUk(std::string_view cKode)
-{
+bool IsBuitenlandPostKodeUk(std::string_view cKode) {
     if (cKode.size() < 6) return false;
     return blankOr(cKode, 1, isUpperLetter) && blankOr(cKode, 2, IsDigit) && cKode[2] == ' ' &&
-           blankOr(cKode, 4, IsDigit) && blankOr(cKode, 5, isUpperLetter) && blankOr(cKode, 6, isUpperLetter);
+           blankOr(cKode, 4, IsDigit) && blankOr(cKode, 5, isUpperLetter) &&
+           blankOr(cKode, 6, isUpperLetter);
 }
 
-bool IsBuitenlandPostKode(std::string_view cKode)
-{
+bool IsBuitenlandPostKode(std::string_view cKode) {
     return IsBuitenlandPostKodeUk(cKode) || IsBuitenlandPostKodeBelgie(cKode);
 }
 
-std::string LeesValuta(std::string_view cMode)
-{
+std::string LeesValuta(std::string_view cMode) {
     if (Contains(cMode, "HTML")) return "&euro;";
     const char first = cMode.empty() ? '\0' : cMode[0];
     if (first == 'F' || first == 'f') return "f";

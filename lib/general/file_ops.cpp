@@ -10,8 +10,8 @@
 
 #include "lib/general/directory_rows.h"
 #include "lib/general/message.h"
-#include "lib/general/random.h"
 #include "lib/general/paths.h"
+#include "lib/general/random.h"
 #include "lib/general/text_parts.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"

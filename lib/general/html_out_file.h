@@ -28,8 +28,8 @@ public:
     HtmlOutFile& FileClose(std::optional<bool> lShow = {}) override;
 
     /// The text in a FONT element with the attributes given (empty ones left out); "" for "".
-    std::string LeesFont(std::string_view cText, std::string_view cFace = {}, std::string_view cSize = {},
-                         std::string_view cColor = {}) const;
+    std::string LeesFont(std::string_view cText, std::string_view cFace = {},
+                         std::string_view cSize = {}, std::string_view cColor = {}) const;
     /// The text in a B element; "" for "".
     std::string LeesBold(std::string_view cText) const;
     /// The text in an I element; "" for "".
@@ -50,7 +50,8 @@ public:
     std::string LeesH5(std::string_view cText) const;
     std::string LeesH6(std::string_view cText) const;
     /// The start tag HR with the attributes given.
-    std::string LeesHr(std::string_view cAlign = {}, std::string_view cWidth = {}, std::string_view cSize = {}) const;
+    std::string LeesHr(std::string_view cAlign = {}, std::string_view cWidth = {},
+                       std::string_view cSize = {}) const;
     /// "&nbsp;" `nCount` times.
     std::string LeesSpaties(uint32_t nCount) const;
     /// "<BR>" `nCount` times.
@@ -58,7 +59,8 @@ public:
     /// Line breaks ("<.>", CR LF) as "<BR>", tabs ("<9>", TAB) as three "&nbsp;".
     std::string LeesHtmlIpvHrt(std::string_view cText) const;
     /// An A element with title (when given) and href; the start tag alone for an empty text.
-    std::string LeesLink(std::string_view cText, std::string_view cAdres, std::string_view cTitle = {}) const;
+    std::string LeesLink(std::string_view cText, std::string_view cAdres,
+                         std::string_view cTitle = {}) const;
     /// Marks the object as writing to text when no file is open; returns the mark.
     bool NaarString();
     /// The mark set by NaarString.

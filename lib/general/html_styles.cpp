@@ -7,8 +7,7 @@
 namespace zorv {
 namespace {
 
-std::string wordOfNumber(const std::vector<HtmlStyleRow>& rows, int number)
-{
+std::string wordOfNumber(const std::vector<HtmlStyleRow>& rows, int number) {
     for (const HtmlStyleRow& row : rows)
         if (row.nummer == number) return row.woord;
     return {};
@@ -16,19 +15,18 @@ std::string wordOfNumber(const std::vector<HtmlStyleRow>& rows, int number)
 
 }  // namespace
 
-std::vector<HtmlStyleRow> LeesHtmlKleuren()
-{
+std::vector<HtmlStyleRow> LeesHtmlKleuren() {
     return {
-        {"Zwart", 0, "black"},         {"Rood", 1, "red"},   {"Blauw", 2, "blue"},   {"Aqua", 3, "aqua"},
-        {"Fuschia", 4, "fuschia"},     {"Grijs", 5, "gray"}, {"Groen", 6, "green"},  {"Lime", 7, "lime"},
-        {"Maroon", 8, "maroon"},       {"Navy", 9, "navy"},  {"Olijf", 10, "olive"}, {"Paars", 11, "purple"},
-        {"Zilvergrijs", 12, "silver"}, {"Teal", 13, "teal"}, {"Wit", 14, "white"},   {"Geel", 15, "yellow"},
-        {"GEEN", 99, "___"},
+        {"Zwart", 0, "black"},         {"Rood", 1, "red"},        {"Blauw", 2, "blue"},
+        {"Aqua", 3, "aqua"},           {"Fuschia", 4, "fuschia"}, {"Grijs", 5, "gray"},
+        {"Groen", 6, "green"},         {"Lime", 7, "lime"},       {"Maroon", 8, "maroon"},
+        {"Navy", 9, "navy"},           {"Olijf", 10, "olive"},    {"Paars", 11, "purple"},
+        {"Zilvergrijs", 12, "silver"}, {"Teal", 13, "teal"},      {"Wit", 14, "white"},
+        {"Geel", 15, "yellow"},        {"GEEN", 99, "___"},
     };
 }
 
-std::vector<HtmlStyleRow> LeesHtmlLetterTypen()
-{
+std::vector<HtmlStyleRow> LeesHtmlLetterTypen() {
     return {
         {"Arial", 0, "arial"},
         {"Courier", 1, "courier"},
@@ -38,8 +36,7 @@ std::vector<HtmlStyleRow> LeesHtmlLetterTypen()
     };
 }
 
-std::vector<HtmlStyleRow> LeesHtmlTabelLijnen()
-{
+std::vector<HtmlStyleRow> LeesHtmlTabelLijnen() {
     return {
         {"Geen", 0, "none"},
         {"Tussen rijen", 1, "rows"},
@@ -48,8 +45,7 @@ std::vector<HtmlStyleRow> LeesHtmlTabelLijnen()
     };
 }
 
-std::string LeesHtmlKleurSelektie(const Value& uID)
-{
+std::string LeesHtmlKleurSelektie(const Value& uID) {
     ZORV_ROUTINE("LEESHTMLKLEURSELEKTIE");
     const std::vector<HtmlStyleRow> rows = LeesHtmlKleuren();
     if (uID.isString()) {
@@ -67,13 +63,11 @@ std::string LeesHtmlKleurSelektie(const Value& uID)
     return {};
 }
 
-std::string LeesHtmlLetterTypenSelektie(int nID)
-{
+std::string LeesHtmlLetterTypenSelektie(int nID) {
     return wordOfNumber(LeesHtmlLetterTypen(), nID);
 }
 
-std::string LeesHtmlTabelLijnenSelektie(int nID)
-{
+std::string LeesHtmlTabelLijnenSelektie(int nID) {
     return wordOfNumber(LeesHtmlTabelLijnen(), nID);
 }
 

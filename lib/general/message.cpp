@@ -15,15 +15,13 @@ namespace {
 
 constexpr size_t kMaxMessage = 4000;
 
-bool& testMode()
-{
+bool& testMode() {
     static bool on = false;
     return on;
 }
 
 // The data-set words of a data-in-use mode ("L" + extent + data set).
-std::string dataSetWords(std::string_view mode)
-{
+std::string dataSetWords(std::string_view mode) {
     const std::string third = SubStr(mode, 3, 1);
     const std::string pair = SubStr(mode, 3, 2);
     static const std::pair<const char*, const char*> single[] = {
@@ -44,8 +42,7 @@ std::string dataSetWords(std::string_view mode)
     return "(" + third + " ?\?\?) ";
 }
 
-void showProgress(std::string_view m, const std::string& text, const Value& oWindow)
-{
+void showProgress(std::string_view m, const std::string& text, const Value& oWindow) {
     if (StartsWith(m, "VRT-SU ") && !TestVersie()) return;
     if (StartsWith(m, "VRT-SU-")) return;
     int countdown = 0;
@@ -67,34 +64,36 @@ void showProgress(std::string_view m, const std::string& text, const Value& oWin
 }
 
 // Messages raised inside the platform's window classes come here.
-const MessageHandler installedHandler = setMessageHandler(
-    [](std::string_view mode, std::string_view text, const WindowPtr& owner) { ToonMelding(mode, text, owner); });
+const MessageHandler installedHandler =
+    setMessageHandler([](std::string_view mode, std::string_view text, const WindowPtr& owner) {
+        ToonMelding(mode, text, owner);
+    });
 
 }  // namespace
 
-WindowPtr AlgShellWindow() { return shellWindow(); }
+WindowPtr AlgShellWindow() {
+    return shellWindow();
+}
 
-WindowPtr AlgShellWindow(WindowPtr oWindow)
-{
+WindowPtr AlgShellWindow(WindowPtr oWindow) {
     setShellWindow(std::move(oWindow));
     return shellWindow();
 }
 
-bool TestVersie() { return testMode(); }
+bool TestVersie() {
+    return testMode();
+}
 
-bool TestVersie(bool lOn)
-{
+bool TestVersie(bool lOn) {
     testMode() = lOn;
     return testMode();
 }
 
-std::string LeesHrtString(std::string_view cText)
-{
+std::string LeesHrtString(std::string_view cText) {
     return StrTran(StrTran(cText, "<.>", CRLF), "<9>", "\t");
 }
 
-std::string LeesPrgStack()
-{
+std::string LeesPrgStack() {
     ZORV_ROUTINE("LEESPRGSTACK");
     std::string out;
     for (int depth = 2, k = 1;; ++depth, ++k) {
@@ -108,8 +107,7 @@ std::string LeesPrgStack()
     return out;
 }
 
-void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Value& oWindow)
-{
+void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Value& oWindow) {
     ZORV_ROUTINE("TOONMELDING");
     // 1. The owner: the window given, else the shell window, else none.
     WindowPtr owner = asWindow(oWindow);
@@ -120,7 +118,8 @@ void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Va
     if (Contains(mode, "SU-")) {
         text.clear();
     } else if (Contains(mode, "SU")) {
-        text = LeesHrtString(std::string(cMeldingTekst) + "<.>" + Replicate("=", 50) + "<.>" + LeesPrgStack());
+        text = LeesHrtString(std::string(cMeldingTekst) + "<.>" + Replicate("=", 50) + "<.>" +
+                             LeesPrgStack());
     } else {
         text = LeesHrtString(cMeldingTekst);
     }
@@ -128,7 +127,8 @@ void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Va
     // 3. Cut what does not fit in the box.
     if (text.size() > kMaxMessage) {
         ZORV_LINE();
-        LogInfo("ADDINFO", "Melding inkorten van " + std::to_string(text.size()) + " naar " + std::to_string(kMaxMessage));
+        LogInfo("ADDINFO", "Melding inkorten van " + std::to_string(text.size()) + " naar " +
+                               std::to_string(kMaxMessage));
         text = Left(text, kMaxMessage) + "<.><.>" + "NIET ALLE INFORMATIE PAST IN HET VENSTER";
     }
     // 4. The markup once more.
@@ -136,26 +136,35 @@ void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Va
 
     // 5. Dispatch on the mode.
     if (mode == "I") {
-        ui().messageBox({"Zorv melding", text, MB_OK | MB_ICONINFORMATION | MB_APPLMODAL, owner.get()});
+        ui().messageBox(
+            {"Zorv melding", text, MB_OK | MB_ICONINFORMATION | MB_APPLMODAL, owner.get()});
     } else if (mode == "W") {
-        ui().messageBox({"Zorv waarschuwing", text, MB_OK | MB_ICONWARNING | MB_APPLMODAL, owner.get()});
+        ui().messageBox(
+            {"Zorv waarschuwing", text, MB_OK | MB_ICONWARNING | MB_APPLMODAL, owner.get()});
     } else if (mode == "E") {
-        ui().messageBox({"Zorv foutmelding", text, MB_OK | MB_ICONERROR | MB_APPLMODAL, owner.get()});
+        ui().messageBox(
+            {"Zorv foutmelding", text, MB_OK | MB_ICONERROR | MB_APPLMODAL, owner.get()});
     } else if (StartsWith(mode, "SU")) {
         if (TestVersie() && !StartsWith(mode, "SU-"))
-            ui().messageBox({Time() + " Zorv verklikker", text, MB_OK | MB_ICONINFORMATION, owner.get(), true});
+            ui().messageBox(
+                {Time() + " Zorv verklikker", text, MB_OK | MB_ICONINFORMATION, owner.get(), true});
     } else if (StartsWith(mode, "L")) {
-        const std::string prefix = SubStr(mode, 2, 1) == "B" ? "Het bestand met " : "Een deel uit het bestand met ";
-        const std::string shown = LeesHrtString(prefix + dataSetWords(mode) +
-                                                "is reeds in gebruik door een ander (deel van het) programma.<.><.>" +
-                                                std::string(cMeldingTekst));
-        ui().messageBox({"Zorv waarschuwing tav in gebruik zijn van gegevens", shown, MB_OK | MB_ICONWARNING, owner.get()});
+        const std::string prefix =
+            SubStr(mode, 2, 1) == "B" ? "Het bestand met " : "Een deel uit het bestand met ";
+        const std::string shown =
+            LeesHrtString(prefix + dataSetWords(mode) +
+                          "is reeds in gebruik door een ander (deel van het) programma.<.><.>" +
+                          std::string(cMeldingTekst));
+        ui().messageBox({"Zorv waarschuwing tav in gebruik zijn van gegevens", shown,
+                         MB_OK | MB_ICONWARNING, owner.get()});
     } else if (StartsWith(mode, "VRT-")) {
         showProgress(mode, text, oWindow);
     } else {
         const std::string shown =
-            LeesHrtString("Vreemde mode voor ToonMelding >>" + std::string(mode) + "<<.<.><.>" + std::string(cMeldingTekst));
-        ui().messageBox({"Zorv melding", shown, MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST, owner.get()});
+            LeesHrtString("Vreemde mode voor ToonMelding >>" + std::string(mode) + "<<.<.><.>" +
+                          std::string(cMeldingTekst));
+        ui().messageBox({"Zorv melding", shown,
+                         MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST, owner.get()});
     }
 }
 

@@ -13,7 +13,8 @@ namespace zorv {
 
 /// Shows a message as the mode text says: "I", "W", "E" boxes, "SU" developer
 /// traces (test mode only), "L.." data-in-use warnings, "VRT-" progress windows.
-void ToonMelding(std::string_view cMeldingMode, std::string_view cMeldingTekst, const Value& oWindow = {});
+void ToonMelding(std::string_view cMeldingMode, std::string_view cMeldingTekst,
+                 const Value& oWindow = {});
 
 /// The shell window: owner of every box and dialog whose caller names no window.
 ZORV_ALG_EXPORT WindowPtr AlgShellWindow();

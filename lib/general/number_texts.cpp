@@ -14,44 +14,43 @@
 namespace zorv {
 namespace {
 
-void trace(const std::string& text) { ToonMelding("SU", text, Value(AlgShellWindow())); }
+void trace(const std::string& text) {
+    ToonMelding("SU", text, Value(AlgShellWindow()));
+}
 
-int asWidth(uint32_t n) { return static_cast<int>(std::min<uint32_t>(n, INT_MAX)); }
+int asWidth(uint32_t n) {
+    return static_cast<int>(std::min<uint32_t>(n, INT_MAX));
+}
 
 // The runtime's Str, except that a width of 0 gives the empty text.
-std::string fixed(double n, uint32_t width, uint32_t decimals)
-{
+std::string fixed(double n, uint32_t width, uint32_t decimals) {
     if (width == 0) return {};
     return Str(n, asWidth(width), asWidth(decimals));
 }
 
 // The value of a fraction part: its leading digits as decimals.
-double fraction(std::string_view part)
-{
+double fraction(std::string_view part) {
     std::string digits = LTrim(part);
     digits.erase(std::find_if_not(digits.begin(), digits.end(), IsDigit), digits.end());
     return digits.empty() ? 0 : Val(digits) / std::pow(10.0, static_cast<double>(digits.size()));
 }
 
 // Characters of the identifier sequence after the numbers.
-const std::string& idAlphabet()
-{
+const std::string& idAlphabet() {
     static const std::string letters = LeesAscString("|abc|ABC|");
     return letters;
 }
 
 }  // namespace
 
-std::string zeroPadded(double n, uint32_t width)
-{
+std::string zeroPadded(double n, uint32_t width) {
     const std::string sign = n < 0 ? "-" : "";
     const std::string digits = NTrim(std::abs(std::trunc(n)));
     if (sign.size() + digits.size() > width) return std::string(width, '*');
     return sign + std::string(width - sign.size() - digits.size(), '0') + digits;
 }
 
-double String2Real(std::string_view cText)
-{
+double String2Real(std::string_view cText) {
     const bool dot = Contains(cText, ".");
     const bool comma = Contains(cText, ",");
     std::string whole(cText);
@@ -67,8 +66,8 @@ double String2Real(std::string_view cText)
     return StartsWith(LTrim(whole), "-") ? value - add : value + add;
 }
 
-std::string FormatGetal(double nGetal, uint32_t nWidth, uint32_t nDecimals, std::string_view cOptions)
-{
+std::string FormatGetal(double nGetal, uint32_t nWidth, uint32_t nDecimals,
+                        std::string_view cOptions) {
     const uint64_t p = nDecimals == 0 ? 0 : uint64_t{nDecimals} + 1;
     std::string out;
     if (nWidth < p + 5) {
@@ -86,17 +85,16 @@ std::string FormatGetal(double nGetal, uint32_t nWidth, uint32_t nDecimals, std:
     return out;
 }
 
-std::string FormatDword(uint32_t nGetal, uint32_t nWidth, std::string_view cOptions)
-{
+std::string FormatDword(uint32_t nGetal, uint32_t nWidth, std::string_view cOptions) {
     return FormatGetal(nGetal, nWidth, 0, cOptions);
 }
 
-std::string LeesVolgendeId(std::string_view cBasis, uint32_t nLengte)
-{
+std::string LeesVolgendeId(std::string_view cBasis, uint32_t nLengte) {
     ZORV_ROUTINE("LEESVOLGENDEID");
     const std::string base(cBasis);
     if (base.size() > nLengte) {
-        trace("De basiswaarde " + base + " is langer dan de maximum lengte " + std::to_string(nLengte));
+        trace("De basiswaarde " + base + " is langer dan de maximum lengte " +
+              std::to_string(nLengte));
         return {};
     }
     if (Empty(Value(base))) return zeroPadded(1, nLengte);

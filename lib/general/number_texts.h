@@ -12,7 +12,8 @@ namespace zorv {
 double String2Real(std::string_view cText);
 /// `nGetal` right-aligned in `nWidth` characters with `nDecimals` decimals and
 /// a "." between the thousands and the hundreds; option "AllTrim" removes the blanks.
-std::string FormatGetal(double nGetal, uint32_t nWidth, uint32_t nDecimals, std::string_view cOptions = {});
+std::string FormatGetal(double nGetal, uint32_t nWidth, uint32_t nDecimals,
+                        std::string_view cOptions = {});
 /// FormatGetal with 0 decimals.
 std::string FormatDword(uint32_t nGetal, uint32_t nWidth, std::string_view cOptions = {});
 /// The identifier after `cBasis` in the sequence of `nLengte` characters:

@@ -10,19 +10,19 @@
 namespace zorv {
 namespace {
 
-bool isEmpty(std::string_view text) { return Empty(Value(text)); }
+bool isEmpty(std::string_view text) {
+    return Empty(Value(text));
+}
 
 // The leading number, cut to a whole number and held within [lowest, highest].
-double wholeWithin(std::string_view text, double lowest, double highest)
-{
+double wholeWithin(std::string_view text, double lowest, double highest) {
     const double n = std::trunc(Val(text));
     return n < lowest ? lowest : n > highest ? highest : n;
 }
 
 }  // namespace
 
-bool OptieTxt2Logic(std::string_view cTxtVal, bool lVoor0, bool lVoor1, bool lVoorLeeg)
-{
+bool OptieTxt2Logic(std::string_view cTxtVal, bool lVoor0, bool lVoor1, bool lVoorLeeg) {
     ZORV_ROUTINE("OPTIETXT2LOGIC");
     if (cTxtVal == "0") return lVoor0;
     if (cTxtVal == "1") return lVoor1;
@@ -32,26 +32,22 @@ bool OptieTxt2Logic(std::string_view cTxtVal, bool lVoor0, bool lVoor1, bool lVo
     return false;
 }
 
-uint32_t OptieTxt2Word(std::string_view cTxtVal, uint32_t nDefault)
-{
+uint32_t OptieTxt2Word(std::string_view cTxtVal, uint32_t nDefault) {
     if (isEmpty(cTxtVal)) return nDefault;
     // A negative value has no unsigned form: it becomes 0 rather than wrapping round.
     return static_cast<uint32_t>(wholeWithin(cTxtVal, 0, 4294967295.0));
 }
 
-int32_t OptieTxt2Long(std::string_view cTxtVal, int32_t nDefault)
-{
+int32_t OptieTxt2Long(std::string_view cTxtVal, int32_t nDefault) {
     if (isEmpty(cTxtVal)) return nDefault;
     return static_cast<int32_t>(wholeWithin(cTxtVal, -2147483648.0, 2147483647.0));
 }
 
-std::string OptieTxt2String(std::string_view cTxtVal, std::string_view cDefault)
-{
+std::string OptieTxt2String(std::string_view cTxtVal, std::string_view cDefault) {
     return std::string(isEmpty(cTxtVal) ? cDefault : cTxtVal);
 }
 
-std::string OptieLogic2Txt(bool lWaarde, std::string_view cVoorTrue, std::string_view cVoorFalse)
-{
+std::string OptieLogic2Txt(bool lWaarde, std::string_view cVoorTrue, std::string_view cVoorFalse) {
     return std::string(lWaarde ? cVoorTrue : cVoorFalse);
 }
 

@@ -9,28 +9,26 @@ namespace {
 
 constexpr std::string_view kAmp = "_|_amp_|_";
 
-std::string escape(std::string text)
-{
+std::string escape(std::string text) {
     static const std::pair<std::string_view, std::string_view> pairs[] = {
-        {"&", kAmp},          {"\"", "&quot;"},     {"'", "&#039;"},      {"<", "&lt;"},        {">", "&gt;"},
-        {"'", "\\'"},         {"\"", "\\\""},       {"\xEB", "&euml;"},   {"\xE9", "&eacute;"}, {"\xE8", "&egrave;"},
-        {"\xF6", "&ouml;"},   {"\xF3", "&oacute;"}, {"\xF2", "&ograve;"}, {"\xFC", "&uuml;"},   {"\xFA", "&uacute;"},
-        {"\xF9", "&ugrave;"}, {"\xA9", "&copy;"},   {"\x80", "&euro;"},   {kAmp, "&amp;"},
+        {"&", kAmp},          {"\"", "&quot;"},     {"'", "&#039;"},      {"<", "&lt;"},
+        {">", "&gt;"},        {"'", "\\'"},         {"\"", "\\\""},       {"\xEB", "&euml;"},
+        {"\xE9", "&eacute;"}, {"\xE8", "&egrave;"}, {"\xF6", "&ouml;"},   {"\xF3", "&oacute;"},
+        {"\xF2", "&ograve;"}, {"\xFC", "&uuml;"},   {"\xFA", "&uacute;"}, {"\xF9", "&ugrave;"},
+        {"\xA9", "&copy;"},   {"\x80", "&euro;"},   {kAmp, "&amp;"},
     };
     for (const auto& [what, with] : pairs) text = StrTran(text, what, with);
     return text;
 }
 
-bool endsWithHtm(const std::string& s)
-{
+bool endsWithHtm(const std::string& s) {
     const std::string up = Upper(s);
     return up.ends_with(".HTM") || up.ends_with(".HTML");
 }
 
 // The part of a link address that is shown: the host name of a web address,
 // host and path of a page.
-std::string shownLink(std::string shown)
-{
+std::string shownLink(std::string shown) {
     for (;;) {
         const size_t scheme = At("://", shown);
         if (StartsWith(shown, "://")) {
@@ -48,16 +46,14 @@ std::string shownLink(std::string shown)
 }
 
 // 1-based position of `what` in `text` beginning at position `from`; 0 when absent.
-size_t findFrom(const std::string& text, std::string_view what, size_t from)
-{
+size_t findFrom(const std::string& text, std::string_view what, size_t from) {
     if (from < 1) from = 1;
     if (from > text.size()) return 0;
     const size_t hit = text.find(what, from - 1);
     return hit == std::string::npos ? 0 : hit + 1;
 }
 
-std::string pairedMarker(std::string text, std::string_view marker, std::string_view tag)
-{
+std::string pairedMarker(std::string text, std::string_view marker, std::string_view tag) {
     size_t search = 0;
     size_t end = 1;
     while (findFrom(text, marker, search + 1) > 0 && end > 0) {
@@ -77,8 +73,7 @@ std::string pairedMarker(std::string text, std::string_view marker, std::string_
     return text;
 }
 
-std::string definitionLists(std::string text)
-{
+std::string definitionLists(std::string text) {
     static const std::string itemMark = "\r\n~";
     size_t search = 0;
     for (;;) {
@@ -91,7 +86,8 @@ std::string definitionLists(std::string text)
             // An item on the last line ends at the end of the text.
             size_t itemEnd = findFrom(text, CRLF, p + itemMark.size());
             if (itemEnd == 0) itemEnd = text.size() + 1;
-            list += std::string(CRLF) + "<LI>" + text.substr(p - 1 + itemMark.size(), itemEnd - p - itemMark.size());
+            list += std::string(CRLF) + "<LI>" +
+                    text.substr(p - 1 + itemMark.size(), itemEnd - p - itemMark.size());
             last = p;
             p = itemEnd;
             if (p > text.size()) break;
@@ -106,8 +102,7 @@ std::string definitionLists(std::string text)
 
 }  // namespace
 
-std::string PlainTextMarkupHtml(std::string_view cText)
-{
+std::string PlainTextMarkupHtml(std::string_view cText) {
     std::string text = escape(std::string(cText));
     static const std::pair<std::string_view, std::string_view> markers[] = {
         {"__", "U"}, {"**", "B"}, {"!!", "I"}, {"##", "BIG"}, {"||", "A"},

@@ -9,14 +9,12 @@
 namespace zorv {
 namespace {
 
-std::unique_ptr<RandomSource> systemSeeded()
-{
+std::unique_ptr<RandomSource> systemSeeded() {
     std::random_device device;
     return std::make_unique<RandomSource>(device());
 }
 
-std::unique_ptr<RandomSource>& current()
-{
+std::unique_ptr<RandomSource>& current() {
     static std::unique_ptr<RandomSource> source = systemSeeded();
     return source;
 }
@@ -27,27 +25,28 @@ RandomSource::RandomSource(uint32_t seed) : engine_(seed) {}
 
 RandomSource::~RandomSource() = default;
 
-double RandomSource::next()
-{
+double RandomSource::next() {
     // 53 random bits from two draws, so the sequence is the same everywhere.
     const uint32_t high = engine_() >> 5;
     const uint32_t low = engine_() >> 6;
     return (high * 67108864.0 + low) / 9007199254740992.0;
 }
 
-void RandomSource::seed(uint32_t seed) { engine_.seed(seed); }
+void RandomSource::seed(uint32_t seed) {
+    engine_.seed(seed);
+}
 
-RandomSource& randomSource() { return *current(); }
+RandomSource& randomSource() {
+    return *current();
+}
 
-std::unique_ptr<RandomSource> setRandomSource(std::unique_ptr<RandomSource> source)
-{
+std::unique_ptr<RandomSource> setRandomSource(std::unique_ptr<RandomSource> source) {
     if (!source) source = systemSeeded();
     std::swap(current(), source);
     return source;
 }
 
-int32_t LeesRandInt(int32_t nLow, int32_t nHigh)
-{
+int32_t LeesRandInt(int32_t nLow, int32_t nHigh) {
     ZORV_ROUTINE("LEESRANDINT");
     const double low = nLow;
     const double high = nHigh;

@@ -1,6 +1,5 @@
 #include "lib/general/scrambler.h"
 
-
 #include <optional>
 
 #include "lib/general/message.h"
@@ -19,17 +18,24 @@ constexpr int kAttempts = 500;
 constexpr int kReseedFrom = 250;
 constexpr std::string_view kNotStrict = "?@^_><\\/][}{";
 
-void trace(const std::string& text) { ToonMelding("SU", text, Value(AlgShellWindow())); }
+void trace(const std::string& text) {
+    ToonMelding("SU", text, Value(AlgShellWindow()));
+}
 
-int code(char c) { return static_cast<unsigned char>(c); }
+int code(char c) {
+    return static_cast<unsigned char>(c);
+}
 
-bool printable(int c) { return c >= kLowest && c <= kHighest; }
+bool printable(int c) {
+    return c >= kLowest && c <= kHighest;
+}
 
 // Odd positions (from 1) carry shift B, even positions shift A.
-int shiftAt(size_t index, int a, int b) { return index % 2 == 0 ? b : a; }
+int shiftAt(size_t index, int a, int b) {
+    return index % 2 == 0 ? b : a;
+}
 
-std::string unscramble(std::string_view text)
-{
+std::string unscramble(std::string_view text) {
     if (text.size() <= 1) {
         trace("Lengte van ingegeven string te klein om te dekoderen.");
         return {};
@@ -39,8 +45,8 @@ std::string unscramble(std::string_view text)
     int a = 0;
     int b = 0;
     if (code(text[0]) < code(text[1])) {
-        trace("Dekodeer: ASCII waarden vooraan onjuist Asc(" + std::string(1, text[0]) + ") < Asc(" +
-              std::string(1, text[1]) + ")");
+        trace("Dekodeer: ASCII waarden vooraan onjuist Asc(" + std::string(1, text[0]) +
+              ") < Asc(" + std::string(1, text[1]) + ")");
     } else if (code(text[n - 1]) < code(text[n - 2])) {
         trace("Dekodeer: ASCII waarden vooraan onjuist");
     } else {
@@ -52,7 +58,8 @@ std::string unscramble(std::string_view text)
         const int lowered = code(plain[i]) - shiftAt(i, a, b);
         // No scrambled text holds a character below its shift.
         if (lowered < 0) {
-            trace("Dekodeer: ASCII waarde op plaats " + std::to_string(i + 2) + " kleiner dan de verschuiving");
+            trace("Dekodeer: ASCII waarde op plaats " + std::to_string(i + 2) +
+                  " kleiner dan de verschuiving");
             return {};
         }
         plain[i] = static_cast<char>(lowered);
@@ -61,8 +68,7 @@ std::string unscramble(std::string_view text)
 }
 
 // One attempt with the shifts a and b; nothing when it fails.
-std::optional<std::string> scrambleWith(std::string_view plain, int a, int b, bool strict)
-{
+std::optional<std::string> scrambleWith(std::string_view plain, int a, int b, bool strict) {
     std::string body(plain);
     for (size_t i = 0; i < body.size(); ++i) {
         const int raised = code(body[i]) + shiftAt(i, a, b);
@@ -79,8 +85,7 @@ std::optional<std::string> scrambleWith(std::string_view plain, int a, int b, bo
 }
 
 // Asks whether to go on with another round of attempts.
-bool askAnotherRound()
-{
+bool askAnotherRound() {
     const std::string n = std::to_string(kReseedFrom);
     const WindowPtr owner = AlgShellWindow();
     return ui().messageBox({"Volgende " + n + " pogingen",
@@ -89,8 +94,7 @@ bool askAnotherRound()
                             MB_YESNO | MB_ICONQUESTION | kQuestionBoxFlags, owner.get()}) == IDYES;
 }
 
-std::string scramble(std::string_view plain, bool strict)
-{
+std::string scramble(std::string_view plain, bool strict) {
     if (plain.empty()) return {};
     int attempts = 0;
     for (;;) {
@@ -99,7 +103,8 @@ std::string scramble(std::string_view plain, bool strict)
             const int a = LeesRandInt(0, kMaxShift);
             const int b = LeesRandInt(0, kMaxShift);
             if (auto candidate = scrambleWith(plain, a, b, strict)) return *candidate;
-            if (attempts >= kReseedFrom && attempts < kAttempts) randomSource().seed(static_cast<uint32_t>(a + b));
+            if (attempts >= kReseedFrom && attempts < kAttempts)
+                randomSource().seed(static_cast<uint32_t>(a + b));
         }
         if (!TestVersie() || !askAnotherRound()) break;
         attempts = 0;
@@ -110,12 +115,12 @@ std::string scramble(std::string_view plain, bool strict)
 
 }  // namespace
 
-std::string Kodeer(std::string_view cMode, std::string_view cText)
-{
+std::string Kodeer(std::string_view cMode, std::string_view cText) {
     ZORV_ROUTINE("KODEER");
     if (StartsWith(cMode, "K")) return scramble(cText, Contains(cMode, "streng"));
     if (StartsWith(cMode, "D")) return unscramble(cText);
-    ToonMelding("VRT-SU ", "Onbekende optie bij koderen: >>" + std::string(cMode) + "<<", Value(AlgShellWindow()));
+    ToonMelding("VRT-SU ", "Onbekende optie bij koderen: >>" + std::string(cMode) + "<<",
+                Value(AlgShellWindow()));
     return {};
 }
 

@@ -14,40 +14,38 @@ namespace {
 constexpr uint32_t kMaxBase = 95;
 constexpr uint64_t kMaxDword = 4294967295u;
 
-void trace(const std::string& text) { ToonMelding("SU", text, Value(AlgShellWindow())); }
+void trace(const std::string& text) {
+    ToonMelding("SU", text, Value(AlgShellWindow()));
+}
 
-const std::string& digitAlphabet()
-{
+const std::string& digitAlphabet() {
     static const std::string digits = LeesAscString("|Cyf|abc|ABC|Byz|");
     return digits;
 }
 
-uint32_t checkedBase(uint32_t base)
-{
+uint32_t checkedBase(uint32_t base) {
     if (base <= kMaxBase) return base;
-    trace("Maximale stelsel lengte is " + std::to_string(kMaxBase) + " nu wordt " + std::to_string(base) +
-          " gevraagd.<.>" + std::to_string(kMaxBase) + " wordt aangehouden.");
+    trace("Maximale stelsel lengte is " + std::to_string(kMaxBase) + " nu wordt " +
+          std::to_string(base) + " gevraagd.<.>" + std::to_string(kMaxBase) +
+          " wordt aangehouden.");
     return kMaxBase;
 }
 
 // base ** power, held at 2**32 once it no longer fits in 32 bits.
-uint64_t cappedPower(uint32_t base, uint32_t power)
-{
+uint64_t cappedPower(uint32_t base, uint32_t power) {
     if (base <= 1) return power == 0 ? 1 : base;
     uint64_t result = 1;
     for (uint32_t k = 0; k < power && result <= kMaxDword; ++k) result *= base;
     return result > kMaxDword ? kMaxDword + 1 : result;
 }
 
-void tooBigTrace(std::string_view text)
-{
+void tooBigTrace(std::string_view text) {
     trace("Waarde van " + LeesMarkString(text) + " past niet in 32 bits.");
 }
 
 }  // namespace
 
-std::string Dword2Asc(uint32_t nGetal, uint32_t nBasis, uint32_t nBreedte)
-{
+std::string Dword2Asc(uint32_t nGetal, uint32_t nBasis, uint32_t nBreedte) {
     ZORV_ROUTINE("DWORD2ASC");
     const uint32_t base = checkedBase(nBasis);
     if (nGetal >= cappedPower(base, nBreedte)) {
@@ -60,7 +58,8 @@ std::string Dword2Asc(uint32_t nGetal, uint32_t nBasis, uint32_t nBreedte)
     for (uint32_t power = nBreedte; power-- > 0;) {
         const uint64_t factor = cappedPower(base, power);
         if (factor > kMaxDword) {
-            trace("Faktor wordt te groot bij " + std::to_string(base) + "**" + std::to_string(power));
+            trace("Faktor wordt te groot bij " + std::to_string(base) + "**" +
+                  std::to_string(power));
             out += digitAlphabet()[0];
             continue;
         }
@@ -70,8 +69,7 @@ std::string Dword2Asc(uint32_t nGetal, uint32_t nBasis, uint32_t nBreedte)
     return out;
 }
 
-uint32_t Asc2Dword(std::string_view cText, uint32_t nBasis)
-{
+uint32_t Asc2Dword(std::string_view cText, uint32_t nBasis) {
     ZORV_ROUTINE("ASC2DWORD");
     const uint32_t base = checkedBase(nBasis);
     const std::string_view digits = std::string_view(digitAlphabet()).substr(0, base);
@@ -81,8 +79,9 @@ uint32_t Asc2Dword(std::string_view cText, uint32_t nBasis)
     for (size_t i = cText.size(); i-- > 0;) {
         const size_t value = digits.find(cText[i]);
         if (value == std::string_view::npos) {
-            trace("In " + std::string(cText) + " zit op plaats " + std::to_string(i + 1) + " een karakter " +
-                  LeesMarkString(cText.substr(i, 1)) + " dat niet voorkomt in " + std::string(digits));
+            trace("In " + std::string(cText) + " zit op plaats " + std::to_string(i + 1) +
+                  " een karakter " + LeesMarkString(cText.substr(i, 1)) + " dat niet voorkomt in " +
+                  std::string(digits));
             continue;
         }
         if (value > 0) {
@@ -98,8 +97,8 @@ uint32_t Asc2Dword(std::string_view cText, uint32_t nBasis)
     return static_cast<uint32_t>(total);
 }
 
-Value AscCijfer(std::string_view cText, int32_t nErbij, uint32_t nBreedte, std::string_view cOptions)
-{
+Value AscCijfer(std::string_view cText, int32_t nErbij, uint32_t nBreedte,
+                std::string_view cOptions) {
     ZORV_ROUTINE("ASCCIJFER");
     const bool kort = Contains(cOptions, "KORT");
     const int64_t base = kort ? 86 : 230;
@@ -117,8 +116,8 @@ Value AscCijfer(std::string_view cText, int32_t nErbij, uint32_t nBreedte, std::
         if (fits) digit[nBreedte - cText.size() + i] = value;
     }
     if (!fits) {
-        trace("AscCijfer(" + std::string(cText) + "," + std::to_string(nErbij) + "," + std::to_string(nBreedte) +
-              ") Onverwachte aanroep!!");
+        trace("AscCijfer(" + std::string(cText) + "," + std::to_string(nErbij) + "," +
+              std::to_string(nBreedte) + ") Onverwachte aanroep!!");
         return neutral;
     }
 
@@ -157,8 +156,7 @@ Value AscCijfer(std::string_view cText, int32_t nErbij, uint32_t nBreedte, std::
     return Value(out);
 }
 
-std::string Dword2Abc(uint32_t nGetal, uint32_t nBreedte)
-{
+std::string Dword2Abc(uint32_t nGetal, uint32_t nBreedte) {
     std::string out = zeroPadded(nGetal, nBreedte);
     for (char& c : out) {
         if (c == '0' || c == ' ')

@@ -10,9 +10,11 @@
 
 namespace zorv {
 
-/// The left part: before the first `uPart` (a separator text), or without the last `uPart` characters (a count).
+/// The left part: before the first `uPart` (a separator text), or without the last `uPart`
+/// characters (a count).
 std::string LeesLinksVan(std::string_view cText, const Value& uPart);
-/// The right part: after the first `uPart` (a separator text), or without the first `uPart` characters (a count).
+/// The right part: after the first `uPart` (a separator text), or without the first `uPart`
+/// characters (a count).
 ZORV_ALG_EXPORT std::string LeesRechtsVan(std::string_view cText, const Value& uPart);
 /// Any value as readable text; options "ALLTRIM", "TRIM", "NIET LEEG".
 std::string Usual2String(const Value& uValue, std::string_view cOptions = {});
@@ -20,8 +22,10 @@ std::string Usual2String(const Value& uValue, std::string_view cOptions = {});
 std::string Array2String(const Value& aArray);
 /// ">>" + text + "<<".
 std::string LeesMarkString(std::string_view cText);
-/// The text brought to `nLength` characters: cut with ">" or filled ("->L" right-aligned, "->R" left-aligned).
-std::string LeesLengteTxtKar(std::string_view cText, std::string_view cMode, uint32_t nLength, std::string_view cFill);
+/// The text brought to `nLength` characters: cut with ">" or filled ("->L" right-aligned, "->R"
+/// left-aligned).
+std::string LeesLengteTxtKar(std::string_view cText, std::string_view cMode, uint32_t nLength,
+                             std::string_view cFill);
 /// As LeesLengteTxtKar with one blank as fill.
 std::string LeesLengteTxt(std::string_view cText, std::string_view cMode, uint32_t nLength);
 /// The text, cut to `nMax` characters with ">" marking the cut.

@@ -13,8 +13,7 @@ namespace {
 constexpr size_t npos = std::string::npos;
 
 // The text at 0-based `at`, upper-cased, equals `upperPattern` and is followed by a blank or ">".
-bool tagNameAt(const std::string& text, size_t at, std::string_view upperPattern)
-{
+bool tagNameAt(const std::string& text, size_t at, std::string_view upperPattern) {
     if (at + upperPattern.size() >= text.size()) return false;
     for (size_t i = 0; i < upperPattern.size(); ++i)
         if (upperChar(text[at + i]) != upperPattern[i]) return false;
@@ -24,8 +23,7 @@ bool tagNameAt(const std::string& text, size_t at, std::string_view upperPattern
 
 }  // namespace
 
-XmlElement::XmlElement(const Value& cElement, const Value& lSpecialKarOmzetten)
-{
+XmlElement::XmlElement(const Value& cElement, const Value& lSpecialKarOmzetten) {
     ZORV_ROUTINE("XMLELEMENT:INIT");
     if (cElement.isString()) {
         text_ = cElement.asString();
@@ -37,8 +35,7 @@ XmlElement::XmlElement(const Value& cElement, const Value& lSpecialKarOmzetten)
 
 XmlElement::~XmlElement() = default;
 
-void XmlElement::setSpecialFlag(const Value& lSpecialKarOmzetten)
-{
+void XmlElement::setSpecialFlag(const Value& lSpecialKarOmzetten) {
     ZORV_ROUTINE("XMLELEMENT:INIT");
     if (lSpecialKarOmzetten.isLogic()) {
         special_ = lSpecialKarOmzetten.asLogic();
@@ -47,8 +44,7 @@ void XmlElement::setSpecialFlag(const Value& lSpecialKarOmzetten)
     }
 }
 
-std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwStart)
-{
+std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwStart) {
     ZORV_ROUTINE("XMLELEMENT:LEESELEMENTINHOUD");
     const std::string name = Upper(cNaam);
     const std::string startPattern = "<" + name;
@@ -73,8 +69,9 @@ std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwSta
             const size_t close = text_.find('>', p + 1);
             if (close == npos) {
                 ZORV_LINE();
-                ToonMelding("SU", "Geen eindmarkering > gevonden vanaf positie " + std::to_string(p + 1) +
-                                      " ?\?\?<.><.>" + text_.substr(p, 100));
+                ToonMelding("SU", "Geen eindmarkering > gevonden vanaf positie " +
+                                      std::to_string(p + 1) + " ?\?\?<.><.>" +
+                                      text_.substr(p, 100));
                 return {};
             }
             p = close;
@@ -89,20 +86,17 @@ std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwSta
     return text_.substr(tagStart, p - tagStart + 1);
 }
 
-XmlElement XmlElement::LeesElement(std::string_view cNaam, uint32_t dwStart)
-{
+XmlElement XmlElement::LeesElement(std::string_view cNaam, uint32_t dwStart) {
     XmlElement child(Value(LeesElementInhoud(cNaam, dwStart)));
     child.special_ = special_;
     return child;
 }
 
-XmlElement XmlElement::LeesElementVanafEerstePositie(std::string_view cNaam)
-{
+XmlElement XmlElement::LeesElementVanafEerstePositie(std::string_view cNaam) {
     return LeesElement(cNaam, 0);
 }
 
-XmlElement XmlElement::LeesElementVanafHuidigePositie(std::string_view cNaam)
-{
+XmlElement XmlElement::LeesElementVanafHuidigePositie(std::string_view cNaam) {
     ZORV_ROUTINE("XMLELEMENT:LEESELEMENTVANAFHUIDIGEPOSITIE");
     const std::string name(cNaam);
     LogInfo("ADDINFO", "Element " + name + " zoeken vanaf positie " + std::to_string(position_));
@@ -112,14 +106,12 @@ XmlElement XmlElement::LeesElementVanafHuidigePositie(std::string_view cNaam)
     return child;
 }
 
-std::string XmlElement::convert(std::string_view raw) const
-{
+std::string XmlElement::convert(std::string_view raw) const {
     const std::string text = XmlSymbols2Kar(raw, "");
     return special_ ? SpecialKarOmzetten(text) : text;
 }
 
-std::string XmlElement::Waarde() const
-{
+std::string XmlElement::Waarde() const {
     const size_t gt = text_.find('>');
     if (gt == npos || gt + 2 >= text_.size()) return {};
     const size_t s = gt + 1;
@@ -128,8 +120,7 @@ std::string XmlElement::Waarde() const
     return convert(std::string_view(text_).substr(s, endTag - s));
 }
 
-std::string XmlElement::Attribuut(std::string_view cNaam) const
-{
+std::string XmlElement::Attribuut(std::string_view cNaam) const {
     ZORV_ROUTINE("XMLELEMENT:ATTRIBUUT");
     const std::string name(cNaam);
     // The attributes begin at the first blank after the third character.
@@ -156,11 +147,12 @@ std::string XmlElement::Attribuut(std::string_view cNaam) const
     if (at == npos) at = upper.find(upperName + "=");
     if (at == npos) {
         ZORV_LINE();
-        LogInfo("ADDINFO",
-                "Element heeft geen attribuut met de naam " + name + ". Aanwezige attributen zijn: " + attributes);
+        LogInfo("ADDINFO", "Element heeft geen attribuut met de naam " + name +
+                               ". Aanwezige attributen zijn: " + attributes);
         if (name != "BankRekening")
-            ToonMelding("SU", "Element heeft geen attribuut met de naam " + name + ".<.>Aanwezige attributen zijn:<.>" +
-                                  attributes + "<.><.>De inhoud van het element is: " + text_);
+            ToonMelding("SU", "Element heeft geen attribuut met de naam " + name +
+                                  ".<.>Aanwezige attributen zijn:<.>" + attributes +
+                                  "<.><.>De inhoud van het element is: " + text_);
         return {};
     }
     size_t v = at + upperName.size();
@@ -173,8 +165,8 @@ std::string XmlElement::Attribuut(std::string_view cNaam) const
             ZORV_LINE();
             ToonMelding("SU", "Het teken " + LeesMarkString(std::string(1, quote)) + " is Asc(" +
                                   std::to_string(static_cast<unsigned char>(quote)) +
-                                  ") komt niet voor in het attribuut vanaf " + std::to_string(v + 1) + "<.><.>" +
-                                  attributes.substr(v, 1000));
+                                  ") komt niet voor in het attribuut vanaf " +
+                                  std::to_string(v + 1) + "<.><.>" + attributes.substr(v, 1000));
             return {};
         }
         return convert(std::string_view(attributes).substr(v + 1, close - v - 1));
@@ -183,13 +175,11 @@ std::string XmlElement::Attribuut(std::string_view cNaam) const
     return convert(std::string_view(attributes).substr(v, blank - v));
 }
 
-std::string XmlElement::XmlTrim(std::string_view cText)
-{
+std::string XmlElement::XmlTrim(std::string_view cText) {
     return std::string(trimView(cText, "\t\f\r"));
 }
 
-bool XmlElement::IsLeeg() const
-{
+bool XmlElement::IsLeeg() const {
     return text_.find_first_not_of(" \t\r\n") == npos;
 }
 

@@ -13,8 +13,7 @@ namespace {
 enum class ReadResult { Ok, Missing, Unreadable };
 
 // The whole content of a file, byte for byte.
-ReadResult readWhole(const std::string& ansiName, std::string& content)
-{
+ReadResult readWhole(const std::string& ansiName, std::string& content) {
     const std::filesystem::path path(ansiToUtf8(ansiName));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::Missing;
@@ -31,8 +30,7 @@ ReadResult readWhole(const std::string& ansiName, std::string& content)
 
 }  // namespace
 
-XmlElementFile::XmlElementFile(const Value& cFileNm, const Value& lSpecialKarOmzetten)
-{
+XmlElementFile::XmlElementFile(const Value& cFileNm, const Value& lSpecialKarOmzetten) {
     ZORV_ROUTINE("XMLELEMENTFILE:INIT");
     if (!Empty(cFileNm)) {
         const std::string name = cFileNm.isString() ? cFileNm.asString() : std::string();
@@ -42,11 +40,13 @@ XmlElementFile::XmlElementFile(const Value& cFileNm, const Value& lSpecialKarOmz
                 setText(std::move(content));
                 break;
             case ReadResult::Missing:
-                ToonMelding("I", "Het bestand " + name + " bestaat niet.<.><.>XML element kan niet gemaakt worden.");
+                ToonMelding("I", "Het bestand " + name +
+                                     " bestaat niet.<.><.>XML element kan niet gemaakt worden.");
                 break;
             case ReadResult::Unreadable:
                 ToonMelding(
-                    "I", "Het bestand " + name + " kan niet gelezen worden.<.><.>XML element kan niet gemaakt worden.");
+                    "I", "Het bestand " + name +
+                             " kan niet gelezen worden.<.><.>XML element kan niet gemaakt worden.");
                 break;
         }
     }

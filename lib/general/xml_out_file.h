@@ -24,12 +24,15 @@ public:
     /// The innermost open element's name, or "" when none is open.
     std::string LeesInhoudElementNaamAktueel() const;
     /// One attribute: a blank, the name, "=" and the value in double quotes.
-    virtual std::string LeesInhoudAttribuut(std::string_view cAttribuut, std::string_view cWaarde) const;
+    virtual std::string LeesInhoudAttribuut(std::string_view cAttribuut,
+                                            std::string_view cWaarde) const;
     /// An element without attributes; see LeesInhoudElementAttribuut.
-    virtual std::string LeesInhoudElement(std::string_view cElement, std::string_view cInhoud = {}) const;
+    virtual std::string LeesInhoudElement(std::string_view cElement,
+                                          std::string_view cInhoud = {}) const;
     /// An element: the start tag alone when the content is empty, else start
     /// tag, content and end tag.  The tag name is written in capitals.
-    virtual std::string LeesInhoudElementAttribuut(std::string_view cElement, std::string_view cAttribuutTekst,
+    virtual std::string LeesInhoudElementAttribuut(std::string_view cElement,
+                                                   std::string_view cAttribuutTekst,
                                                    std::string_view cInhoud = {}) const;
 
     /// CR LF and the indentation for `nCount` (none and a trace when no count is given).
@@ -37,17 +40,22 @@ public:
     /// The attribute on the current line.
     virtual XmlOutFile& SchrijfAttribuut(std::string_view cAttribuut, std::string_view cWaarde);
     /// The attribute on a new line at the current level.
-    virtual XmlOutFile& SchrijfIndentAttribuut(std::string_view cAttribuut, std::string_view cWaarde);
+    virtual XmlOutFile& SchrijfIndentAttribuut(std::string_view cAttribuut,
+                                               std::string_view cWaarde);
     /// The element on a new line at `nCount` levels.
-    virtual XmlOutFile& SchrijfElementAttribuut(std::string_view cElement, std::string_view cAttribuutTekst,
-                                                std::string_view cInhoud, std::optional<uint32_t> nCount);
+    virtual XmlOutFile& SchrijfElementAttribuut(std::string_view cElement,
+                                                std::string_view cAttribuutTekst,
+                                                std::string_view cInhoud,
+                                                std::optional<uint32_t> nCount);
     virtual XmlOutFile& SchrijfElement(std::string_view cElement, std::string_view cInhoud,
                                        std::optional<uint32_t> nCount);
     /// The element at the current level; without content it stays open and
     /// raises the level (while `lAutoIndent` is TRUE).
-    virtual XmlOutFile& SchrijfIndentElementAttribuut(std::string_view cElement, std::string_view cAttribuutTekst,
+    virtual XmlOutFile& SchrijfIndentElementAttribuut(std::string_view cElement,
+                                                      std::string_view cAttribuutTekst,
                                                       std::string_view cInhoud = {});
-    virtual XmlOutFile& SchrijfIndentElement(std::string_view cElement, std::string_view cInhoud = {});
+    virtual XmlOutFile& SchrijfIndentElement(std::string_view cElement,
+                                             std::string_view cInhoud = {});
     /// An empty element closed in place ("/>"), at the current level.
     virtual XmlOutFile& SchrijfIndentElementAlleenAttribuut(std::string_view cElement,
                                                             std::string_view cAttribuutTekst);

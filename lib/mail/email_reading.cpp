@@ -10,8 +10,8 @@
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "lib/mail/email.h"
-#include "platform/mapi/mapi_bridge.h"
 #include "platform/mail/pop_client.h"
+#include "platform/mapi/mapi_bridge.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
@@ -55,7 +55,8 @@ std::string messageId(std::string_view header) {
     while (pos < upper.size()) {
         if (upper.compare(pos, 11, "MESSAGE-ID:") == 0) {
             const size_t eol = header.find("\r\n", pos);
-            return AllTrim(header.substr(pos + 11, eol == std::string_view::npos ? eol : eol - pos - 11));
+            return AllTrim(
+                header.substr(pos + 11, eol == std::string_view::npos ? eol : eol - pos - 11));
         }
         const size_t eol = upper.find("\r\n", pos);
         if (eol == std::string::npos) break;
@@ -111,9 +112,9 @@ bool EMail::logoffReadingSource() {
     if (cSource == "E") {
         if (!Empty(aMailContent)) {
             // Only a clear yes deletes: a question that could not be shown keeps the files.
-            const Value answer =
-                LeesKeuze("Verwijderen EMail export", "Wilt U de gelezen EMail exports verwijderen ?",
-                          "JANEE", "", AlgShellWindow());
+            const Value answer = LeesKeuze("Verwijderen EMail export",
+                                           "Wilt U de gelezen EMail exports verwijderen ?", "JANEE",
+                                           "", AlgShellWindow());
             if (answer.asString() == "JA") DeleteMail(false);
         }
         return true;
@@ -144,19 +145,24 @@ bool EMail::Find(std::string_view cZoek) {
             count = static_cast<uint32_t>(std::max(pop->MailCount(), 0));
         }
         switch (keyOf(cZoek)) {
-        case Key::First: dwMailIndex = count == 0 ? 0 : 1; break;
-        case Key::Id: {
-            const double n = Val(AllTrim(cZoek.substr(2)));
-            dwMailIndex = n >= 1 && n <= 4294967295.0 ? static_cast<uint32_t>(n) : 0;
-            break;
-        }
-        case Key::Next: ++dwMailIndex; break;
-        case Key::Other:
-            ZORV_LINE();
-            ToonMelding("SU",
-                        "Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.<.><.>Er wordt niets "
-                        "veranderd aan Mail inhoud.");
-            break;
+            case Key::First:
+                dwMailIndex = count == 0 ? 0 : 1;
+                break;
+            case Key::Id: {
+                const double n = Val(AllTrim(cZoek.substr(2)));
+                dwMailIndex = n >= 1 && n <= 4294967295.0 ? static_cast<uint32_t>(n) : 0;
+                break;
+            }
+            case Key::Next:
+                ++dwMailIndex;
+                break;
+            case Key::Other:
+                ZORV_LINE();
+                ToonMelding(
+                    "SU",
+                    "Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.<.><.>Er wordt niets "
+                    "veranderd aan Mail inhoud.");
+                break;
         }
         if (dwMailIndex == 0) return false;
         if (dwMailIndex > count) {
@@ -176,18 +182,24 @@ bool EMail::findMapi(std::string_view cZoek) {
     ZORV_ROUTINE("EMAIL:FIND");
     std::string seed;
     switch (keyOf(cZoek)) {
-    case Key::First: break;
-    case Key::Id: seed = AllTrim(cZoek.substr(2)); break;
-    case Key::Next: seed = pszMessageID; break;
-    case Key::Other:
-        seed = pszMessageID;
-        ZORV_LINE();
-        ToonMelding("SU", "Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.");
-        break;
+        case Key::First:
+            break;
+        case Key::Id:
+            seed = AllTrim(cZoek.substr(2));
+            break;
+        case Key::Next:
+            seed = pszMessageID;
+            break;
+        case Key::Other:
+            seed = pszMessageID;
+            ZORV_LINE();
+            ToonMelding("SU", "Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.");
+            break;
     }
     char found[kMessageIdSize] = {};
     DirChangeStatic(".");
-    const ULONG rc = MAPIFindNext(dwSession, 0, nullptr, seed.data(), MAPI_GUARANTEE_FIFO, 0, found);
+    const ULONG rc =
+        MAPIFindNext(dwSession, 0, nullptr, seed.data(), MAPI_GUARANTEE_FIFO, 0, found);
     DirChangeStatic("<");
     found[kMessageIdSize - 1] = '\0';
     pszMessageID = found;
@@ -198,7 +210,8 @@ bool EMail::Read(std::string_view cZoek) {
     ZORV_ROUTINE("EMAIL:READ");
     if (!lIsMailEnabled) {
         ZORV_LINE();
-        ToonMelding("SU", "NIET GELEZEN wegens niet beschikbaar zijn EMail.<.><.>" + std::string(cZoek));
+        ToonMelding("SU",
+                    "NIET GELEZEN wegens niet beschikbaar zijn EMail.<.><.>" + std::string(cZoek));
         return false;
     }
     if (!lLoggedOn) {
@@ -228,9 +241,10 @@ bool EMail::readMapi() {
     cNoteText = message ? text(message->lpszNoteText) : std::string();
     if (cDateReceived.empty() && cSubject.empty() && cNoteText.empty()) {
         ZORV_LINE();
-        ToonMelding("SU",
-                    "Er is iets misgegaan bij het lezen van een EMail bericht.<.>Het bericht is geheel "
-                    "leeg !!");
+        ToonMelding(
+            "SU",
+            "Er is iets misgegaan bij het lezen van een EMail bericht.<.>Het bericht is geheel "
+            "leeg !!");
         aSender = Value(Array{});
     } else {
         const MapiRecipDesc* from = message->lpOriginator;
@@ -309,7 +323,8 @@ bool EMail::DeleteMail(bool lNieuweLogin) {
         if (const ArrayPtr rows = aMailContent.asArray()) {
             for (const Value& value : *rows) {
                 const ArrayPtr row = value.asArray();
-                if (row && row->size() >= 3 && (*row)[2].asLogic() && !FileDel((*row)[0].asString()))
+                if (row && row->size() >= 3 && (*row)[2].asLogic() &&
+                    !FileDel((*row)[0].asString()))
                     result = false;
             }
         }
@@ -354,7 +369,8 @@ bool EMail::deletePopMails(bool lNieuweLogin) {
     for (size_t i = rows ? rows->size() : 0; i >= 1; --i) {
         const ArrayPtr row = (*rows)[i - 1].asArray();
         if (!row || row->size() < 3 || !(*row)[2].asLogic()) {
-            report += "Mail " + NTrim(static_cast<double>(i)) + " is niet gelezen en dus ook niet verwijderd.<.>";
+            report += "Mail " + NTrim(static_cast<double>(i)) +
+                      " is niet gelezen en dus ook niet verwijderd.<.>";
             continue;
         }
         const auto mail = (*row)[1].as<CEmail>();
@@ -365,7 +381,8 @@ bool EMail::deletePopMails(bool lNieuweLogin) {
             (*row)[1] = Value(std::make_shared<CEmail>());
         } else {
             result = false;
-            report += "Mail " + NTrim(static_cast<double>(i)) + " is gelezen en NIET verwijderd.<.>";
+            report +=
+                "Mail " + NTrim(static_cast<double>(i)) + " is gelezen en NIET verwijderd.<.>";
         }
     }
     const auto pop = oPop.as<CPop>();
@@ -441,7 +458,8 @@ EMail& EMail::ReadPopMailContent() {
     } else {
         aMailContent = Value(Array{});
         rowSession_.clear();
-        for (int n = 1; n <= oPop.as<CPop>()->MailCount(); ++n) Read("ID" + NTrim(static_cast<double>(n)));
+        for (int n = 1; n <= oPop.as<CPop>()->MailCount(); ++n)
+            Read("ID" + NTrim(static_cast<double>(n)));
     }
     return *this;
 }

@@ -138,20 +138,27 @@ std::string frmFtpManual::FtpLoginParameter(int column) const {
     if (active_ < 1 || static_cast<size_t>(active_) > logins_.size()) return {};
     const FtpLogin& l = logins_[static_cast<size_t>(active_ - 1)];
     switch (column) {
-        case 1: return l.description;
-        case 2: return l.host;
-        case 3: return l.user;
-        case 4: return l.password;
-        case 5: return l.startDir;
-        default: return {};
+        case 1:
+            return l.description;
+        case 2:
+            return l.host;
+        case 3:
+            return l.user;
+        case 4:
+            return l.password;
+        case 5:
+            return l.startDir;
+        default:
+            return {};
     }
 }
 
 frmFtpManual& frmFtpManual::FtpConnect(std::optional<int> number) {
     if (busy_) return *this;
     if (active_ != 0) {
-        inform("Er is reeds een verbinding aktief.<.>Verbreek deze om een nieuwe connectie te "
-               "maken.");
+        inform(
+            "Er is reeds een verbinding aktief.<.>Verbreek deze om een nieuwe connectie te "
+            "maken.");
         return *this;
     }
     if (logins_.empty()) {
@@ -180,12 +187,13 @@ frmFtpManual& frmFtpManual::FtpConnect(std::optional<int> number) {
         if (!IsInternetConnected()) {
             active_ = 0;
             ftp_->CloseRemote();
-            warn("Er is geen Internet verbinding beschikbaar hierdoor is verbinding met server niet "
-                 "gemaakt.");
+            warn(
+                "Er is geen Internet verbinding beschikbaar hierdoor is verbinding met server niet "
+                "gemaakt.");
         } else if (!ftp_->Connected()) {
             active_ = 0;
-            const std::string reason = "FTP verbinding met " + l.host + " mislukt: " +
-                                       KX_Ftp::InetErrorMsg(ftp_->Error()) + " (" +
+            const std::string reason = "FTP verbinding met " + l.host +
+                                       " mislukt: " + KX_Ftp::InetErrorMsg(ftp_->Error()) + " (" +
                                        ftp_->errorDetail() + ")";
             LogInfo("ADDINFO", reason);
             ToonMelding("SU", reason, Value(handle()));
@@ -229,8 +237,9 @@ void frmFtpManual::ZetInhoud(std::string_view) {
     }
     const std::string curDir = ftp_->GetCurDir();
     if (!rootText(curDir)) rows_.push_back({"..", 0, Date(), "", "D", "D"});
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const FtpListRow& a, const FtpListRow& b) { return a.sortKey < b.sortKey; });
+    std::stable_sort(rows_.begin(), rows_.end(), [](const FtpListRow& a, const FtpListRow& b) {
+        return a.sortKey < b.sortKey;
+    });
     uint64_t sum = 0;
     for (const auto& r : rows_) {
         ListViewItem item;
@@ -414,8 +423,8 @@ void frmFtpManual::pbDownload() {
 void frmFtpManual::pbTestVersie() {
     ToonMelding("SU",
                 "Host:<9><9>" + ftp_->RemoteHost() + "<.>" + "UserName:<9>" + ftp_->UserName() +
-                    "<.>" + "<.>" + "CurDir:<9><9>" + CurDriveDir() + "<.>" +
-                    "RemoteDir:<9>" + ftp_->GetCurDir() + "<.>",
+                    "<.>" + "<.>" + "CurDir:<9><9>" + CurDriveDir() + "<.>" + "RemoteDir:<9>" +
+                    ftp_->GetCurDir() + "<.>",
                 Value(handle()));
 }
 

@@ -16,7 +16,8 @@ KX_Ftp::KX_Ftp(QObject* owner, std::string agent) : CFtp(std::move(agent)), owne
 
 const std::string& KX_Ftp::Status(std::string_view text) {
     if (!frequent_) {
-        if (auto* o = dynamic_cast<FtpAddInfoOwner*>(owner_.data())) o->FtpAddInfo(std::string(text));
+        if (auto* o = dynamic_cast<FtpAddInfoOwner*>(owner_.data()))
+            o->FtpAddInfo(std::string(text));
     }
     status_ = std::string(text);
     return status_;
@@ -96,31 +97,68 @@ void KX_Ftp::InternetStatus(uint32_t, int code) {
     frequent_ = false;
     const char* text = nullptr;
     switch (code) {
-        case 10: text = "Seek FTP site... "; break;
-        case 11: text = "FTP Site found"; break;
-        case 20: text = "Make connection with server..."; break;
-        case 21: text = "Connection made with server"; break;
-        case 30: text = "Send request..."; frequent_ = true; break;
-        case 31: text = "Request send"; frequent_ = true; break;
-        case 40: text = "Busy receiving..."; frequent_ = true; break;
-        case 41: text = "Answer received"; frequent_ = true; break;
-        case 42: text = "CTL answer received"; break;
-        case 43: text = "Prefetch"; break;
-        case 50: text = "Close connection..."; break;
-        case 51: text = "Connection closed"; break;
-        case 60: return;
-        case 70: text = "Close handle ..."; break;
-        case 100: text = "Request done"; break;
-        case 110: text = "Redirect"; break;
-        default: text = "Unknown FTP Status"; break;
+        case 10:
+            text = "Seek FTP site... ";
+            break;
+        case 11:
+            text = "FTP Site found";
+            break;
+        case 20:
+            text = "Make connection with server...";
+            break;
+        case 21:
+            text = "Connection made with server";
+            break;
+        case 30:
+            text = "Send request...";
+            frequent_ = true;
+            break;
+        case 31:
+            text = "Request send";
+            frequent_ = true;
+            break;
+        case 40:
+            text = "Busy receiving...";
+            frequent_ = true;
+            break;
+        case 41:
+            text = "Answer received";
+            frequent_ = true;
+            break;
+        case 42:
+            text = "CTL answer received";
+            break;
+        case 43:
+            text = "Prefetch";
+            break;
+        case 50:
+            text = "Close connection...";
+            break;
+        case 51:
+            text = "Connection closed";
+            break;
+        case 60:
+            return;
+        case 70:
+            text = "Close handle ...";
+            break;
+        case 100:
+            text = "Request done";
+            break;
+        case 110:
+            text = "Redirect";
+            break;
+        default:
+            text = "Unknown FTP Status";
+            break;
     }
     Status(text);
     ui().pumpEvents();
 }
 
 std::shared_ptr<inet::InternetSession> KX_Ftp::OpenProxySession(std::string_view agent,
-                                                                 std::string_view proxyHost,
-                                                                 int proxyPort) {
+                                                                std::string_view proxyHost,
+                                                                int proxyPort) {
     const std::string list =
         "ftp=ftp://" + std::string(proxyHost) + ":" + std::to_string(proxyPort);
     return inet::InternetOpenA(agent, inet::INTERNET_OPEN_TYPE_PROXY, list);

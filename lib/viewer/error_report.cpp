@@ -86,12 +86,18 @@ void appendReport(const char* text, size_t size) {
 
 const char* signalName(int sig) {
     switch (sig) {
-        case SIGSEGV: return "SIGSEGV (segmentation fault)";
-        case SIGABRT: return "SIGABRT (abort)";
-        case SIGBUS: return "SIGBUS (bus error)";
-        case SIGFPE: return "SIGFPE (floating-point error)";
-        case SIGILL: return "SIGILL (illegal instruction)";
-        default: return "fatal signal";
+        case SIGSEGV:
+            return "SIGSEGV (segmentation fault)";
+        case SIGABRT:
+            return "SIGABRT (abort)";
+        case SIGBUS:
+            return "SIGBUS (bus error)";
+        case SIGFPE:
+            return "SIGFPE (floating-point error)";
+        case SIGILL:
+            return "SIGILL (illegal instruction)";
+        default:
+            return "fatal signal";
     }
 }
 
@@ -158,8 +164,8 @@ void installErrorReportHandler() {
 std::string errorReportText(const std::string& reportFile, const std::string& exeDir) {
     std::string body;
     readWholeFile(reportFile, &body);
-    std::string text = "Grovik ran into an error at " + DToC(FileDate(reportFile)) + "<.><.>" + body +
-                       "<.><.>=== ExeDirInfo ===<.>";
+    std::string text = "Grovik ran into an error at " + DToC(FileDate(reportFile)) + "<.><.>" +
+                       body + "<.><.>=== ExeDirInfo ===<.>";
     if (exeDir.empty()) return text + "ExeDir not found<.>";
     struct Entry {
         std::filesystem::file_time_type time;
@@ -171,7 +177,8 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
     for (const auto& e : std::filesystem::directory_iterator(ansiToUtf8(exeDir), ec)) {
         std::error_code fec;
         if (!e.is_regular_file(fec)) continue;
-        files.push_back({e.last_write_time(fec), utf8ToAnsi(e.path().filename().string()), e.file_size(fec)});
+        files.push_back(
+            {e.last_write_time(fec), utf8ToAnsi(e.path().filename().string()), e.file_size(fec)});
     }
     std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
         return a.time != b.time ? a.time < b.time : a.name < b.name;
@@ -181,15 +188,16 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
         ++n;
         char number[16];
         std::snprintf(number, sizeof number, "%02d", n);
-        text += std::string(number) + "<9>" + DToC(FileDate(exeDir + "/" + f.name)) + "<9>" + f.name + "<9>" +
-                Str(static_cast<double>(f.size) / 1028.0, 8, 0) + "<.>";
+        text += std::string(number) + "<9>" + DToC(FileDate(exeDir + "/" + f.name)) + "<9>" +
+                f.name + "<9>" + Str(static_cast<double>(f.size) / 1028.0, 8, 0) + "<.>";
     }
     return text;
 }
 
 std::string libraryFilePath() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&libraryFilePath), &info) == 0 || !info.dli_fname) return {};
+    if (::dladdr(reinterpret_cast<void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
+        return {};
     return utf8ToAnsi(info.dli_fname);
 }
 

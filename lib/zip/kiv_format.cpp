@@ -17,7 +17,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-
 // The low 32 bits of a numeric value (0 for other values).
 uint32_t bitsOf(const Value& v) {
     if (v.isInteger()) return static_cast<uint32_t>(v.asInteger());

@@ -6,13 +6,13 @@
 #include <QFontMetrics>
 #include <memory>
 
-#include "platform/gui/scale_owner.h"
-#include "platform/ui/message_hook.h"
 #include "platform/gui/data_window.h"
+#include "platform/gui/scale_owner.h"
 #include "platform/gui/surface.h"
 #include "platform/gui/system_colors.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/ui/message_hook.h"
 
 namespace zorv {
 

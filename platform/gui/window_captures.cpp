@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/runtime/private_files.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/message_hook.h"
 

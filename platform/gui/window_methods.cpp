@@ -2,12 +2,12 @@
 
 #include <QPainter>
 
-#include "platform/gui/printer_owner.h"
-#include "platform/ui/message_hook.h"
-#include "platform/ui/shell_window.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/printer_owner.h"
 #include "platform/runtime/activation.h"
+#include "platform/ui/message_hook.h"
+#include "platform/ui/shell_window.h"
 
 namespace zorv {
 

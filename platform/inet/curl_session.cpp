@@ -123,7 +123,8 @@ bool CurlSession::step(std::chrono::milliseconds wait) {
     if (!running_) {
         curl_multi_remove_handle(multi_, easy_);
         added_ = false;
-        if (result_ != CURLE_OK) detail_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_);
+        if (result_ != CURLE_OK)
+            detail_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_);
     }
     flushStatus();
     // Window events run at most every 10 ms while data flows.

@@ -48,8 +48,8 @@ void CFtp::connectionHandle(std::shared_ptr<inet::FtpConnection> connection) {
 
 std::shared_ptr<inet::FtpConnection> CFtp::connect(std::shared_ptr<inet::InternetSession> session,
                                                    std::string_view server, int port,
-                                                   std::string_view user,
-                                                   std::string_view password, int* error) {
+                                                   std::string_view user, std::string_view password,
+                                                   int* error) {
     auto c = std::make_shared<inet::FtpConnection>(std::move(session), ansiToUtf8(server), port,
                                                    ansiToUtf8(user), ansiToUtf8(password));
     if (!c->open()) {
@@ -69,8 +69,8 @@ bool CFtp::ConnectRemote(std::string_view host, std::string_view user, std::stri
     host_ = std::string(host);
     user_ = std::string(user);
     if (!session_) session_ = inet::InternetOpenA(agent_, inet::INTERNET_OPEN_TYPE_DIRECT);
-    auto c = std::make_shared<inet::FtpConnection>(session_, ansiToUtf8(host), 0,
-                                                   ansiToUtf8(user), ansiToUtf8(password));
+    auto c = std::make_shared<inet::FtpConnection>(session_, ansiToUtf8(host), 0, ansiToUtf8(user),
+                                                   ansiToUtf8(password));
     connectionHandle(c);
     if (!c->open()) {
         error_ = c->error();
@@ -117,7 +117,8 @@ std::vector<FtpDirRow> CFtp::Directory(std::string_view mask, uint32_t attribute
         return rows;
     }
     Running r(running_);
-    auto entries = connection_->list([this](const std::string& line) { ListingNote(utf8ToAnsi(line)); });
+    auto entries =
+        connection_->list([this](const std::string& line) { ListingNote(utf8ToAnsi(line)); });
     if (!entries) {
         error_ = connection_->error();
         return rows;

@@ -58,7 +58,8 @@ public:
     /// Sends a local file to the current remote folder under `remote`.
     bool PutFile(std::string_view local, std::string_view remote, uint32_t flags = 0,
                  uint32_t context = 0);
-    /// Opens a file of the current remote folder for GENERIC_READ or GENERIC_WRITE; null on failure.
+    /// Opens a file of the current remote folder for GENERIC_READ or GENERIC_WRITE; null on
+    /// failure.
     std::unique_ptr<inet::FtpRemoteFile> OpenFile(std::string_view name, uint32_t access);
 
     /// The error number of the last failure (internet numbers, errno for local files).
@@ -74,7 +75,9 @@ public:
 
     /// The internet handle and the connection handle.
     std::shared_ptr<inet::InternetSession> internetHandle() const { return session_; }
-    void internetHandle(std::shared_ptr<inet::InternetSession> session) { session_ = std::move(session); }
+    void internetHandle(std::shared_ptr<inet::InternetSession> session) {
+        session_ = std::move(session);
+    }
     std::shared_ptr<inet::FtpConnection> connectionHandle() const { return connection_; }
     void connectionHandle(std::shared_ptr<inet::FtpConnection> connection);
 

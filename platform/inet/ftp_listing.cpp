@@ -80,7 +80,9 @@ std::optional<FtpListEntry> unixLine(std::string_view s, Date today) {
         fields.push_back({pos, end});
         pos = end;
     }
-    const auto text = [&](size_t i) { return s.substr(fields[i].begin, fields[i].end - fields[i].begin); };
+    const auto text = [&](size_t i) {
+        return s.substr(fields[i].begin, fields[i].end - fields[i].begin);
+    };
     if (fields.empty()) return std::nullopt;
     const std::string_view perms = text(0);
     if (perms.size() < 10 || (perms[0] != '-' && perms[0] != 'd' && perms[0] != 'l'))

@@ -43,10 +43,9 @@ InternetSession::InternetSession(std::string agent, int accessType, std::string 
 }
 
 std::shared_ptr<InternetSession> InternetOpenA(std::string_view agent, int accessType,
-                                               std::string_view proxyList, std::string_view,
-                                               int) {
-    auto s = std::make_shared<InternetSession>(std::string(agent), accessType,
-                                               std::string(proxyList));
+                                               std::string_view proxyList, std::string_view, int) {
+    auto s =
+        std::make_shared<InternetSession>(std::string(agent), accessType, std::string(proxyList));
     if (accessType == INTERNET_OPEN_TYPE_PROXY && s->proxyUrl().empty()) return nullptr;
     return s;
 }

@@ -30,8 +30,7 @@ int errorFromCurl(CURLcode code, const std::string& detail) {
                 return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
             return ERROR_INTERNET_INVALID_CA;
         case CURLE_SSL_CONNECT_ERROR:
-            if (detail.find("certificate") != std::string::npos)
-                return ERROR_INTERNET_INVALID_CA;
+            if (detail.find("certificate") != std::string::npos) return ERROR_INTERNET_INVALID_CA;
             return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:

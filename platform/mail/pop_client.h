@@ -82,7 +82,8 @@ public:
     CPop& EMailAssign(const CEmail& mail);
 
 private:
-    bool exchange(const std::string& command, bool withLines, std::string& status, std::string& lines);
+    bool exchange(const std::string& command, bool withLines, std::string& status,
+                  std::string& lines);
     bool readStatus(std::string& status);
     bool readLines(std::string& lines);
     bool finishAnswer();

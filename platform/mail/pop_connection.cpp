@@ -110,9 +110,12 @@ bool PopConnection::tooLong(size_t limit) {
 
 std::optional<PopConnection::Wait> PopConnection::sslNeeds(int ret) const {
     switch (SSL_get_error(ssl_, ret)) {
-    case SSL_ERROR_WANT_READ: return Wait::Read;
-    case SSL_ERROR_WANT_WRITE: return Wait::Write;
-    default: return std::nullopt;
+        case SSL_ERROR_WANT_READ:
+            return Wait::Read;
+        case SSL_ERROR_WANT_WRITE:
+            return Wait::Write;
+        default:
+            return std::nullopt;
     }
 }
 

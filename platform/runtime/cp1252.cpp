@@ -6,13 +6,12 @@ namespace zorv {
 namespace {
 
 // 0x80 to 0x9F; the unassigned bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D keep their own value.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char ansiOrQuestion(char32_t cp)
-{
+char ansiOrQuestion(char32_t cp) {
     const int b = unicodeToCp1252(cp);
     return b < 0 ? '?' : static_cast<char>(b);
 }
@@ -21,14 +20,16 @@ constexpr unsigned char kKeptChar = 0x81;  // a character outside Windows-1252 f
 constexpr unsigned char kKeptByte = 0x8D;  // a byte that is not UTF-8 follows
 
 // The length of the valid UTF-8 sequence at s[i] (0 when none) and its code point.
-size_t utf8Sequence(std::string_view s, size_t i, char32_t& cp)
-{
+size_t utf8Sequence(std::string_view s, size_t i, char32_t& cp) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
         cp = b;
         return 1;
     }
-    const int extra = b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+    const int extra = b >= 0xC2 && b < 0xE0    ? 1
+                      : b >= 0xE0 && b < 0xF0  ? 2
+                      : b >= 0xF0 && b <= 0xF4 ? 3
+                                               : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return 0;
     cp = b & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -41,8 +42,7 @@ size_t utf8Sequence(std::string_view s, size_t i, char32_t& cp)
     return static_cast<size_t>(extra) + 1;
 }
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -50,8 +50,7 @@ int hexDigit(char c)
 
 // The length of a kept character or byte at ansi[i] (0 when there is none);
 // `bytes` receives the bytes it stands for.
-size_t keptAt(std::string_view ansi, size_t i, std::string_view& bytes)
-{
+size_t keptAt(std::string_view ansi, size_t i, std::string_view& bytes) {
     static thread_local char byte;
     const auto b = static_cast<unsigned char>(ansi[i]);
     if (i + 1 >= ansi.size()) return 0;
@@ -74,22 +73,19 @@ size_t keptAt(std::string_view ansi, size_t i, std::string_view& bytes)
 
 }  // namespace
 
-char32_t cp1252ToUnicode(unsigned char byte)
-{
+char32_t cp1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];
     return byte;
 }
 
-int unicodeToCp1252(char32_t cp)
-{
+int unicodeToCp1252(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == cp) return 0x80 + i;
     return -1;
 }
 
-void ansiToUtf8(std::string_view ansi, std::string& out)
-{
+void ansiToUtf8(std::string_view ansi, std::string& out) {
     // At most three bytes per character: write through a pointer, then cut.
     out.resize(ansi.size() * 3);
     char* o = out.data();
@@ -121,15 +117,13 @@ void ansiToUtf8(std::string_view ansi, std::string& out)
     out.resize(static_cast<size_t>(o - out.data()));
 }
 
-std::string ansiToUtf8(std::string_view ansi)
-{
+std::string ansiToUtf8(std::string_view ansi) {
     std::string out;
     ansiToUtf8(ansi, out);
     return out;
 }
 
-void utf8ToAnsi(std::string_view s, std::string& out)
-{
+void utf8ToAnsi(std::string_view s, std::string& out) {
     out.resize(s.size());  // never longer than its UTF-8
     char* o = out.data();
     size_t i = 0;
@@ -169,15 +163,13 @@ void utf8ToAnsi(std::string_view s, std::string& out)
     out.resize(static_cast<size_t>(o - out.data()));
 }
 
-std::string utf8ToAnsi(std::string_view s)
-{
+std::string utf8ToAnsi(std::string_view s) {
     std::string out;
     utf8ToAnsi(s, out);
     return out;
 }
 
-QString toQString(std::string_view ansi)
-{
+QString toQString(std::string_view ansi) {
     QString out;
     out.reserve(static_cast<qsizetype>(ansi.size()));
     for (size_t i = 0; i < ansi.size(); ++i) {
@@ -185,8 +177,9 @@ QString toQString(std::string_view ansi)
         if (b == kKeptChar || b == kKeptByte) {
             std::string_view kept;
             if (const size_t n = keptAt(ansi, i, kept)) {
-                out.append(b == kKeptChar ? QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()))
-                                          : QString(QChar::ReplacementCharacter));
+                out.append(b == kKeptChar
+                               ? QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()))
+                               : QString(QChar::ReplacementCharacter));
                 i += n - 1;
                 continue;
             }
@@ -196,8 +189,7 @@ QString toQString(std::string_view ansi)
     return out;
 }
 
-std::string pathFromUtf8(std::string_view s)
-{
+std::string pathFromUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -226,10 +218,11 @@ std::string pathFromUtf8(std::string_view s)
     return out;
 }
 
-std::string pathFromQString(const QString& path) { return pathFromUtf8(path.toStdString()); }
+std::string pathFromQString(const QString& path) {
+    return pathFromUtf8(path.toStdString());
+}
 
-std::string pathForAnsi(std::string_view path)
-{
+std::string pathForAnsi(std::string_view path) {
     std::string out;
     out.reserve(path.size());
     for (size_t i = 0; i < path.size(); ++i) {
@@ -244,8 +237,7 @@ std::string pathForAnsi(std::string_view path)
     return out;
 }
 
-std::string fromQString(const QString& s)
-{
+std::string fromQString(const QString& s) {
     std::string out;
     out.reserve(static_cast<size_t>(s.size()));
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -260,8 +252,12 @@ std::string fromQString(const QString& s)
     return out;
 }
 
-QString toWidgetText(std::string_view ansi) { return toQString(StrTran(ansi, "\r\n", "\n")); }
+QString toWidgetText(std::string_view ansi) {
+    return toQString(StrTran(ansi, "\r\n", "\n"));
+}
 
-std::string fromWidgetText(const QString& s) { return StrTran(fromQString(s), "\n", "\r\n"); }
+std::string fromWidgetText(const QString& s) {
+    return StrTran(fromQString(s), "\n", "\r\n");
+}
 
 }  // namespace zorv

@@ -5,22 +5,19 @@
 namespace zorv {
 namespace {
 
-std::string& pattern()
-{
+std::string& pattern() {
     static std::string p = "DD/MM/YYYY";
     return p;
 }
 
-int daysInMonth(int year, int month)
-{
+int daysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
     return days[month - 1];
 }
 
 // Civil calendar from the Julian day number (Fliegel and Van Flandern).
-void civil(int32_t jd, int& y, int& m, int& d)
-{
+void civil(int32_t jd, int& y, int& m, int& d) {
     int64_t l = jd + 68569;
     const int64_t n = 4 * l / 146097;
     l = l - (146097 * n + 3) / 4;
@@ -35,72 +32,68 @@ void civil(int32_t jd, int& y, int& m, int& d)
 
 }  // namespace
 
-bool isValidYmd(int year, int month, int day)
-{
+bool isValidYmd(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
            day <= daysInMonth(year, month);
 }
 
-Date Date::fromYmd(int year, int month, int day)
-{
+Date Date::fromYmd(int year, int month, int day) {
     if (!isValidYmd(year, month, day)) return {};
     const int64_t a = (14 - month) / 12;
     const int64_t y = year + 4800 - a;
     const int64_t m = month + 12 * a - 3;
     Date d;
-    d.julian_ = static_cast<int32_t>(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+    d.julian_ =
+        static_cast<int32_t>(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
     return d;
 }
 
-Date Date::fromJulian(int32_t julian)
-{
+Date Date::fromJulian(int32_t julian) {
     Date d;
     d.julian_ = julian > 0 ? julian : 0;
     return d;
 }
 
-int Date::year() const
-{
+int Date::year() const {
     if (isNull()) return 0;
     int y, m, d;
     civil(julian_, y, m, d);
     return y;
 }
 
-int Date::month() const
-{
+int Date::month() const {
     if (isNull()) return 0;
     int y, m, d;
     civil(julian_, y, m, d);
     return m;
 }
 
-int Date::day() const
-{
+int Date::day() const {
     if (isNull()) return 0;
     int y, m, d;
     civil(julian_, y, m, d);
     return d;
 }
 
-int Date::dow() const
-{
+int Date::dow() const {
     if (isNull()) return 0;
     return static_cast<int>((julian_ + 1) % 7) + 1;
 }
 
-Date Date::addDays(int32_t days) const
-{
+Date Date::addDays(int32_t days) const {
     if (isNull()) return {};
     return fromJulian(julian_ + days);
 }
 
-std::string dateFormat() { return pattern(); }
+std::string dateFormat() {
+    return pattern();
+}
 
-void setDateFormat(std::string_view p) { pattern() = std::string(p); }
+void setDateFormat(std::string_view p) {
+    pattern() = std::string(p);
+}
 
-std::string DToC(Date date)
-{
+std::string DToC(Date date) {
     const std::string& p = pattern();
     std::string out = p;
     if (date.isNull()) {
@@ -126,8 +119,7 @@ std::string DToC(Date date)
     return out;
 }
 
-Date CToD(std::string_view text)
-{
+Date CToD(std::string_view text) {
     const std::string& p = pattern();
     int y = 0, m = 0, d = 0, yDigits = 0;
     size_t t = 0;
@@ -161,8 +153,7 @@ Date CToD(std::string_view text)
     return Date::fromYmd(y, m, d);
 }
 
-std::string DToS(Date date)
-{
+std::string DToS(Date date) {
     if (date.isNull()) return std::string(8, ' ');
     int y, m, d;
     civil(date.julian(), y, m, d);
@@ -175,8 +166,7 @@ std::string DToS(Date date)
     return out;
 }
 
-Date SToD(std::string_view text)
-{
+Date SToD(std::string_view text) {
     if (text.size() < 8) return {};
     int v[3] = {0, 0, 0};
     const int widths[3] = {4, 2, 2};

@@ -6,8 +6,7 @@
 
 namespace zorv {
 
-std::string Str(double n, int width, int decimals)
-{
+std::string Str(double n, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     if (width < 1) width = 1;
     // Round half away from zero on the decimal value, as the runtime does.
@@ -40,15 +39,15 @@ std::string Str(double n, int width, int decimals)
     if (r == 0) r = 0;  // no "-0"
     // Room for the 309 digits of the largest double, its sign, point and decimals.
     std::string buf(static_cast<size_t>(decimals) + 320, '\0');
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), r, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), r, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) return std::string(static_cast<size_t>(width), '*');
     const size_t len = static_cast<size_t>(res.ptr - buf.data());
     if (len > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
     return std::string(static_cast<size_t>(width) - len, ' ') + buf.substr(0, len);
 }
 
-std::string NTrim(double n)
-{
+std::string NTrim(double n) {
     if (n == 0) return "0";
     char buf[400];
     // Whole numbers without decimals; others in the shortest form that reads back.
@@ -58,8 +57,7 @@ std::string NTrim(double n)
     return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("*");
 }
 
-double Val(std::string_view t)
-{
+double Val(std::string_view t) {
     size_t i = 0;
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
     std::string number;

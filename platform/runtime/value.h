@@ -62,10 +62,8 @@ public:
     Value(Symbol s) : v_(s) {}
     Value(ObjectPtr o) : v_(std::move(o)) {}
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    Value(std::shared_ptr<T> o) : v_(ObjectPtr(std::move(o)))
-    {
-    }
+    requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
+        : v_(ObjectPtr(std::move(o))) {}
 
     /// An array value built from the given elements.
     static Value array(std::initializer_list<Value> items) { return Value(Array(items)); }
@@ -93,8 +91,7 @@ public:
     ObjectPtr asObject() const;
     /// The object as T, or null when the value holds no T.
     template <class T>
-    std::shared_ptr<T> as() const
-    {
+    std::shared_ptr<T> as() const {
         return std::dynamic_pointer_cast<T>(asObject());
     }
 
@@ -106,7 +103,9 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, bool, int32_t, double, Date, std::string, ArrayPtr, Symbol, ObjectPtr> v_;
+    std::variant<std::monostate, bool, int32_t, double, Date, std::string, ArrayPtr, Symbol,
+                 ObjectPtr>
+        v_;
 };
 
 /// The runtime's emptiness test: nil, 0, FALSE, a text of only blanks, tabs,

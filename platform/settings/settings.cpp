@@ -12,13 +12,17 @@
 namespace zorv {
 namespace {
 
-bool validUtf8(std::string_view s)
-{
+bool validUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b < 0xF5 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
+        int extra = b < 0x80                ? 0
+                    : b >= 0xC2 && b < 0xE0 ? 1
+                    : b >= 0xE0 && b < 0xF0 ? 2
+                    : b >= 0xF0 && b < 0xF5 ? 3
+                                            : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0))
+            return false;
         for (int k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
         i += static_cast<size_t>(extra) + 1;
@@ -30,26 +34,27 @@ constexpr std::string_view kIniBlanks = " \t\r";
 
 }  // namespace
 
-Settings& Settings::instance()
-{
+Settings& Settings::instance() {
     static Settings s;
     return s;
 }
 
-Settings::Settings() { reload(); }
+Settings::Settings() {
+    reload();
+}
 
-std::string Settings::configDir()
-{
+std::string Settings::configDir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/zorv";
     const char* home = std::getenv("HOME");
     return std::string(home ? home : ".") + "/.config/zorv";
 }
 
-void Settings::reload() { load(configDir() + "/zorv.ini"); }
+void Settings::reload() {
+    load(configDir() + "/zorv.ini");
+}
 
-void Settings::load(const std::string& path)
-{
+void Settings::load(const std::string& path) {
     path_ = path;
     data_.clear();
     privateFile_ = false;
@@ -62,8 +67,7 @@ void Settings::load(const std::string& path)
     privateFile_ = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::string_view raw)
-{
+std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::string_view raw) {
     std::string text = validUtf8(raw) ? utf8ToAnsi(raw) : std::string(raw);
     std::map<std::string, std::map<std::string, std::string>> out;
     std::string section;
@@ -86,28 +90,27 @@ std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::s
         if (eq == std::string::npos) continue;
         std::string value(trimView(std::string_view(line).substr(eq + 1), kIniBlanks));
         // A value in double quotes keeps its outer blanks.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         out[section][Upper(trimView(std::string_view(line).substr(0, eq), kIniBlanks))] = value;
     }
     return out;
 }
 
-bool Settings::contains(std::string_view section, std::string_view key) const
-{
+bool Settings::contains(std::string_view section, std::string_view key) const {
     const auto s = data_.find(Upper(section));
     return s != data_.end() && s->second.count(Upper(key)) > 0;
 }
 
-std::string Settings::value(std::string_view section, std::string_view key, std::string_view fallback) const
-{
+std::string Settings::value(std::string_view section, std::string_view key,
+                            std::string_view fallback) const {
     const auto s = data_.find(Upper(section));
     if (s == data_.end()) return std::string(fallback);
     const auto k = s->second.find(Upper(key));
     return k == s->second.end() ? std::string(fallback) : k->second;
 }
 
-std::string Settings::secret(std::string_view section, std::string_view key) const
-{
+std::string Settings::secret(std::string_view section, std::string_view key) const {
     secretProblem_.clear();
     if (!contains(section, key)) return {};
     if (!privateFile_) {

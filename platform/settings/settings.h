@@ -18,7 +18,8 @@ public:
     static std::string configDir();
 
     /// A setting as Windows-1252 text; `fallback` when it is not set.
-    std::string value(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    std::string value(std::string_view section, std::string_view key,
+                      std::string_view fallback = {}) const;
     bool contains(std::string_view section, std::string_view key) const;
     /// A secret (a password): read only when the file cannot be read by group
     /// or others; otherwise empty.  Never log or show what it returns.

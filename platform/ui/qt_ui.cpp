@@ -1,13 +1,13 @@
 #include "platform/ui/qt_ui.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QDialog>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -30,16 +30,14 @@ public:
     bool escapeAnswers = true;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
+    void keyPressEvent(QKeyEvent* e) override {
         if (!escapeAnswers && e->key() == Qt::Key_Escape) {
             e->accept();
             return;
         }
         QMessageBox::keyPressEvent(e);
     }
-    void closeEvent(QCloseEvent* e) override
-    {
+    void closeEvent(QCloseEvent* e) override {
         if (!escapeAnswers) {
             e->ignore();
             return;
@@ -50,34 +48,56 @@ protected:
 
 }  // namespace
 
-QWidget* ownerWidget(const Window* owner) { return owner ? owner->widget() : nullptr; }
+QWidget* ownerWidget(const Window* owner) {
+    return owner ? owner->widget() : nullptr;
+}
 
-int QtUi::messageBox(const MessageBoxRequest& r)
-{
+int QtUi::messageBox(const MessageBoxRequest& r) {
     if (!r.trace) noteBox(r.style);
     AnswerBox box(ownerWidget(r.owner));
     box.setWindowTitle(toQString(r.caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(toWidgetText(r.text));
     switch (r.style & MB_ICONMASK) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
     switch (r.style & MB_TYPEMASK) {
-        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
         case MB_ABORTRETRYIGNORE:
-            buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+            buttons = {{QMessageBox::Abort, IDABORT},
+                       {QMessageBox::Retry, IDRETRY},
+                       {QMessageBox::Ignore, IDIGNORE}};
             break;
         case MB_YESNOCANCEL:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            buttons = {{QMessageBox::Yes, IDYES},
+                       {QMessageBox::No, IDNO},
+                       {QMessageBox::Cancel, IDCANCEL}};
             break;
-        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+            break;
     }
     QMessageBox::StandardButtons all;
     for (const auto& b : buttons) all |= b.first;
@@ -104,8 +124,7 @@ int QtUi::messageBox(const MessageBoxRequest& r)
     return buttons.size() == 1 ? buttons.front().second : IDCANCEL;
 }
 
-void QtUi::progressWindow(const ProgressRequest& r)
-{
+void QtUi::progressWindow(const ProgressRequest& r) {
     auto* dlg = new QDialog(ownerWidget(r.owner));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(toQString(r.caption));
@@ -121,36 +140,35 @@ void QtUi::progressWindow(const ProgressRequest& r)
     dlg->show();
 }
 
-int QtUi::choose(const ChoiceRequest& r)
-{
+int QtUi::choose(const ChoiceRequest& r) {
     QStringList items;
     for (const auto& c : r.choices) items << toQString(c);
     bool ok = false;
-    const QString picked = QInputDialog::getItem(ownerWidget(r.owner), toQString(r.caption),
-                                                 toWidgetText(r.text), items,
-                                                 r.start > 0 ? r.start - 1 : 0, false, &ok);
+    const QString picked =
+        QInputDialog::getItem(ownerWidget(r.owner), toQString(r.caption), toWidgetText(r.text),
+                              items, r.start > 0 ? r.start - 1 : 0, false, &ok);
     if (!ok) return 0;
     return static_cast<int>(items.indexOf(picked)) + 1;
 }
 
-std::optional<std::string> QtUi::lineInput(const LineInputRequest& r)
-{
+std::optional<std::string> QtUi::lineInput(const LineInputRequest& r) {
     bool ok = false;
-    const QString text = QInputDialog::getText(ownerWidget(r.owner), toQString(r.caption), QString(),
-                                               QLineEdit::Normal, toQString(r.start), &ok);
+    const QString text =
+        QInputDialog::getText(ownerWidget(r.owner), toQString(r.caption), QString(),
+                              QLineEdit::Normal, toQString(r.start), &ok);
     if (!ok) return std::nullopt;
     return fromQString(text);
 }
 
-std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
-{
+std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
     QStringList filters;
     for (const auto& [description, pattern] : r.filters)
-        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) + QStringLiteral(")");
+        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) +
+                       QStringLiteral(")");
     const QString dir = toQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
     if (r.chooseFolder) {
-        const QString folder = QFileDialog::getExistingDirectory(ownerWidget(r.owner), toQString(r.caption),
-                                                                 toQString(r.folder));
+        const QString folder = QFileDialog::getExistingDirectory(
+            ownerWidget(r.owner), toQString(r.caption), toQString(r.folder));
         if (folder.isEmpty()) return std::nullopt;
         return pathFromQString(folder);
     }
@@ -169,14 +187,15 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r)
         return pathFromQString(dlg.selectedFiles().front());
     }
     const QString path =
-        r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"))
-               : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
+        r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir,
+                                              filters.join(";;"))
+               : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir,
+                                              filters.join(";;"));
     if (path.isEmpty()) return std::nullopt;
     return pathFromQString(path);  // the path whole, whatever characters it holds
 }
 
-void QtUi::status(const std::string& caption, const std::string& text)
-{
+void QtUi::status(const std::string& caption, const std::string& text) {
     if (text.empty()) {
         if (status_) status_->close();
         return;
@@ -194,30 +213,27 @@ void QtUi::status(const std::string& caption, const std::string& text)
         w->show();
     }
     status_->setWindowTitle(toQString(caption));
-    if (auto* label = status_->findChild<QLabel*>(QStringLiteral("statusLine"))) label->setText(toWidgetText(text));
+    if (auto* label = status_->findChild<QLabel*>(QStringLiteral("statusLine")))
+        label->setText(toWidgetText(text));
     pumpEvents();
 }
 
-bool QtUi::openTextViewer(const std::string& path)
-{
+bool QtUi::openTextViewer(const std::string& path) {
     QString program = toQString(Settings::instance().value("Programs", "TextViewerProgram"));
     if (program.isEmpty()) program = QStringLiteral("xdg-open");
     return QProcess::startDetached(program, {QString::fromStdString(ansiToUtf8(path))});
 }
 
-void QtUi::pumpEvents()
-{
+void QtUi::pumpEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void QtUi::pumpEventsWithoutInput()
-{
+void QtUi::pumpEventsWithoutInput() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-std::optional<std::string> QtUi::inputBox(const InputBoxRequest& r)
-{
+std::optional<std::string> QtUi::inputBox(const InputBoxRequest& r) {
     if (r.dialog) return r.dialog();
     QInputDialog dlg(ownerWidget(r.owner));
     dlg.setWindowTitle(toQString(r.caption));
@@ -230,20 +246,25 @@ std::optional<std::string> QtUi::inputBox(const InputBoxRequest& r)
     return fromQString(dlg.textValue());
 }
 
-std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r)
-{
+std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
     const FileDialogRequest& b = r.base;
     QStringList filters;
     for (const auto& [description, pattern] : b.filters)
-        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) + QStringLiteral(")");
-    QFileDialog dlg(ownerWidget(b.owner), toQString(b.caption), QString::fromStdString(ansiToUtf8(b.folder)));
+        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) +
+                       QStringLiteral(")");
+    QFileDialog dlg(ownerWidget(b.owner), toQString(b.caption),
+                    QString::fromStdString(ansiToUtf8(b.folder)));
     dlg.setNameFilters(filters);
     if (!b.fileName.empty()) dlg.selectFile(QString::fromStdString(ansiToUtf8(b.fileName)));
     dlg.setAcceptMode(b.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(b.save ? QFileDialog::AnyFile : r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dlg.setFileMode(b.save       ? QFileDialog::AnyFile
+                    : r.multiple ? QFileDialog::ExistingFiles
+                                 : QFileDialog::ExistingFile);
     const std::pair<const std::string*, QFileDialog::DialogLabel> labels[] = {
-        {&r.okText, QFileDialog::Accept},          {&r.cancelText, QFileDialog::Reject},
-        {&r.folderLabel, QFileDialog::LookIn},     {&r.fileNameLabel, QFileDialog::FileName},
+        {&r.okText, QFileDialog::Accept},
+        {&r.cancelText, QFileDialog::Reject},
+        {&r.folderLabel, QFileDialog::LookIn},
+        {&r.fileNameLabel, QFileDialog::FileName},
         {&r.fileTypesLabel, QFileDialog::FileType}};
     for (const auto& [text, label] : labels)
         if (!text->empty()) dlg.setLabelText(label, toQString(*text));
@@ -253,10 +274,10 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r)
     return out;
 }
 
-CursorShape QtUi::setCursor(CursorShape shape)
-{
+CursorShape QtUi::setCursor(CursorShape shape) {
     const QCursor* now = QApplication::overrideCursor();
-    const CursorShape was = now && now->shape() == Qt::WaitCursor ? CursorShape::Wait : CursorShape::Arrow;
+    const CursorShape was =
+        now && now->shape() == Qt::WaitCursor ? CursorShape::Wait : CursorShape::Arrow;
     if (shape == was || !qobject_cast<QApplication*>(QCoreApplication::instance())) return was;
     if (shape == CursorShape::Wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);

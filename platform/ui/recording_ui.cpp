@@ -6,61 +6,64 @@
 
 namespace zorv {
 
-const char* kindName(UiCall::Kind kind)
-{
+const char* kindName(UiCall::Kind kind) {
     switch (kind) {
-        case UiCall::Kind::Box: return "message box";
-        case UiCall::Kind::Progress: return "progress window";
-        case UiCall::Kind::Choice: return "choice list";
-        case UiCall::Kind::LineInput: return "line input";
-        case UiCall::Kind::FileDialog: return "file dialog";
-        case UiCall::Kind::Status: return "status window";
-        case UiCall::Kind::TextViewer: return "text viewer";
-        case UiCall::Kind::Cursor: return "cursor";
+        case UiCall::Kind::Box:
+            return "message box";
+        case UiCall::Kind::Progress:
+            return "progress window";
+        case UiCall::Kind::Choice:
+            return "choice list";
+        case UiCall::Kind::LineInput:
+            return "line input";
+        case UiCall::Kind::FileDialog:
+            return "file dialog";
+        case UiCall::Kind::Status:
+            return "status window";
+        case UiCall::Kind::TextViewer:
+            return "text viewer";
+        case UiCall::Kind::Cursor:
+            return "cursor";
     }
     return "?";
 }
 
-std::vector<UiCall> RecordingUi::callsOf(UiCall::Kind kind) const
-{
+std::vector<UiCall> RecordingUi::callsOf(UiCall::Kind kind) const {
     std::vector<UiCall> out;
     for (const auto& c : calls_)
         if (c.kind == kind) out.push_back(c);
     return out;
 }
 
-std::vector<UiCall> RecordingUi::boxes() const
-{
+std::vector<UiCall> RecordingUi::boxes() const {
     std::vector<UiCall> out;
     for (const auto& c : calls_)
         if (c.kind == UiCall::Kind::Box && !c.trace) out.push_back(c);
     return out;
 }
 
-std::vector<UiCall> RecordingUi::traces() const
-{
+std::vector<UiCall> RecordingUi::traces() const {
     std::vector<UiCall> out;
     for (const auto& c : calls_)
         if (c.kind == UiCall::Kind::Box && c.trace) out.push_back(c);
     return out;
 }
 
-void RecordingUi::clear()
-{
+void RecordingUi::clear() {
     calls_.clear();
     answers_.clear();
     pumps_ = 0;
 }
 
-std::optional<RecordingUi::Answer> RecordingUi::take(UiCall::Kind kind, const UiCall& call)
-{
+std::optional<RecordingUi::Answer> RecordingUi::take(UiCall::Kind kind, const UiCall& call) {
     calls_.push_back(call);
     if (!answers_.empty() && answers_.front().first == kind) {
         Answer a = std::move(answers_.front().second);
         answers_.pop_front();
         return a;
     }
-    const std::string what = std::string("unexpected ") + kindName(kind) + " \"" + call.caption + "\": " + call.text;
+    const std::string what =
+        std::string("unexpected ") + kindName(kind) + " \"" + call.caption + "\": " + call.text;
     if (onFailure_) {
         onFailure_(what);
     } else {
@@ -70,8 +73,7 @@ std::optional<RecordingUi::Answer> RecordingUi::take(UiCall::Kind kind, const Ui
     return std::nullopt;
 }
 
-int RecordingUi::messageBox(const MessageBoxRequest& r)
-{
+int RecordingUi::messageBox(const MessageBoxRequest& r) {
     UiCall call{UiCall::Kind::Box, r.caption, r.text, r.style, r.owner, r.trace, 0, {}};
     if (r.trace) {
         calls_.push_back(call);
@@ -81,29 +83,35 @@ int RecordingUi::messageBox(const MessageBoxRequest& r)
     return a ? std::get<int>(*a) : IDCANCEL;
 }
 
-void RecordingUi::progressWindow(const ProgressRequest& r)
-{
-    calls_.push_back({UiCall::Kind::Progress, r.caption, r.text, 0, r.owner, false, r.countdown, {}});
+void RecordingUi::progressWindow(const ProgressRequest& r) {
+    calls_.push_back(
+        {UiCall::Kind::Progress, r.caption, r.text, 0, r.owner, false, r.countdown, {}});
 }
 
-int RecordingUi::choose(const ChoiceRequest& r)
-{
-    const auto a = take(UiCall::Kind::Choice, {UiCall::Kind::Choice, r.caption, r.text, 0, r.owner, false, 0, r.choices});
+int RecordingUi::choose(const ChoiceRequest& r) {
+    const auto a = take(UiCall::Kind::Choice,
+                        {UiCall::Kind::Choice, r.caption, r.text, 0, r.owner, false, 0, r.choices});
     return a ? std::get<int>(*a) : 0;
 }
 
-std::optional<std::string> RecordingUi::lineInput(const LineInputRequest& r)
-{
-    const auto a = take(UiCall::Kind::LineInput, {UiCall::Kind::LineInput, r.caption, r.start, 0, r.owner, false, 0, {}});
-    if (a && std::holds_alternative<std::optional<std::string>>(*a)) return std::get<std::optional<std::string>>(*a);
+std::optional<std::string> RecordingUi::lineInput(const LineInputRequest& r) {
+    const auto a = take(UiCall::Kind::LineInput,
+                        {UiCall::Kind::LineInput, r.caption, r.start, 0, r.owner, false, 0, {}});
+    if (a && std::holds_alternative<std::optional<std::string>>(*a))
+        return std::get<std::optional<std::string>>(*a);
     return std::nullopt;
 }
 
-std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r)
-{
+std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r) {
     // style: 2 for a folder choice
-    UiCall call{UiCall::Kind::FileDialog, r.caption, r.folder + "/" + r.fileName,
-                r.chooseFolder ? 2u : 0u, r.owner, false, 0, {}};
+    UiCall call{UiCall::Kind::FileDialog,
+                r.caption,
+                r.folder + "/" + r.fileName,
+                r.chooseFolder ? 2u : 0u,
+                r.owner,
+                false,
+                0,
+                {}};
     for (const auto& f : r.filters) call.labels.push_back(f.second);
     call.readOnlyBox = r.readOnly != nullptr;
     if (r.readOnly && readOnlyAnswer_) {
@@ -117,34 +125,33 @@ std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r)
     return std::get<std::optional<std::string>>(*a);
 }
 
-void RecordingUi::status(const std::string& caption, const std::string& text)
-{
+void RecordingUi::status(const std::string& caption, const std::string& text) {
     calls_.push_back({UiCall::Kind::Status, caption, text, 0, nullptr, false, 0, {}});
 }
 
-bool RecordingUi::openTextViewer(const std::string& path)
-{
+bool RecordingUi::openTextViewer(const std::string& path) {
     calls_.push_back({UiCall::Kind::TextViewer, {}, path, 0, nullptr, false, 0, {}});
     return viewerOk_;
 }
 
-std::optional<std::string> RecordingUi::inputBox(const InputBoxRequest& r)
-{
+std::optional<std::string> RecordingUi::inputBox(const InputBoxRequest& r) {
     UiCall call{UiCall::Kind::LineInput, r.caption, r.start, 0, r.owner, false, 0, {}};
     call.prompt = r.prompt;
     call.labels = {r.okText, r.cancelText};
     call.centre = r.centre;
     call.masked = r.masked;
     const auto a = take(UiCall::Kind::LineInput, call);
-    if (a && std::holds_alternative<std::optional<std::string>>(*a)) return std::get<std::optional<std::string>>(*a);
+    if (a && std::holds_alternative<std::optional<std::string>>(*a))
+        return std::get<std::optional<std::string>>(*a);
     return std::nullopt;
 }
 
-std::vector<std::string> RecordingUi::fileDialogEx(const FileDialogExRequest& r)
-{
+std::vector<std::string> RecordingUi::fileDialogEx(const FileDialogExRequest& r) {
     const FileDialogRequest& b = r.base;
-    UiCall call{UiCall::Kind::FileDialog, b.caption, b.folder + "/" + b.fileName, 0, b.owner, false, 0, {}};
-    for (const auto& [description, pattern] : b.filters) call.choices.push_back(description + "|" + pattern);
+    UiCall call{
+        UiCall::Kind::FileDialog, b.caption, b.folder + "/" + b.fileName, 0, b.owner, false, 0, {}};
+    for (const auto& [description, pattern] : b.filters)
+        call.choices.push_back(description + "|" + pattern);
     call.labels = {r.okText, r.cancelText, r.folderLabel, r.fileNameLabel, r.fileTypesLabel};
     call.multiple = r.multiple;
     call.style = b.save ? 1 : 0;
@@ -155,9 +162,15 @@ std::vector<std::string> RecordingUi::fileDialogEx(const FileDialogExRequest& r)
     return {};
 }
 
-CursorShape RecordingUi::setCursor(CursorShape shape)
-{
-    calls_.push_back({UiCall::Kind::Cursor, {}, shape == CursorShape::Wait ? "wait" : "arrow", 0, nullptr, false, 0, {}});
+CursorShape RecordingUi::setCursor(CursorShape shape) {
+    calls_.push_back({UiCall::Kind::Cursor,
+                      {},
+                      shape == CursorShape::Wait ? "wait" : "arrow",
+                      0,
+                      nullptr,
+                      false,
+                      0,
+                      {}});
     return std::exchange(cursor_, shape);
 }
 

@@ -17,12 +17,17 @@ namespace zorv {
 
 struct UiCall {
     enum class Kind { Box, Progress, Choice, LineInput, FileDialog, Status, TextViewer, Cursor };
-    UiCall(Kind kind, std::string caption, std::string text, uint32_t style = 0, const Window* owner = nullptr,
-           bool trace = false, int countdown = 0, std::vector<std::string> choices = {})
-        : kind(kind), caption(std::move(caption)), text(std::move(text)), style(style), owner(owner), trace(trace),
-          countdown(countdown), choices(std::move(choices))
-    {
-    }
+    UiCall(Kind kind, std::string caption, std::string text, uint32_t style = 0,
+           const Window* owner = nullptr, bool trace = false, int countdown = 0,
+           std::vector<std::string> choices = {})
+        : kind(kind),
+          caption(std::move(caption)),
+          text(std::move(text)),
+          style(style),
+          owner(owner),
+          trace(trace),
+          countdown(countdown),
+          choices(std::move(choices)) {}
     Kind kind;
     std::string caption;
     std::string text;
@@ -49,11 +54,17 @@ public:
     /// Scripts the row (from 1; 0 = cancel) of the next choice list.
     void answerChoice(int row) { answers_.emplace_back(UiCall::Kind::Choice, row); }
     /// Scripts the next line input (nothing = cancel).
-    void answerLine(std::optional<std::string> text) { answers_.emplace_back(UiCall::Kind::LineInput, std::move(text)); }
+    void answerLine(std::optional<std::string> text) {
+        answers_.emplace_back(UiCall::Kind::LineInput, std::move(text));
+    }
     /// Scripts the next file dialog (nothing = cancel).
-    void answerFile(std::optional<std::string> path) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(path)); }
+    void answerFile(std::optional<std::string> path) {
+        answers_.emplace_back(UiCall::Kind::FileDialog, std::move(path));
+    }
     /// Scripts the paths chosen in the next file dialog (none = cancel).
-    void answerFiles(std::vector<std::string> paths) { answers_.emplace_back(UiCall::Kind::FileDialog, std::move(paths)); }
+    void answerFiles(std::vector<std::string> paths) {
+        answers_.emplace_back(UiCall::Kind::FileDialog, std::move(paths));
+    }
     /// Scripts the read-only box of the next file dialog that shows one.
     void answerReadOnly(bool checked) { readOnlyAnswer_ = checked; }
     /// The cursor last set (Arrow at start).
@@ -61,7 +72,9 @@ public:
     /// What the text viewer start reports (true at start).
     void setTextViewerResult(bool ok) { viewerOk_ = ok; }
     /// Called with a description of every modal call that had no scripted answer.
-    void setFailureHandler(std::function<void(const std::string&)> handler) { onFailure_ = std::move(handler); }
+    void setFailureHandler(std::function<void(const std::string&)> handler) {
+        onFailure_ = std::move(handler);
+    }
 
     const std::vector<UiCall>& calls() const { return calls_; }
     std::vector<UiCall> callsOf(UiCall::Kind kind) const;

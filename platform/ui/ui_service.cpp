@@ -5,8 +5,7 @@
 namespace zorv {
 namespace {
 
-std::unique_ptr<UiService>& current()
-{
+std::unique_ptr<UiService>& current() {
     static std::unique_ptr<UiService> service;
     return service;
 }
@@ -15,29 +14,27 @@ std::unique_ptr<UiService>& current()
 
 UiService::~UiService() = default;
 
-std::optional<std::string> UiService::inputBox(const InputBoxRequest& r)
-{
+std::optional<std::string> UiService::inputBox(const InputBoxRequest& r) {
     return lineInput({r.caption, r.start, r.masked ? "PassWord" : "", r.owner});
 }
 
-std::vector<std::string> UiService::fileDialogEx(const FileDialogExRequest& r)
-{
+std::vector<std::string> UiService::fileDialogEx(const FileDialogExRequest& r) {
     auto path = fileDialog(r.base);
     if (!path) return {};
     return {*path};
 }
 
-CursorShape UiService::setCursor(CursorShape) { return CursorShape::Arrow; }
+CursorShape UiService::setCursor(CursorShape) {
+    return CursorShape::Arrow;
+}
 
-UiService& ui()
-{
+UiService& ui() {
     auto& s = current();
     if (!s) s = std::make_unique<QtUi>();
     return *s;
 }
 
-std::unique_ptr<UiService> setUi(std::unique_ptr<UiService> service)
-{
+std::unique_ptr<UiService> setUi(std::unique_ptr<UiService> service) {
     auto old = std::move(current());
     current() = std::move(service);
     return old;

@@ -46,7 +46,15 @@ enum BoxStyle : uint32_t {
 inline constexpr uint32_t kQuestionBoxFlags = MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
 
 /// Message box answers.
-enum BoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum BoxAnswer : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7
+};
 
 struct MessageBoxRequest {
     std::string caption;  ///< Windows-1252
@@ -110,7 +118,7 @@ struct InputBoxRequest {
 /// A file dialog with replaced texts and, on request, several files chosen.
 struct FileDialogExRequest {
     FileDialogRequest base;
-    std::string okText;        ///< "" keeps the dialog's own text, as do the others
+    std::string okText;  ///< "" keeps the dialog's own text, as do the others
     std::string cancelText;
     std::string folderLabel;
     std::string fileNameLabel;

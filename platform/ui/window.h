@@ -30,6 +30,8 @@ private:
 };
 
 /// The window a value holds, or null when it holds none.
-inline WindowPtr asWindow(const Value& v) { return v.as<Window>(); }
+inline WindowPtr asWindow(const Value& v) {
+    return v.as<Window>();
+}
 
 }  // namespace zorv

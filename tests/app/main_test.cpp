@@ -1,13 +1,13 @@
 // Grovik as a process: a commands file opens a DBF, an XLS or an Access file,
 // writes the TXT, CSV and XML exports and ends the program.
 
-#include <QProcess>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

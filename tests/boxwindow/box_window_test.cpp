@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/gui/drawing.h"
 #include "lib/general/message.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/surface.h"
 #include "tests/support/zorv_test.h"
 

@@ -13,8 +13,8 @@
 #include "lib/general/paths.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
-#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
+#include "tests/support/cwd_guard.h"
 
 namespace zorv {
 namespace {

@@ -1,8 +1,8 @@
 #include <filesystem>
 
 #include "lib/dbf/db_server.h"
-#include "tests/support/cwd_guard.h"
 #include "tests/dbf/table_fixture.h"
+#include "tests/support/cwd_guard.h"
 
 namespace zorv {
 namespace {

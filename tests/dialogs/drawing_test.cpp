@@ -8,9 +8,9 @@
 #include <QFontMetrics>
 #include <QPalette>
 
-#include "platform/gui/scale_owner.h"
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
+#include "platform/gui/scale_owner.h"
 #include "platform/gui/surface.h"
 #include "tests/support/zorv_test.h"
 

@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QTimer>
 
-#include "platform/gui/printer_owner.h"
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/printer_owner.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {

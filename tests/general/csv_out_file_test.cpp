@@ -9,16 +9,14 @@ namespace {
 
 using test::ui;
 
-size_t tracesWith(const std::string& part)
-{
+size_t tracesWith(const std::string& part) {
     size_t n = 0;
     for (const UiCall& c : ui().traces())
         if (c.text.find(part) != std::string::npos) ++n;
     return n;
 }
 
-TEST(CsvOutFile, RowsMatchExpectedFile)
-{
+TEST(CsvOutFile, RowsMatchExpectedFile) {
     const std::string name = (test::tempDir() / "rijen.csv").string();
     CsvOutFile f;
     ASSERT_TRUE(f.FileInit(name));
@@ -31,8 +29,7 @@ TEST(CsvOutFile, RowsMatchExpectedFile)
     EXPECT_EQ(f.dwMaxElementNr(), 3u);
 }
 
-TEST(CsvOutFile, LogicValueGivesEmptyFieldAndTrace)
-{
+TEST(CsvOutFile, LogicValueGivesEmptyFieldAndTrace) {
     TestVersie(true);
     CsvOutFile f;
     ASSERT_TRUE(f.FileInit((test::tempDir() / "l.csv").string()));
@@ -42,8 +39,7 @@ TEST(CsvOutFile, LogicValueGivesEmptyFieldAndTrace)
     EXPECT_EQ(tracesWith("Type van waarde is onverwacht."), 1u);
 }
 
-TEST(CsvOutFile, LongerLaterRowGivesTraceNamingRowAndMaximum)
-{
+TEST(CsvOutFile, LongerLaterRowGivesTraceNamingRowAndMaximum) {
     TestVersie(true);
     struct Case {
         int first;
@@ -61,13 +57,13 @@ TEST(CsvOutFile, LongerLaterRowGivesTraceNamingRowAndMaximum)
         EXPECT_EQ(tracesWith("Maximum aantal elementen overschreden"), c.traces);
         EXPECT_EQ(f.dwMaxElementNr(), c.max);
         if (c.traces) {
-            EXPECT_EQ(tracesWith("Maximum aantal elementen overschreden in regel 2 gezet op 3"), 1u);
+            EXPECT_EQ(tracesWith("Maximum aantal elementen overschreden in regel 2 gezet op 3"),
+                      1u);
         }
     }
 }
 
-TEST(CsvOutFile, LowerCaseHrtDoesNotEndTheRow)
-{
+TEST(CsvOutFile, LowerCaseHrtDoesNotEndTheRow) {
     CsvOutFile f;
     ASSERT_TRUE(f.FileInit((test::tempDir() / "h.csv").string()));
     f.SchrijfElement("a", "hrt").SchrijfElement("b");
@@ -76,8 +72,7 @@ TEST(CsvOutFile, LowerCaseHrtDoesNotEndTheRow)
     EXPECT_EQ(f.dwRegelNr(), 1u);
 }
 
-TEST(CsvOutFile, WriteFailureIsReported)
-{
+TEST(CsvOutFile, WriteFailureIsReported) {
     CsvOutFile f;
     ASSERT_TRUE(f.FileInit((test::tempDir() / "vol.csv").string()));
     {

@@ -17,17 +17,16 @@ struct TracingTest : ::testing::Test {
     void TearDown() override { TestVersie(false); }
 
     /// The first line (before the call stack) of every trace so far.
-    static std::vector<std::string> traceTexts()
-    {
+    static std::vector<std::string> traceTexts() {
         std::vector<std::string> out;
-        for (const auto& t : ui().traces()) out.push_back(t.text.substr(0, t.text.find("\r\n=====")));
+        for (const auto& t : ui().traces())
+            out.push_back(t.text.substr(0, t.text.find("\r\n=====")));
         return out;
     }
     /// The number of traces so far.
     static size_t traceCount() { return ui().traces().size(); }
     /// The text of the last trace, "" when there is none.
-    static std::string lastTrace()
-    {
+    static std::string lastTrace() {
         const auto texts = traceTexts();
         return texts.empty() ? std::string() : texts.back();
     }

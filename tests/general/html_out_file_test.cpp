@@ -18,19 +18,18 @@ namespace {
 
 using test::ui;
 
-std::string path(const char* name)
-{
+std::string path(const char* name) {
     return (test::tempDir() / name).string();
 }
 
-TEST(HtmlOutFile, ReportMatchesExpectedFileAndParses)
-{
+TEST(HtmlOutFile, ReportMatchesExpectedFileAndParses) {
     const std::string name = path("verslag.html");
     HtmlOutFile h;
     ASSERT_TRUE(h.FileInit(name));
     h.SchrijfIndentTekst(h.LeesBold("Titel"));
     h.SchrijfIndentTekst(h.LeesFont("Caf\xE9 \x80", "arial", "", "red"));
-    h.SchrijfIndentTekst(h.LeesLink("link", "http://h.nl/?a=1", "Zo\xEB") + h.LeesSpaties(2) + h.LeesBig2("groot"));
+    h.SchrijfIndentTekst(h.LeesLink("link", "http://h.nl/?a=1", "Zo\xEB") + h.LeesSpaties(2) +
+                         h.LeesBig2("groot"));
     h.FileClose();
     const std::string written = test::readFile(name);
     EXPECT_EQ(written, test::expectedFile("report.html"));
@@ -51,8 +50,7 @@ TEST(HtmlOutFile, ReportMatchesExpectedFileAndParses)
     EXPECT_EQ(back.LeesElementVanafEerstePositie("Font").Attribuut("face"), "arial");
 }
 
-TEST(HtmlOutFile, TextBuilders)
-{
+TEST(HtmlOutFile, TextBuilders) {
     HtmlOutFile h;
     const std::pair<std::string, std::string> cases[] = {
         {h.LeesBold(""), ""},
@@ -67,7 +65,8 @@ TEST(HtmlOutFile, TextBuilders)
         {h.LeesFont("t", "", "", "red"), "<FONT color=\"red\">t</FONT>"},
         {h.LeesFont("t"), "<FONT>t</FONT>"},
         {h.LeesFont(""), ""},
-        {h.LeesFont("t", "\"Myriad Pro\", arial", "3"), "<FONT face=\"'Myriad Pro', arial\" size=\"3\">t</FONT>"},
+        {h.LeesFont("t", "\"Myriad Pro\", arial", "3"),
+         "<FONT face=\"'Myriad Pro', arial\" size=\"3\">t</FONT>"},
         {h.LeesLink("", "x.htm"), "<A href=\"x.htm\">"},
         {h.LeesLink("t", "x.htm"), "<A href=\"x.htm\">t</A>"},
         {h.LeesHr(), "<HR>"},
@@ -75,14 +74,14 @@ TEST(HtmlOutFile, TextBuilders)
         {h.LeesSpaties(2), "&nbsp;&nbsp;"},
         {h.LeesHrt(0), ""},
         {h.LeesHrt(2), "<BR><BR>"},
-        {h.LeesHtmlIpvHrt("a\r\nb<.>c\td<9>e"), "a<BR>b<BR>c&nbsp;&nbsp;&nbsp;d&nbsp;&nbsp;&nbsp;e"},
+        {h.LeesHtmlIpvHrt("a\r\nb<.>c\td<9>e"),
+         "a<BR>b<BR>c&nbsp;&nbsp;&nbsp;d&nbsp;&nbsp;&nbsp;e"},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
     EXPECT_EQ(h.cXmlSymbolMode(), "*");
 }
 
-TEST(HtmlOutFile, CloseWithoutArgumentsAsksNothing)
-{
+TEST(HtmlOutFile, CloseWithoutArgumentsAsksNothing) {
     const std::string name = path("stil.html");
     HtmlOutFile h;
     ASSERT_TRUE(h.FileInit(name));
@@ -93,8 +92,7 @@ TEST(HtmlOutFile, CloseWithoutArgumentsAsksNothing)
     EXPECT_TRUE(ui().calls().empty());
 }
 
-TEST(HtmlOutFile, QuestionInEnglishOutsideTheNetherlandsAndNoOpensNothing)
-{
+TEST(HtmlOutFile, QuestionInEnglishOutsideTheNetherlandsAndNoOpensNothing) {
     setenv("LC_ALL", "C", 1);
     const std::string name = path("vraag.html");
     HtmlOutFile h;
@@ -108,8 +106,7 @@ TEST(HtmlOutFile, QuestionInEnglishOutsideTheNetherlandsAndNoOpensNothing)
     EXPECT_EQ(boxes[0].style & MB_TYPEMASK, static_cast<uint32_t>(MB_YESNO));
 }
 
-TEST(HtmlOutFile, QuestionInDutchOnADutchLocale)
-{
+TEST(HtmlOutFile, QuestionInDutchOnADutchLocale) {
     const locale_t nl = newlocale(LC_ALL_MASK, "nl_NL.UTF-8", nullptr);
     if (!nl) GTEST_SKIP() << "SKIPPED: locale nl_NL.UTF-8 is not generated";
     freelocale(nl);
@@ -122,29 +119,29 @@ TEST(HtmlOutFile, QuestionInDutchOnADutchLocale)
     setLocaleOverride(std::nullopt);
     ASSERT_EQ(ui().boxes().size(), 1u);
     EXPECT_EQ(ui().boxes()[0].caption, "Openen HTML bestand");
-    EXPECT_EQ(ui().boxes()[0].text, "Wilt U het gemaakte bestand " + name + " openen in U browser ?");
+    EXPECT_EQ(ui().boxes()[0].text,
+              "Wilt U het gemaakte bestand " + name + " openen in U browser ?");
 }
 
-TEST(HtmlOutFile, YesOpensTheFileWithTheLinkedProgram)
-{
+TEST(HtmlOutFile, YesOpensTheFileWithTheLinkedProgram) {
     const auto dir = test::tempDir();
     const auto marker = dir / "geopend.txt";
-    const auto script =
-        test::writeFile(dir / "browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + "'\n");
+    const auto script = test::writeFile(
+        dir / "browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + "'\n");
     chmod(script.c_str(), 0700);
     const std::string name = path("open.html");
     HtmlOutFile h;
     ASSERT_TRUE(h.FileInit(name));
     ui().answerBox(IDYES);
-    h.FileClose(false, true,
-                Value::array({Value::array({"htm", "/nergens"}), Value::array({"html", script.string()})}));
+    h.FileClose(
+        false, true,
+        Value::array({Value::array({"htm", "/nergens"}), Value::array({"html", script.string()})}));
     for (int i = 0; i < 100 && test::readFile(marker).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(test::readFile(marker), name);
 }
 
-TEST(HtmlOutFile, UnbalancedElementsGiveTraceAndNoHtmlEndTag)
-{
+TEST(HtmlOutFile, UnbalancedElementsGiveTraceAndNoHtmlEndTag) {
     TestVersie(true);
     const std::string name = path("scheef.html");
     HtmlOutFile h;
@@ -154,11 +151,11 @@ TEST(HtmlOutFile, UnbalancedElementsGiveTraceAndNoHtmlEndTag)
     EXPECT_EQ(test::readFile(name), "<HTML>\r\n   <TABLE>\r\n   </TABLE>");
     EXPECT_NE(test::parseXml(test::readFile(name), true).error, "");  // HTML is left open
     ASSERT_EQ(ui().traces().size(), 1u);
-    EXPECT_NE(ui().traces()[0].text.find(name + "\r\n\r\ndwAantalIndentAktueel staat niet op 0: 1"), std::string::npos);
+    EXPECT_NE(ui().traces()[0].text.find(name + "\r\n\r\ndwAantalIndentAktueel staat niet op 0: 1"),
+              std::string::npos);
 }
 
-TEST(HtmlOutFile, CreationFailureWritesNoOpeningTag)
-{
+TEST(HtmlOutFile, CreationFailureWritesNoOpeningTag) {
     test::writeFile(test::tempDir() / "gewoon", "x");
     HtmlOutFile h;
     ui().answerBox(IDOK);
@@ -167,8 +164,7 @@ TEST(HtmlOutFile, CreationFailureWritesNoOpeningTag)
     EXPECT_EQ(ui().boxes().size(), 1u);
 }
 
-TEST(HtmlOutFile, ToTextFlagOnlyWithoutOpenFile)
-{
+TEST(HtmlOutFile, ToTextFlagOnlyWithoutOpenFile) {
     HtmlOutFile open;
     ASSERT_TRUE(open.FileInit(path("a.html")));
     EXPECT_FALSE(open.NaarString());

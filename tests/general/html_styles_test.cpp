@@ -6,8 +6,7 @@
 namespace zorv {
 namespace {
 
-TEST(HtmlStyles, TablesInOrder)
-{
+TEST(HtmlStyles, TablesInOrder) {
     const auto colours = LeesHtmlKleuren();
     ASSERT_EQ(colours.size(), 17u);
     EXPECT_EQ(colours.front().naam, "Zwart");
@@ -20,8 +19,7 @@ TEST(HtmlStyles, TablesInOrder)
     ASSERT_EQ(LeesHtmlTabelLijnen().size(), 4u);
 }
 
-TEST(HtmlStyles, ColourSelection)
-{
+TEST(HtmlStyles, ColourSelection) {
     const std::pair<Value, std::string> cases[] = {
         {"groen", "green"},        {"GREEN", "green"}, {6, "green"}, {"GEEN", "___"}, {99, "___"},
         {"zilvergrijs", "silver"}, {"Zilver", ""},     {16, ""},     {6.0, "green"},
@@ -30,16 +28,14 @@ TEST(HtmlStyles, ColourSelection)
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
-TEST(HtmlStyles, ColourOfWrongTypeGivesTraceInTestMode)
-{
+TEST(HtmlStyles, ColourOfWrongTypeGivesTraceInTestMode) {
     TestVersie(true);
     EXPECT_EQ(LeesHtmlKleurSelektie(Value(true)), "");
     ASSERT_EQ(test::ui().traces().size(), 1u);
     EXPECT_NE(test::ui().traces()[0].text.find("Vreemde waarde voor uID."), std::string::npos);
 }
 
-TEST(HtmlStyles, FontAndRulingSelection)
-{
+TEST(HtmlStyles, FontAndRulingSelection) {
     EXPECT_EQ(LeesHtmlLetterTypenSelektie(2), "verdana");
     EXPECT_EQ(LeesHtmlLetterTypenSelektie(5), "");
     EXPECT_EQ(LeesHtmlTabelLijnenSelektie(3), "all");

@@ -12,19 +12,16 @@
 
 using namespace zorv;
 
-
 namespace {
 
 struct MessageTest : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         TestVersie(false);
         AlgShellWindow(nullptr);
         resetLogForTests();
         setClock([] { return WallClock::from_time_t(1'200'000'000); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setClock({});
         TestVersie(false);
         AlgShellWindow(nullptr);
@@ -36,8 +33,7 @@ struct MessageTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MessageTest, StartStateHasNoShellWindowAndNoTestMode)
-{
+TEST_F(MessageTest, StartStateHasNoShellWindowAndNoTestMode) {
     EXPECT_EQ(AlgShellWindow(), nullptr);
     EXPECT_FALSE(TestVersie());
     EXPECT_EQ(AlgShellWindow(shell), shell);
@@ -46,8 +42,7 @@ TEST_F(MessageTest, StartStateHasNoShellWindowAndNoTestMode)
     EXPECT_TRUE(TestVersie());
 }
 
-TEST_F(MessageTest, BoxModesChooseCaptionFlagsAndOwner)
-{
+TEST_F(MessageTest, BoxModesChooseCaptionFlagsAndOwner) {
     struct Case {
         const char* mode;
         const char* caption;
@@ -77,28 +72,26 @@ TEST_F(MessageTest, BoxModesChooseCaptionFlagsAndOwner)
     }
 }
 
-TEST_F(MessageTest, NoWindowAndNoShellWindowGivesABoxWithoutOwner)
-{
+TEST_F(MessageTest, NoWindowAndNoShellWindowGivesABoxWithoutOwner) {
     test::ui().answerBox(IDOK);
     ToonMelding("I", "x", Value("not a window"));
     ASSERT_EQ(test::ui().boxes().size(), 1u);
     EXPECT_EQ(test::ui().boxes()[0].owner, nullptr);
 }
 
-TEST_F(MessageTest, UnknownModesGiveTheStrangeModeBox)
-{
+TEST_F(MessageTest, UnknownModesGiveTheStrangeModeBox) {
     for (const char* mode : {"i", "w", "e", "", "Info", "X"}) {
         test::ui().answerBox(IDOK);
         ToonMelding(mode, "tekst<.>2");
         const auto box = test::ui().boxes().back();
         EXPECT_EQ(box.caption, "Zorv melding") << mode;
-        EXPECT_EQ(box.text, std::string("Vreemde mode voor ToonMelding >>") + mode + "<<.\r\n\r\ntekst\r\n2");
+        EXPECT_EQ(box.text,
+                  std::string("Vreemde mode voor ToonMelding >>") + mode + "<<.\r\n\r\ntekst\r\n2");
         EXPECT_EQ(box.style, 0x52010u) << mode;
     }
 }
 
-TEST_F(MessageTest, TracesShowOnlyInTestModeWithTheCallStack)
-{
+TEST_F(MessageTest, TracesShowOnlyInTestModeWithTheCallStack) {
     {
         ZORV_ROUTINE("KLANT:OPSLAAN");
         ToonMelding("SU", "spoor");
@@ -120,8 +113,7 @@ TEST_F(MessageTest, TracesShowOnlyInTestModeWithTheCallStack)
     EXPECT_EQ(traces[0].text.substr(traces[0].text.size() - 2), "\r\n");
 }
 
-TEST_F(MessageTest, LongTextsAreCutAndTheCutIsLogged)
-{
+TEST_F(MessageTest, LongTextsAreCutAndTheCutIsLogged) {
     LogInfo("ONOFF", "ON");
     test::ui().answerBox(IDOK);
     ToonMelding("I", std::string(5000, 'x'));
@@ -141,8 +133,7 @@ TEST_F(MessageTest, LongTextsAreCutAndTheCutIsLogged)
     EXPECT_EQ(test::ui().boxes().at(2).text.size(), 4000u + 4u + 40u);
 }
 
-TEST_F(MessageTest, DataInUseWarnings)
-{
+TEST_F(MessageTest, DataInUseWarnings) {
     struct Case {
         const char* mode;
         const char* start;
@@ -168,14 +159,14 @@ TEST_F(MessageTest, DataInUseWarnings)
         const auto box = test::ui().boxes().back();
         EXPECT_EQ(box.caption, "Zorv waarschuwing tav in gebruik zijn van gegevens");
         EXPECT_EQ(box.style, 0x30u);
-        EXPECT_EQ(box.text, std::string(c.start) +
-                                "is reeds in gebruik door een ander (deel van het) programma.\r\n\r\nX\r\nY")
+        EXPECT_EQ(box.text,
+                  std::string(c.start) +
+                      "is reeds in gebruik door een ander (deel van het) programma.\r\n\r\nX\r\nY")
             << c.mode;
     }
 }
 
-TEST_F(MessageTest, ProgressModesOpenAWindowUnderTheirCaption)
-{
+TEST_F(MessageTest, ProgressModesOpenAWindowUnderTheirCaption) {
     AlgShellWindow(shell);
     ToonMelding("VRT-Logged Info", "regel<.>2");
     ToonMelding("VRT-005-Klaar", "x", Value(other));
@@ -186,7 +177,8 @@ TEST_F(MessageTest, ProgressModesOpenAWindowUnderTheirCaption)
     EXPECT_EQ(windows[0].caption, "Logged Info");
     EXPECT_EQ(windows[0].text, "regel\r\n2");
     EXPECT_EQ(windows[0].countdown, 0);
-    EXPECT_EQ(windows[0].owner, nullptr) << "the progress window takes the window given, not the shell window";
+    EXPECT_EQ(windows[0].owner, nullptr)
+        << "the progress window takes the window given, not the shell window";
     EXPECT_EQ(windows[1].caption, "Klaar");
     EXPECT_EQ(windows[1].countdown, 5);
     EXPECT_EQ(windows[1].owner, other.get());
@@ -203,15 +195,13 @@ TEST_F(MessageTest, ProgressModesOpenAWindowUnderTheirCaption)
     EXPECT_EQ(windows[3].countdown, 3);
 }
 
-TEST(MessageMarkup, LeesHrtStringTurnsMarkupIntoBreaksAndTabs)
-{
+TEST(MessageMarkup, LeesHrtStringTurnsMarkupIntoBreaksAndTabs) {
     EXPECT_EQ(LeesHrtString("x<.>y<9>z"), "x\r\ny\tz");
     EXPECT_EQ(LeesHrtString("geen markup"), "geen markup");
     EXPECT_EQ(LeesHrtString("<.<9>>"), "<.\t>");
 }
 
-TEST(MessageStack, LeesPrgStackListsTheCallersOutward)
-{
+TEST(MessageStack, LeesPrgStackListsTheCallersOutward) {
     Activation a("A", 10);
     Activation b("FRM:B", 20);
     Activation c("C", 0);
@@ -219,8 +209,7 @@ TEST(MessageStack, LeesPrgStackListsTheCallersOutward)
     EXPECT_EQ(LeesPrgStack(), "C<.>  --> FRM:B(20)<.>   --> A(10)<.>");
 }
 
-TEST(MessageStack, NoCallerAboveGivesAnEmptyStack)
-{
+TEST(MessageStack, NoCallerAboveGivesAnEmptyStack) {
     Activation asker("ASKER", 1);
     EXPECT_EQ(LeesPrgStack(), "");
 }

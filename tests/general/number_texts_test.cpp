@@ -12,8 +12,7 @@ namespace {
 using NumberTextsTest = test::TracingTest;
 }  // namespace
 
-TEST_F(NumberTextsTest, String2RealTakesEitherSeparator)
-{
+TEST_F(NumberTextsTest, String2RealTakesEitherSeparator) {
     struct Case {
         const char* text;
         double value;
@@ -43,12 +42,12 @@ TEST_F(NumberTextsTest, String2RealTakesEitherSeparator)
         {"1.2.3", 1.2},
         {"12,-5", 12},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(String2Real(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(String2Real(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(traceCount(), 0u);
 }
 
-TEST_F(NumberTextsTest, FormatGetalSetsOneThousandsMark)
-{
+TEST_F(NumberTextsTest, FormatGetalSetsOneThousandsMark) {
     struct Case {
         double value;
         uint32_t width, decimals;
@@ -63,14 +62,14 @@ TEST_F(NumberTextsTest, FormatGetalSetsOneThousandsMark)
         {1000, 8, 0, "", "   1.000"},
         {999.996, 10, 2, "", "  1.000.00"},  // rounding carries into the thousands
         {1234567, 10, 0, "", "  1234.567"},
-        {1234567, 7, 0, "", "1234567"},      // too narrow for the mark
-        {1234, 5, 0, "", "1.234"},           // the narrowest width with a mark
-        {1234, 4, 0, "", "1234"},            // below it: plain formatting
-        {12345, 5, 0, "", "12345"},          // no room for the mark
-        {1234.5, 6, 1, "", "1234.5"},        // width below decimals + 6
+        {1234567, 7, 0, "", "1234567"},  // too narrow for the mark
+        {1234, 5, 0, "", "1.234"},       // the narrowest width with a mark
+        {1234, 4, 0, "", "1234"},        // below it: plain formatting
+        {12345, 5, 0, "", "12345"},      // no room for the mark
+        {1234.5, 6, 1, "", "1234.5"},    // width below decimals + 6
         {1234.5, 7, 1, "", "1.234.5"},
         {1234.5, 8, 1, "", " 1.234.5"},
-        {123456, 5, 0, "", "*****"},         // does not fit at all
+        {123456, 5, 0, "", "*****"},  // does not fit at all
         {0, 6, 0, "", "     0"},
         {1234.5, 10, 2, "AllTrim", "1.234.50"},
         {1234.5, 10, 2, "alltrim", "1.234.50"},
@@ -87,8 +86,7 @@ TEST_F(NumberTextsTest, FormatGetalSetsOneThousandsMark)
     EXPECT_EQ(FormatDword(42, 6), "    42");
 }
 
-TEST_F(NumberTextsTest, FormatGetalIgnoresTheLocale)
-{
+TEST_F(NumberTextsTest, FormatGetalIgnoresTheLocale) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "nl_NL.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "SKIPPED: no locale with a decimal comma is installed";
@@ -99,8 +97,7 @@ TEST_F(NumberTextsTest, FormatGetalIgnoresTheLocale)
     EXPECT_DOUBLE_EQ(value, 12.5);
 }
 
-TEST_F(NumberTextsTest, FormatGetalWithManyDecimalsStaysWithinItsWidth)
-{
+TEST_F(NumberTextsTest, FormatGetalWithManyDecimalsStaysWithinItsWidth) {
     // 301 digits, the mark, the point and 150 decimals, right-aligned in 500.
     const std::string text = FormatGetal(1e300, 500, 150);
     ASSERT_EQ(text.size(), 500u);
@@ -113,8 +110,7 @@ TEST_F(NumberTextsTest, FormatGetalWithManyDecimalsStaysWithinItsWidth)
     EXPECT_EQ(wide.size(), 402u);
 }
 
-TEST_F(NumberTextsTest, NextIdentifierCountsThenSpellsLetters)
-{
+TEST_F(NumberTextsTest, NextIdentifierCountsThenSpellsLetters) {
     struct Case {
         const char* base;
         uint32_t length;
@@ -158,8 +154,7 @@ TEST_F(NumberTextsTest, NextIdentifierCountsThenSpellsLetters)
     }
 }
 
-TEST_F(NumberTextsTest, NextIdentifierWalksTheWholeSequence)
-{
+TEST_F(NumberTextsTest, NextIdentifierWalksTheWholeSequence) {
     // Length 1: the digits 1 to 9, then a to z and A to Z, then the end.
     std::string id;
     std::string seen;
@@ -171,16 +166,15 @@ TEST_F(NumberTextsTest, NextIdentifierWalksTheWholeSequence)
     EXPECT_EQ(seen, "123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
-TEST_F(NumberTextsTest, ZeroPaddedWholeNumbers)
-{
+TEST_F(NumberTextsTest, ZeroPaddedWholeNumbers) {
     struct Case {
         double n;
         uint32_t width;
         const char* text;
     };
     const Case cases[] = {
-        {1, 4, "0001"}, {0, 3, "000"}, {1234, 4, "1234"}, {12345, 4, "****"},
-        {-4, 3, "-04"}, {-400, 3, "***"}, {7.9, 2, "07"}, {1, 0, ""},
+        {1, 4, "0001"}, {0, 3, "000"},    {1234, 4, "1234"}, {12345, 4, "****"},
+        {-4, 3, "-04"}, {-400, 3, "***"}, {7.9, 2, "07"},    {1, 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(zeroPadded(c.n, c.width), c.text) << c.n;
 }

@@ -10,8 +10,7 @@ namespace {
 using OptionTextsTest = test::TracingTest;
 }  // namespace
 
-TEST_F(OptionTextsTest, LogicFromZeroOneOrBlank)
-{
+TEST_F(OptionTextsTest, LogicFromZeroOneOrBlank) {
     struct Case {
         const char* text;
         bool result;
@@ -20,9 +19,9 @@ TEST_F(OptionTextsTest, LogicFromZeroOneOrBlank)
     // The three answers are chosen so that each can be told apart:
     // "0" -> TRUE, "1" -> FALSE, blank -> TRUE; anything else FALSE with a trace.
     const Case cases[] = {
-        {"0", true, false},   {"1", false, false},  {" ", true, false},    {"\t\r\n ", true, false},
-        {"", false, true},    {"2", false, true},   {" 0", false, true},   {"1 ", false, true},
-        {"00", false, true},  {"ja", false, true},
+        {"0", true, false},  {"1", false, false}, {" ", true, false},  {"\t\r\n ", true, false},
+        {"", false, true},   {"2", false, true},  {" 0", false, true}, {"1 ", false, true},
+        {"00", false, true}, {"ja", false, true},
     };
     for (const auto& c : cases) {
         const size_t before = traceCount();
@@ -34,8 +33,7 @@ TEST_F(OptionTextsTest, LogicFromZeroOneOrBlank)
     EXPECT_EQ(lastTrace(), "Onverwachte waarde voor cTxtVal: 2.");
 }
 
-TEST_F(OptionTextsTest, WholeNumbersFromOptionTexts)
-{
+TEST_F(OptionTextsTest, WholeNumbersFromOptionTexts) {
     struct Case {
         const char* text;
         uint32_t word;
@@ -66,8 +64,7 @@ TEST_F(OptionTextsTest, WholeNumbersFromOptionTexts)
     }
 }
 
-TEST_F(OptionTextsTest, TextsAndLogicTexts)
-{
+TEST_F(OptionTextsTest, TextsAndLogicTexts) {
     EXPECT_EQ(OptieTxt2String("", "std"), "std");
     EXPECT_EQ(OptieTxt2String(" \t", "std"), "std");
     EXPECT_EQ(OptieTxt2String(" x ", "std"), " x ");

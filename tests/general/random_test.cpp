@@ -14,9 +14,9 @@ namespace {
 // A source that gives the numbers it is told, then 0.
 class ScriptedSource : public RandomSource {
 public:
-    explicit ScriptedSource(std::vector<double> numbers) : RandomSource(0), numbers_(std::move(numbers)) {}
-    double next() override
-    {
+    explicit ScriptedSource(std::vector<double> numbers)
+        : RandomSource(0), numbers_(std::move(numbers)) {}
+    double next() override {
         if (at_ >= numbers_.size()) return 0;
         return numbers_[at_++];
     }
@@ -27,8 +27,7 @@ private:
 };
 
 struct RandomTest : test::TracingTest {
-    void TearDown() override
-    {
+    void TearDown() override {
         setRandomSource(nullptr);
         TracingTest::TearDown();
     }
@@ -36,8 +35,7 @@ struct RandomTest : test::TracingTest {
 
 }  // namespace
 
-TEST_F(RandomTest, SameSeedGivesSameSequenceInRange)
-{
+TEST_F(RandomTest, SameSeedGivesSameSequenceInRange) {
     RandomSource first(1234);
     RandomSource second(1234);
     RandomSource other(99);
@@ -56,14 +54,14 @@ TEST_F(RandomTest, SameSeedGivesSameSequenceInRange)
     EXPECT_EQ(first.next(), a.front());
 }
 
-TEST_F(RandomTest, FixedSeedGivesTheSameDrawsOnEveryMachine)
-{
+TEST_F(RandomTest, FixedSeedGivesTheSameDrawsOnEveryMachine) {
     // The generator and the conversion to [0, 1) are fully specified, so
     // these draws may be relied on by tests everywhere.  The first two
     // outputs of the standard Mersenne twister for seed 42 are 1608637542
     // and 3421126067.
     RandomSource source(42);
-    EXPECT_EQ(source.next(), ((1608637542u >> 5) * 67108864.0 + (3421126067u >> 6)) / 9007199254740992.0);
+    EXPECT_EQ(source.next(),
+              ((1608637542u >> 5) * 67108864.0 + (3421126067u >> 6)) / 9007199254740992.0);
 
     setRandomSource(std::make_unique<RandomSource>(42));
     std::vector<int32_t> draws;
@@ -73,8 +71,7 @@ TEST_F(RandomTest, FixedSeedGivesTheSameDrawsOnEveryMachine)
     EXPECT_EQ(draws, (std::vector<int32_t>{3, 6, 5, 4, 1, 1, 1, 6, 4, 5}));
 }
 
-TEST_F(RandomTest, EveryValueOfADieOccursAndNoOther)
-{
+TEST_F(RandomTest, EveryValueOfADieOccursAndNoOther) {
     setRandomSource(std::make_unique<RandomSource>(7));
     std::map<int32_t, int> seen;
     for (int i = 0; i < 6000; ++i) ++seen[LeesRandInt(1, 6)];
@@ -88,8 +85,7 @@ TEST_F(RandomTest, EveryValueOfADieOccursAndNoOther)
     EXPECT_EQ(traceCount(), 0u);
 }
 
-TEST_F(RandomTest, RangeEndsAndUnitRanges)
-{
+TEST_F(RandomTest, RangeEndsAndUnitRanges) {
     struct Case {
         int32_t low, high;
         double draw;
@@ -111,13 +107,13 @@ TEST_F(RandomTest, RangeEndsAndUnitRanges)
     };
     for (const auto& c : cases) {
         setRandomSource(std::make_unique<ScriptedSource>(std::vector<double>{c.draw}));
-        EXPECT_EQ(LeesRandInt(c.low, c.high), c.result) << c.low << ".." << c.high << " at " << c.draw;
+        EXPECT_EQ(LeesRandInt(c.low, c.high), c.result)
+            << c.low << ".." << c.high << " at " << c.draw;
     }
     EXPECT_EQ(traceCount(), 0u);
 }
 
-TEST_F(RandomTest, ResultOutsideTheRangeGivesLowWithATrace)
-{
+TEST_F(RandomTest, ResultOutsideTheRangeGivesLowWithATrace) {
     // With a negative range the lowest draw rounds half away from zero, below low.
     setRandomSource(std::make_unique<ScriptedSource>(std::vector<double>{0.0}));
     EXPECT_EQ(LeesRandInt(-3, 3), -3);
@@ -132,8 +128,7 @@ TEST_F(RandomTest, ResultOutsideTheRangeGivesLowWithATrace)
     EXPECT_EQ(lastTrace(), "LeesRandInt(5,1)\r\n\r\nVerkeerde waarde bepaald: 3 < 5 obv 3");
 }
 
-TEST_F(RandomTest, SystemSeededSourceIsRestored)
-{
+TEST_F(RandomTest, SystemSeededSourceIsRestored) {
     setRandomSource(std::make_unique<ScriptedSource>(std::vector<double>{}));
     EXPECT_EQ(randomSource().next(), 0.0);
     auto scripted = setRandomSource(nullptr);

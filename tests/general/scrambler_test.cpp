@@ -14,8 +14,7 @@ namespace {
 class CountingSource : public RandomSource {
 public:
     explicit CountingSource(uint32_t seed) : RandomSource(seed) {}
-    void seed(uint32_t value) override
-    {
+    void seed(uint32_t value) override {
         ++seeds;
         RandomSource::seed(value);
     }
@@ -23,20 +22,17 @@ public:
 };
 
 struct ScramblerTest : test::TracingTest {
-    void SetUp() override
-    {
+    void SetUp() override {
         TracingTest::SetUp();
         setRandomSource(std::make_unique<RandomSource>(42));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setRandomSource(nullptr);
         TracingTest::TearDown();
     }
 };
 
-bool printable(const std::string& text)
-{
+bool printable(const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 35 || static_cast<unsigned char>(c) > 126) return false;
     return true;
@@ -57,8 +53,7 @@ const char* const kPlainTexts[] = {
 
 }  // namespace
 
-TEST_F(ScramblerTest, ScrambledTextsArePrintableAndDecodeBack)
-{
+TEST_F(ScramblerTest, ScrambledTextsArePrintableAndDecodeBack) {
     for (uint32_t seed : {1u, 42u, 2026u}) {
         setRandomSource(std::make_unique<RandomSource>(seed));
         for (const char* plain : kPlainTexts) {
@@ -82,8 +77,7 @@ TEST_F(ScramblerTest, ScrambledTextsArePrintableAndDecodeBack)
     EXPECT_EQ(traceCount(), 0u);
 }
 
-TEST_F(ScramblerTest, FixedSeedGivesTheSameScrambledText)
-{
+TEST_F(ScramblerTest, FixedSeedGivesTheSameScrambledText) {
     const std::string first = Kodeer("K", "Hello World");
     setRandomSource(std::make_unique<RandomSource>(42));
     EXPECT_EQ(Kodeer("K", "Hello World"), first);
@@ -91,10 +85,10 @@ TEST_F(ScramblerTest, FixedSeedGivesTheSameScrambledText)
     EXPECT_EQ(first, "TQhuox#`r{omv");
 }
 
-TEST_F(ScramblerTest, StrictFormAvoidsTheTwelveCharacters)
-{
+TEST_F(ScramblerTest, StrictFormAvoidsTheTwelveCharacters) {
     const std::string banned = "?@^_><\\/][}{";
-    const char* const plain[] = {"Hello World", "=>?@ABC", "XYZ[\\]^_`", "wachtwoord", "1234567890"};
+    const char* const plain[] = {"Hello World", "=>?@ABC", "XYZ[\\]^_`", "wachtwoord",
+                                 "1234567890"};
     int differences = 0;
     for (uint32_t seed = 0; seed < 40; ++seed) {
         for (const char* text : plain) {
@@ -114,8 +108,7 @@ TEST_F(ScramblerTest, StrictFormAvoidsTheTwelveCharacters)
     EXPECT_EQ(Kodeer("K met streng", "=>?@ABC").find_first_of(banned), std::string::npos);
 }
 
-TEST_F(ScramblerTest, ShortAndDamagedTextsToUnscramble)
-{
+TEST_F(ScramblerTest, ShortAndDamagedTextsToUnscramble) {
     struct Case {
         std::string text;
         std::string plain;
@@ -141,8 +134,7 @@ TEST_F(ScramblerTest, ShortAndDamagedTextsToUnscramble)
     }
 }
 
-TEST_F(ScramblerTest, UnknownModesGiveNothing)
-{
+TEST_F(ScramblerTest, UnknownModesGiveNothing) {
     for (const char* mode : {"k", "d", "X", "", " K", "streng"}) {
         test::ui().clear();
         EXPECT_EQ(Kodeer(mode, "Hello"), "") << mode;
@@ -158,14 +150,12 @@ TEST_F(ScramblerTest, UnknownModesGiveNothing)
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(ScramblerTest, EmptyTextScramblesToNothing)
-{
+TEST_F(ScramblerTest, EmptyTextScramblesToNothing) {
     EXPECT_EQ(Kodeer("K", ""), "");
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
-TEST_F(ScramblerTest, TextThatCannotBeScrambledGivesUpAfterFiveHundredAttempts)
-{
+TEST_F(ScramblerTest, TextThatCannotBeScrambledGivesUpAfterFiveHundredAttempts) {
     auto source = std::make_unique<CountingSource>(42);
     CountingSource* counting = source.get();
     setRandomSource(std::move(source));
@@ -177,8 +167,7 @@ TEST_F(ScramblerTest, TextThatCannotBeScrambledGivesUpAfterFiveHundredAttempts)
     EXPECT_EQ(counting->seeds, 250);
 }
 
-TEST_F(ScramblerTest, TestModeAsksForAnotherRound)
-{
+TEST_F(ScramblerTest, TestModeAsksForAnotherRound) {
     auto source = std::make_unique<CountingSource>(42);
     CountingSource* counting = source.get();
     setRandomSource(std::move(source));
@@ -190,15 +179,15 @@ TEST_F(ScramblerTest, TestModeAsksForAnotherRound)
     const auto questions = test::ui().boxes();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].caption, "Volgende 250 pogingen");
-    EXPECT_EQ(questions[0].text,
-              "Nog geen juist woord gevonden na 250 pogingen.\r\n\r\nWilt U nogmaals opnieuw proberen ?");
+    EXPECT_EQ(
+        questions[0].text,
+        "Nog geen juist woord gevonden na 250 pogingen.\r\n\r\nWilt U nogmaals opnieuw proberen ?");
     EXPECT_EQ(questions[0].style, 0x52024u);
     EXPECT_EQ(counting->seeds, 500);
     EXPECT_EQ(lastTrace(), "Kodeer: Na 500 pogingen geen juist woord gevonden");
 }
 
-TEST_F(ScramblerTest, SuccessAfterReseedingIsStillFound)
-{
+TEST_F(ScramblerTest, SuccessAfterReseedingIsStillFound) {
     // Both shifts must be 0 for "~~": about one attempt in a hundred.
     TestVersie(false);
     int found = 0;

@@ -12,8 +12,7 @@ namespace {
 using SymbolEncodingsTest = test::TracingTest;
 
 // The text of digit values in one of AscCijfer's systems.
-std::string digits(std::initializer_list<int> values, bool kort)
-{
+std::string digits(std::initializer_list<int> values, bool kort) {
     std::string out;
     for (int v : values) out += static_cast<char>(v + (kort ? 40 : 20));
     return out;
@@ -21,8 +20,7 @@ std::string digits(std::initializer_list<int> values, bool kort)
 
 }  // namespace
 
-TEST_F(SymbolEncodingsTest, Dword2AscWritesFixedWidthDigits)
-{
+TEST_F(SymbolEncodingsTest, Dword2AscWritesFixedWidthDigits) {
     struct Case {
         uint32_t number, base, width;
         const char* text;
@@ -59,15 +57,16 @@ TEST_F(SymbolEncodingsTest, Dword2AscWritesFixedWidthDigits)
         EXPECT_EQ(traceCount() - before, c.traces) << c.number << " base " << c.base;
     }
     Dword2Asc(1000, 10, 3);
-    EXPECT_EQ(lastTrace(), "Getal 1000 is te groot om in 3 posities om te zetten met een stelsel basis van 10");
+    EXPECT_EQ(lastTrace(),
+              "Getal 1000 is te groot om in 3 posities om te zetten met een stelsel basis van 10");
     Dword2Asc(5, 100, 2);
-    EXPECT_EQ(lastTrace(), "Maximale stelsel lengte is 95 nu wordt 100 gevraagd.\r\n95 wordt aangehouden.");
+    EXPECT_EQ(lastTrace(),
+              "Maximale stelsel lengte is 95 nu wordt 100 gevraagd.\r\n95 wordt aangehouden.");
     Dword2Asc(255, 16, 9);
     EXPECT_EQ(lastTrace(), "Faktor wordt te groot bij 16**8");
 }
 
-TEST_F(SymbolEncodingsTest, Asc2DwordReadsDigitsAndPassesOverOthers)
-{
+TEST_F(SymbolEncodingsTest, Asc2DwordReadsDigitsAndPassesOverOthers) {
     struct Case {
         const char* text;
         uint32_t base;
@@ -97,13 +96,13 @@ TEST_F(SymbolEncodingsTest, Asc2DwordReadsDigitsAndPassesOverOthers)
         EXPECT_EQ(traceCount() - before, c.traces) << c.text << " base " << c.base;
     }
     Asc2Dword("1x2", 10);
-    EXPECT_EQ(lastTrace(), "In 1x2 zit op plaats 2 een karakter >>x<< dat niet voorkomt in 0123456789");
+    EXPECT_EQ(lastTrace(),
+              "In 1x2 zit op plaats 2 een karakter >>x<< dat niet voorkomt in 0123456789");
     Asc2Dword("4294967296", 10);
     EXPECT_EQ(lastTrace(), "Waarde van >>4294967296<< past niet in 32 bits.");
 }
 
-TEST_F(SymbolEncodingsTest, Dword2AscAndAsc2DwordRoundTrip)
-{
+TEST_F(SymbolEncodingsTest, Dword2AscAndAsc2DwordRoundTrip) {
     const uint32_t numbers[] = {0, 1, 94, 95, 12345, 65535, 4294967295u, 2147483648u};
     for (uint32_t base = 2; base <= 95; ++base) {
         for (uint32_t n : numbers) {
@@ -117,8 +116,7 @@ TEST_F(SymbolEncodingsTest, Dword2AscAndAsc2DwordRoundTrip)
     }
 }
 
-TEST_F(SymbolEncodingsTest, AscCijferCounts)
-{
+TEST_F(SymbolEncodingsTest, AscCijferCounts) {
     struct Case {
         std::string text;
         int32_t add;
@@ -156,8 +154,7 @@ TEST_F(SymbolEncodingsTest, AscCijferCounts)
     }
 }
 
-TEST_F(SymbolEncodingsTest, AscCijferReads)
-{
+TEST_F(SymbolEncodingsTest, AscCijferReads) {
     struct Case {
         std::string text;
         uint32_t width;
@@ -182,8 +179,7 @@ TEST_F(SymbolEncodingsTest, AscCijferReads)
     EXPECT_EQ(traceCount(), 0u);
 }
 
-TEST_F(SymbolEncodingsTest, AscCijferCountingAndReadingAgree)
-{
+TEST_F(SymbolEncodingsTest, AscCijferCountingAndReadingAgree) {
     for (const bool kort : {true, false}) {
         const char* options = kort ? "|KORT|" : "";
         std::string text;
@@ -196,8 +192,7 @@ TEST_F(SymbolEncodingsTest, AscCijferCountingAndReadingAgree)
     }
 }
 
-TEST_F(SymbolEncodingsTest, AscCijferRefusesWhatItCannotHold)
-{
+TEST_F(SymbolEncodingsTest, AscCijferRefusesWhatItCannotHold) {
     struct Case {
         std::string text;
         int32_t add;
@@ -218,8 +213,10 @@ TEST_F(SymbolEncodingsTest, AscCijferRefusesWhatItCannotHold)
         // No positions at all.
         {"", 1, 0, "", "", "AscCijfer(,1,0) Onverwachte aanroep!!"},
         // A value beyond 32 bits.
-        {digits({85, 85, 85, 85, 85}, true), 0, 5, "KORT", 0, "Waarde van >>}}}}}<< past niet in 32 bits."},
-        {digits({229, 0, 0, 0}, false), 0, 4, "", 0, "Waarde van >>\xf9\x14\x14\x14<< past niet in 32 bits."},
+        {digits({85, 85, 85, 85, 85}, true), 0, 5, "KORT", 0,
+         "Waarde van >>}}}}}<< past niet in 32 bits."},
+        {digits({229, 0, 0, 0}, false), 0, 4, "", 0,
+         "Waarde van >>\xf9\x14\x14\x14<< past niet in 32 bits."},
     };
     for (const auto& c : cases) {
         const size_t before = traceCount();
@@ -229,15 +226,14 @@ TEST_F(SymbolEncodingsTest, AscCijferRefusesWhatItCannotHold)
     }
 }
 
-TEST_F(SymbolEncodingsTest, Dword2AbcSpellsDigitsAsLetters)
-{
+TEST_F(SymbolEncodingsTest, Dword2AbcSpellsDigitsAsLetters) {
     struct Case {
         uint32_t number, width;
         const char* text;
     };
     const Case cases[] = {
-        {1203, 6, "__AB_C"}, {0, 3, "___"},         {123456789, 9, "ABCDEFGHI"},
-        {9, 1, "I"},         {10, 1, "*"},          {4294967295u, 10, "DBIDIFGBIE"},
+        {1203, 6, "__AB_C"}, {0, 3, "___"}, {123456789, 9, "ABCDEFGHI"},
+        {9, 1, "I"},         {10, 1, "*"},  {4294967295u, 10, "DBIDIFGBIE"},
         {5, 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Dword2Abc(c.number, c.width), c.text) << c.number;

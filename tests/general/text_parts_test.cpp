@@ -8,15 +8,13 @@
 
 using namespace zorv;
 
-
 namespace {
 
 struct TextPartsTest : ::testing::Test {
     // Traces are recorded only in test mode.
     void SetUp() override { TestVersie(true); }
     void TearDown() override { TestVersie(false); }
-    std::string lastTrace() const
-    {
+    std::string lastTrace() const {
         const auto t = test::ui().traces();
         if (t.empty()) return {};
         const std::string& text = t.back().text;
@@ -35,8 +33,7 @@ struct PartCase {
 
 }  // namespace
 
-TEST_F(TextPartsTest, LeftAndRightPartsBySeparatorAndCount)
-{
+TEST_F(TextPartsTest, LeftAndRightPartsBySeparatorAndCount) {
     const PartCase cases[] = {
         {"C:\\DATA\\KLANT.DBF", "\\", "C:", "DATA\\KLANT.DBF", false},
         {"ABCDEF", 2, "ABCD", "CDEF", false},
@@ -61,8 +58,7 @@ TEST_F(TextPartsTest, LeftAndRightPartsBySeparatorAndCount)
     }
 }
 
-TEST_F(TextPartsTest, TooShortTextsNameTheLengthsInTheTrace)
-{
+TEST_F(TextPartsTest, TooShortTextsNameTheLengthsInTheTrace) {
     LeesLinksVan("AB", "ABC");
     EXPECT_EQ(lastTrace(), ">>AB<< niet lang genoeg om er 3 af te halen");
     LeesRechtsVan("AB", "ABC");
@@ -73,8 +69,7 @@ TEST_F(TextPartsTest, TooShortTextsNameTheLengthsInTheTrace)
     EXPECT_EQ(lastTrace(), ">>ABCDEF<< (met lengte 6) is niet lang genoeg om er 7 af te halen");
 }
 
-TEST_F(TextPartsTest, OddPartsAreUnexpectedCalls)
-{
+TEST_F(TextPartsTest, OddPartsAreUnexpectedCalls) {
     struct Case {
         Value part;
         const char* shown;
@@ -88,21 +83,21 @@ TEST_F(TextPartsTest, OddPartsAreUnexpectedCalls)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LeesLinksVan("ABC", c.part), "");
-        EXPECT_EQ(lastTrace(), std::string("LeesLinksVan(ABC,") + c.shown + ") Onverwachte aanroep!!");
+        EXPECT_EQ(lastTrace(),
+                  std::string("LeesLinksVan(ABC,") + c.shown + ") Onverwachte aanroep!!");
         EXPECT_EQ(LeesRechtsVan("ABC", c.part), "");
-        EXPECT_EQ(lastTrace(), std::string("LeesRechtsVan(ABC,") + c.shown + ") Onverwachte aanroep!!");
+        EXPECT_EQ(lastTrace(),
+                  std::string("LeesRechtsVan(ABC,") + c.shown + ") Onverwachte aanroep!!");
     }
 }
 
-TEST_F(TextPartsTest, TracesCarryTheCallStackOfTheCaller)
-{
+TEST_F(TextPartsTest, TracesCarryTheCallStackOfTheCaller) {
     LeesLinksVan("AB", 3);
     const std::string text = test::ui().traces().back().text;
     EXPECT_NE(text.find(std::string(50, '=') + "\r\n"), std::string::npos);
 }
 
-TEST(TextParts, Usual2StringOfEveryKindOfValue)
-{
+TEST(TextParts, Usual2StringOfEveryKindOfValue) {
     struct Case {
         Value v;
         const char* options;
@@ -127,15 +122,13 @@ TEST(TextParts, Usual2StringOfEveryKindOfValue)
     for (const auto& c : cases) EXPECT_EQ(Usual2String(c.v, c.options), c.text) << c.text;
 }
 
-TEST(TextParts, Usual2StringWritesDatesLongAndSetsTheStandardAgain)
-{
+TEST(TextParts, Usual2StringWritesDatesLongAndSetsTheStandardAgain) {
     setDateFormat("DD/MM/YY");
     EXPECT_EQ(Usual2String(Value(Date::fromYmd(2008, 1, 2))), "02/01/2008");
     EXPECT_EQ(dateFormat(), "DD/MM/YYYY");
 }
 
-TEST(TextParts, Array2StringDumpsEveryElement)
-{
+TEST(TextParts, Array2StringDumpsEveryElement) {
     const Value a = Value::array({
         "kort",
         std::string(61, 'L'),
@@ -144,12 +137,15 @@ TEST(TextParts, Array2StringDumpsEveryElement)
         true,
         Symbol("new"),
         Value(),
-        Value::array({"x", 7, Value::array({1, 2}), std::string(61, 'M'), false, Date::fromYmd(2000, 1, 1), Value()}),
+        Value::array({"x", 7, Value::array({1, 2}), std::string(61, 'M'), false,
+                      Date::fromYmd(2000, 1, 1), Value()}),
     });
     const std::string expected =
         "De array is 8 lang<.><.>"
         " 1 STRING<9>kort<.>"
-        " 2 STRING<9>" + std::string(30, 'L') + "<<<.>"
+        " 2 STRING<9>" +
+        std::string(30, 'L') +
+        "<<<.>"
         " 3 NUMERIC<9>12.5<.>"
         " 4 DATE<9><9>03/03/2008<.>"
         " 5 LOGIC<9><9>T<.>"
@@ -158,15 +154,16 @@ TEST(TextParts, Array2StringDumpsEveryElement)
         " 8 ARRAY <9>1 STRING  <9>x<.>"
         "<9><9>2 NUMERIC<9>7<.>"
         "<9><9>3 ARRAY  <9>lengte = 2, niet verder uitgesplitst<.>"
-        "<9><9>4 STRING  <9>" + std::string(60, 'M') + ">><.>"
+        "<9><9>4 STRING  <9>" +
+        std::string(60, 'M') +
+        ">><.>"
         "<9><9>5 LOGIC   <9>F<.>"
         "<9><9>6 DATE   <9>01/01/2000<.>"
         "<9><9>7 ANDERS<.>";
     EXPECT_EQ(Array2String(a), expected);
 }
 
-TEST(TextParts, Array2StringWidensNumbersBeyondAHundredElements)
-{
+TEST(TextParts, Array2StringWidensNumbersBeyondAHundredElements) {
     Array big(101, Value(1));
     const std::string text = Array2String(Value(big));
     EXPECT_TRUE(StartsWith(text, "De array is 101 lang<.><.>  1 NUMERIC<9>1<.>"));
@@ -174,8 +171,7 @@ TEST(TextParts, Array2StringWidensNumbersBeyondAHundredElements)
     EXPECT_EQ(Array2String(Value(Array{})), "De array is 0 lang<.><.>");
 }
 
-TEST_F(TextPartsTest, FixedLengths)
-{
+TEST_F(TextPartsTest, FixedLengths) {
     struct Case {
         const char* text;
         const char* mode;
@@ -183,16 +179,13 @@ TEST_F(TextPartsTest, FixedLengths)
         const char* fill;
         const char* result;
     } cases[] = {
-        {"ABC", "->L", 5, "0", "00ABC"},
-        {"ABC", "->R", 5, "0", "ABC00"},
-        {"ABC", "->L", 3, "0", "ABC"},
-        {"ABCDEF", "->L", 4, " ", "ABC>"},
-        {"ABCDEF", "", 4, " ", "ABC>"},
-        {"ABCDEF", "->R", 1, " ", ">"},
-        {"ABCDEF", "->R", 0, " ", ""},
-        {"AB", "->L", 5, "xy", "yxyAB"},
+        {"ABC", "->L", 5, "0", "00ABC"}, {"ABC", "->R", 5, "0", "ABC00"},
+        {"ABC", "->L", 3, "0", "ABC"},   {"ABCDEF", "->L", 4, " ", "ABC>"},
+        {"ABCDEF", "", 4, " ", "ABC>"},  {"ABCDEF", "->R", 1, " ", ">"},
+        {"ABCDEF", "->R", 0, " ", ""},   {"AB", "->L", 5, "xy", "yxyAB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LeesLengteTxtKar(c.text, c.mode, c.n, c.fill), c.result) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(LeesLengteTxtKar(c.text, c.mode, c.n, c.fill), c.result) << c.text;
     EXPECT_EQ(LeesLengteTxt("AB", "->L", 4), "  AB");
     EXPECT_EQ(LeesLengteTxt("ABCDEF", "->R", 4), "ABC>");
     EXPECT_EQ(traceCount(), 0u);
@@ -203,24 +196,22 @@ TEST_F(TextPartsTest, FixedLengths)
     EXPECT_EQ(LeesKortTxt("ABCDEF", 0), "");
 }
 
-TEST(TextParts, CharacterListing)
-{
+TEST(TextParts, CharacterListing) {
     EXPECT_EQ(LeesKarakterString(""), "");
     EXPECT_EQ(LeesKarakterString("   "), "");
     const std::string text("a\t\0\r\n", 5);
-    EXPECT_EQ(LeesKarakterString(text),
-              std::string("a\t0\r\n") + "<.><.>lengte: 5 karakters<.>" +
-                  "<9>1<9>a<9>97<.>"
-                  "<9>2<9>TAB<9>9<.>"
-                  "<9>3<9>CHR(0)<9>0<.>"
-                  "<9>4<9>CR<9>13<.>"
-                  "<9>5<9>LF<9>10<.>");
+    EXPECT_EQ(LeesKarakterString(text), std::string("a\t0\r\n") + "<.><.>lengte: 5 karakters<.>" +
+                                            "<9>1<9>a<9>97<.>"
+                                            "<9>2<9>TAB<9>9<.>"
+                                            "<9>3<9>CHR(0)<9>0<.>"
+                                            "<9>4<9>CR<9>13<.>"
+                                            "<9>5<9>LF<9>10<.>");
 }
 
-TEST(TextParts, CharacterSetsAndTests)
-{
+TEST(TextParts, CharacterSetsAndTests) {
     EXPECT_EQ(LeesAscString("|Cyf|reken|"), "0123456789.,-+");
-    EXPECT_EQ(LeesAscString("ABC abc Spat"), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+    EXPECT_EQ(LeesAscString("ABC abc Spat"),
+              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ");
     EXPECT_EQ(LeesAscString("niets"), "");
     EXPECT_EQ(LeesAscString("Byz"), "~!@#$%^&*()_+`-={}|[]\\:\";<>?,./ '");
 
@@ -229,9 +220,8 @@ TEST(TextParts, CharacterSetsAndTests)
         bool number;
         bool digit;
     } cases[] = {
-        {"  12,50  ", true, true}, {"1-2+3", true, true}, {"12a", false, true},
-        {"", true, false},         {"   ", true, false}, {"1 2", false, true},
-        {"abc", false, false},     {"-", true, false},
+        {"  12,50  ", true, true}, {"1-2+3", true, true}, {"12a", false, true},  {"", true, false},
+        {"   ", true, false},      {"1 2", false, true},  {"abc", false, false}, {"-", true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsStringGetal(c.text), c.number) << c.text;

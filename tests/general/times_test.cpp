@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WallClock::time_point localTime(int h, int mi, int s) { return test::localTime(2008, 3, 3, h, mi, s); }
+WallClock::time_point localTime(int h, int mi, int s) {
+    return test::localTime(2008, 3, 3, h, mi, s);
+}
 
 // A wall clock and a steady clock that move only when the code sleeps or the test says so.
 struct FakeClocks {

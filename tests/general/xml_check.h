@@ -24,11 +24,11 @@ namespace detail {
 // HTML's named entities as the HTML writer uses them.
 class HtmlEntities : public QXmlStreamEntityResolver {
 public:
-    QString resolveUndeclaredEntity(const QString& name) override
-    {
+    QString resolveUndeclaredEntity(const QString& name) override {
         static const std::map<QString, char32_t> known = {
-            {"nbsp", 0xA0},   {"euml", 0xEB}, {"eacute", 0xE9}, {"egrave", 0xE8}, {"ouml", 0xF6}, {"oacute", 0xF3},
-            {"ograve", 0xF2}, {"uuml", 0xFC}, {"uacute", 0xFA}, {"ugrave", 0xF9}, {"copy", 0xA9}, {"euro", 0x20AC},
+            {"nbsp", 0xA0},   {"euml", 0xEB},   {"eacute", 0xE9}, {"egrave", 0xE8},
+            {"ouml", 0xF6},   {"oacute", 0xF3}, {"ograve", 0xF2}, {"uuml", 0xFC},
+            {"uacute", 0xFA}, {"ugrave", 0xF9}, {"copy", 0xA9},   {"euro", 0x20AC},
         };
         const auto it = known.find(name);
         return it == known.end() ? QString() : QString::fromUcs4(&it->second, 1);
@@ -37,8 +37,7 @@ public:
 }  // namespace detail
 
 /// Parses Windows-1252 bytes; `html` allows HTML's named entities.
-inline ParsedXml parseXml(const std::string& ansi, bool html = false)
-{
+inline ParsedXml parseXml(const std::string& ansi, bool html = false) {
     ParsedXml out;
     QXmlStreamReader reader(toQString(ansi));
     detail::HtmlEntities entities;
@@ -65,7 +64,8 @@ inline ParsedXml parseXml(const std::string& ansi, bool html = false)
                 break;
             case QXmlStreamReader::EndElement:
                 if (!stack.empty()) {
-                    if (!stack.back().hasChild) out.values.emplace(stack.back().name, stack.back().text);
+                    if (!stack.back().hasChild)
+                        out.values.emplace(stack.back().name, stack.back().text);
                     stack.pop_back();
                 }
                 break;
@@ -78,8 +78,7 @@ inline ParsedXml parseXml(const std::string& ansi, bool html = false)
 }
 
 /// The expected file of that name, byte for byte.
-inline std::string expectedFile(const std::string& name)
-{
+inline std::string expectedFile(const std::string& name) {
     return readFile(std::string(ZORV_SOURCE_DIR) + "/tests/general/expected/" + name);
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 using test::ui;
 
-TEST(XmlElementFile, CommandsFileValues)
-{
+TEST(XmlElementFile, CommandsFileValues) {
     const std::string content =
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n"
         "<Commands>\r\n"
@@ -25,7 +24,8 @@ TEST(XmlElementFile, CommandsFileValues)
     XmlElementFile f{Value(path.string())};
     EXPECT_EQ(f.Inhoud(), content);
     EXPECT_EQ(f.LeesElementVanafEerstePositie("FILENM").Waarde(), "/data/Caf\xE9.mdb");
-    EXPECT_EQ(f.LeesElementVanafEerstePositie("SQLSELECT").Waarde(), "SELECT * FROM Orders WHERE Naam <> 'x' & 1");
+    EXPECT_EQ(f.LeesElementVanafEerstePositie("SQLSELECT").Waarde(),
+              "SELECT * FROM Orders WHERE Naam <> 'x' & 1");
     EXPECT_EQ(f.LeesElementVanafEerstePositie("EXPORTTXT").Waarde(), "True");
     EXPECT_EQ(f.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde(), "|ID|NAME|");
     EXPECT_TRUE(f.LeesElementVanafEerstePositie("CLOSEWINDOW").IsLeeg());
@@ -33,8 +33,7 @@ TEST(XmlElementFile, CommandsFileValues)
     EXPECT_TRUE(ui().calls().empty());
 }
 
-TEST(XmlElementFile, MissingFileGivesInformationAndEmptyElement)
-{
+TEST(XmlElementFile, MissingFileGivesInformationAndEmptyElement) {
     const std::string name = (test::tempDir() / "weg.xml").string();
     ui().answerBox(IDOK);
     XmlElementFile f{Value(name)};
@@ -45,16 +44,14 @@ TEST(XmlElementFile, MissingFileGivesInformationAndEmptyElement)
               "Het bestand " + name + " bestaat niet.\r\n\r\nXML element kan niet gemaakt worden.");
 }
 
-TEST(XmlElementFile, FolderCountsAsMissing)
-{
+TEST(XmlElementFile, FolderCountsAsMissing) {
     ui().answerBox(IDOK);
     XmlElementFile f{Value(test::tempDir().string())};
     EXPECT_TRUE(f.IsLeeg());
     EXPECT_EQ(ui().boxes().size(), 1u);
 }
 
-TEST(XmlElementFile, EmptyNameOrEmptyFile)
-{
+TEST(XmlElementFile, EmptyNameOrEmptyFile) {
     XmlElementFile none;
     EXPECT_TRUE(none.IsLeeg());
     const auto path = test::writeFile(test::tempDir() / "leeg.xml", "");
@@ -65,8 +62,7 @@ TEST(XmlElementFile, EmptyNameOrEmptyFile)
     EXPECT_TRUE(ui().calls().empty());
 }
 
-TEST(XmlElementFile, AccentedFileName)
-{
+TEST(XmlElementFile, AccentedFileName) {
     test::writeFile(test::tempDir() / "caf\xC3\xA9.xml", "<A>\xE9</A>");
     XmlElementFile f{Value((test::tempDir() / "caf\xE9.xml").string())};
     EXPECT_EQ(f.LeesElementVanafEerstePositie("A").Waarde(), "\xE9");
@@ -74,8 +70,7 @@ TEST(XmlElementFile, AccentedFileName)
 
 // A file of about 10 MB: the last element, a missing one and a walk over all
 // of them take one pass each.
-TEST(XmlElementFile, TenMegabytesStayFast)
-{
+TEST(XmlElementFile, TenMegabytesStayFast) {
     std::string content = "<ROWS>\r\n";
     const std::string row = "  <ROW nr=\"1\">een regel met wat tekst en Caf&eacute;</ROW>\r\n";
     int rows = 0;

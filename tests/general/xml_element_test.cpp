@@ -11,8 +11,7 @@ namespace {
 
 using test::ui;
 
-bool traced(const std::string& part)
-{
+bool traced(const std::string& part) {
     for (const UiCall& c : ui().traces())
         if (c.text.find(part) != std::string::npos) return true;
     return false;
@@ -20,8 +19,7 @@ bool traced(const std::string& part)
 
 const char* const kAB = "<A><B>x</B><B>y</B></A>";
 
-TEST(XmlElement, SuccessiveElementsOfOneName)
-{
+TEST(XmlElement, SuccessiveElementsOfOneName) {
     XmlElement doc{Value(kAB)};
     EXPECT_EQ(doc.LeesElementVanafEerstePositie("B").Inhoud(), "<B>x</B>");
     XmlElement fresh{Value(kAB)};
@@ -33,8 +31,7 @@ TEST(XmlElement, SuccessiveElementsOfOneName)
     EXPECT_EQ(fresh.Positie(), 19u);
 }
 
-TEST(XmlElement, ScannerCases)
-{
+TEST(XmlElement, ScannerCases) {
     struct Case {
         const char* text;
         const char* name;
@@ -66,8 +63,7 @@ TEST(XmlElement, ScannerCases)
     }
 }
 
-TEST(XmlElement, StartAfterPosition)
-{
+TEST(XmlElement, StartAfterPosition) {
     XmlElement e{Value(kAB)};
     EXPECT_EQ(e.LeesElementInhoud("B", 3), "<B>x</B>");
     EXPECT_EQ(e.LeesElementInhoud("B", 4), "<B>y</B>");
@@ -75,8 +71,7 @@ TEST(XmlElement, StartAfterPosition)
     EXPECT_EQ(e.Positie(), 19u);
 }
 
-TEST(XmlElement, StartTagWithoutCloseLeavesPosition)
-{
+TEST(XmlElement, StartTagWithoutCloseLeavesPosition) {
     XmlElement e{Value("<A>x</A><B")};
     e.LeesElementInhoud("A", 0);
     EXPECT_EQ(e.Positie(), 8u);
@@ -84,8 +79,7 @@ TEST(XmlElement, StartTagWithoutCloseLeavesPosition)
     EXPECT_EQ(e.Positie(), 8u);
 }
 
-TEST(XmlElement, EndTagWithoutCloseGivesTrace)
-{
+TEST(XmlElement, EndTagWithoutCloseGivesTrace) {
     TestVersie(true);
     XmlElement e{Value("<A>x</A ")};
     EXPECT_EQ(e.LeesElementInhoud("A", 0), "");
@@ -93,8 +87,7 @@ TEST(XmlElement, EndTagWithoutCloseGivesTrace)
     EXPECT_TRUE(traced("Geen eindmarkering > gevonden vanaf positie 7 ?\?\?\r\n\r\nA "));
 }
 
-TEST(XmlElement, Values)
-{
+TEST(XmlElement, Values) {
     const std::pair<const char*, const char*> cases[] = {
         {"<V>&amp;</V>", "&"},
         {"<V>a<BR>b</V>", "a\r\nb"},
@@ -109,11 +102,11 @@ TEST(XmlElement, Values)
         {"", ""},
         {"</V>x", ""},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(XmlElement(Value(text)).Waarde(), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(XmlElement(Value(text)).Waarde(), value) << text;
 }
 
-TEST(XmlElement, SpecialCharactersFollowTheFlag)
-{
+TEST(XmlElement, SpecialCharactersFollowTheFlag) {
     const char* text = "<A><V>\xB7x\xC2\xA0y</V></A>";
     XmlElement on{Value(text)};
     EXPECT_EQ(on.LeesElementVanafEerstePositie("V").Waarde(), "x y");
@@ -124,8 +117,7 @@ TEST(XmlElement, SpecialCharactersFollowTheFlag)
     EXPECT_EQ(child.Waarde(), "\xB7x\xC2\xA0y");
 }
 
-TEST(XmlElement, Attributes)
-{
+TEST(XmlElement, Attributes) {
     struct Case {
         const char* text;
         const char* name;
@@ -144,11 +136,11 @@ TEST(XmlElement, Attributes)
         {"<A id='1' b='2'>", "id", ""},
         {"<A id='1' b='2'>", "b", "2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(XmlElement(Value(c.text)).Attribuut(c.name), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlElement(Value(c.text)).Attribuut(c.name), c.value) << c.text;
 }
 
-TEST(XmlElement, AttributeFailuresGiveTraces)
-{
+TEST(XmlElement, AttributeFailuresGiveTraces) {
     TestVersie(true);
     LogInfo("ONOFF", "ON");
     EXPECT_EQ(XmlElement(Value("<EL>x</EL>")).Attribuut("a"), "");
@@ -168,19 +160,19 @@ TEST(XmlElement, AttributeFailuresGiveTraces)
     EXPECT_TRUE(traced("Het teken >>'<< is Asc(39) komt niet voor in het attribuut vanaf 3"));
 }
 
-TEST(XmlElement, CurrentPositionSearchIsLogged)
-{
+TEST(XmlElement, CurrentPositionSearchIsLogged) {
     LogInfo("ONOFF", "ON");
     XmlElement e{Value(kAB)};
     e.LeesElementVanafHuidigePositie("B");
     std::vector<std::string> texts;
     for (const LogEntry& l : LogEntries()) texts.push_back(l.text);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Element B zoeken vanaf positie 0"), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Element B loopt totaan positie 11"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Element B zoeken vanaf positie 0"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Element B loopt totaan positie 11"),
+              texts.end());
 }
 
-TEST(XmlElement, WrongArgumentTypesGiveTraces)
-{
+TEST(XmlElement, WrongArgumentTypesGiveTraces) {
     TestVersie(true);
     XmlElement e{Value(12), Value("ja")};
     EXPECT_TRUE(e.IsLeeg());
@@ -189,20 +181,19 @@ TEST(XmlElement, WrongArgumentTypesGiveTraces)
     EXPECT_TRUE(traced("Parameter is geen logic."));
 }
 
-TEST(XmlElement, EmptinessAndTrim)
-{
+TEST(XmlElement, EmptinessAndTrim) {
     EXPECT_TRUE(XmlElement().IsLeeg());
     EXPECT_TRUE(XmlElement(Value(" \r\n\t")).IsLeeg());
     EXPECT_FALSE(XmlElement(Value("<A/>")).IsLeeg());
     const std::pair<const char*, const char*> cases[] = {
-        {"\tinner\t", "inner"}, {"x", "x"}, {" x ", " x "}, {"\r\f\t", ""}, {"", ""}, {"\na\r", "\na"},
+        {"\tinner\t", "inner"}, {"x", "x"}, {" x ", " x "},
+        {"\r\f\t", ""},         {"", ""},   {"\na\r", "\na"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(XmlElement::XmlTrim(in), out);
 }
 
 // Random fragments of tag characters: every call ends, nothing reads out of bounds.
-TEST(XmlElement, RandomInputNeverCrashesOrHangs)
-{
+TEST(XmlElement, RandomInputNeverCrashesOrHangs) {
     const std::string alphabet = "<>/ ='\"abAB|&;\r\n";
     std::mt19937 rng(20081);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);

@@ -10,20 +10,17 @@ namespace {
 
 using test::ui;
 
-bool traced(const std::string& part)
-{
+bool traced(const std::string& part) {
     for (const UiCall& c : ui().traces())
         if (c.text.find(part) != std::string::npos) return true;
     return false;
 }
 
-std::string path(const char* name)
-{
+std::string path(const char* name) {
     return (test::tempDir() / name).string();
 }
 
-TEST(XmlOutFile, SmallDocumentWithDefaults)
-{
+TEST(XmlOutFile, SmallDocumentWithDefaults) {
     const std::string name = path("klein.xml");
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(name));
@@ -43,14 +40,15 @@ TEST(XmlOutFile, SmallDocumentWithDefaults)
 }
 
 // Mixed-case names, attributes with "&", accented text and the euro sign, in mode "E".
-TEST(XmlOutFile, DocumentWithAttributesAndAccentsIsWellFormedAndReadsBack)
-{
+TEST(XmlOutFile, DocumentWithAttributesAndAccentsIsWellFormedAndReadsBack) {
     const std::string name = path("document.xml");
     XmlOutFile x;
     x.cXmlSymbolMode("E");
     ASSERT_TRUE(x.FileInit(name));
-    x.SchrijfIndentElementAttribuut("Klant", x.LeesInhoudAttribuut("Nr", "7") + x.LeesInhoudAttribuut("Soort", "a&b"));
-    x.SchrijfIndentElementAttribuut("Naam", x.LeesInhoudAttribuut("Soort", "x&y"), "Jos\xE9 & Zo\xEB <b>");
+    x.SchrijfIndentElementAttribuut(
+        "Klant", x.LeesInhoudAttribuut("Nr", "7") + x.LeesInhoudAttribuut("Soort", "a&b"));
+    x.SchrijfIndentElementAttribuut("Naam", x.LeesInhoudAttribuut("Soort", "x&y"),
+                                    "Jos\xE9 & Zo\xEB <b>");
     x.SchrijfIndentElementAlleenAttribuut("Rij", x.LeesInhoudAttribuut("Nr", "7"));
     x.SchrijfIndentElement("Opmerking", "Caf\xE9 \x80 5");
     x.SchrijfIndentElementEindTag();
@@ -77,8 +75,7 @@ TEST(XmlOutFile, DocumentWithAttributesAndAccentsIsWellFormedAndReadsBack)
     EXPECT_EQ(back.LeesElementVanafEerstePositie("Opmerking").Waarde(), "Caf\xE9 \x80 5");
 }
 
-TEST(XmlOutFile, EndTagsAreWrittenInCapitalsLikeStartTags)
-{
+TEST(XmlOutFile, EndTagsAreWrittenInCapitalsLikeStartTags) {
     const std::string name = path("gemengd.xml");
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(name));
@@ -95,8 +92,7 @@ TEST(XmlOutFile, EndTagsAreWrittenInCapitalsLikeStartTags)
     EXPECT_EQ(back.LeesElementVanafEerstePositie("postcode").Waarde(), "1234 AB");
 }
 
-TEST(XmlOutFile, CdataSectionsParse)
-{
+TEST(XmlOutFile, CdataSectionsParse) {
     const std::string name = path("cdata.xml");
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(name));
@@ -118,8 +114,7 @@ TEST(XmlOutFile, CdataSectionsParse)
     EXPECT_EQ(back.LeesElementVanafEerstePositie("Veld").Waarde(), "<![CDATA[a < b & c]]>");
 }
 
-TEST(XmlOutFile, TextBuilders)
-{
+TEST(XmlOutFile, TextBuilders) {
     XmlOutFile x;
     EXPECT_EQ(x.LeesIndent(2), "      ");
     EXPECT_EQ(x.LeesCdata("t"), "<![CDATA[t]]>");
@@ -136,8 +131,7 @@ TEST(XmlOutFile, TextBuilders)
               "<NAAM s=\"a&amp;b\">c</NAAM>");
 }
 
-TEST(XmlOutFile, WritersPutEveryItemOnANewLine)
-{
+TEST(XmlOutFile, WritersPutEveryItemOnANewLine) {
     const std::string name = path("regels.xml");
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(name));
@@ -149,14 +143,14 @@ TEST(XmlOutFile, WritersPutEveryItemOnANewLine)
     x.SchrijfElement("Los", "x", 0);
     x.SchrijfIndentElementEindTag();
     x.FileClose();
-    EXPECT_EQ(test::readFile(name),
-              "\r\n<LIJST>\r\n   Soort=\"b\" Nr=\"1\"\r\n   vrije tekst\r\n<LOS>x</LOS>\r\n</LIJST>");
+    EXPECT_EQ(
+        test::readFile(name),
+        "\r\n<LIJST>\r\n   Soort=\"b\" Nr=\"1\"\r\n   vrije tekst\r\n<LOS>x</LOS>\r\n</LIJST>");
     EXPECT_EQ(test::parseXml(test::readFile(name)).error, "");
     EXPECT_EQ(x.cTekstAktueel(), "");
 }
 
-TEST(XmlOutFile, MissingCountGivesTraceAndNoIndent)
-{
+TEST(XmlOutFile, MissingCountGivesTraceAndNoIndent) {
     TestVersie(true);
     const std::string name = path("zonder.xml");
     XmlOutFile x;
@@ -170,8 +164,7 @@ TEST(XmlOutFile, MissingCountGivesTraceAndNoIndent)
     EXPECT_EQ(test::parseXml(test::readFile(name)).error, "");
 }
 
-TEST(XmlOutFile, EndTagWithoutOpenElementOnlyTraces)
-{
+TEST(XmlOutFile, EndTagWithoutOpenElementOnlyTraces) {
     TestVersie(true);
     const std::string name = path("leeg.xml");
     XmlOutFile x;
@@ -186,8 +179,7 @@ TEST(XmlOutFile, EndTagWithoutOpenElementOnlyTraces)
     EXPECT_NE(test::parseXml(test::readFile(name)).error, "");  // left open by the caller
 }
 
-TEST(XmlOutFile, ElementWithContentLeavesStackAndLevel)
-{
+TEST(XmlOutFile, ElementWithContentLeavesStackAndLevel) {
     XmlOutFile x;
     x.SchrijfIndentElement("Naam", "Jan");
     EXPECT_TRUE(x.aElementAktueelOpen().empty());
@@ -197,8 +189,7 @@ TEST(XmlOutFile, ElementWithContentLeavesStackAndLevel)
     EXPECT_EQ(x.dwAantalIndentAktueel(), 1u);
 }
 
-TEST(XmlOutFile, EndTagAtLevelZeroEmptiesTheStack)
-{
+TEST(XmlOutFile, EndTagAtLevelZeroEmptiesTheStack) {
     const std::string name = path("nul.xml");
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(name));
@@ -211,8 +202,7 @@ TEST(XmlOutFile, EndTagAtLevelZeroEmptiesTheStack)
               "");  // opened by the caller, not in the file
 }
 
-TEST(XmlOutFile, WriteFailureIsReported)
-{
+TEST(XmlOutFile, WriteFailureIsReported) {
     XmlOutFile x;
     ASSERT_TRUE(x.FileInit(path("vol.xml")));
     {

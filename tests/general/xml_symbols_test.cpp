@@ -36,8 +36,7 @@ TEST(XmlSymbols, EverySpecialRowEndsAsItsReplacement) {
             << row.special;
 }
 
-TEST(XmlSymbols, CharactersToSymbols)
-{
+TEST(XmlSymbols, CharactersToSymbols) {
     const Case cases[] = {
         {"amp between blanks, all rows", " & ", "", "&nbsp;&amp;&nbsp;"},
         {"amp between blanks, mode E", " & ", "E", " &amp; "},
@@ -48,7 +47,8 @@ TEST(XmlSymbols, CharactersToSymbols)
         {"lone LF, mode E", "a\nb", "E", "ab"},
         {"TAB, mode E", "\t", "E", "&nbsp;&nbsp;&nbsp;&nbsp;"},
         {"quotes, all rows", "'\"", "", "&#039;&quot;"},
-        {"accents, mode *", "Caf\xE9 Zo\xEB \xA9 \x80 <&>", "*", "Caf&eacute; Zo&euml; &copy; &euro; <&>"},
+        {"accents, mode *", "Caf\xE9 Zo\xEB \xA9 \x80 <&>", "*",
+         "Caf&eacute; Zo&euml; &copy; &euro; <&>"},
         {"mode _ leaves accents", "\xE9<", "_", "\xE9&lt;"},
         {"mode X only the ampersand", "<&>", "X", "<&amp;>"},
         {"empty text", "", "", ""},
@@ -56,8 +56,7 @@ TEST(XmlSymbols, CharactersToSymbols)
     for (const Case& c : cases) EXPECT_EQ(XmlKar2Symbols(c.text, c.mode), c.expected) << c.name;
 }
 
-TEST(XmlSymbols, SymbolsToCharacters)
-{
+TEST(XmlSymbols, SymbolsToCharacters) {
     const Case cases[] = {
         {"amp", "&amp;", "", "&"},
         {"escaped entity stays one level", "&amp;lt;", "", "&lt;"},
@@ -66,7 +65,8 @@ TEST(XmlSymbols, SymbolsToCharacters)
         {"five nbsp", "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;", "", "\t "},
         {"one nbsp", "&nbsp;", "", " "},
         {"backslash before quotes dropped", "\\'\\\"", "", "'\""},
-        {"named letters", "&eacute;&euml;&copy;&euro;&quot;&#039;&lt;&gt;", "", "\xE9\xEB\xA9\x80\"'<>"},
+        {"named letters", "&eacute;&euml;&copy;&euro;&quot;&#039;&lt;&gt;", "",
+         "\xE9\xEB\xA9\x80\"'<>"},
         {"mode E changes nothing", "&lt;&amp;", "E", "&lt;&amp;"},
         {"mode _|E: only that class", "&lt;&amp;", "_|E", "<&amp;"},
         {"placeholder comes back as amp", "_|_amp_|_", "", "&"},
@@ -75,8 +75,7 @@ TEST(XmlSymbols, SymbolsToCharacters)
     for (const Case& c : cases) EXPECT_EQ(XmlSymbols2Kar(c.text, c.mode), c.expected) << c.name;
 }
 
-TEST(XmlSymbols, SpecialCharacters)
-{
+TEST(XmlSymbols, SpecialCharacters) {
     EXPECT_EQ(SpecialKarOmzetten("a\xC2\xA0"
                                  "b"),
               "a b");

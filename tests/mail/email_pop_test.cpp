@@ -111,7 +111,8 @@ TEST_F(PopMailbox, MailsAreListedFetchedCleanedAndDeletedAtQuit) {
         EXPECT_FALSE(rowMail(mail, row)->UniqueId.empty()) << row;
     }
     EXPECT_EQ(rowMail(mail, 2)->AttachmentFileList.size(), 2u);
-    for (const auto& path : rowMail(mail, 2)->AttachmentFileList) EXPECT_TRUE(fs::exists(path)) << path;
+    for (const auto& path : rowMail(mail, 2)->AttachmentFileList)
+        EXPECT_TRUE(fs::exists(path)) << path;
 
     ASSERT_TRUE(mail.Read("ID1"));
     EXPECT_EQ(mail.cSubject, "Eerste mail");
@@ -119,7 +120,8 @@ TEST_F(PopMailbox, MailsAreListedFetchedCleanedAndDeletedAtQuit) {
     EXPECT_EQ(mail.Sender("A"), "piet@example.org");
     EXPECT_EQ(mail.cDateReceived, DToC(Date::fromYmd(2026, 12, 16)) + " 10:00:00");
     EXPECT_EQ(mail.cNoteText, "Regel 1\r\nRegel 2\r\n");
-    EXPECT_EQ(mail.oPop.as<CPop>()->EMail.Subject, "Eerste mail") << "the row's mail is current again";
+    EXPECT_EQ(mail.oPop.as<CPop>()->EMail.Subject, "Eerste mail")
+        << "the row's mail is current again";
 
     ASSERT_TRUE(mail.Read("NEXT"));
     EXPECT_EQ(mail.cSubject, "Met bijlagen");
@@ -142,7 +144,8 @@ TEST_F(PopMailbox, OnlyReadMailsAreDeleted) {
     PopTestServer server;
     ZORV_REQUIRE_POP_SERVER(server);
     std::vector<std::string> names;
-    for (int i = 1; i <= 5; ++i) names.push_back(server.deliver(mailWithSubject("mail " + std::to_string(i))));
+    for (int i = 1; i <= 5; ++i)
+        names.push_back(server.deliver(mailWithSubject("mail " + std::to_string(i))));
     EMail mail(Value::array({"P", server.host()}));
     logonTo(server, mail);
 
@@ -176,7 +179,8 @@ TEST_F(PopMailbox, AWrongPasswordIsRefusedWithoutShowingIt) {
     EXPECT_EQ(test::ui().boxes()[0].text,
               LeesHrtString("Niet in kunnen loggen als gebruiker " + server.user() +
                             " met opgegeven wachtwoord."));
-    for (const auto& call : test::ui().calls()) EXPECT_EQ(call.text.find("fout-wachtwoord"), std::string::npos);
+    for (const auto& call : test::ui().calls())
+        EXPECT_EQ(call.text.find("fout-wachtwoord"), std::string::npos);
     EXPECT_FALSE(mail.Read("FIRST"));
 }
 
@@ -226,7 +230,6 @@ TEST_F(PopScript, AMailThatCouldNotBeFetchedIsNotMarkedReadNorDeleted) {
     EXPECT_TRUE(server.mismatches().empty());
 }
 
-
 std::string mailWithId(const std::string& subject, const std::string& id) {
     return "From: a@example.org\r\nTo: b@example.org\r\nSubject: " + subject +
            "\r\nDate: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <" + id + ">\r\n\r\nTekst\r\n";
@@ -241,8 +244,10 @@ std::vector<std::string> secondSession(const std::vector<std::string>& received)
     std::vector<std::string> after;
     int logons = 0;
     for (const auto& line : received) {
-        if (line.rfind("PASS ", 0) == 0) ++logons;
-        else if (logons == 2) after.push_back(line);
+        if (line.rfind("PASS ", 0) == 0)
+            ++logons;
+        else if (logons == 2)
+            after.push_back(line);
     }
     return after;
 }
@@ -292,10 +297,12 @@ TEST_F(PopScript, WithoutUniqueIdsTheRetryFindsMailsByMessageId) {
         firstSession("-ERR no UIDL here\r\n"),
         {
             {"STAT", "+OK 2 400\r\n"},
-            {"TOP 1 0", "+OK\r\nFrom: c@example.org\r\nTo: b@example.org\r\nSubject: c\r\n"
-                        "Date: Wed, 16 Dec 2026 11:00:00 +0100\r\nMessage-ID: <c@example.org>\r\n.\r\n"},
-            {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nTo: b@example.org\r\nSubject: a\r\n"
-                        "Date: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <a@example.org>\r\n.\r\n"},
+            {"TOP 1 0",
+             "+OK\r\nFrom: c@example.org\r\nTo: b@example.org\r\nSubject: c\r\n"
+             "Date: Wed, 16 Dec 2026 11:00:00 +0100\r\nMessage-ID: <c@example.org>\r\n.\r\n"},
+            {"TOP 2 0",
+             "+OK\r\nFrom: a@example.org\r\nTo: b@example.org\r\nSubject: a\r\n"
+             "Date: Wed, 16 Dec 2026 10:00:00 +0100\r\nMessage-ID: <a@example.org>\r\n.\r\n"},
             {"DELE 2", "+OK\r\n"},
             {"QUIT", "+OK bye\r\n"},
         });
@@ -304,7 +311,8 @@ TEST_F(PopScript, WithoutUniqueIdsTheRetryFindsMailsByMessageId) {
 
 TEST_F(PopScript, NewMailMeanwhileStopsTheRetryWithAReport) {
     std::vector<Step> steps = firstSession("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n");
-    for (const auto& step : PopScriptServer::afterLogon({{"STAT", "+OK 3 600\r\n"}, {"QUIT", "+OK bye\r\n"}}))
+    for (const auto& step :
+         PopScriptServer::afterLogon({{"STAT", "+OK 3 600\r\n"}, {"QUIT", "+OK bye\r\n"}}))
         steps.push_back(step);
     PopScriptServer server("+OK ready\r\n", steps, PopScriptServer::Sessions::Continue);
     EMail mail(Value::array({"P", server.host()}));
@@ -313,10 +321,11 @@ TEST_F(PopScript, NewMailMeanwhileStopsTheRetryWithAReport) {
     mail.ReadPopMailContent();
     EXPECT_FALSE(mail.DeleteMail(true));
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind(LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>"
-                                                              "Er is nieuwe mail bij gekomen.<.>"),
-                                                0),
-              0u)
+    EXPECT_EQ(
+        test::ui().traces()[0].text.rfind(LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>"
+                                                        "Er is nieuwe mail bij gekomen.<.>"),
+                                          0),
+        0u)
         << test::ui().traces()[0].text;
     EXPECT_EQ(test::ui().traces()[0].text.find("p\r\n"), std::string::npos);
     EXPECT_TRUE(mail.Logoff());
@@ -331,22 +340,26 @@ TEST_F(PopScript, WithoutANewLogonAFailedDeletionIsReported) {
     mail.ReadPopMailContent();
     EXPECT_FALSE(mail.DeleteMail(false));
     ASSERT_EQ(test::ui().traces().size(), 1u);
-    EXPECT_EQ(test::ui().traces()[0].text.rfind(
-                  LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>Geen nieuwe login gevraagd.<.>"), 0),
-              0u);
+    EXPECT_EQ(
+        test::ui().traces()[0].text.rfind(
+            LeesHrtString("Mail 1 is gelezen en NIET verwijderd.<.>Geen nieuwe login gevraagd.<.>"),
+            0),
+        0u);
     EXPECT_TRUE(mail.Logoff());
 }
 
 TEST_F(PopScript, HeaderOnlyReadsAStatusLineThenTheHeader) {
-    PopScriptServer server("+OK ready\r\n",
-                           PopScriptServer::afterLogon({
-                               {"STAT", "+OK 3 600\r\n"},
-                               {"TOP 1 0", "+OK 120 octets\r\nFrom: \"Piet\" <piet@example.org>\r\n"
-                                           "To: een@example.org\r\nSubject: Kop\r\nDate: x\r\n.\r\n"},
-                               {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nSubject: zonder To\r\n.\r\n"},
-                               {"TOP 3 0", "-ERR Message 3 has been deleted\r\n"},
-                               {"TOP 4 0", "-ERR no such message\r\n"},
-                           }));
+    PopScriptServer server(
+        "+OK ready\r\n",
+        PopScriptServer::afterLogon({
+            {"STAT", "+OK 3 600\r\n"},
+            {"TOP 1 0",
+             "+OK 120 octets\r\nFrom: \"Piet\" <piet@example.org>\r\n"
+             "To: een@example.org\r\nSubject: Kop\r\nDate: x\r\n.\r\n"},
+            {"TOP 2 0", "+OK\r\nFrom: a@example.org\r\nSubject: zonder To\r\n.\r\n"},
+            {"TOP 3 0", "-ERR Message 3 has been deleted\r\n"},
+            {"TOP 4 0", "-ERR no such message\r\n"},
+        }));
     CPop pop(server.host());
     ASSERT_TRUE(pop.Logon("u", "p"));
     ASSERT_TRUE(pop.GetStatus());
@@ -369,8 +382,7 @@ TEST_F(PopScript, HeaderOnlyReadsAStatusLineThenTheHeader) {
 }
 
 TEST_F(PopScript, CleanFetchDropsEncodedBlanksAtLineEnds) {
-    const std::string raw =
-        "From: a@example.org\r\nSubject: s\r\n\r\nabc=20\r\ndef=20 ghi\r\nend";
+    const std::string raw = "From: a@example.org\r\nSubject: s\r\n\r\nabc=20\r\ndef=20 ghi\r\nend";
     PopScriptServer server("+OK ready\r\n", PopScriptServer::afterLogon({
                                                 {"UIDL", "+OK\r\n1 x\r\n2 y\r\n.\r\n"},
                                                 {"RETR 1", retr(raw + "\r\n")},

@@ -99,7 +99,8 @@ TEST_F(ExportFolder, MailFilesAreListedEmlFirstAndReadInTurn) {
 }
 
 TEST_F(ExportFolder, FindKeys) {
-    for (int i = 1; i <= 5; ++i) test::writeFile(dir_ / ("M" + std::to_string(i) + ".TXT"), kExport);
+    for (int i = 1; i <= 5; ++i)
+        test::writeFile(dir_ / ("M" + std::to_string(i) + ".TXT"), kExport);
     EMail mail = open();
     TestVersie(true);
     EXPECT_FALSE(mail.Find("ID 7"));
@@ -109,9 +110,10 @@ TEST_F(ExportFolder, FindKeys) {
     EXPECT_TRUE(mail.Find("next"));  // an unknown key leaves the position
     EXPECT_EQ(mail.dwMailIndex, 4u);
     ASSERT_EQ(traceTexts().size(), 1u);
-    EXPECT_EQ(traceTexts()[0],
-              LeesHrtString("Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.<.><.>Er wordt "
-                            "niets veranderd aan Mail inhoud."));
+    EXPECT_EQ(
+        traceTexts()[0],
+        LeesHrtString("Bij EMail:Find() moet parameter |FIRST|ID...|NEXT| zijn.<.><.>Er wordt "
+                      "niets veranderd aan Mail inhoud."));
     EXPECT_FALSE(mail.Find("IDabc"));
     EXPECT_EQ(mail.dwMailIndex, 0u);
 }
@@ -231,7 +233,8 @@ TEST_F(ExportFolder, RefusalsBeforeLogon) {
     off.Logon();
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(off.Find("FIRST"));
-    EXPECT_EQ(boxTexts().back(), LeesHrtString("Mail lezen is niet mogelijk.<.>Mail kon niet gezocht worden"));
+    EXPECT_EQ(boxTexts().back(),
+              LeesHrtString("Mail lezen is niet mogelijk.<.>Mail kon niet gezocht worden"));
 }
 
 TEST(PopInit, ServerMustBeANonEmptyText) {
@@ -283,9 +286,10 @@ protected:
             dir / "cur" / "1000.A.host:2,S",
             "From: \"Piet Puk\" <piet@example.org>\r\nTo: een@example.org\r\nSubject: Eerste\r\n"
             "Date: Tue, 15 Dec 2026 10:05:00 +0000\r\n\r\nRegel 1\r\n");
-        test::writeFile(dir / "new" / "2000.B.host",
-                        "From: jos@example.org\r\nSubject: Tweede\r\nDate: Wed, 16 Dec 2026 11:00:00 "
-                        "+0000\r\n\r\nTekst\r\n");
+        test::writeFile(
+            dir / "new" / "2000.B.host",
+            "From: jos@example.org\r\nSubject: Tweede\r\nDate: Wed, 16 Dec 2026 11:00:00 "
+            "+0000\r\n\r\nTekst\r\n");
         fs::last_write_time(older, fs::file_time_type::clock::now() - std::chrono::hours(2));
         test::writeSettings(std::string("[Mail]\nMapiProvider=") + ZORV_MAPI_PROVIDER +
                             "\nMaildir=" + dir.string() + "\n");

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "general/write_failure.h"
 #include "lib/general/message.h"
 #include "lib/mail/export_numbers.h"
 #include "platform/mail/mail_message.h"
-#include "platform/ui/ui_service.h"
 #include "platform/runtime/date.h"
+#include "platform/ui/ui_service.h"
 #include "support/cwd_guard.h"
 #include "support/zorv_test.h"
-#include "general/write_failure.h"
 
 namespace zorv {
 namespace {
@@ -25,7 +25,8 @@ CEmail sample() {
     mail.DestList = {"een@example.org", "twee@example.org"};
     mail.Subject = "Caf\xe9";
     mail.MailBody = "Regel 1\r\nRegel 2";
-    mail.MailHeader = "From: \"Piet Puk\" <piet@example.org>\r\nDate: Tue, 16 Dec 2008 10:00:00 +0100";
+    mail.MailHeader =
+        "From: \"Piet Puk\" <piet@example.org>\r\nDate: Tue, 16 Dec 2008 10:00:00 +0100";
     return mail;
 }
 
@@ -73,14 +74,16 @@ TEST(MailExportText, VariantsOfTheLines) {
     two.MailTime = "10:00:00";
     const std::string info = two.ClassInfo();
     EXPECT_NE(info.find("<.>Bijlagen: /a/1.txt /a/2.txt<.>"), std::string::npos) << info;
-    EXPECT_NE(info.find("<.>Datum: " + DToC(Date::fromYmd(2008, 12, 16)) + " 10:00:00<.>"), std::string::npos)
+    EXPECT_NE(info.find("<.>Datum: " + DToC(Date::fromYmd(2008, 12, 16)) + " 10:00:00<.>"),
+              std::string::npos)
         << info;
     EXPECT_EQ(info.find("Header:"), std::string::npos);
 
     TestVersie(true);
     const std::string testInfo = two.ClassInfo();
     TestVersie(false);
-    EXPECT_TRUE(testInfo.ends_with("<.>Regel 1\r\nRegel 2<.><.>Header:<.>" + two.MailHeader + "<.>"))
+    EXPECT_TRUE(
+        testInfo.ends_with("<.>Regel 1\r\nRegel 2<.><.>Header:<.>" + two.MailHeader + "<.>"))
         << testInfo;
 }
 
@@ -89,14 +92,9 @@ TEST(MailExport, NumberingSkipsShortGaps) {
         std::vector<int> present;
         const char* expected;
     } cases[] = {
-        {{}, "EML00001.TXT"},
-        {{1}, "EML00002.TXT"},
-        {{1, 2, 3, 10}, "EML00011.TXT"},
-        {{1, 60}, "EML00002.TXT"},
-        {{1, 53}, "EML00054.TXT"},
-        {{1, 54}, "EML00002.TXT"},
-        {{1, 52}, "EML00053.TXT"},
-        {{99999}, "EML00001.TXT"},
+        {{}, "EML00001.TXT"},      {{1}, "EML00002.TXT"},     {{1, 2, 3, 10}, "EML00011.TXT"},
+        {{1, 60}, "EML00002.TXT"}, {{1, 53}, "EML00054.TXT"}, {{1, 54}, "EML00002.TXT"},
+        {{1, 52}, "EML00053.TXT"}, {{99999}, "EML00001.TXT"},
     };
     for (const auto& c : cases) {
         const fs::path dir = test::tempDir() / ("case" + std::to_string(&c - cases));
@@ -196,7 +194,8 @@ TEST(MailHeaderInfo, ValuesAndOptions) {
         {"date", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mail.GetMailHeaderInfo(c.header, c.option), c.result) << c.header << "/" << c.option;
+        EXPECT_EQ(mail.GetMailHeaderInfo(c.header, c.option), c.result)
+            << c.header << "/" << c.option;
 }
 
 TEST(MailHeaderInfo, TheFirstLineWinsAndTheHeaderMayStartWithIt) {
@@ -214,7 +213,7 @@ TEST(MailIsEmpty, AnyOfTheFiveFieldsMakesItNonEmpty) {
     withNameOnly.DestList = {"een@example.org"};
     EXPECT_TRUE(withNameOnly.IsEmpty());
     for (std::string CEmail::*field : {&CEmail::FromAddress, &CEmail::Subject, &CEmail::TimeStamp,
-                                        &CEmail::MailBody, &CEmail::MailHeader}) {
+                                       &CEmail::MailBody, &CEmail::MailHeader}) {
         CEmail mail;
         mail.*field = "x";
         EXPECT_FALSE(mail.IsEmpty());

@@ -27,7 +27,8 @@ std::filesystem::path sharedFixturesDir();
 std::string sharedFixture(const std::string& rel);
 
 /// The wall-clock time of this local date and time (for the test clock).
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second);
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second);
 
 /// Writes `bytes` to `path` (creating folders); returns the path.
 std::filesystem::path writeFile(const std::filesystem::path& path, std::string_view bytes);
@@ -37,7 +38,8 @@ std::string readFile(const std::filesystem::path& path);
 }  // namespace zorv::test
 
 /// Skips the test with a reason when a shared fixture is absent.
-#define ZORV_REQUIRE_SHARED_FIXTURE(var, rel)                                                  \
-    const std::string var = ::zorv::test::sharedFixture(rel);                                 \
-    if (var.empty()) GTEST_SKIP() << "SKIPPED: shared fixture " << (rel) << " is not present " \
-                                  << "(searched " << ::zorv::test::sharedFixturesDir().string() << ")"
+#define ZORV_REQUIRE_SHARED_FIXTURE(var, rel)                                 \
+    const std::string var = ::zorv::test::sharedFixture(rel);                 \
+    if (var.empty())                                                          \
+    GTEST_SKIP() << "SKIPPED: shared fixture " << (rel) << " is not present " \
+                 << "(searched " << ::zorv::test::sharedFixturesDir().string() << ")"

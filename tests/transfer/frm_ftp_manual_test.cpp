@@ -37,7 +37,8 @@ protected:
         FtpTestServer::settings("AllowPlain=1\n");
         setInternetConnectedForTests([] { return true; });
         server_ = std::make_unique<FtpTestServer>();
-        if (!server_->running()) GTEST_SKIP() << "SKIPPED: no FTP test server: " << server_->problem();
+        if (!server_->running())
+            GTEST_SKIP() << "SKIPPED: no FTP test server: " << server_->problem();
         const auto& root = server_->root();
         writeFile(root / "b-klein.txt", std::string(100, 'b'));
         writeFile(root / "a-groot.bin", std::string(30000, 'a'));
@@ -74,7 +75,8 @@ protected:
     void select(const std::string& name) {
         const auto& rows = window_->rows();
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].name == name) window_->control<ListView>(100)->SelectItem(static_cast<int>(i) + 1);
+            if (rows[i].name == name)
+                window_->control<ListView>(100)->SelectItem(static_cast<int>(i) + 1);
     }
     void sortBy(int item) {
         auto* box = window_->control<ComboBox>(105);
@@ -97,7 +99,8 @@ TEST_F(FtpManualWindow, OneLoginConnectsAtOnce) {
     EXPECT_EQ(window_->FtpLoginParameter(2), server_->host());
     EXPECT_FALSE(window_->control(106)->widget()->isVisibleTo(window_));
     // Sort by date: files, then folders, each oldest first.
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin", "zmap", "pub"}));
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin",
+                                                      "zmap", "pub"}));
     const ListViewItem first = window_->control<ListView>(100)->GetItem(1);
     ASSERT_EQ(first.texts.size(), 4u);
     EXPECT_EQ(first.texts[0], "b-klein.txt");
@@ -125,7 +128,7 @@ TEST_F(FtpManualWindow, SortKeys) {
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {2, {"z.txt", "..", "alfa", "data"}},       // Naam
+        {2, {"z.txt", "..", "alfa", "data"}},  // Naam
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -134,9 +137,11 @@ TEST_F(FtpManualWindow, SortKeys) {
     }
     window_->ftp().SetCurDir("/");
     sortBy(3);
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin", "pub", "zmap"}));
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin",
+                                                      "pub", "zmap"}));
     sortBy(2);
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"a-groot.bin", "b-klein.txt", "c-midden.dat", "pub", "zmap"}));
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"a-groot.bin", "b-klein.txt", "c-midden.dat",
+                                                      "pub", "zmap"}));
 }
 
 TEST_F(FtpManualWindow, ChoiceOfThreeLoginsAndACancelledChoice) {
@@ -163,8 +168,9 @@ TEST_F(FtpManualWindow, ChoiceOfThreeLoginsAndACancelledChoice) {
     // A second connect while connected only says so.
     test::ui().answerBox(IDOK);
     window_->FtpConnect(1);
-    EXPECT_EQ(test::ui().boxes().back().text,
-              "Er is reeds een verbinding aktief.\r\nVerbreek deze om een nieuwe connectie te maken.");
+    EXPECT_EQ(
+        test::ui().boxes().back().text,
+        "Er is reeds een verbinding aktief.\r\nVerbreek deze om een nieuwe connectie te maken.");
 }
 
 TEST_F(FtpManualWindow, FolderNavigationBothWays) {
@@ -192,7 +198,8 @@ TEST_F(FtpManualWindow, FolderNavigationBothWays) {
     select("zmap");
     test::ui().answerBox(IDOK);
     window_->ListViewMouseButtonDoubleClick(ControlEvent(*window_->control(100)));
-    EXPECT_EQ(test::ui().boxes().back().text.rfind("De directory zmap is voor U niet te openen.", 0), 0u);
+    EXPECT_EQ(
+        test::ui().boxes().back().text.rfind("De directory zmap is voor U niet te openen.", 0), 0u);
     EXPECT_EQ(window_->ftp().GetCurDir(), "/");
 }
 
@@ -202,7 +209,8 @@ TEST_F(FtpManualWindow, UpdateAccountSeesOnlyFiles) {
     EXPECT_EQ(shownNames(), (std::vector<std::string>{".."}));
     window_->ftp().SetCurDir("/");
     window_->ZetInhoud();
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin"}));
+    EXPECT_EQ(shownNames(),
+              (std::vector<std::string>{"b-klein.txt", "c-midden.dat", "a-groot.bin"}));
 }
 
 TEST_F(FtpManualWindow, UploadDownloadAndDelete) {
@@ -226,10 +234,12 @@ TEST_F(FtpManualWindow, UploadDownloadAndDelete) {
     window_->pbDownload();
     EXPECT_EQ(readFile(target), std::string(30000, 'a'));
     EXPECT_EQ(test::ui().callsOf(UiCall::Kind::FileDialog).back().caption, "Bestand opslaan als");
-    EXPECT_EQ(test::ui().boxes().back().text, "Bestand opgeslagen onder de naam " + target.string());
+    EXPECT_EQ(test::ui().boxes().back().text,
+              "Bestand opgeslagen onder de naam " + target.string());
     EXPECT_EQ(test::ui().boxes().back().caption, "Zorv melding");
     EXPECT_EQ(window_->progressWindow()->Caption(), "Bestand downloaden");
-    EXPECT_EQ(window_->progressWindow()->Toelichting(), "Download van bestand naar " + target.string());
+    EXPECT_EQ(window_->progressWindow()->Toelichting(),
+              "Download van bestand naar " + target.string());
     EXPECT_EQ(window_->statusLine(), "Download a-groot.bin");
 
     // Download, then upload: the caption reads "Upload" again.
@@ -269,8 +279,10 @@ TEST_F(FtpManualWindow, UploadDownloadAndDelete) {
     }
     const auto boxes = test::ui().boxes();
     ASSERT_GE(boxes.size(), 4u);
-    EXPECT_EQ(boxes[boxes.size() - 4].text, "U moet eerst een bestand selekteren voordat U iets kunt verwijderen.");
-    EXPECT_EQ(boxes[boxes.size() - 3].text, "U moet eerst een bestand selekteren voordat U iets kunt downloaden.");
+    EXPECT_EQ(boxes[boxes.size() - 4].text,
+              "U moet eerst een bestand selekteren voordat U iets kunt verwijderen.");
+    EXPECT_EQ(boxes[boxes.size() - 3].text,
+              "U moet eerst een bestand selekteren voordat U iets kunt downloaden.");
     EXPECT_EQ(boxes[boxes.size() - 2].text, "Een directory kunt U niet verwijderen.");
     EXPECT_EQ(boxes[boxes.size() - 1].text, "Een directory kunt U niet downloaden.");
 }
@@ -288,7 +300,8 @@ public:
 // Puts the test's UI service back however the test ends.
 class UiSwap {
 public:
-    explicit UiSwap(std::unique_ptr<UiService> replacement) : previous_(setUi(std::move(replacement))) {}
+    explicit UiSwap(std::unique_ptr<UiService> replacement)
+        : previous_(setUi(std::move(replacement))) {}
     ~UiSwap() { setUi(std::move(previous_)); }
     UiSwap(const UiSwap&) = delete;
     UiSwap& operator=(const UiSwap&) = delete;
@@ -362,7 +375,8 @@ TEST_F(FtpManualWindow, NoInternetWrongPasswordAndTestButton) {
     test::ui().answerBox(IDOK);
     window_ = FtpManual({wrong});
     EXPECT_EQ(window_->activeLogin(), 0);
-    EXPECT_EQ(test::ui().boxes().back().text, "Het maken van de verbinding met de server is mislukt.");
+    EXPECT_EQ(test::ui().boxes().back().text,
+              "Het maken van de verbinding met de server is mislukt.");
     window_->pbEinde();
 
     window_ = FtpManual({login("Test")});
@@ -373,7 +387,8 @@ TEST_F(FtpManualWindow, NoInternetWrongPasswordAndTestButton) {
     ASSERT_FALSE(traces.empty());
     const std::string& text = traces.back().text;
     EXPECT_NE(text.find("Host:\t\t" + server_->host() + "\r\n"), std::string::npos);
-    EXPECT_NE(text.find("UserName:\t" + server_->user() + "\r\n\r\nCurDir:\t\t"), std::string::npos);
+    EXPECT_NE(text.find("UserName:\t" + server_->user() + "\r\n\r\nCurDir:\t\t"),
+              std::string::npos);
     EXPECT_NE(text.find("RemoteDir:\t/\r\n"), std::string::npos);
     for (const auto& c : test::ui().calls()) {
         EXPECT_EQ(c.text.find(server_->password()), std::string::npos);

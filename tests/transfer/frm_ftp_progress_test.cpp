@@ -1,9 +1,9 @@
 #include "lib/transfer/frm_ftp_progress.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <QCloseEvent>
-#include <locale.h>
 
 #include "lib/general/locale_texts.h"
 #include "platform/gui/dialog_units.h"

@@ -67,7 +67,7 @@ TEST_F(FtpTransfers, BothWaysWholeWithProgress) {
         EXPECT_EQ(readFile(server.root() / name), data);
         EXPECT_EQ(owner.bar.maximum(), c.high);
         EXPECT_EQ(owner.bar.Position(), owner.bar.minimum());  // empty
-        EXPECT_EQ(owner.bytes.TextValue(), c.kb);  // an upload keeps its last text
+        EXPECT_EQ(owner.bytes.TextValue(), c.kb);              // an upload keeps its last text
         EXPECT_NE(std::find(owner.infos.begin(), owner.infos.end(), "Busy sending.."),
                   owner.infos.end());
 

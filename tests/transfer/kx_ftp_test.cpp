@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         FtpTestServer::settings("AllowPlain=1\n");
         server_ = std::make_unique<FtpTestServer>();
-        if (!server_->running()) GTEST_SKIP() << "SKIPPED: no FTP test server: " << server_->problem();
+        if (!server_->running())
+            GTEST_SKIP() << "SKIPPED: no FTP test server: " << server_->problem();
         writeFile(server_->root() / "README.TXT", std::string(1234, 'r'));
         writeFile(server_->root() / "readme.txt.bak", "b");
         std::filesystem::create_directories(server_->root() / "map");
@@ -75,14 +76,22 @@ TEST(KxFtpStatus, CodesTextsAndTheBusyFlag) {
         bool forwarded;
     };
     const Case cases[] = {
-        {10, "Seek FTP site... ", true},      {11, "FTP Site found", true},
-        {20, "Make connection with server...", true}, {21, "Connection made with server", true},
-        {30, "Send request...", false},       {31, "Request send", false},
-        {40, "Busy receiving...", false},     {41, "Answer received", false},
-        {42, "CTL answer received", true},    {43, "Prefetch", true},
-        {50, "Close connection...", true},    {51, "Connection closed", true},
-        {70, "Close handle ...", true},       {100, "Request done", true},
-        {110, "Redirect", true},              {12, "Unknown FTP Status", true},
+        {10, "Seek FTP site... ", true},
+        {11, "FTP Site found", true},
+        {20, "Make connection with server...", true},
+        {21, "Connection made with server", true},
+        {30, "Send request...", false},
+        {31, "Request send", false},
+        {40, "Busy receiving...", false},
+        {41, "Answer received", false},
+        {42, "CTL answer received", true},
+        {43, "Prefetch", true},
+        {50, "Close connection...", true},
+        {51, "Connection closed", true},
+        {70, "Close handle ...", true},
+        {100, "Request done", true},
+        {110, "Redirect", true},
+        {12, "Unknown FTP Status", true},
         {0, "Unknown FTP Status", true},
     };
     for (const auto& c : cases) {
@@ -149,8 +158,8 @@ TEST(KxFtpProxy, ProxyTextAndTunnel) {
 
 TEST(KxFtpTimeLeft, TextsAndHoldBack) {
     const std::pair<uint32_t, const char*> texts[] = {
-        {0, ""}, {1, "1"}, {45, "45"}, {60, "60"}, {61, "1:01"}, {309, "5:09"},
-        {3600, "60:00"}, {3601, "1:00:01"}, {3909, "1:05:09"}, {86399, "23:59:59"},
+        {0, ""},       {1, "1"},        {45, "45"},        {60, "60"},        {61, "1:01"},
+        {309, "5:09"}, {3600, "60:00"}, {3601, "1:00:01"}, {3909, "1:05:09"}, {86399, "23:59:59"},
     };
     for (const auto& [s, text] : texts) EXPECT_EQ(KX_Ftp::TimeLeftText(s), text) << s;
 

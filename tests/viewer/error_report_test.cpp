@@ -44,7 +44,9 @@ TEST_F(ErrorReport, AFatalSignalAppendsALineAndStillEndsTheProgram) {
         EXPECT_EQ(WTERMSIG(status), sig);
     }
     const std::string text = test::readFile(test::tempDir() / errorReportFileName());
-    EXPECT_NE(text.find(" UTC Grovik ended on signal 11 SIGSEGV (segmentation fault)\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" UTC Grovik ended on signal 11 SIGSEGV (segmentation fault)\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Grovik ended on signal 8 SIGFPE"), std::string::npos);
     EXPECT_EQ(text.find("signal 11"), text.rfind("signal 11"));
 }
@@ -53,7 +55,8 @@ TEST_F(ErrorReport, AnUncaughtExceptionIsNamedOnce) {
     const int status = crashInChild([] { throw std::runtime_error("table gone"); });
     EXPECT_TRUE(WIFSIGNALED(status));
     const std::string text = test::readFile(test::tempDir() / errorReportFileName());
-    EXPECT_NE(text.find("Grovik ended on an uncaught exception: table gone\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grovik ended on an uncaught exception: table gone\r\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("signal"), std::string::npos);
 }
 

@@ -42,8 +42,9 @@ TEST(FrmGrovik, ControlsAreBoundByIdWithTheirClassesAndFonts) {
         EXPECT_EQ(c->name(), name);
         EXPECT_EQ(c->controlId(), id++);
     }
-    for (Control* c : {static_cast<Control*>(w.oDCLBSTRUCTSELECT), static_cast<Control*>(w.oDCLBSTRUCTDESELECT),
-                       static_cast<Control*>(w.oDCMLETABLEINFO)})
+    for (Control* c :
+         {static_cast<Control*>(w.oDCLBSTRUCTSELECT), static_cast<Control*>(w.oDCLBSTRUCTDESELECT),
+          static_cast<Control*>(w.oDCMLETABLEINFO)})
         EXPECT_TRUE(QFontInfo(c->widget()->font()).fixedPitch()) << c->name();
     EXPECT_TRUE(w.oDCFTTABLESTRUCT->font().bold());
     EXPECT_EQ(w.oDCSLEPASSWORD->echoMode(), QLineEdit::Password);
@@ -108,7 +109,8 @@ TEST(FrmGrovik, RendersWithItsControlsInside) {
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.size(), w.size());
     EXPECT_TRUE(controlsOutside(w).empty());
-    if (const char* dir = std::getenv("ZORV_SCREENSHOT_DIR")) shot.save(QString(dir) + "/frmGrovik_window.png");
+    if (const char* dir = std::getenv("ZORV_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/frmGrovik_window.png");
 }
 
 }  // namespace

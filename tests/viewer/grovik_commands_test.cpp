@@ -42,18 +42,20 @@ TEST_F(GrovikCommands, WithoutACommandsFileTheCommandLineFileIsOpened) {
 }
 
 TEST_F(GrovikCommands, ACommandsFileRunsTheSelectionSilentlyAndEndsTheDialog) {
-    const std::string file = commands("<ASKTODOCOMMANDS>false</ASKTODOCOMMANDS><FILENM>" + people +
-                                          "</FILENM><SQLSELECT>SELECT ID FROM PEOPLE</SQLSELECT>"
-                                          "<EXPORTTXT>True</EXPORTTXT><EXPORTOPEN>f</EXPORTOPEN>"
-                                          "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>TRUE</CLOSEWINDOW>",
-                                      tempDir() / "work" / "Grovik_commands.XML");
+    const std::string file =
+        commands("<ASKTODOCOMMANDS>false</ASKTODOCOMMANDS><FILENM>" + people +
+                     "</FILENM><SQLSELECT>SELECT ID FROM PEOPLE</SQLSELECT>"
+                     "<EXPORTTXT>True</EXPORTTXT><EXPORTOPEN>f</EXPORTOPEN>"
+                     "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>TRUE</CLOSEWINDOW>",
+                 tempDir() / "work" / "Grovik_commands.XML");
     frmGrovik w;
     EXPECT_EQ(w.Show(), 0);  // ended by the commands file
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.lDoingCommands);
     EXPECT_TRUE(w.oDCCBEXPORTTXT->Checked());
     EXPECT_EQ(readFile(tempDir() / "data" / "PEOPLE_PEOPLE.TXT").substr(people.size()),
-              "\r\nSQL selection: >>SELECT ID FROM PEOPLE<<\r\nID   |\r\nN 5,0|\r\n-----|\r\n    7|\r\n   12|\r\n  345|\r\n");
+              "\r\nSQL selection: >>SELECT ID FROM PEOPLE<<\r\nID   |\r\nN 5,0|\r\n-----|\r\n    "
+              "7|\r\n   12|\r\n  345|\r\n");
     EXPECT_TRUE(test::ui().boxes().empty());
     (void)file;
 }
@@ -67,8 +69,9 @@ TEST_F(GrovikCommands, TheCurrentFoldersCommandsFileWinsOverTheCommandLineFile) 
 }
 
 TEST_F(GrovikCommands, ACommandsFileNamedOnTheCommandLineInExactCaseIsUsed) {
-    const std::string exact = commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people + "</FILENM>",
-                                       tempDir() / "elsewhere" / "Grovik_commands.XML");
+    const std::string exact =
+        commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people + "</FILENM>",
+                 tempDir() / "elsewhere" / "Grovik_commands.XML");
     frmGrovik w;
     w.cFileNmParameter = exact;
     w.PostShowDialog();
@@ -96,7 +99,8 @@ TEST_F(GrovikCommands, TheQuestionShowsTheWholeFileAndNoStopsEverything) {
         const auto boxes = test::ui().boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Do commands in " + path);
-        EXPECT_EQ(boxes[0].text, "Would you like to do the commands from file " + path + " ?\r\n\r\n\r\n" + text);
+        EXPECT_EQ(boxes[0].text,
+                  "Would you like to do the commands from file " + path + " ?\r\n\r\n\r\n" + text);
         EXPECT_EQ(boxes[0].style & MB_TYPEMASK, MB_YESNO);
         EXPECT_EQ(w.cFileNm, answer == IDYES ? people : "");
         EXPECT_FALSE(w.lDoingCommands);
@@ -107,7 +111,8 @@ TEST_F(GrovikCommands, TheQuestionShowsTheWholeFileAndNoStopsEverything) {
 TEST_F(GrovikCommands, AMissingDataFileWarnsAndTheOtherCommandsStillRun) {
     const std::string missing = (tempDir() / "data" / "NONE.DBF").string();
     commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + missing +
-                 "</FILENM><EXPORTCSV>t</EXPORTCSV><EXPORTXMLCDATA>T</EXPORTXMLCDATA><EXPORTUTF8>yes</EXPORTUTF8>"
+                 "</FILENM><EXPORTCSV>t</EXPORTCSV><EXPORTXMLCDATA>T</"
+                 "EXPORTXMLCDATA><EXPORTUTF8>yes</EXPORTUTF8>"
                  "<EXORTCOLUMNS>|id|Name|</EXORTCOLUMNS><DOSQLSELECT>T</DOSQLSELECT>",
              tempDir() / "work" / "Grovik_commands.XML");
     frmGrovik w;

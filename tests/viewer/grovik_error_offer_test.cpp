@@ -42,7 +42,8 @@ TEST_F(GrovikErrorOffer, AReportIsOfferedAndStaysWhateverTheAnswer) {
     writeFile(report, "boom\r\n");
     EXPECT_EQ(errorReportPath(), report.string());
     // with an address the mail goes out quietly; a failure to send shows nothing
-    writeFile(fs::path(Settings::configDir()) / "zorv.ini", "[Grovik]\nSupportMailAddress=support@example.org\n");
+    writeFile(fs::path(Settings::configDir()) / "zorv.ini",
+              "[Grovik]\nSupportMailAddress=support@example.org\n");
     Settings::instance().reload();
     for (int answer : {IDNO, IDYES}) {
         test::ui().clear();
@@ -53,7 +54,8 @@ TEST_F(GrovikErrorOffer, AReportIsOfferedAndStaysWhateverTheAnswer) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Mailinf error log");
         EXPECT_EQ(boxes[0].text,
-                  "Last time Grovik ended with en error. Would you like to send the error report to Merovan ?");
+                  "Last time Grovik ended with en error. Would you like to send the error report "
+                  "to Merovan ?");
         EXPECT_EQ(boxes[0].style & MB_TYPEMASK, MB_YESNO);
         EXPECT_EQ(readFile(report), "boom\r\n");
     }
@@ -72,11 +74,13 @@ TEST_F(GrovikErrorOffer, TheReportListsTheProgramFolderOldestFirstInUnitsOf1028)
     const std::string d0 = DToC(FileDate((dir / "big.bin").string()));
     const std::string d1 = DToC(FileDate((dir / "small.bin").string()));
     const std::string d2 = DToC(FileDate((dir / "report.txt").string()));
-    EXPECT_EQ(text, "Grovik ran into an error at " + d2 + "<.><.>it broke<.><.>=== ExeDirInfo ===<.>" + "01<9>" + d0 +
-                        "<9>big.bin<9>      10<.>02<9>" + d1 + "<9>small.bin<9>       1<.>03<9>" + d2 +
-                        "<9>report.txt<9>       0<.>");
+    EXPECT_EQ(text, "Grovik ran into an error at " + d2 +
+                        "<.><.>it broke<.><.>=== ExeDirInfo ===<.>" + "01<9>" + d0 +
+                        "<9>big.bin<9>      10<.>02<9>" + d1 + "<9>small.bin<9>       1<.>03<9>" +
+                        d2 + "<9>report.txt<9>       0<.>");
     EXPECT_EQ(errorReportText((dir / "report.txt").string(), ""),
-              "Grovik ran into an error at " + d2 + "<.><.>it broke<.><.>=== ExeDirInfo ===<.>ExeDir not found<.>");
+              "Grovik ran into an error at " + d2 +
+                  "<.><.>it broke<.><.>=== ExeDirInfo ===<.>ExeDir not found<.>");
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ std::string writeDbf(const std::filesystem::path& path, const std::vector<DbfFie
 }
 
 std::string writePeopleDbf(const std::filesystem::path& dir) {
-    return writeDbf(dir / "PEOPLE.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}},
-                    {{Value(7), Value("Smith")}, {Value(12), Value("Jones")}, {Value(345), Value("Brown")}});
+    return writeDbf(
+        dir / "PEOPLE.DBF", {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}},
+        {{Value(7), Value("Smith")}, {Value(12), Value("Jones")}, {Value(345), Value("Brown")}});
 }
 
 std::string writeBudgetXls(const std::filesystem::path& dir) {
@@ -47,7 +48,8 @@ wb.save(sys.argv[1])
 }
 
 std::string expectedExport(const std::string& name, const std::string& dataFile) {
-    std::string text = readFile(std::filesystem::path(ZORV_SOURCE_DIR) / "tests/viewer/expected" / name);
+    std::string text =
+        readFile(std::filesystem::path(ZORV_SOURCE_DIR) / "tests/viewer/expected" / name);
     for (size_t p = text.find("@DATAFILE@"); p != std::string::npos; p = text.find("@DATAFILE@", p))
         text.replace(p, 10, dataFile), p += dataFile.size();
     return text;

@@ -336,7 +336,8 @@ TEST_F(ZipWindow, SplitSetThroughTheWindowPassesTheZipCommand) {
     const fs::path set = dir_ / "set";
     fs::create_directories(set);
     // a fixed disk with room for the whole set
-    fake().swapDisk(dir_.string() + "/", {std::string(), DiskSpace{1'000'000'000, 500'000'000}, true});
+    fake().swapDisk(dir_.string() + "/",
+                    {std::string(), DiskSpace{1'000'000'000, 500'000'000}, true});
     writeFile(dir_ / "src/big.bin", bigText(300'000));
     test::ui().answerFile((set / "data.zip").string());
     w_->CreatePB();

@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     const long rows = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 25;
-    const std::vector<DbfField> fields = {{"ID", 'N', 8, 0},    {"NAME", 'C', 20, 0},  {"CITY", 'C', 15, 0},
-                                          {"AMOUNT", 'N', 10, 2}, {"QTY", 'N', 5, 0},   {"CODE", 'C', 6, 0},
-                                          {"NOTE", 'C', 30, 0},  {"PRICE", 'N', 9, 2}, {"ACTIVE", 'L', 1, 0},
-                                          {"JOINED", 'D', 8, 0}};
+    const std::vector<DbfField> fields = {
+        {"ID", 'N', 8, 0},     {"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}, {"AMOUNT", 'N', 10, 2},
+        {"QTY", 'N', 5, 0},    {"CODE", 'C', 6, 0},  {"NOTE", 'C', 30, 0}, {"PRICE", 'N', 9, 2},
+        {"ACTIVE", 'L', 1, 0}, {"JOINED", 'D', 8, 0}};
     if (DbfStatus s = DbfTable::create(path, fields); !s) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), s.description().c_str());
         return 1;
@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), s.description().c_str());
         return 1;
     }
-    static const char* const names[] = {"Anna de Vries", "Bram Jansen", "Carla Bakker", "Daan Visser",
-                                        "Eva Smit",      "Finn Meijer", "Gijs Mulder",  "Hanna Bos"};
+    static const char* const names[] = {"Anna de Vries", "Bram Jansen", "Carla Bakker",
+                                        "Daan Visser",   "Eva Smit",    "Finn Meijer",
+                                        "Gijs Mulder",   "Hanna Bos"};
     static const char* const cities[] = {"Utrecht", "Zwolle", "Delft", "Leiden", "Arnhem"};
     for (long i = 1; i <= rows; ++i) {
         if (DbfStatus s = t.append(); !s) {
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
         t.fieldPut(7, Value(i % 3 == 0 ? std::string("paid") : std::string("open & due <soon>")));
         t.fieldPut(8, Value(static_cast<double>(i % 5000) + 0.99));
         t.fieldPut(9, Value(i % 2 == 0));
-        t.fieldPut(10, Value(Date::fromYmd(2020 + static_cast<int>(i % 5), 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28))));
+        t.fieldPut(10,
+                   Value(Date::fromYmd(2020 + static_cast<int>(i % 5), 1 + static_cast<int>(i % 12),
+                                       1 + static_cast<int>(i % 28))));
     }
     if (DbfStatus s = t.close(); !s) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), s.description().c_str());

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/mapi/provider/maildir_inbox.h"
 #include "platform/mail/smtp_client.h"
+#include "platform/mapi/provider/maildir_inbox.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
 #include "platform/runtime/cp1252.h"

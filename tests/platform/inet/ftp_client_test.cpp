@@ -100,7 +100,8 @@ TEST_F(FtpClient, ListsWalksAndDeletesWithMlsdAndList) {
         // The login stays on one control connection.
         const std::string commands = server.commands();
         size_t users = 0;
-        for (size_t p = commands.find("USER "); p != std::string::npos; p = commands.find("USER ", p + 1))
+        for (size_t p = commands.find("USER "); p != std::string::npos;
+             p = commands.find("USER ", p + 1))
             ++users;
         EXPECT_EQ(users, 1u) << commands;
         EXPECT_NE(commands.find(mlst ? "MLSD" : "LIST"), std::string::npos);
@@ -156,9 +157,12 @@ TEST_F(FtpClient, StatusCodesComeInOrder) {
     const auto at = [&](int code) { return std::find(c.begin(), c.end(), code) - c.begin(); };
     ASSERT_LT(at(inet::INTERNET_STATUS_HANDLE_CREATED), static_cast<long>(c.size()));
     EXPECT_LT(at(inet::INTERNET_STATUS_HANDLE_CREATED), at(inet::INTERNET_STATUS_RESOLVING_NAME));
-    EXPECT_LT(at(inet::INTERNET_STATUS_RESOLVING_NAME), at(inet::INTERNET_STATUS_CONNECTING_TO_SERVER));
-    EXPECT_LT(at(inet::INTERNET_STATUS_CONNECTING_TO_SERVER), at(inet::INTERNET_STATUS_CONNECTED_TO_SERVER));
-    EXPECT_LT(at(inet::INTERNET_STATUS_CONNECTED_TO_SERVER), at(inet::INTERNET_STATUS_SENDING_REQUEST));
+    EXPECT_LT(at(inet::INTERNET_STATUS_RESOLVING_NAME),
+              at(inet::INTERNET_STATUS_CONNECTING_TO_SERVER));
+    EXPECT_LT(at(inet::INTERNET_STATUS_CONNECTING_TO_SERVER),
+              at(inet::INTERNET_STATUS_CONNECTED_TO_SERVER));
+    EXPECT_LT(at(inet::INTERNET_STATUS_CONNECTED_TO_SERVER),
+              at(inet::INTERNET_STATUS_SENDING_REQUEST));
     EXPECT_LT(at(inet::INTERNET_STATUS_SENDING_REQUEST), at(inet::INTERNET_STATUS_REQUEST_SENT));
     EXPECT_EQ(c.back(), inet::INTERNET_STATUS_REQUEST_COMPLETE);
 }
@@ -206,7 +210,8 @@ TEST_F(FtpClient, WrongPasswordAndDeadServerFailWithTheirNumbers) {
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_LOGIN_FAILURE);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_EQ(ftp.errorDetail().find("fout"), std::string::npos);
-    EXPECT_FALSE(ftp.ConnectRemote("127.0.0.1:" + std::to_string(test::freeLoopbackPort()), "u", "p"));
+    EXPECT_FALSE(
+        ftp.ConnectRemote("127.0.0.1:" + std::to_string(test::freeLoopbackPort()), "u", "p"));
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_CANNOT_CONNECT);
     EXPECT_FALSE(ftp.ConnectRemote("host/../x", "u", "p"));
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_INVALID_URL);

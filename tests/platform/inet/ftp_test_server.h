@@ -67,24 +67,44 @@ inline bool runToEnd(const std::vector<std::string>& argv, std::string& problem)
 }
 
 struct FtpServerOptions {
-    bool tls = false;     ///< explicit TLS required on control and data connections
-    bool noMlst = false;  ///< no MLST/MLSD: listings through LIST
-    bool dosList = false; ///< LIST in the DOS form
-    long cutRetr = -1;    ///< drop the download's data connection after this many bytes
-    bool stor552 = false; ///< refuse every upload at its end with 552
-    std::string root;     ///< the folder served ("" = a new one)
+    bool tls = false;      ///< explicit TLS required on control and data connections
+    bool noMlst = false;   ///< no MLST/MLSD: listings through LIST
+    bool dosList = false;  ///< LIST in the DOS form
+    long cutRetr = -1;     ///< drop the download's data connection after this many bytes
+    bool stor552 = false;  ///< refuse every upload at its end with 552
+    std::string root;      ///< the folder served ("" = a new one)
 
-    FtpServerOptions& withTls() { tls = true; return *this; }
-    FtpServerOptions& withoutMlst(bool on = true) { noMlst = on; return *this; }
-    FtpServerOptions& withDosList() { dosList = true; return *this; }
-    FtpServerOptions& cuttingDownloadsAfter(long bytes) { cutRetr = bytes; return *this; }
-    FtpServerOptions& refusingUploads() { stor552 = true; return *this; }
-    FtpServerOptions& serving(std::string folder) { root = std::move(folder); return *this; }
+    FtpServerOptions& withTls() {
+        tls = true;
+        return *this;
+    }
+    FtpServerOptions& withoutMlst(bool on = true) {
+        noMlst = on;
+        return *this;
+    }
+    FtpServerOptions& withDosList() {
+        dosList = true;
+        return *this;
+    }
+    FtpServerOptions& cuttingDownloadsAfter(long bytes) {
+        cutRetr = bytes;
+        return *this;
+    }
+    FtpServerOptions& refusingUploads() {
+        stor552 = true;
+        return *this;
+    }
+    FtpServerOptions& serving(std::string folder) {
+        root = std::move(folder);
+        return *this;
+    }
 };
 
 class FtpTestServer {
 public:
-    explicit FtpTestServer(FtpServerOptions options = {}) : options_(std::move(options)) { start(); }
+    explicit FtpTestServer(FtpServerOptions options = {}) : options_(std::move(options)) {
+        start();
+    }
     ~FtpTestServer() {
         if (process_.pid() > 0) {
             ::kill(process_.pid(), SIGKILL);
@@ -121,17 +141,29 @@ private:
                                              "ec_paramgen_curve:prime256v1", "-nodes"};
         std::vector<std::string> ca = {"openssl", "req", "-x509"};
         ca.insert(ca.end(), ec.begin(), ec.end());
-        ca.insert(ca.end(), {"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2",
-                             "-subj", "/CN=Zorv FTP test CA"});
+        ca.insert(ca.end(), {"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj",
+                             "/CN=Zorv FTP test CA"});
         std::vector<std::string> req = {"openssl", "req"};
         req.insert(req.end(), ec.begin(), ec.end());
         req.insert(req.end(), {"-keyout", d + "/server.key", "-out", d + "/server.csr", "-subj",
                                "/CN=127.0.0.1"});
         writeFile(dir_ / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-        const std::vector<std::string> sign = {
-            "openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
-            d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "2",
-            "-extfile", d + "/server.ext"};
+        const std::vector<std::string> sign = {"openssl",
+                                               "x509",
+                                               "-req",
+                                               "-in",
+                                               d + "/server.csr",
+                                               "-CA",
+                                               d + "/ca.pem",
+                                               "-CAkey",
+                                               d + "/ca.key",
+                                               "-CAcreateserial",
+                                               "-out",
+                                               d + "/server.pem",
+                                               "-days",
+                                               "2",
+                                               "-extfile",
+                                               d + "/server.ext"};
         return runToEnd(ca, problem_) && runToEnd(req, problem_) && runToEnd(sign, problem_);
     }
 
@@ -149,19 +181,21 @@ private:
         std::filesystem::create_directories(root_);
         if (options_.tls && !makeCertificates()) return;
         port_ = freeLoopbackPort();
-        std::vector<std::string> argv = {python,
-                                         std::string(ZORV_SOURCE_DIR) +
-                                             "/tests/platform/inet/ftp_server.py",
-                                         "--port", std::to_string(port_), "--root", root_.string(),
-                                         "--user", user(), "--password", password(),
-                                         "--control-log", (dir_ / "commands.log").string()};
+        std::vector<std::string> argv = {
+            python,          std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/ftp_server.py",
+            "--port",        std::to_string(port_),
+            "--root",        root_.string(),
+            "--user",        user(),
+            "--password",    password(),
+            "--control-log", (dir_ / "commands.log").string()};
         if (options_.tls) {
             argv.insert(argv.end(), {"--tls", "explicit", "--cert", (dir_ / "server.pem").string(),
                                      "--key", (dir_ / "server.key").string()});
         }
         if (options_.noMlst) argv.push_back("--no-mlst");
         if (options_.dosList) argv.push_back("--dos-list");
-        if (options_.cutRetr >= 0) argv.insert(argv.end(), {"--cut-retr", std::to_string(options_.cutRetr)});
+        if (options_.cutRetr >= 0)
+            argv.insert(argv.end(), {"--cut-retr", std::to_string(options_.cutRetr)});
         if (options_.stor552) argv.push_back("--stor-552");
         if (!process_.start(argv)) {
             problem_ = "the FTP server script could not be started";
@@ -206,8 +240,10 @@ public:
                              "--port", std::to_string(port_), "--log", log_.string()}))
             return;
         for (int i = 0; i < 200 && !ready_; ++i) {
-            if (acceptsOnLoopback(port_)) ready_ = true;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (acceptsOnLoopback(port_))
+                ready_ = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     ~ConnectProxy() {

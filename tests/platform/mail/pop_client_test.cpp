@@ -291,7 +291,8 @@ TEST(PopTestServer, LeavesNoProcessesBehindEvenWithASessionOpen) {
         children = server.children();
         EXPECT_FALSE(children.empty());
     }
-    for (pid_t pid : children) EXPECT_FALSE(PopTestServer::runs(pid)) << "process " << pid << " still runs";
+    for (pid_t pid : children)
+        EXPECT_FALSE(PopTestServer::runs(pid)) << "process " << pid << " still runs";
     EXPECT_FALSE(pop.GetStatus());
 }
 

@@ -49,7 +49,8 @@ public:
     /// Whether every connection starts the script again or goes on where the last one stopped.
     enum class Sessions { Restart, Continue };
 
-    PopScriptServer(std::string greeting, std::vector<Step> steps, Sessions sessions = Sessions::Restart)
+    PopScriptServer(std::string greeting, std::vector<Step> steps,
+                    Sessions sessions = Sessions::Restart)
         : greeting_(std::move(greeting)), steps_(std::move(steps)), sessions_(sessions) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};

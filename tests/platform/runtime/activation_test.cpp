@@ -4,8 +4,7 @@
 
 using namespace zorv;
 
-TEST(RuntimeActivation, NamesAndLinesByDepth)
-{
+TEST(RuntimeActivation, NamesAndLinesByDepth) {
     ZORV_ROUTINE("OUTER");
     {
         Activation inner("INNER", 12);

@@ -10,9 +10,7 @@ using namespace zorv;
 using test::localTime;
 using namespace std::chrono_literals;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(RuntimeClock, TodayTimeAndSecondsFollowTheSetClock) {
     setClock([] { return localTime(2008, 2, 29, 23, 59, 58) + 250ms; });

@@ -6,16 +6,14 @@
 
 using namespace zorv;
 
-TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndQString)
-{
+TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndQString) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(utf8ToAnsi(ansiToUtf8(all)), all);
     EXPECT_EQ(fromQString(toQString(all)), all);
 }
 
-TEST(Cp1252, MapsTheHighBytesToTheirCharacters)
-{
+TEST(Cp1252, MapsTheHighBytesToTheirCharacters) {
     struct Case {
         unsigned char byte;
         const char* utf8;
@@ -33,26 +31,27 @@ TEST(Cp1252, MapsTheHighBytesToTheirCharacters)
     }
 }
 
-TEST(Cp1252, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks)
-{
+TEST(Cp1252, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
     struct Case {
         const char* utf8;
         const char* ansi;
     } cases[] = {
-        {"a\xE2\x82\xAC" "b", "a\x80" "b"},
-        {"\xE4\xB8\xAD", "?"},            // a CJK character
-        {"\xF0\x9F\x98\x80", "?"},        // an emoji (outside the BMP)
-        {"x\xC3", "x?"},                  // cut-off sequence
-        {"\xC0\xAF", "??"},               // overlong
-        {"\xED\xA0\x80", "???"},          // surrogate half
+        {"a\xE2\x82\xAC"
+         "b",
+         "a\x80"
+         "b"},
+        {"\xE4\xB8\xAD", "?"},      // a CJK character
+        {"\xF0\x9F\x98\x80", "?"},  // an emoji (outside the BMP)
+        {"x\xC3", "x?"},            // cut-off sequence
+        {"\xC0\xAF", "??"},         // overlong
+        {"\xED\xA0\x80", "???"},    // surrogate half
         {"\xFF", "?"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
     EXPECT_EQ(fromQString(QString::fromUtf8("\xF0\x9F\x98\x80z")), "?z");
 }
 
-TEST(Cp1252, AccentedTextReachesAWidgetUnharmed)
-{
+TEST(Cp1252, AccentedTextReachesAWidgetUnharmed) {
     const std::string ansi = "Caf\xE9 cr\xE8me \x80 5\r\nna\xEFve";
     QLabel label(toWidgetText(ansi));
     EXPECT_EQ(label.text(), QString::fromUtf8("Café crème € 5\nnaïve"));
@@ -72,8 +71,7 @@ TEST(Cp1252, ConversionsIntoABufferReplaceWhatItHeld) {
     EXPECT_EQ(out, "");
 }
 
-TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem)
-{
+TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem) {
     struct Case {
         const char* what;
         std::string os;  // the path as the file system holds it
@@ -82,15 +80,18 @@ TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem)
         {"accented, in Windows-1252", "/tmp/Caf\xC3\xA9/a.dbf"},
         {"a character above the BMP", "/tmp/\xF0\x9F\x98\x80.dbf"},
         {"bytes that are not UTF-8", "/tmp/\xFF\xFE\x80.dbf"},
-        {"the marker characters themselves", "/tmp/\xC2\x81\xC2\x8D" "8D.dbf"},
+        {"the marker characters themselves",
+         "/tmp/\xC2\x81\xC2\x8D"
+         "8D.dbf"},
         {"euro sign", "/tmp/\xE2\x82\xAC.dbf"},
     };
     for (const auto& c : cases) {
         const std::string path = pathFromUtf8(c.os);
         EXPECT_EQ(ansiToUtf8(path), c.os) << c.what;
-        EXPECT_EQ(pathFromQString(toQString(path)), c.what == std::string("bytes that are not UTF-8")
-                                                        ? pathFromUtf8(QString::fromUtf8(c.os).toStdString())
-                                                        : path)
+        EXPECT_EQ(pathFromQString(toQString(path)),
+                  c.what == std::string("bytes that are not UTF-8")
+                      ? pathFromUtf8(QString::fromUtf8(c.os).toStdString())
+                      : path)
             << c.what;
     }
     // The name is taken apart as text: "/" and the extension stay plain bytes.
@@ -99,8 +100,7 @@ TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem)
     EXPECT_NE(cyr.find("/x.DBF"), std::string::npos);
 }
 
-TEST(Cp1252, PathsShowTheirCharactersAndBecomeQuestionMarksOnlyInAnsiText)
-{
+TEST(Cp1252, PathsShowTheirCharactersAndBecomeQuestionMarksOnlyInAnsiText) {
     const std::string path = pathFromUtf8("/d/\xD0\x94\xC3\xA9.xls");
     EXPECT_EQ(toQString(path), QString::fromUtf8("/d/\xD0\x94\xC3\xA9.xls"));
     EXPECT_EQ(pathForAnsi(path), "/d/?\xE9.xls");

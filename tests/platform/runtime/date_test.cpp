@@ -4,8 +4,7 @@
 
 using namespace zorv;
 
-TEST(RuntimeDate, CivilDatesRoundTrip)
-{
+TEST(RuntimeDate, CivilDatesRoundTrip) {
     for (int y : {1, 1900, 1999, 2000, 2008, 2024, 9999})
         for (int m = 1; m <= 12; ++m) {
             const Date d = Date::fromYmd(y, m, 28);
@@ -21,15 +20,13 @@ TEST(RuntimeDate, CivilDatesRoundTrip)
     EXPECT_EQ(Date::fromYmd(2008, 3, 1).addDays(-1), Date::fromYmd(2008, 2, 29));
 }
 
-TEST(RuntimeDate, DayOfWeekRunsFromSunday)
-{
-    EXPECT_EQ(Date::fromYmd(2008, 3, 3).dow(), 2);  // a Monday
+TEST(RuntimeDate, DayOfWeekRunsFromSunday) {
+    EXPECT_EQ(Date::fromYmd(2008, 3, 3).dow(), 2);    // a Monday
     EXPECT_EQ(Date::fromYmd(2026, 12, 13).dow(), 1);  // a Sunday
     EXPECT_EQ(Date().dow(), 0);
 }
 
-TEST(RuntimeDate, TextFollowsTheProcessPattern)
-{
+TEST(RuntimeDate, TextFollowsTheProcessPattern) {
     const Date d = Date::fromYmd(2008, 3, 4);
     EXPECT_EQ(DToC(d), "04/03/2008");
     EXPECT_EQ(CToD("04/03/2008"), d);

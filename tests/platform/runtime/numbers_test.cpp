@@ -8,8 +8,7 @@
 
 using namespace zorv;
 
-TEST(RuntimeNumbers, StrRightAlignsAndRounds)
-{
+TEST(RuntimeNumbers, StrRightAlignsAndRounds) {
     struct Case {
         double n;
         int width, decimals;
@@ -27,8 +26,7 @@ TEST(RuntimeNumbers, StrRightAlignsAndRounds)
     for (const auto& c : cases) EXPECT_EQ(Str(c.n, c.width, c.decimals), c.text) << c.n;
 }
 
-TEST(RuntimeNumbers, StrAgreesWithPrintfOfTheRoundedValue)
-{
+TEST(RuntimeNumbers, StrAgreesWithPrintfOfTheRoundedValue) {
     // Short numbers take a path of their own; long ones the general one.
     for (int d = 0; d <= 6; ++d) {
         const double scale = std::pow(10.0, d);
@@ -46,31 +44,29 @@ TEST(RuntimeNumbers, StrAgreesWithPrintfOfTheRoundedValue)
     }
 }
 
-TEST(RuntimeNumbers, NTrimWritesWithoutBlanks)
-{
+TEST(RuntimeNumbers, NTrimWritesWithoutBlanks) {
     EXPECT_EQ(NTrim(5), "5");
     EXPECT_EQ(NTrim(-12), "-12");
     EXPECT_EQ(NTrim(1.25), "1.25");
     EXPECT_EQ(NTrim(0), "0");
 }
 
-TEST(RuntimeNumbers, ValReadsTheLeadingNumber)
-{
+TEST(RuntimeNumbers, ValReadsTheLeadingNumber) {
     struct Case {
         const char* text;
         double value;
     } cases[] = {
-        {"010", 10}, {"  12.5abc", 12.5}, {"-3", -3}, {"+4", 4}, {"abc", 0},
+        {"010", 10}, {"  12.5abc", 12.5}, {"-3", -3},  {"+4", 4},  {"abc", 0},
         {"", 0},     {"1,5", 1},          {".5", 0.5}, {"SU ", 0}, {"7-", 7},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }
 
-TEST(RuntimeNumbers, DecimalPointWhateverTheLocale)
-{
+TEST(RuntimeNumbers, DecimalPointWhateverTheLocale) {
     // QApplication has taken the locale from the environment; force a decimal comma.
     if (!std::setlocale(LC_NUMERIC, "nl_NL.UTF-8"))
-        GTEST_SKIP() << "SKIPPED: the nl_NL.UTF-8 locale is not installed (setup/install.sh makes it)";
+        GTEST_SKIP()
+            << "SKIPPED: the nl_NL.UTF-8 locale is not installed (setup/install.sh makes it)";
     EXPECT_EQ(Str(1.5, 4, 1), " 1.5");
     EXPECT_EQ(NTrim(0.25), "0.25");
     EXPECT_DOUBLE_EQ(Val("1.5"), 1.5);

@@ -10,8 +10,7 @@ struct Thing : Object {
 };
 }  // namespace
 
-TEST(RuntimeValue, EmptinessFollowsTheRuntime)
-{
+TEST(RuntimeValue, EmptinessFollowsTheRuntime) {
     struct Case {
         Value v;
         bool empty;
@@ -38,8 +37,7 @@ TEST(RuntimeValue, EmptinessFollowsTheRuntime)
     for (const auto& c : cases) EXPECT_EQ(Empty(c.v), c.empty) << c.what;
 }
 
-TEST(RuntimeValue, TypesAndCodes)
-{
+TEST(RuntimeValue, TypesAndCodes) {
     EXPECT_EQ(Value().typeCode(), 'U');
     EXPECT_EQ(Value(true).typeCode(), 'L');
     EXPECT_EQ(Value(3).typeCode(), 'N');
@@ -54,23 +52,20 @@ TEST(RuntimeValue, TypesAndCodes)
     EXPECT_FALSE(Value("3") == Value(3));
 }
 
-TEST(RuntimeValue, ArraysAreSharedLikeTheRuntimes)
-{
+TEST(RuntimeValue, ArraysAreSharedLikeTheRuntimes) {
     Value a = Value::array({1, "b"});
     Value b = a;
     b.asArray()->emplace_back(true);
     EXPECT_EQ(a.asArray()->size(), 3u);
 }
 
-TEST(RuntimeValue, SymbolsAreInternedInCapitals)
-{
+TEST(RuntimeValue, SymbolsAreInternedInCapitals) {
     EXPECT_EQ(Symbol("update"), Symbol("UPDATE"));
     EXPECT_EQ(Symbol("update").name(), "UPDATE");
     EXPECT_FALSE(Symbol("new") == Symbol("end"));
 }
 
-TEST(RuntimeValue, ObjectsComeBackAsTheirClass)
-{
+TEST(RuntimeValue, ObjectsComeBackAsTheirClass) {
     auto t = std::make_shared<Thing>();
     Value v(t);
     EXPECT_EQ(v.as<Thing>(), t);

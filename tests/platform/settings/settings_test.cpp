@@ -9,25 +9,23 @@
 
 using namespace zorv;
 
-TEST(Settings, ParserKeepsCommasSemicolonsAndEightBitBytes)
-{
+TEST(Settings, ParserKeepsCommasSemicolonsAndEightBitBytes) {
     const auto data = Settings::parse(
         "; comment\n[Mail]\r\nSupportMailAddress = a@b.nl, c@d.nl ; e\r\n"
-        "Title=Caf\xC3\xA9\n# other comment\n[viewer]\nQuoted=\"  padded  \"\nnoequals\n=empty key\n");
+        "Title=Caf\xC3\xA9\n# other comment\n[viewer]\nQuoted=\"  padded  \"\nnoequals\n=empty "
+        "key\n");
     EXPECT_EQ(data.at("MAIL").at("SUPPORTMAILADDRESS"), "a@b.nl, c@d.nl ; e");
     EXPECT_EQ(data.at("MAIL").at("TITLE"), "Caf\xE9");  // UTF-8 file, Windows-1252 inside
     EXPECT_EQ(data.at("VIEWER").at("QUOTED"), "  padded  ");
     EXPECT_EQ(data.at("VIEWER").count("NOEQUALS"), 0u);
 }
 
-TEST(Settings, AFileThatIsNotUtf8IsTakenAsWindows1252)
-{
+TEST(Settings, AFileThatIsNotUtf8IsTakenAsWindows1252) {
     const auto data = Settings::parse("[a]\nb=Caf\xE9\n");
     EXPECT_EQ(data.at("A").at("B"), "Caf\xE9");
 }
 
-TEST(Settings, ReadsTheConfigFolderAndIgnoresCase)
-{
+TEST(Settings, ReadsTheConfigFolderAndIgnoresCase) {
     const std::string dir = Settings::configDir();
     EXPECT_EQ(dir, std::string(std::getenv("XDG_CONFIG_HOME")) + "/zorv");
     test::writeFile(dir + "/zorv.ini", "[Viewer]\nProductWebPage=https://example.org/p\n");
@@ -37,8 +35,7 @@ TEST(Settings, ReadsTheConfigFolderAndIgnoresCase)
     EXPECT_FALSE(Settings::instance().contains("other", "x"));
 }
 
-TEST(Settings, SecretsOnlyFromAFileOthersCannotRead)
-{
+TEST(Settings, SecretsOnlyFromAFileOthersCannotRead) {
     const std::string path = Settings::configDir() + "/zorv.ini";
     test::writeFile(path, "[Viewer]\nDefaultAccessPassword=s3cret\n");
     ::chmod(path.c_str(), 0644);

@@ -162,9 +162,9 @@ TEST_F(XlsSourceTest, EmptySheetAndMissingSheet) {
 }
 
 TEST_F(XlsSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
-    for (const char* plain : {"SELECT * FROM [Staff$]", "SELECT * FROM [Prices$]",
-                              "SELECT * FROM [Empty$]",
-                              "SELECT [Say \"x\"); DROP TABLE y; --], Item FROM `Prices$`"})
+    for (const char* plain :
+         {"SELECT * FROM [Staff$]", "SELECT * FROM [Prices$]", "SELECT * FROM [Empty$]",
+          "SELECT [Say \"x\"); DROP TABLE y; --], Item FROM `Prices$`"})
         expectPlainScanMatchesEngine(conn, plain);
 }
 

@@ -24,8 +24,7 @@ struct Seen {
 };
 
 // Reads the modal box once it is up, then presses the button with this role.
-void inspectAndPress(Seen& seen, QMessageBox::StandardButton press)
-{
+void inspectAndPress(Seen& seen, QMessageBox::StandardButton press) {
     QTimer::singleShot(50, [&seen, press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -41,13 +40,12 @@ void inspectAndPress(Seen& seen, QMessageBox::StandardButton press)
 
 }  // namespace
 
-TEST(QtUi, MessageBoxShowsCaptionAndPlainText)
-{
+TEST(QtUi, MessageBoxShowsCaptionAndPlainText) {
     QtUi ui;
     Seen seen;
     inspectAndPress(seen, QMessageBox::Ok);
-    const int answer =
-        ui.messageBox({"Zorv waarschuwing", "<b>Caf\xE9</b>\r\nregel 2", MB_OK | MB_ICONWARNING, nullptr});
+    const int answer = ui.messageBox(
+        {"Zorv waarschuwing", "<b>Caf\xE9</b>\r\nregel 2", MB_OK | MB_ICONWARNING, nullptr});
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(seen.title, QString::fromUtf8("Zorv waarschuwing"));
     EXPECT_EQ(seen.text, QString::fromUtf8("<b>Café</b>\nregel 2"));
@@ -56,19 +54,18 @@ TEST(QtUi, MessageBoxShowsCaptionAndPlainText)
     EXPECT_EQ(seen.buttons, 1);
 }
 
-TEST(QtUi, YesNoBoxAnswersAndStaysOnTopWhenAsked)
-{
+TEST(QtUi, YesNoBoxAnswersAndStaysOnTopWhenAsked) {
     QtUi ui;
     Seen seen;
     inspectAndPress(seen, QMessageBox::No);
-    const int answer = ui.messageBox({"Vraag", "Doorgaan?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST, nullptr});
+    const int answer =
+        ui.messageBox({"Vraag", "Doorgaan?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST, nullptr});
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(seen.onTop);
     EXPECT_EQ(seen.buttons, 2);
 }
 
-TEST(QtUi, OwnerWidgetIsTheBoxParent)
-{
+TEST(QtUi, OwnerWidgetIsTheBoxParent) {
     QtUi ui;
     QWidget owner;
     auto window = std::make_shared<WidgetWindow>(&owner);
@@ -85,12 +82,12 @@ TEST(QtUi, OwnerWidgetIsTheBoxParent)
 
 // Without a Cancel button neither Escape nor the close box answer a yes/no
 // question (Qt would otherwise take them for "No"); with one they give Cancel.
-TEST(QtUi, EscapeAnswersOnlyABoxWithCancel)
-{
+TEST(QtUi, EscapeAnswersOnlyABoxWithCancel) {
     struct Case {
         uint32_t style;
         int answer;
-    } cases[] = {{MB_YESNO | MB_ICONQUESTION, IDYES}, {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDCANCEL}};
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION, IDYES},
+                 {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDCANCEL}};
     for (const Case& c : cases) {
         QtUi ui;
         bool stillUp = false;

@@ -4,8 +4,7 @@
 
 using namespace zorv;
 
-TEST(RecordingUi, AnswersFromTheScriptInOrder)
-{
+TEST(RecordingUi, AnswersFromTheScriptInOrder) {
     RecordingUi ui;
     ui.answerBox(IDYES);
     ui.answerBox(IDNO);
@@ -21,8 +20,7 @@ TEST(RecordingUi, AnswersFromTheScriptInOrder)
     EXPECT_EQ(ui.calls()[2].choices, (std::vector<std::string>{"x", "y"}));
 }
 
-TEST(RecordingUi, UnscriptedModalCallsAreReportedNotShown)
-{
+TEST(RecordingUi, UnscriptedModalCallsAreReportedNotShown) {
     RecordingUi ui;
     std::vector<std::string> failures;
     ui.setFailureHandler([&](const std::string& what) { failures.push_back(what); });
@@ -36,8 +34,7 @@ TEST(RecordingUi, UnscriptedModalCallsAreReportedNotShown)
     EXPECT_EQ(ui.unusedAnswers(), 1u);
 }
 
-TEST(RecordingUi, TracesAndModelessWindowsNeedNoScript)
-{
+TEST(RecordingUi, TracesAndModelessWindowsNeedNoScript) {
     RecordingUi ui;
     ui.setFailureHandler([](const std::string& what) { FAIL() << what; });
     EXPECT_EQ(ui.messageBox({"12:00:00 Zorv verklikker", "t", MB_OK, nullptr, true}), IDOK);
