@@ -4,21 +4,13 @@
 #include <algorithm>
 
 #include "platform/gui/bitmap.h"
+#include "platform/runtime/byte_order.h"
 
 namespace zorv {
 namespace {
 
 constexpr uint32_t kInfoHeader = 40;
 constexpr uint32_t kCoreHeader = 12;
-
-uint32_t get32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-           uint32_t{b[at + 3]} << 24;
-}
-
-uint16_t get16(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -49,17 +41,17 @@ uint32_t KivWidthByte(uint32_t bits) {
 }
 
 bool KivIsWin30DIB(std::span<const uint8_t> header) {
-    return header.size() >= 4 && get32(header, 0) == kInfoHeader;
+    return header.size() >= 4 && readLe32(header.data()) == kInfoHeader;
 }
 
 uint32_t KivDIBitmapColors(std::span<const uint8_t> header) {
     if (KivIsWin30DIB(header)) {
         if (header.size() < kInfoHeader) return 0;
-        const uint32_t used = get32(header, 32);
-        return used != 0 ? used : colorsOfBits(get16(header, 14));
+        const uint32_t used = readLe32(header.data() + 32);
+        return used != 0 ? used : colorsOfBits(readLe16(header.data() + 14));
     }
     if (header.size() < kCoreHeader) return 0;
-    return colorsOfBits(get16(header, 10));
+    return colorsOfBits(readLe16(header.data() + 10));
 }
 
 uint32_t KivPaletteSize(std::span<const uint8_t> header) {
@@ -70,7 +62,7 @@ uint32_t KivPaletteSize(std::span<const uint8_t> header) {
 uint32_t KivDIBitmapBits(std::span<const uint8_t> header) {
     if (header.size() < 4) return 0;
     return static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{get32(header, 0)} + KivPaletteSize(header), UINT32_MAX));
+        std::min<uint64_t>(uint64_t{readLe32(header.data())} + KivPaletteSize(header), UINT32_MAX));
 }
 
 void KivInitBitmapInfoHeader(std::span<uint8_t> header, int32_t width, int32_t height,

@@ -15,6 +15,7 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/os/file_spec.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/split_part_names.h"
@@ -22,20 +23,6 @@
 
 namespace zorv {
 namespace {
-
-uint16_t get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void set16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void set32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::string backslashed(std::string name) {
     for (char& c : name)
@@ -173,14 +160,14 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             }
             KivFileBin* reader = s.oZipReader.get();
             v.nInputDateTime = reader->GetDateTime();
-            const uint32_t total = get16(end.data() + 10);
-            const uint32_t dirDisk = get16(end.data() + 6);
-            s.nLastDisk = get16(end.data() + 4);
+            const uint32_t total = readLe16(end.data() + 10);
+            const uint32_t dirDisk = readLe16(end.data() + 6);
+            s.nLastDisk = readLe16(end.data() + 4);
             s.nCurrentDisk = s.nLastDisk;
             if (dirDisk > static_cast<uint32_t>(s.nLastDisk)) raise(11013);
-            if (get16(end.data() + 4) != dirDisk) GetNewDisk(static_cast<int32_t>(dirDisk));
+            if (readLe16(end.data() + 4) != dirDisk) GetNewDisk(static_cast<int32_t>(dirDisk));
             reader = s.oZipReader.get();
-            const uint32_t dirOffset = get32(end.data() + 16);
+            const uint32_t dirOffset = readLe32(end.data() + 16);
             if (dirOffset > reader->Size()) raise(11008);
             reader->Seek(static_cast<int32_t>(dirOffset), 0);
             if (reader->Error()) raise(11008);
@@ -191,14 +178,14 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             uint64_t totalSize = 0;
             for (uint32_t i = 0; i < total; ++i) {
                 readAcross(central.data(), central.size(), 11013);
-                if (get32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+                if (readLe32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
                 KivSpanState::Record& r = v.oSpanTable[i];
-                r.name = readName(get16(central.data() + 28), 11017);
-                r.compressedSize = get32(central.data() + 20);
-                r.key = keyOf(get16(central.data() + 34), get32(central.data() + 42));
-                totalSize += uint64_t{r.compressedSize} + get16(central.data() + 28) +
-                             get16(central.data() + 30) + get16(central.data() + 32);
-                skipAcross(uint32_t{get16(central.data() + 30)} + get16(central.data() + 32));
+                r.name = readName(readLe16(central.data() + 28), 11017);
+                r.compressedSize = readLe32(central.data() + 20);
+                r.key = keyOf(readLe16(central.data() + 34), readLe32(central.data() + 42));
+                totalSize += uint64_t{r.compressedSize} + readLe16(central.data() + 28) +
+                             readLe16(central.data() + 30) + readLe16(central.data() + 32);
+                skipAcross(uint32_t{readLe16(central.data() + 30)} + readLe16(central.data() + 32));
             }
 
             // Pass 2: the local data from the first disk on.
@@ -212,7 +199,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             }
             std::array<uint8_t, 4> marker{};
             if (s.oZipReader->ReadBlock(marker.data(), 4) < 4 ||
-                get32(marker.data()) != zipdll::kSpanMarker)
+                readLe32(marker.data()) != zipdll::kSpanMarker)
                 raise(11031);
             std::array<uint8_t, zipdll::kLocalHeaderSize> local{};
             for (uint32_t i = 0; i < total; ++i) {
@@ -222,9 +209,9 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
                 const uint64_t key =
                     keyOf(static_cast<uint32_t>(s.nCurrentDisk), s.oZipReader->Tell());
                 readAcross(local.data(), local.size(), 11012);
-                if (get32(local.data()) != zipdll::kLocalHeaderSignature) raise(11014);
-                const uint16_t nameLength = get16(local.data() + 26);
-                const uint16_t extraLength = get16(local.data() + 28);
+                if (readLe32(local.data()) != zipdll::kLocalHeaderSignature) raise(11014);
+                const uint16_t nameLength = readLe16(local.data() + 26);
+                const uint16_t extraLength = readLe16(local.data() + 28);
                 const std::string name = readName(nameLength, 11016);
                 const uint32_t j = FindZipEntry(total, key, name);
                 KivSpanState::Record& r = v.oSpanTable[j - 1];
@@ -232,8 +219,8 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
                 r.disk = 0;
                 r.offset = v.oVolumeFile->Tell();
                 r.placed = true;
-                const bool descriptor = (get16(local.data() + 6) & 0x0008) != 0;
-                uint32_t dataLength = get32(local.data() + 18);
+                const bool descriptor = (readLe16(local.data() + 6) & 0x0008) != 0;
+                uint32_t dataLength = readLe32(local.data() + 18);
                 if (dataLength == 0) dataLength = r.compressedSize;
                 tellMessage(LoadZipStr(10105, "Copying: ") + backslashed(name));
                 if (progress)
@@ -254,33 +241,34 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             uint32_t dirStartOut = v.oVolumeFile->Tell();
             for (uint32_t i = 0; i < total; ++i) {
                 readAcross(central.data(), central.size(), 11013);
-                if (get32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
-                const uint16_t nameLength = get16(central.data() + 28);
+                if (readLe32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+                const uint16_t nameLength = readLe16(central.data() + 28);
                 const std::string name = readName(nameLength, 11017);
                 if (i == 0) dirStartOut = v.oVolumeFile->Tell();
                 const uint32_t j = FindZipEntry(
-                    total, keyOf(get16(central.data() + 34), get32(central.data() + 42)), name);
+                    total, keyOf(readLe16(central.data() + 34), readLe32(central.data() + 42)),
+                    name);
                 const KivSpanState::Record& r = v.oSpanTable[j - 1];
                 if (!r.placed) raise(11026);
-                set32(central.data() + 42, r.offset);
-                set16(central.data() + 34, 0);
+                writeLe32(central.data() + 42, r.offset);
+                writeLe16(central.data() + 34, 0);
                 WriteJoin(central.data(), central.size(), 11029);
                 WriteJoin(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 11029);
-                RWJoinData(buffer.data(), get16(central.data() + 30), 11019);
-                RWJoinData(buffer.data(), get16(central.data() + 32), 11022);
+                RWJoinData(buffer.data(), readLe16(central.data() + 30), 11019);
+                RWJoinData(buffer.data(), readLe16(central.data() + 32), 11022);
             }
 
             // The end record: one disk, every entry on it.  The input's own
             // record is stepped over before its comment is copied.
             std::array<uint8_t, zipdll::kEndRecordSize> old{};
             readAcross(old.data(), old.size(), 11011);
-            if (get32(old.data()) != zipdll::kEndRecordSignature) raise(11011);
-            set16(end.data() + 4, 0);
-            set16(end.data() + 6, 0);
-            set16(end.data() + 8, total);
-            set32(end.data() + 16, dirStartOut);
+            if (readLe32(old.data()) != zipdll::kEndRecordSignature) raise(11011);
+            writeLe16(end.data() + 4, 0);
+            writeLe16(end.data() + 6, 0);
+            writeLe16(end.data() + 8, total);
+            writeLe32(end.data() + 16, dirStartOut);
             WriteJoin(end.data(), end.size(), 11030);
-            RWJoinData(buffer.data(), get16(end.data() + 20), 11023);
+            RWJoinData(buffer.data(), readLe16(end.data() + 20), 11023);
         } catch (const KivZipFileError& error) {
             ShowExceptionError(error);
             result = -7;

@@ -12,6 +12,7 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -25,13 +26,6 @@ std::vector<std::string> namesOf(KivArray& files) {
         out.push_back(v.isString() ? v.asString() : std::string());
     }
     return out;
-}
-
-uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void set32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::string upperExtension(const std::string& path) {
@@ -267,8 +261,8 @@ int32_t KivZipFile::RWCentralDir(KivFileBin& out, uint8_t* endRecord, int32_t sh
         std::array<uint8_t, zipdll::kCentralHeaderSize> h{};
         for (uint32_t i = 0; i < count; ++i) {
             if (in.ReadBlock(h.data(), h.size()) != h.size()) raise(11013);
-            if (get32(h.data()) != zipdll::kCentralHeaderSignature) raise(11015);
-            set32(h.data() + 42, get32(h.data() + 42) + static_cast<uint32_t>(shift));
+            if (readLe32(h.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+            writeLe32(h.data() + 42, readLe32(h.data() + 42) + static_cast<uint32_t>(shift));
             if (out.WriteBlock(h.data(), h.size()) != h.size()) raise(11029);
             const uint32_t restLen = (uint32_t{h[28]} | uint32_t{h[29]} << 8) +
                                      (uint32_t{h[30]} | uint32_t{h[31]} << 8) +
@@ -280,7 +274,7 @@ int32_t KivZipFile::RWCentralDir(KivFileBin& out, uint8_t* endRecord, int32_t sh
                 before + zipdll::kEndRecordSize ||
             in.Error())
             raise(11043);
-        set32(endRecord + 16, get32(endRecord + 16) + static_cast<uint32_t>(shift));
+        writeLe32(endRecord + 16, readLe32(endRecord + 16) + static_cast<uint32_t>(shift));
         if (out.WriteBlock(endRecord, zipdll::kEndRecordSize) != zipdll::kEndRecordSize)
             raise(11030);
         const uint32_t comment = uint32_t{endRecord[20]} | uint32_t{endRecord[21]} << 8;

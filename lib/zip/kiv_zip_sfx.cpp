@@ -17,6 +17,7 @@
 #include "lib/zip/kiv_system.h"
 #include "lib/zip/kiv_zip_file.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -52,10 +53,6 @@ bool putInPlace(const std::string& temp, const std::string& target) {
     umask(mask);
     ::chmod(temp.c_str(), 0666 & ~mask);
     return ::rename(temp.c_str(), target.c_str()) == 0;
-}
-
-uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 }  // namespace
@@ -172,7 +169,7 @@ Value KivZipFile::Convert2SFX() {
             if (state_.lCentralDirMoved) {
                 if (out.CopyFrom(in, state_.nFileLength) != state_.nFileLength) code = -2;
             } else {
-                const uint32_t dirOffset = get32(end.data() + 16);
+                const uint32_t dirOffset = readLe32(end.data() + 16);
                 if (out.CopyFrom(in, dirOffset) != dirOffset)
                     code = -2;
                 else
@@ -232,7 +229,7 @@ Value KivZipFile::Convert2ZIP() {
                 const uint32_t n = state_.nFileLength - offset;
                 if (out.CopyFrom(in, n) != n) code = -2;
             } else {
-                const uint32_t n = get32(end.data() + 16) - offset;
+                const uint32_t n = readLe32(end.data() + 16) - offset;
                 if (out.CopyFrom(in, n) != n)
                     code = -2;
                 else

@@ -11,25 +11,12 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/zip_records.h"
 
 namespace zorv {
 namespace {
-
-uint16_t get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void set16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void set32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::string backslashed(std::string name) {
     for (char& c : name)
@@ -93,9 +80,9 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             CheckIfLastDisk(end.data(), true);
             KivFileBin& reader = *s.oZipReader;
             v.nInputDateTime = reader.GetDateTime();
-            const uint32_t total = get16(end.data() + 10);
-            const uint32_t dirSize = get32(end.data() + 12);
-            const uint32_t commentLength = get16(end.data() + 20);
+            const uint32_t total = readLe16(end.data() + 10);
+            const uint32_t dirSize = readLe32(end.data() + 12);
+            const uint32_t commentLength = readLe16(end.data() + 20);
             if (dirSize > s.nEndRecordPos) raise(11013);
             const uint32_t dirStart = s.nEndRecordPos - dirSize;
 
@@ -109,14 +96,14 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             if (reader.Error()) raise(11008);
             for (uint32_t i = 0; i < total; ++i) {
                 if (reader.ReadBlock(central.data(), central.size()) < central.size()) raise(11013);
-                if (get32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
-                const uint16_t nameLength = get16(central.data() + 28);
+                if (readLe32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+                const uint16_t nameLength = readLe16(central.data() + 28);
                 if (reader.Read(name, nameLength) < nameLength) raise(11017);
                 KivSpanState::Record& r = v.oSpanTable[i];
-                r.key = get32(central.data() + 42);
+                r.key = readLe32(central.data() + 42);
                 r.name = nameLength ? name : std::string();
-                r.compressedSize = get32(central.data() + 20);
-                const uint32_t skip = get16(central.data() + 30) + get16(central.data() + 32);
+                r.compressedSize = readLe32(central.data() + 20);
+                const uint32_t skip = readLe16(central.data() + 30) + readLe16(central.data() + 32);
                 const uint32_t at = reader.Tell();
                 if (reader.Seek(static_cast<int32_t>(skip), 1) != at + skip || reader.Error())
                     raise(11008);
@@ -125,7 +112,7 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             if (reader.Error()) raise(11008);
 
             std::array<uint8_t, 4> marker{};
-            set32(marker.data(), zipdll::kSpanMarker);
+            writeLe32(marker.data(), zipdll::kSpanMarker);
             WriteSplit(marker.data(), 4, 0);
             v.lReportBlocks = true;
             if (progress) {
@@ -137,15 +124,15 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             for (uint32_t i = 0; i < total; ++i) {
                 const uint32_t at = reader.Tell();
                 if (reader.ReadBlock(local.data(), local.size()) < local.size()) raise(11012);
-                if (get32(local.data()) != zipdll::kLocalHeaderSignature) raise(11014);
-                const uint16_t nameLength = get16(local.data() + 26);
-                const uint16_t extraLength = get16(local.data() + 28);
+                if (readLe32(local.data()) != zipdll::kLocalHeaderSignature) raise(11014);
+                const uint16_t nameLength = readLe16(local.data() + 26);
+                const uint16_t extraLength = readLe16(local.data() + 28);
                 if (reader.Read(name, nameLength) < nameLength) raise(11016);
                 if (nameLength == 0) name.clear();
                 const uint32_t j = FindZipEntry(total, at, name);
                 KivSpanState::Record& r = v.oSpanTable[j - 1];
-                const bool descriptor = (get16(local.data() + 6) & 0x0008) != 0;
-                uint32_t dataLength = get32(local.data() + 18);
+                const bool descriptor = (readLe16(local.data() + 6) & 0x0008) != 0;
+                uint32_t dataLength = readLe32(local.data() + 18);
                 if (dataLength == 0) dataLength = r.compressedSize;
                 tellMessage(LoadZipStr(10105, "Copying: ") + backslashed(name));
                 const int64_t entrySize =
@@ -174,17 +161,17 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             uint32_t dirStartOut = static_cast<uint32_t>(v.nVolumeBytes);
             for (uint32_t i = 0; i < total; ++i) {
                 if (reader.ReadBlock(central.data(), central.size()) < central.size()) raise(11013);
-                if (get32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
-                const uint16_t nameLength = get16(central.data() + 28);
-                const uint16_t extraLength = get16(central.data() + 30);
-                const uint16_t commentLen = get16(central.data() + 32);
+                if (readLe32(central.data()) != zipdll::kCentralHeaderSignature) raise(11015);
+                const uint16_t nameLength = readLe16(central.data() + 28);
+                const uint16_t extraLength = readLe16(central.data() + 30);
+                const uint16_t commentLen = readLe16(central.data() + 32);
                 if (reader.Read(name, nameLength) < nameLength) raise(11017);
                 if (nameLength == 0) name.clear();
-                const uint32_t j = FindZipEntry(total, get32(central.data() + 42), name);
+                const uint32_t j = FindZipEntry(total, readLe32(central.data() + 42), name);
                 const KivSpanState::Record& r = v.oSpanTable[j - 1];
                 if (!r.placed) raise(11026);
-                set16(central.data() + 34, static_cast<uint32_t>(r.disk));
-                set32(central.data() + 42, r.offset);
+                writeLe16(central.data() + 34, static_cast<uint32_t>(r.disk));
+                writeLe32(central.data() + 42, r.offset);
                 WriteSplit(central.data(), 46, 46 + nameLength + extraLength + commentLen);
                 if (i == 0) {
                     firstDisk = s.nCurrentDisk;
@@ -199,10 +186,10 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             // Open the volume that takes the end record before its disk
             // numbers are set.
             WriteSplit(end.data(), 0, 22 + commentLength);
-            set16(end.data() + 6, static_cast<uint32_t>(firstDisk));
-            set16(end.data() + 4, static_cast<uint32_t>(s.nCurrentDisk));
-            set16(end.data() + 8, v.entriesOnDisk);
-            set32(end.data() + 16, dirStartOut);
+            writeLe16(end.data() + 6, static_cast<uint32_t>(firstDisk));
+            writeLe16(end.data() + 4, static_cast<uint32_t>(s.nCurrentDisk));
+            writeLe16(end.data() + 8, v.entriesOnDisk);
+            writeLe32(end.data() + 16, dirStartOut);
             WriteSplit(end.data(), 22, 22 + commentLength);
             reader.Seek(static_cast<int32_t>(s.nEndRecordPos + 22), 0);
             if (reader.Error()) raise(11008);
