@@ -1,0 +1,252 @@
+// The DBF browse window (offscreen) on a large and a small table of the same
+// fields, in one run; the small table is the baseline.  Per order (natural,
+// an NTX order on NAAM, a filter passing one record in ten) it times:
+//   open     the window built, shown and its first screen painted
+//   bottom   GoBottom, painted
+//   pages    200 PageDowns from the top, each painted
+//   jump     the scroll bar set to its middle, painted
+// and prints each time, the ratio (large / small) per step and the peak
+// memory of each run.  Every run is a process of its own, so each peak is
+// its own.
+//
+// Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
+// (the tables are written into folder and removed afterwards)
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_process.h"
+#include "lib/dbf/db_server.h"
+#include "lib/dbf/dbf_browser.h"
+#include "lib/dbf/frm_browse_data.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct FieldSpec {
+    const char* name;
+    char type;
+    int length;
+    int decimals;
+};
+
+const FieldSpec kFields[] = {{"NR", 'N', 7, 0},      {"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 9, 2},
+                             {"PLAATS", 'C', 15, 0}, {"DATUM", 'D', 8, 0}, {"OK", 'L', 1, 0}};
+constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
+const char* const kFilter = "NR % 10 = 3";
+const char* const kSteps[] = {"open", "bottom", "pages", "jump"};
+
+uint32_t mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+void putLe(std::string& s, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s[at + size_t(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A dBASE III table written straight from bytes; each record made from its number.
+bool writeTable(const fs::path& path, uint32_t rows) {
+    int recLen = 1;
+    for (const auto& f : kFields) recLen += f.length;
+    std::string header(32 + 32 * kFieldCount + 1, '\0');
+    header[0] = 0x03;
+    header[1] = 125, header[2] = 1, header[3] = 1;
+    putLe(header, 4, rows, 4);
+    putLe(header, 8, static_cast<uint32_t>(header.size()), 2);
+    putLe(header, 10, static_cast<uint32_t>(recLen), 2);
+    for (int i = 0; i < kFieldCount; ++i) {
+        std::memcpy(&header[size_t(32 + 32 * i)], kFields[i].name, std::strlen(kFields[i].name));
+        header[size_t(32 + 32 * i + 11)] = kFields[i].type;
+        header[size_t(32 + 32 * i + 16)] = static_cast<char>(kFields[i].length);
+        header[size_t(32 + 32 * i + 17)] = static_cast<char>(kFields[i].decimals);
+    }
+    header.back() = 0x0D;
+    std::ofstream out(path, std::ios::binary);
+    out << header;
+    static const char* const places[] = {"Amsterdam", "Utrecht", "Groningen", "Zwolle", "Delft"};
+    std::string rec(size_t(recLen), ' ');
+    char buf[128];
+    for (uint32_t r = 1; r <= rows; ++r) {
+        const uint32_t h = mix(r);
+        std::snprintf(buf, sizeof buf, "%7u%c%c%010u%9.2f%-15s%04u%02u%02u%c", r, 'A' + h % 26,
+                      'a' + (h >> 5) % 26, mix(h) % 1000000000u, double(h % 1000000) / 100.0,
+                      places[h % 5], 1950 + h % 70, 1 + (h >> 3) % 12, 1 + (h >> 7) % 28,
+                      h & 1 ? 'T' : 'F');
+        std::memcpy(&rec[1], buf, size_t(recLen - 1));
+        out.write(rec.data(), std::streamsize(rec.size()));
+    }
+    out.put('\x1A');
+    return bool(out);
+}
+
+double peakMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Child: builds the NTX on NAAM.
+int buildIndex(const std::string& table, const std::string& ntx) {
+    zorv::DbServer s;
+    if (!s.open(table, zorv::DbfTable::OpenMode::Exclusive).ok()) return 1;
+    return s.CreateIndex(ntx, "NAAM") && s.close().ok() ? 0 : 1;
+}
+
+// Child: one window on one table in one order; prints the step times and its peak.
+int runWindow(int argc, char** argv) {
+    const std::string table = argv[2], how = argv[3], ntx = argc > 4 ? argv[4] : "";
+    QApplication app(argc, argv);
+    auto server = std::make_shared<zorv::DbServer>();
+    if (!server->open(table, zorv::DbfTable::OpenMode::Shared).ok()) return 1;
+    if (how == "index" && !server->SetIndex(ntx)) return 1;
+    if (how == "filter" && !server->SetFilter(kFilter)) return 1;
+    server->goTop();
+    double t[4];
+
+    auto start = Clock::now();
+    zorv::frmBrowseData w(zorv::WindowPtr(), server);
+    w.resize(800, 600);
+    w.show();
+    zorv::DbfBrowser* grid = w.Browser();
+    grid->viewport()->repaint();
+    t[0] = msSince(start);
+    if (grid->shownRecords().empty()) return 1;
+
+    start = Clock::now();
+    w.GoBottom();
+    grid->viewport()->repaint();
+    t[1] = msSince(start);
+
+    w.GoTop();
+    grid->viewport()->repaint();
+    start = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        grid->viewport()->repaint();
+    }
+    t[2] = msSince(start);
+
+    QScrollBar* bar = grid->verticalScrollBar();
+    start = Clock::now();
+    bar->setValue(bar->maximum() / 2);
+    grid->viewport()->repaint();
+    t[3] = msSince(start);
+
+    std::printf("%.3f %.3f %.3f %.3f %.2f %u\n", t[0], t[1], t[2], t[3], peakMb(),
+                unsigned(server->recNo()));
+    return 0;
+}
+
+struct Result {
+    double ms[4] = {1e300, 1e300, 1e300, 1e300};  // best of the runs
+    double peak = 0;                              // largest of the runs
+    unsigned recno = 0;                           // after the jump
+    bool ok = false;
+};
+
+Result measure(const std::string& self, const fs::path& folder, const std::string& table,
+               const std::string& how, const std::string& ntx, int runs) {
+    Result r;
+    const fs::path out = folder / "run.txt";
+    for (int i = 0; i < runs; ++i) {
+        std::vector<std::string> argv = {self, "--window", table, how};
+        if (how == "index") argv.push_back(ntx);
+        if (zorv::bench::runProcess(argv, folder, out) < 0) return r;
+        std::ifstream in(out);
+        double ms[4], peak;
+        unsigned recno;
+        if (!(in >> ms[0] >> ms[1] >> ms[2] >> ms[3] >> peak >> recno)) return r;
+        for (int s = 0; s < 4; ++s) r.ms[s] = std::min(r.ms[s], ms[s]);
+        r.peak = std::max(r.peak, peak);
+        r.recno = recno;
+    }
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (argc >= 4 && std::strcmp(argv[1], "--index") == 0) return buildIndex(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: dbf_browse_bench <folder> [large] [small] [runs]\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(fs::path(argv[1]) / "dbf_browse_bench");
+    const uint32_t large = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 1000000;
+    const uint32_t small = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+
+    int rc = 0;
+    std::map<uint32_t, std::string> tables, indexes;
+    for (const uint32_t rows : {large, small}) {
+        tables[rows] = (folder / ("T" + std::to_string(rows) + ".DBF")).string();
+        indexes[rows] = (folder / ("T" + std::to_string(rows) + ".NTX")).string();
+        const auto start = Clock::now();
+        if (!writeTable(tables[rows], rows) ||
+            zorv::bench::runProcess({self, "--index", tables[rows], indexes[rows]}, folder) < 0) {
+            std::fprintf(stderr, "could not make the %u-record table\n", rows);
+            fs::remove_all(folder);
+            return 1;
+        }
+        std::printf("table of %u records and its index made in %.1f s\n", rows,
+                    msSince(start) / 1000.0);
+    }
+    std::printf("best of %d runs per line; window 800 x 600; filter %s\n\n", runs, kFilter);
+    std::printf("%-8s %-7s %12s %12s %7s   %9s %9s %7s\n", "order", "step", "ms large", "ms small",
+                "ratio", "MB large", "MB small", "diff");
+    for (const std::string how : {"natural", "index", "filter"}) {
+        const Result big = measure(self, folder, tables[large], how, indexes[large], runs);
+        const Result base = measure(self, folder, tables[small], how, indexes[small], runs);
+        if (!big.ok || !base.ok) {
+            std::printf("%-8s the window run failed\n", how.c_str());
+            rc = 1;
+            continue;
+        }
+        for (int s = 0; s < 4; ++s) {
+            const double ratio = big.ms[s] / base.ms[s];
+            std::printf("%-8s %-7s %12.3f %12.3f %7.2f%s", how.c_str(), kSteps[s], big.ms[s],
+                        base.ms[s], ratio, ratio <= 1.5 ? " " : "*");
+            if (s == 0)
+                std::printf("  %9.1f %9.1f %+7.1f%s", big.peak, base.peak, big.peak - base.peak,
+                            big.peak - base.peak <= 16 ? "" : "*");
+            std::printf("\n");
+        }
+        std::printf("%-8s after the jump: record %u of %u, record %u of %u\n", how.c_str(),
+                    big.recno, large, base.recno, small);
+    }
+    std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
+    fs::remove_all(folder);
+    return rc;
+}
