@@ -3,7 +3,7 @@
 // an NTX order on NAAM, a filter passing one record in ten) it times:
 //   open     the window built, shown and its first screen painted
 //   bottom   GoBottom, painted
-//   pages    200 PageDowns from the top, each painted
+//   pages    200 PageDowns (the key table's command) from the top, each painted
 //   jump     the scroll bar set to its middle, painted
 // and prints each time, the ratio (large / small) per step and the peak
 // memory of each run.  Every run is a process of its own, so each peak is
@@ -13,7 +13,6 @@
 // (the tables are written into folder and removed afterwards)
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
@@ -117,6 +116,18 @@ int buildIndex(const std::string& table, const std::string& ntx) {
     return s.CreateIndex(ntx, "NAAM") && s.close().ok() ? 0 : 1;
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Child: one window on one table in one order; prints the step times and its peak.
 int runWindow(int argc, char** argv) {
     const std::string table = argv[2], how = argv[3], ntx = argc > 4 ? argv[4] : "";
@@ -131,11 +142,15 @@ int runWindow(int argc, char** argv) {
     auto start = Clock::now();
     zorv::frmBrowseData w(zorv::WindowPtr(), server);
     w.resize(800, 600);
-    w.show();
     zorv::DbfBrowser* grid = w.Browser();
-    grid->viewport()->repaint();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    w.show();
+    // The first screen: until the grid has painted (the window shows once exposed).
+    while (counter.paints == 0 && msSince(start) < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     t[0] = msSince(start);
-    if (grid->shownRecords().empty()) return 1;
+    if (counter.paints == 0 || grid->shownRecords().empty()) return 1;
 
     start = Clock::now();
     w.GoBottom();
@@ -146,11 +161,11 @@ int runWindow(int argc, char** argv) {
     grid->viewport()->repaint();
     start = Clock::now();
     for (int i = 0; i < 200; ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::sendEvent(grid, &press);
+        w.SkipNextMeerdere();  // the key table's PageDown
         grid->viewport()->repaint();
     }
     t[2] = msSince(start);
+    const uint32_t afterPages = server->recNo();
 
     QScrollBar* bar = grid->verticalScrollBar();
     start = Clock::now();
@@ -158,15 +173,16 @@ int runWindow(int argc, char** argv) {
     grid->viewport()->repaint();
     t[3] = msSince(start);
 
-    std::printf("%.3f %.3f %.3f %.3f %.2f %u\n", t[0], t[1], t[2], t[3], peakMb(),
-                unsigned(server->recNo()));
+    std::printf("%.3f %.3f %.3f %.3f %.2f %u %u %d\n", t[0], t[1], t[2], t[3], peakMb(),
+                unsigned(afterPages), unsigned(server->recNo()), counter.paints);
     return 0;
 }
 
 struct Result {
     double ms[4] = {1e300, 1e300, 1e300, 1e300};  // best of the runs
     double peak = 0;                              // largest of the runs
-    unsigned recno = 0;                           // after the jump
+    unsigned pages = 0, jump = 0;                 // record after the page downs, the jump
+    int paints = 0;                               // of the grid, in the last run
     bool ok = false;
 };
 
@@ -180,11 +196,10 @@ Result measure(const std::string& self, const fs::path& folder, const std::strin
         if (zorv::bench::runProcess(argv, folder, out) < 0) return r;
         std::ifstream in(out);
         double ms[4], peak;
-        unsigned recno;
-        if (!(in >> ms[0] >> ms[1] >> ms[2] >> ms[3] >> peak >> recno)) return r;
+        if (!(in >> ms[0] >> ms[1] >> ms[2] >> ms[3] >> peak >> r.pages >> r.jump >> r.paints))
+            return r;
         for (int s = 0; s < 4; ++s) r.ms[s] = std::min(r.ms[s], ms[s]);
         r.peak = std::max(r.peak, peak);
-        r.recno = recno;
     }
     r.ok = true;
     return r;
@@ -243,8 +258,10 @@ int main(int argc, char** argv) {
                             big.peak - base.peak <= 16 ? "" : "*");
             std::printf("\n");
         }
-        std::printf("%-8s after the jump: record %u of %u, record %u of %u\n", how.c_str(),
-                    big.recno, large, base.recno, small);
+        std::printf(
+            "%-8s record after the page downs %u / %u, after the jump %u / %u; "
+            "grid paints %d / %d\n",
+            how.c_str(), big.pages, base.pages, big.jump, base.jump, big.paints, base.paints);
     }
     std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
     fs::remove_all(folder);
