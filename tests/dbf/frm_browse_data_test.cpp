@@ -7,8 +7,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "lib/dbf/browse_menu.h"
 #include "lib/dbf/dbf_browser.h"
@@ -100,6 +103,51 @@ std::string lastProgress(std::string* caption = nullptr) {
     if (calls.empty()) return {};
     if (caption) *caption = calls.back().caption;
     return calls.back().text;
+}
+
+std::string shell(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+bool perlReadsNtx() {
+    int status = 0;
+    shell("perl -MXBase::Index -e 1 2>/dev/null", status);
+    return status == 0;
+}
+
+// The entries of an NTX file as the Perl reader walks them: {key without
+// trailing blanks, record}.
+std::vector<std::pair<std::string, uint32_t>> perlEntries(const std::string& ntx) {
+    const fs::path script = test::tempDir() / "lees_ntx.pl";
+    {
+        std::ofstream out(script);
+        out << "use XBase::Index; my $i = XBase::Index->new(shift, type => 'C') or die "
+               "XBase::Index->errstr;\n"
+               "$i->prepare_select; while (my ($k, $r) = $i->fetch) { print \"$k|$r\\n\" }\n";
+    }
+    int status = 0;
+    const std::string out = shell("perl '" + script.string() + "' '" + ntx + "'", status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.rfind('|');
+        if (bar == std::string::npos) continue;
+        std::string key = line.substr(0, bar);
+        key.erase(key.find_last_not_of(' ') + 1);
+        entries.emplace_back(key, uint32_t(std::stoul(line.substr(bar + 1))));
+    }
+    return entries;
 }
 
 // --- opening -----------------------------------------------------------------
@@ -644,7 +692,9 @@ TEST(FrmBrowseData, ViewModeDeletedSettingAndTheClose) {
 TEST(FrmBrowseData, EditsReachTheFileAndItsIndexAndBadValuesAreRefused) {
     const std::string path = fiveRows();
     const std::string ntx = (test::tempDir() / "NAAM.NTX").string();
+    const std::string byDate = (test::tempDir() / "DATUM.NTX").string();
     auto s = server(path);
+    ASSERT_TRUE(s->CreateIndex(byDate, "DTOS(DATUM)"));
     ASSERT_TRUE(s->CreateIndex(ntx, "NAAM"));
     auto w = window(s);
     ASSERT_TRUE(s->goTo(1).ok());  // N9, the last in NAAM order
@@ -689,6 +739,16 @@ TEST(FrmBrowseData, EditsReachTheFileAndItsIndexAndBadValuesAreRefused) {
     EXPECT_EQ(check.fieldGet(3).asDate(), Date::fromYmd(2023, 6, 15));
     EXPECT_EQ(check.fieldGet(5).asString(), "nieuw\r\nmemo");
     EXPECT_TRUE(check.Seek(Value("A1")));
+
+    // Both open indexes as an outside reader walks them: {key, record}.
+    if (!perlReadsNtx())
+        GTEST_SKIP() << "SKIPPED: perl has no XBase::Index (Debian package libdbd-xbase-perl)";
+    const std::pair<std::string, std::vector<std::pair<std::string, uint32_t>>> expected[] = {
+        {ntx, {{"A1", 1}, {"N5", 5}, {"N6", 4}, {"N7", 3}, {"N8", 2}}},
+        {byDate,
+         {{"20230615", 1}, {"20240102", 2}, {"20240103", 3}, {"20240104", 4}, {"20240105", 5}}},
+    };
+    for (const auto& [file, entries] : expected) EXPECT_EQ(perlEntries(file), entries) << file;
 }
 
 // --- paging reads only what shows ---------------------------------------------------
