@@ -13,6 +13,7 @@
 #include "lib/general/paths.h"
 #include "lib/transfer/frm_ftp_progress.h"
 #include "lib/transfer/internet_connection.h"
+#include "lib/transfer/window_busy.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/push_button.h"
@@ -25,31 +26,18 @@ namespace zorv {
 // server; the window refuses to close meanwhile.  Nested calls share one.
 class frmFtpManual::Busy {
 public:
-    explicit Busy(frmFtpManual& w, bool transfer = false) : w_(w), outer_(!w.busy_) {
-        if (!outer_) return;
-        w_.busy_ = true;
-        w_.transfer_ = transfer;
-        for (int id = 100; id <= 107; ++id) {
-            if (Control* c = w_.control(id)) {
-                enabled_.emplace_back(c, c->widget()->isEnabled());
-                c->Disable();
-            }
-        }
+    explicit Busy(frmFtpManual& w, bool transfer = false) : w_(w), busy_(w, w.busy_, 100, 107) {
+        if (busy_.outer()) w_.transfer_ = transfer;
     }
     ~Busy() {
-        if (!outer_) return;
-        for (auto& [c, on] : enabled_)
-            if (on) c->Enable();
-        w_.busy_ = false;
-        w_.transfer_ = false;
+        if (busy_.outer()) w_.transfer_ = false;
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
 private:
     frmFtpManual& w_;
-    bool outer_;
-    std::vector<std::pair<Control*, bool>> enabled_;
+    WindowBusy busy_;
 };
 
 namespace {

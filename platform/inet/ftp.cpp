@@ -106,16 +106,21 @@ std::string CFtp::utf8Name(std::string_view name) const {
     return it != utf8Names_.end() ? it->second : ansiToUtf8(name);
 }
 
-std::vector<FtpDirRow> CFtp::Directory(std::string_view mask, uint32_t attributes) {
-    std::vector<FtpDirRow> rows;
+bool CFtp::readyForCall() {
     if (!Connected()) {
         error_ = inet::ERROR_INTERNET_INCORRECT_HANDLE_STATE;
-        return rows;
+        return false;
     }
     if (running_) {
         error_ = inet::ERROR_FTP_TRANSFER_IN_PROGRESS;
-        return rows;
+        return false;
     }
+    return true;
+}
+
+std::vector<FtpDirRow> CFtp::Directory(std::string_view mask, uint32_t attributes) {
+    std::vector<FtpDirRow> rows;
+    if (!readyForCall()) return rows;
     Running r(running_);
     auto entries =
         connection_->list([this](const std::string& line) { ListingNote(utf8ToAnsi(line)); });
@@ -145,14 +150,7 @@ std::string CFtp::GetCurDir() const {
 }
 
 bool CFtp::SetCurDir(std::string_view dir) {
-    if (!Connected()) {
-        error_ = inet::ERROR_INTERNET_INCORRECT_HANDLE_STATE;
-        return false;
-    }
-    if (running_) {
-        error_ = inet::ERROR_FTP_TRANSFER_IN_PROGRESS;
-        return false;
-    }
+    if (!readyForCall()) return false;
     Running r(running_);
     // A folder of the last listing keeps its own bytes.
     std::string target;
@@ -168,14 +166,7 @@ bool CFtp::SetCurDir(std::string_view dir) {
 }
 
 bool CFtp::DeleteFile(std::string_view name) {
-    if (!Connected()) {
-        error_ = inet::ERROR_INTERNET_INCORRECT_HANDLE_STATE;
-        return false;
-    }
-    if (running_) {
-        error_ = inet::ERROR_FTP_TRANSFER_IN_PROGRESS;
-        return false;
-    }
+    if (!readyForCall()) return false;
     Running r(running_);
     const bool ok = connection_->remove(utf8Name(name));
     error_ = connection_->error();
@@ -183,14 +174,7 @@ bool CFtp::DeleteFile(std::string_view name) {
 }
 
 std::unique_ptr<inet::FtpRemoteFile> CFtp::OpenFile(std::string_view name, uint32_t access) {
-    if (!Connected()) {
-        error_ = inet::ERROR_INTERNET_INCORRECT_HANDLE_STATE;
-        return nullptr;
-    }
-    if (running_) {
-        error_ = inet::ERROR_FTP_TRANSFER_IN_PROGRESS;
-        return nullptr;
-    }
+    if (!readyForCall()) return nullptr;
     Running r(running_);
     std::unique_ptr<inet::FtpRemoteFile> f;
     if (access & GENERIC_WRITE)

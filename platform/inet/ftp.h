@@ -100,6 +100,8 @@ protected:
 
 private:
     std::string utf8Name(std::string_view name) const;
+    // Connected and no call running; otherwise the error is set.
+    bool readyForCall();
     void attach();
 
     std::string agent_;
