@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/sql/mdb_wire.h"
@@ -17,6 +19,39 @@ namespace wire = mdbwire;
 std::string& readerProgram() {
     static std::string program;
     return program;
+}
+
+// The last catalogue read, kept while the file is the same file unchanged:
+// opening a database, listing its columns and each SELECT's fresh connection
+// would otherwise start a reader each for the same answer.
+struct CatalogueKey {
+    std::string path, program;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const CatalogueKey& o) const {
+        return path == o.path && program == o.program && device == o.device && inode == o.inode &&
+               size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct CatalogueCache {
+    std::mutex lock;
+    std::optional<CatalogueKey> key;
+    std::vector<SourceTable> tables;
+};
+
+CatalogueCache& catalogueCache() {
+    static CatalogueCache cache;
+    return cache;
+}
+
+CatalogueKey catalogueKey(const std::string& path, const struct stat& st) {
+    return {path, readerProgram(), st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 std::unique_ptr<ReaderProcess> newReader(const std::string& path) {
@@ -145,7 +180,10 @@ private:
 }  // namespace
 
 void MdbSource::setReaderProgram(std::string program) {
+    CatalogueCache& cache = catalogueCache();
+    std::lock_guard<std::mutex> hold(cache.lock);
     readerProgram() = std::move(program);
+    cache.key.reset();
 }
 
 MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) {
@@ -153,6 +191,15 @@ MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) 
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "The file " + path + " cannot be read.";
         return;
+    }
+    const CatalogueKey key = catalogueKey(path, st);
+    CatalogueCache& cache = catalogueCache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.key == key) {
+            tables_ = cache.tables;
+            return;
+        }
     }
     auto reader = newReader(path);
     char kind = 0;
@@ -166,7 +213,11 @@ MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) 
         tables_.clear();
         reader->malformed("the catalogue does not decode");
         error = reader->why();
+        return;
     }
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.key = key;
+    cache.tables = tables_;
 }
 
 MdbSource::~MdbSource() = default;

@@ -241,3 +241,29 @@ TEST(MdbReader, ScansStoppedEarlyStartAgainFromTheFirstRow) {
         EXPECT_EQ(rows[i][2], Value(i < 2 ? 1 : 0));  // the last order is 11077
     }
 }
+
+// The catalogue is read once while the file stays the same: a new connection
+// (each SELECT has one) starts no reader for it; a changed file is read again.
+TEST_F(ReaderFixture, TheCatalogueIsReadAgainOnlyWhenTheFileChanges) {
+    ZORV_REQUIRE_SHARED_FIXTURE(fixture, "mdb/nwind.mdb");
+    const fs::path copy = tempDir() / "starts.mdb", log = tempDir() / "starts.log";
+    fs::copy_file(fixture, copy, fs::copy_options::overwrite_existing);
+    sql::MdbSource::setReaderProgram(
+        fakeReader("echo \"$3\" >> '" + log.string() + "'\nexec \"$REAL\" \"$@\""));
+    auto connectAndCount = [&] {
+        SQLConnection conn;
+        EXPECT_TRUE(conn.DriverConnect(nullptr, 3, accessDriver + copy.string()))
+            << conn.status().description();
+        SQLSelect s("SELECT COUNT(*) FROM Shippers", conn);
+        EXPECT_EQ(s.getData(1), Value(3)) << s.status().description();
+    };
+    connectAndCount();
+    connectAndCount();
+    EXPECT_EQ(readFile(log), "catalogue\nrows\nrows\n");
+
+    // the same size, another time of change
+    fs::last_write_time(copy, fs::last_write_time(copy) - std::chrono::hours(1));
+    connectAndCount();
+    EXPECT_EQ(readFile(log), "catalogue\nrows\nrows\ncatalogue\nrows\n");
+    expectNoChildren();
+}
