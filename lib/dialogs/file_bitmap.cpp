@@ -20,7 +20,10 @@ FileBitmap::FileBitmap(const Value& cFileNm) {
         ToonMelding("E", "Bestand " + name + " bestaat niet.");
     }
     if (name.empty()) return;
+    // Read as a bitmap only: a reader left to detect the format loads every
+    // image plugin to ask it first.
     QImageReader reader(toQString(name), "bmp");
+    reader.setAutoDetectImageFormat(false);
     setHandle(reader.read());
 }
 

@@ -13,6 +13,7 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -191,8 +192,13 @@ bool KivZipFile::Extract() {
         chosen = folder;
         joinedDir.Adopt(KivExtractFilePath(chosen));
     }
-    if (!extractDir_.empty() && KivIsDir(extractDir_)) {
-        if (::chdir(extractDir_.c_str()) != 0) tellMessage("Error - cannot enter " + extractDir_);
+    // A folder that cannot be entered after all (gone or replaced since the
+    // check) stops the extraction: nothing goes to the current folder instead.
+    if (!extractDir_.empty() && KivIsDir(extractDir_) &&
+        ::chdir(ansiToUtf8(extractDir_).c_str()) != 0) {
+        tellMessage("Error - cannot enter " + extractDir_);
+        state_.ZipBusy = false;
+        return false;
     }
     {
         RecoverScope scope;

@@ -174,6 +174,10 @@ XlsSource::XlsSource(const std::string& path, std::string& error) {
         error = "The file " + path + " cannot be read.";
         return;
     }
+    if (const std::string why = workbookReaderProblem(); !why.empty()) {
+        error = "The file " + path + " cannot be opened. " + why;
+        return;
+    }
     std::string stream, reason;
     auto book = std::make_shared<XlsWorkbook>();
     if (!readWorkbookStream(path, stream, reason) || !book->load(stream, reason)) {

@@ -3,16 +3,31 @@
 // zipfile; the record filling and the central directory copy.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "lib/zip/kiv_zip_dir_entry.h"
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/zipdll/zip_records.h"
 #include "tests/support/zorv_test.h"
+
+// The folder whose entering fails, as when it was replaced by a file between
+// the check and the use; empty: every chdir of the program goes through.
+static std::string chdirFailsFor;
+
+extern "C" int chdir(const char* path) noexcept {
+    if (!chdirFailsFor.empty() && chdirFailsFor == path) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_chdir, path));
+}
 
 namespace zorv {
 namespace {
@@ -174,6 +189,35 @@ TEST_F(ZipOperations, AddExtractDeleteAndCopy) {
 
     EXPECT_TRUE(zip->Copy(FileSpec((dir_ / "copy.zip").string())));
     EXPECT_EQ(readFile(dir_ / "copy.zip"), readFile(dir_ / "new.zip"));
+}
+
+TEST_F(ZipOperations, ExtractEntersTheExtractFolderOrStops) {
+    ASSERT_EQ(sh("cd src && zip -q ../arc.zip b.csv"), 0);
+    // An ANSI folder name: entered as the folder the check found.
+    fs::create_directories(dir_ / "uit\u00e9");
+    auto zip = open(dir_ / "arc.zip");
+    zip->ExtractDir(Value((dir_ / "uit").string() + "\xE9"));
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    EXPECT_EQ(readFile(dir_ / "uit\u00e9/b.csv"), "1;2\n3;4\n");
+
+    // The folder checked, then not enterable: a message, nothing extracted.
+    fs::current_path(dir_);
+    fs::create_directories(dir_ / "out");
+    chdirFailsFor = (dir_ / "out").string();
+    zip->ExtractDir(Value(chdirFailsFor));
+    files(*zip, {"*.*"});
+    owner_->messages.clear();
+    const bool extracted = zip->Extract();
+    chdirFailsFor.clear();
+    EXPECT_FALSE(extracted);
+    EXPECT_EQ(zip->FilesOperated(), 0u);
+    EXPECT_FALSE(zip->Processing());
+    EXPECT_EQ(owner_->messages, (std::vector<std::pair<int32_t, std::string>>{
+                                    {0, "Error - cannot enter " + (dir_ / "out").string()}}));
+    EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
 }
 
 class SfxConversion : public ZipOperations {

@@ -8,6 +8,7 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/sql/sql_list_columns.h"
 #include "platform/sql/sql_list_tables.h"
+#include "platform/sql/xls_stream.h"
 #include "sql_test_support.h"
 #include "support/zorv_test.h"
 
@@ -181,4 +182,20 @@ TEST(XlsSource, AFileThatIsNoWorkbookIsRefused) {
             nullptr, 3, std::string(excelDriver) + ";Dbq=" + (dir / name).string()));
         EXPECT_FALSE(conn.status().description().empty());
     }
+}
+
+TEST(XlsSource, WithoutTheCompoundFileLibraryTheOpenFailsWithTheLoadersReason) {
+    const std::string file = writeWorkbook();
+    ASSERT_FALSE(file.empty()) << "python3-xlwt could not write the workbook";
+    const std::string connect = std::string(excelDriver) + ";Dbq=" + file;
+    sql::setWorkbookLibraryForTesting("libzorv-absent.so.0");
+    SQLConnection conn;
+    EXPECT_FALSE(conn.DriverConnect(nullptr, 3, connect));
+    const std::string why = conn.status().description();
+    EXPECT_NE(why.find("libzorv-absent.so.0"), std::string::npos) << why;
+    EXPECT_NE(why.find(file), std::string::npos) << why;
+
+    sql::setWorkbookLibraryForTesting("");
+    SQLConnection again;
+    EXPECT_TRUE(again.DriverConnect(nullptr, 3, connect)) << again.status().description();
 }

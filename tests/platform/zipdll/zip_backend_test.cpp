@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/settings/settings.h"
+#include "platform/zipdll/zip_api.h"
 #include "platform/zipdll/zip_commands.h"
 
 namespace fs = std::filesystem;
@@ -384,6 +385,28 @@ TEST_F(ZipBackend, WrongPasswordAndDamageLeaveNoFile) {
     x.password = "right";
     EXPECT_EQ(UnzDllExec(x), 0u);
     EXPECT_TRUE(!fs::exists(root_ / "d/s") || fs::is_empty(root_ / "d/s"));
+}
+
+TEST_F(ZipBackend, WithoutTheReaderLibraryAnUnzipFailsWithTheLoadersReason) {
+    fs::current_path(root_);
+    writeFile(root_ / "s/a.txt", "some text");
+    ASSERT_EQ(sh("zip -q a.zip s/a.txt"), 0);
+    fs::create_directories(root_ / "d");
+    fs::current_path(root_ / "d");
+    setZipLibraryForTesting("libzorv-absent.so.0");
+    for (bool test : {false, true}) {
+        UnzipCmd x = extract(root_ / "a.zip");
+        x.test = test;
+        events_.messages.clear();
+        EXPECT_EQ(UnzDllExec(x), 0u);
+        ASSERT_EQ(events_.messages.size(), 1u);
+        EXPECT_NE(events_.messages[0].find("libzorv-absent.so.0"), std::string::npos)
+            << events_.messages[0];
+        EXPECT_TRUE(fs::is_empty(root_ / "d"));
+    }
+    setZipLibraryForTesting("");
+    EXPECT_EQ(UnzDllExec(extract(root_ / "a.zip")), 1u);
+    EXPECT_EQ(readFile(root_ / "d/s/a.txt"), "some text");
 }
 
 TEST_F(ZipBackend, BombsAreRefusedBeforeWriting) {

@@ -1,0 +1,49 @@
+#pragma once
+// libzip, the reader under the unzip calls, opened on the first unzip call
+// instead of being linked: most runs never read an archive.
+// Its headers still give the types and constants.
+
+#include <zip.h>
+
+#include <string>
+
+// The functions taken from the library.
+#define ZORV_ZIP_FUNCTIONS(X)   \
+    X(zip_discard)              \
+    X(zip_fclose)               \
+    X(zip_fopen_index)          \
+    X(zip_fread)                \
+    X(zip_get_error)            \
+    X(zip_file_get_error)       \
+    X(zip_error_code_zip)       \
+    X(zip_error_clear)          \
+    X(zip_error_init)           \
+    X(zip_error_fini)           \
+    X(zip_error_strerror)       \
+    X(zip_strerror)             \
+    X(zip_file_strerror)        \
+    X(zip_source_file_create)   \
+    X(zip_source_free)          \
+    X(zip_open_from_source)     \
+    X(zip_set_default_password) \
+    X(zip_get_num_entries)
+
+namespace zorv::zipdll {
+
+/// The library's functions under their own names.
+struct ZipApi {
+    /// Empty when the library and every function were found; else the reason.
+    std::string error;
+#define ZORV_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+    ZORV_ZIP_FUNCTIONS(ZORV_ZIP_MEMBER)
+#undef ZORV_ZIP_MEMBER
+};
+
+/// The table, filled on the first call (from any thread) and kept.
+const ZipApi& zipApi();
+
+/// For tests: the tables from now on come from `soname`; empty for the
+/// system's library.
+void setZipLibraryForTesting(const std::string& soname);
+
+}  // namespace zorv::zipdll
