@@ -54,9 +54,8 @@ bool isDecimalText(std::string_view t) {
     return true;
 }
 
-// The cell of column `c` in the current row; its text lives in the row or in `scratch`.
-ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::string& scratch) {
-    const sql::FieldText f = sel.getField(c.field, utf8, scratch);
+// The cell of column `c` from its field `f`; its text lives in the row or in `scratch`.
+ExportCell cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch) {
     switch (f.kind) {
         case sql::FieldText::Kind::Text:
             if (c.type == 'N' && isDecimalText(f.text)) {
@@ -69,26 +68,40 @@ ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::s
             }
             return {f.text, false};
         case sql::FieldText::Kind::Number:
-            if (!std::isfinite(f.number)) return {};
+            if (!f.numberPending && !std::isfinite(f.number)) return {};
             if (c.layoutDeclared && c.length > 0) {
                 if (f.layoutKept || keepsDeclaredLayout(f.text, c.length, c.decimals)) {
                     // the stored digits are the text: no formatting
-                    scratch.assign(static_cast<size_t>(c.length) - f.text.size(), ' ');
-                    scratch.append(f.text);
-                } else {
-                    scratch = declaredNumberText(f.number, c.length, c.decimals);
+                    const size_t length = static_cast<size_t>(c.length);
+                    return {f.text, true, length > f.text.size() ? length - f.text.size() : 0};
                 }
+                scratch = declaredNumberText(f.numberValue(), c.length, c.decimals);
             } else {
-                scratch = shortestNumberText(f.number);
+                scratch = shortestNumberText(f.numberValue());
                 alignRight(scratch, c.width);
             }
             return {scratch, true};
         case sql::FieldText::Kind::Logic:
             return {f.logic ? "T" : "F", false};
-        case sql::FieldText::Kind::Date:
-            scratch.clear();
-            appendIsoDate(scratch, f.date);
+        case sql::FieldText::Kind::Date: {
+            if (f.ymd < 10101 || f.ymd > 99991231) {  // a year outside 1 to 9999
+                scratch.clear();
+                appendIsoDate(scratch, f.dateValue());
+                return {scratch, true};
+            }
+            // YYYY-MM-DD written in place
+            int32_t v = f.ymd;
+            scratch.resize(10);
+            char* const d = scratch.data();
+            d[9] = static_cast<char>('0' + v % 10), v /= 10;
+            d[8] = static_cast<char>('0' + v % 10), v /= 10;
+            d[7] = '-';
+            d[6] = static_cast<char>('0' + v % 10), v /= 10;
+            d[5] = static_cast<char>('0' + v % 10), v /= 10;
+            d[4] = '-';
+            for (int i = 3; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
             return {scratch, true};
+        }
         case sql::FieldText::Kind::Other:
             scratch.assign("?? ").push_back(c.type);
             return {scratch, false};
@@ -275,7 +288,10 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     QElapsedTimer shownAt;
     shownAt.start();
     std::vector<ExportCell> cells(shown.size());
-    std::vector<std::string> scratch(shown.size());
+    std::vector<std::string> scratch(shown.size()), texts(shown.size());
+    std::vector<sql::FieldText> fields(shown.size());
+    std::vector<int> asked;
+    for (const ExportColumn& c : shown) asked.push_back(c.field);
     while (!sel.eof()) {
         ++rows;
         if ((rows & 255) == 0 && shownAt.elapsed() >= 200) {
@@ -283,8 +299,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
             ui().pumpEvents();
             shownAt.restart();
         }
-        for (size_t i = 0; i < shown.size(); ++i)
-            cells[i] = cellOf(sel, shown[i], options.utf8, scratch[i]);
+        sel.getRow(asked, options.utf8, fields.data(), texts.data());
+        for (size_t i = 0; i < shown.size(); ++i) cells[i] = cellOf(fields[i], shown[i], scratch[i]);
         for (ExportWriter* w : writers) w->row(cells);
         if (screen.size() < kScreenLimit) {
             TxtExportWriter::appendRow(screen, columns, cells);

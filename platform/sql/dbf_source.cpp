@@ -91,6 +91,35 @@ bool shortDecimal(std::string_view t, Cell& cell, int declared) {
     return true;
 }
 
+// Whether the plain decimal text `t` ("-12.50", "7") already has the layout of
+// a field with `declared` decimals, as shortDecimal() marks it; `point` says
+// whether it has decimals.  Its value is not worked out.
+bool keptDigits(std::string_view t, int declared, bool& point) {
+    const bool negative = !t.empty() && t[0] == '-';
+    int count = 0, decimals = -1, whole = 0;
+    bool leadingZero = false, nonZero = false;
+    for (size_t i = negative ? 1 : 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            ++count;
+            nonZero |= c != '0';
+            if (decimals >= 0) {
+                ++decimals;
+            } else {
+                if (whole == 1 && t[i - 1] == '0') leadingZero = true;
+                ++whole;
+            }
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    point = decimals >= 0;
+    return count > 0 && count <= 15 && whole > 0 && !leadingZero && !(negative && !nonZero) &&
+           (point ? declared > 0 && decimals == declared : declared == 0);
+}
+
 // A number field read straight from its bytes; false when it needs the table's own reading.
 bool numberCell(std::string_view raw, Cell& cell, int decimals) {
     const size_t first = raw.find_first_not_of(' ');
@@ -196,6 +225,74 @@ public:
 
     void rewind() override { started_ = false; }
 
+    // One loop over the record for the fields asked; what the plan cannot
+    // read straight from the bytes goes through cell().
+    void cells(std::span<const int> fields, Cell* out) override {
+        if (!samePlan(fields)) makePlan(fields);
+        const char* const record = table_->record();
+        for (size_t i = 0; i < plan_.size(); ++i) {
+            const Slot& p = plan_[i];
+            const std::string_view raw(record + p.offset, p.width);
+            Cell& c = out[i];
+            switch (p.type) {
+                case 'C': {
+                    const std::string_view t = trimPadding(raw);
+                    if (ansi_) {
+                        c = Cell::ansiText(t);
+                    } else if (isAscii(t)) {
+                        c = Cell::utf8(t);
+                    } else {
+                        rowTexts_[i] = table_->originalText(p.field + 1);
+                        c = Cell::utf8(trimPadding(rowTexts_[i]));
+                    }
+                    continue;
+                }
+                case 'N':
+                case 'F': {
+                    const std::string_view t = trimBlanks(raw);
+                    bool point = false;
+                    if (!t.empty() && keptDigits(t, p.decimals, point)) {
+                        c = Cell();
+                        c.kind = point ? Cell::Kind::Float : Cell::Kind::Integer;
+                        c.text = t;
+                        c.layoutKept = true;
+                        c.pending = true;
+                        continue;
+                    }
+                    break;
+                }
+                case 'D': {
+                    int y = 0, m = 0, d = 0;
+                    if (dbfDate(raw, y, m, d)) {
+                        c = Cell::date(y, m, d);
+                        continue;
+                    }
+                    break;
+                }
+                case 'L': {
+                    const char l = raw.empty() ? ' ' : raw[0];
+                    if (l == 'T' || l == 't' || l == 'Y' || l == 'y')
+                        c = Cell::whole(1);
+                    else if (l == 'F' || l == 'f' || l == 'N' || l == 'n')
+                        c = Cell::whole(0);
+                    else
+                        c = Cell::null();
+                    continue;
+                }
+                default:
+                    break;
+            }
+            c = cell(p.field);
+            // cell() keeps one text per field; a repeated field needs its own
+            const std::string& kept = texts_[static_cast<size_t>(p.field)];
+            if (c.kind == Cell::Kind::Text && !kept.empty() && c.text.data() >= kept.data() &&
+                c.text.data() < kept.data() + kept.size()) {
+                rowTexts_[i].assign(c.text);
+                c.text = rowTexts_[i];
+            }
+        }
+    }
+
     Cell cell(int field) override {
         const int n = field + 1;
         std::string& text = texts_[field];
@@ -273,11 +370,44 @@ public:
     }
 
 private:
+    // Where one asked field lies in the record and how it reads.
+    struct Slot {
+        size_t offset = 0;
+        size_t width = 0;
+        int field = 0;  // 0-based
+        int decimals = 0;
+        char type = 'C';
+    };
+
+    bool samePlan(std::span<const int> fields) const {
+        return fields.size() == planFields_.size() &&
+               std::equal(fields.begin(), fields.end(), planFields_.begin());
+    }
+
+    void makePlan(std::span<const int> fields) {
+        planFields_.assign(fields.begin(), fields.end());
+        plan_.clear();
+        const auto& list = table_->fields();
+        for (const int f : fields) {
+            Slot p;
+            p.field = f;
+            p.offset = table_->fieldOffset(f + 1);
+            p.width = static_cast<size_t>(list.at(static_cast<size_t>(f)).length);
+            p.decimals = decimals_[static_cast<size_t>(f)];
+            p.type = types_[static_cast<size_t>(f)];
+            plan_.push_back(p);
+        }
+        rowTexts_.assign(fields.size(), std::string());
+    }
+
     std::unique_ptr<DbfTable> table_;
     const bool ansi_;  // texts are stored in Windows-1252
     std::vector<char> types_;
     std::vector<int> decimals_;
     std::vector<std::string> texts_;  // per field, reused for each row
+    std::vector<int> planFields_;        // the fields cells() was last asked for
+    std::vector<Slot> plan_;             // and how each reads
+    std::vector<std::string> rowTexts_;  // per asked field: its converted text
     bool started_ = false;
 };
 

@@ -60,7 +60,7 @@ Value toValue(const Cell& c, char type) {
 FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
     FieldText f;
     if (type == 'D' && c.text.size() == 10) {
-        f.date = parseIsoDate(c.text);
+        f.setDate(parseIsoDate(c.text));
         if (!f.date.isNull()) {
             f.kind = FieldText::Kind::Date;
             return f;
@@ -248,9 +248,9 @@ public:
                 return f;
             case Cell::Kind::Date:
                 if (type == 'D') {
-                    f.date = Date::fromYmd(static_cast<int>(c.integer / 10000),
-                                           static_cast<int>(c.integer / 100 % 100),
-                                           static_cast<int>(c.integer % 100));
+                    f.setDate(Date::fromYmd(static_cast<int>(c.integer / 10000),
+                                            static_cast<int>(c.integer / 100 % 100),
+                                            static_cast<int>(c.integer % 100)));
                     if (!f.date.isNull()) f.kind = FieldText::Kind::Date;
                     return f;
                 }
@@ -270,6 +270,70 @@ public:
                 return f;
             default:
                 return f;
+        }
+    }
+
+    // The cursor reads the whole row in one loop; texts need no copy per
+    // repeated column, as each asked field has its own.
+    void row(std::span<const int> columns, bool utf8, FieldText* out,
+             std::string* scratch) override {
+        if (columns.size() != asked_.size() ||
+            !std::equal(columns.begin(), columns.end(), asked_.begin())) {
+            asked_.assign(columns.begin(), columns.end());
+            askedFields_.clear();
+            for (const int i : columns) askedFields_.push_back(fields_.at(static_cast<size_t>(i)));
+            cells_.resize(columns.size());
+        }
+        cursor_->cells(askedFields_, cells_.data());
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const Cell& c = cells_[k];
+            const char type = typeOf(columns[k]);
+            FieldText& f = out[k];
+            switch (c.kind) {
+                case Cell::Kind::Integer:
+                case Cell::Kind::Float:
+                    if (type == 'L' && c.kind == Cell::Kind::Integer) {
+                        f = FieldText();
+                        f.kind = FieldText::Kind::Logic;
+                        f.logic = c.integer != 0;
+                    } else if (c.pending) {
+                        f = FieldText();
+                        f.kind = FieldText::Kind::Number;
+                        f.text = c.text;
+                        f.layoutKept = true;
+                        f.numberPending = true;
+                    } else {
+                        f = FieldText();
+                        if (c.kind == Cell::Kind::Float && !std::isfinite(c.number)) break;
+                        f.kind = FieldText::Kind::Number;
+                        f.number = c.kind == Cell::Kind::Integer ? static_cast<double>(c.integer)
+                                                                 : c.number;
+                        f.text = c.text;
+                        f.layoutKept = c.layoutKept;
+                    }
+                    break;
+                case Cell::Kind::Date:
+                    if (type == 'D') {
+                        f = FieldText();
+                        f.kind = FieldText::Kind::Date;
+                        f.ymd = static_cast<int32_t>(c.integer);
+                    } else {
+                        scratch[k] = cellDateText(c);
+                        f = FieldText();
+                        f.kind = FieldText::Kind::Text;
+                        f.text = scratch[k];
+                    }
+                    break;
+                case Cell::Kind::Text:
+                    f = textField(c, type, utf8, scratch[k]);
+                    break;
+                case Cell::Kind::Null:
+                    f = FieldText();
+                    break;
+                default:
+                    f = field(columns[k], utf8, scratch[k]);
+                    break;
+            }
         }
     }
 
@@ -317,6 +381,9 @@ private:
     std::vector<bool> repeated_;  // per result column: its field is also another column's
     std::unique_ptr<SourceCursor> cursor_;
     mutable StatementPtr echo_;
+    std::vector<int> asked_;        // the columns row() was last asked for
+    std::vector<int> askedFields_;  // and their fields
+    std::vector<Cell> cells_;
 };
 
 // For `SELECT * | names FROM table`: the table and, per result column, its

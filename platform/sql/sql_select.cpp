@@ -1,5 +1,7 @@
 #include "platform/sql/sql_select.h"
 
+#include <algorithm>
+
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/statement_text.h"
 
@@ -30,7 +32,7 @@ FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
         case Value::Type::Date:
             if (!v.asDate().isNull()) {
                 f.kind = FieldText::Kind::Date;
-                f.date = v.asDate();
+                f.setDate(v.asDate());
             }
             break;
         default:
@@ -38,6 +40,11 @@ FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
             break;
     }
     return f;
+}
+
+void ResultSet::row(std::span<const int> columns, bool utf8, FieldText* out,
+                    std::string* scratch) {
+    for (size_t i = 0; i < columns.size(); ++i) out[i] = field(columns[i], utf8, scratch[i]);
 }
 
 }  // namespace sql
@@ -91,6 +98,22 @@ std::string SQLSelect::getDataUtf8(int n) const {
 sql::FieldText SQLSelect::getField(int n, bool utf8, std::string& scratch) const {
     if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size())) return {};
     return result_->field(n - 1, utf8, scratch);
+}
+
+bool SQLSelect::getRow(std::span<const int> fields, bool utf8, sql::FieldText* out,
+                       std::string* scratch) {
+    if (eof_ || !result_) return false;
+    const int n = static_cast<int>(result_->columns().size());
+    for (const int f : fields)
+        if (f < 1 || f > n) return false;
+    if (columns_.size() != fields.size() ||
+        !std::equal(fields.begin(), fields.end(), columns_.begin(),
+                    [](int f, int c) { return f - 1 == c; })) {
+        columns_.clear();
+        for (const int f : fields) columns_.push_back(f - 1);
+    }
+    result_->row(columns_, utf8, out, scratch);
+    return true;
 }
 
 bool SQLSelect::skip() {
