@@ -54,8 +54,10 @@ bool isDecimalText(std::string_view t) {
     return true;
 }
 
-// The cell of column `c` from its field `f`; its text lives in the row or in `scratch`.
-ExportCell cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch) {
+// The cell of column `c` from its field `f` into `out`; its text lives in the row or in `scratch`.
+void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch, ExportCell& out) {
+    // written member by member: a whole returned cell would be read back before its stores land
+    out.lead = 0;
     switch (f.kind) {
         case sql::FieldText::Kind::Text:
             if (c.type == 'N' && isDecimalText(f.text)) {
@@ -64,30 +66,47 @@ ExportCell cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& s
                 std::string aligned(digits);
                 alignRight(aligned, c.width);
                 scratch = std::move(aligned);
-                return {scratch, true};
+                out.text = scratch;
+                out.whole = true;
+                return;
             }
-            return {f.text, false};
+            out.text = f.text;
+            out.whole = false;
+            return;
         case sql::FieldText::Kind::Number:
-            if (!f.numberPending && !std::isfinite(f.number)) return {};
+            if (!f.numberPending && !std::isfinite(f.number)) {
+                out.text = {};
+                out.whole = false;
+                return;
+            }
             if (c.layoutDeclared && c.length > 0) {
                 if (f.layoutKept || keepsDeclaredLayout(f.text, c.length, c.decimals)) {
                     // the stored digits are the text: no formatting
                     const size_t length = static_cast<size_t>(c.length);
-                    return {f.text, true, length > f.text.size() ? length - f.text.size() : 0};
+                    out.text = f.text;
+                    out.whole = true;
+                    out.lead = length > f.text.size() ? length - f.text.size() : 0;
+                    return;
                 }
                 scratch = declaredNumberText(f.numberValue(), c.length, c.decimals);
             } else {
                 scratch = shortestNumberText(f.numberValue());
                 alignRight(scratch, c.width);
             }
-            return {scratch, true};
+            out.text = scratch;
+            out.whole = true;
+            return;
         case sql::FieldText::Kind::Logic:
-            return {f.logic ? "T" : "F", false};
+            out.text = f.logic ? "T" : "F";
+            out.whole = false;
+            return;
         case sql::FieldText::Kind::Date: {
             if (f.ymd < 10101 || f.ymd > 99991231) {  // a year outside 1 to 9999
                 scratch.clear();
                 appendIsoDate(scratch, f.dateValue());
-                return {scratch, true};
+                out.text = scratch;
+                out.whole = true;
+                return;
             }
             // YYYY-MM-DD written in place
             int32_t v = f.ymd;
@@ -100,13 +119,19 @@ ExportCell cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& s
             d[5] = static_cast<char>('0' + v % 10), v /= 10;
             d[4] = '-';
             for (int i = 3; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
-            return {scratch, true};
+            out.text = scratch;
+            out.whole = true;
+            return;
         }
         case sql::FieldText::Kind::Other:
             scratch.assign("?? ").push_back(c.type);
-            return {scratch, false};
+            out.text = scratch;
+            out.whole = false;
+            return;
         default:
-            return {};
+            out.text = {};
+            out.whole = false;
+            return;
     }
 }
 
@@ -292,6 +317,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     std::vector<sql::FieldText> fields(shown.size());
     std::vector<int> asked;
     for (const ExportColumn& c : shown) asked.push_back(c.field);
+    sel.planRow(asked);
     while (!sel.eof()) {
         ++rows;
         if ((rows & 255) == 0 && shownAt.elapsed() >= 200) {
@@ -299,8 +325,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
             ui().pumpEvents();
             shownAt.restart();
         }
-        sel.getRow(asked, options.utf8, fields.data(), texts.data());
-        for (size_t i = 0; i < shown.size(); ++i) cells[i] = cellOf(fields[i], shown[i], scratch[i]);
+        sel.getRow(options.utf8, fields.data(), texts.data());
+        for (size_t i = 0; i < shown.size(); ++i) cellOf(fields[i], shown[i], scratch[i], cells[i]);
         for (ExportWriter* w : writers) w->row(cells);
         if (screen.size() < kScreenLimit) {
             TxtExportWriter::appendRow(screen, columns, cells);

@@ -227,8 +227,23 @@ public:
 
     // One loop over the record for the fields asked; what the plan cannot
     // read straight from the bytes goes through cell().
-    void cells(std::span<const int> fields, Cell* out) override {
-        if (!samePlan(fields)) makePlan(fields);
+    void plan(std::span<const int> fields) override {
+        SourceCursor::plan(fields);
+        plan_.clear();
+        const auto& list = table_->fields();
+        for (const int f : fields) {
+            Slot p;
+            p.field = f;
+            p.offset = table_->fieldOffset(f + 1);
+            p.width = static_cast<size_t>(list.at(static_cast<size_t>(f)).length);
+            p.decimals = decimals_[static_cast<size_t>(f)];
+            p.type = types_[static_cast<size_t>(f)];
+            plan_.push_back(p);
+        }
+        rowTexts_.assign(fields.size(), std::string());
+    }
+
+    void cells(Cell* out) override {
         const char* const record = table_->record();
         for (size_t i = 0; i < plan_.size(); ++i) {
             const Slot& p = plan_[i];
@@ -236,14 +251,12 @@ public:
             Cell& c = out[i];
             switch (p.type) {
                 case 'C': {
-                    const std::string_view t = trimPadding(raw);
-                    if (ansi_) {
-                        c = Cell::ansiText(t);
-                    } else if (isAscii(t)) {
-                        c = Cell::utf8(t);
-                    } else {
+                    c.kind = Cell::Kind::Text;
+                    c.text = trimPadding(raw);
+                    c.ansi = ansi_;
+                    if (!ansi_ && !isAscii(c.text)) {
                         rowTexts_[i] = table_->originalText(p.field + 1);
-                        c = Cell::utf8(trimPadding(rowTexts_[i]));
+                        c.text = trimPadding(rowTexts_[i]);
                     }
                     continue;
                 }
@@ -252,7 +265,6 @@ public:
                     const std::string_view t = trimBlanks(raw);
                     bool point = false;
                     if (!t.empty() && keptDigits(t, p.decimals, point)) {
-                        c = Cell();
                         c.kind = point ? Cell::Kind::Float : Cell::Kind::Integer;
                         c.text = t;
                         c.layoutKept = true;
@@ -264,19 +276,20 @@ public:
                 case 'D': {
                     int y = 0, m = 0, d = 0;
                     if (dbfDate(raw, y, m, d)) {
-                        c = Cell::date(y, m, d);
+                        c.kind = Cell::Kind::Date;
+                        c.integer = y * 10000 + m * 100 + d;
                         continue;
                     }
                     break;
                 }
                 case 'L': {
                     const char l = raw.empty() ? ' ' : raw[0];
-                    if (l == 'T' || l == 't' || l == 'Y' || l == 'y')
-                        c = Cell::whole(1);
-                    else if (l == 'F' || l == 'f' || l == 'N' || l == 'n')
-                        c = Cell::whole(0);
-                    else
-                        c = Cell::null();
+                    const bool yes = l == 'T' || l == 't' || l == 'Y' || l == 'y';
+                    c.kind = yes || l == 'F' || l == 'f' || l == 'N' || l == 'n'
+                                 ? Cell::Kind::Integer
+                                 : Cell::Kind::Null;
+                    c.integer = yes;
+                    c.pending = false;
                     continue;
                 }
                 default:
@@ -379,34 +392,12 @@ private:
         char type = 'C';
     };
 
-    bool samePlan(std::span<const int> fields) const {
-        return fields.size() == planFields_.size() &&
-               std::equal(fields.begin(), fields.end(), planFields_.begin());
-    }
-
-    void makePlan(std::span<const int> fields) {
-        planFields_.assign(fields.begin(), fields.end());
-        plan_.clear();
-        const auto& list = table_->fields();
-        for (const int f : fields) {
-            Slot p;
-            p.field = f;
-            p.offset = table_->fieldOffset(f + 1);
-            p.width = static_cast<size_t>(list.at(static_cast<size_t>(f)).length);
-            p.decimals = decimals_[static_cast<size_t>(f)];
-            p.type = types_[static_cast<size_t>(f)];
-            plan_.push_back(p);
-        }
-        rowTexts_.assign(fields.size(), std::string());
-    }
-
     std::unique_ptr<DbfTable> table_;
     const bool ansi_;  // texts are stored in Windows-1252
     std::vector<char> types_;
     std::vector<int> decimals_;
-    std::vector<std::string> texts_;  // per field, reused for each row
-    std::vector<int> planFields_;        // the fields cells() was last asked for
-    std::vector<Slot> plan_;             // and how each reads
+    std::vector<std::string> texts_;     // per field, reused for each row
+    std::vector<Slot> plan_;             // how each planned field reads
     std::vector<std::string> rowTexts_;  // per asked field: its converted text
     bool started_ = false;
 };

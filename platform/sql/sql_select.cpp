@@ -1,7 +1,5 @@
 #include "platform/sql/sql_select.h"
 
-#include <algorithm>
-
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/statement_text.h"
 
@@ -42,9 +40,8 @@ FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
     return f;
 }
 
-void ResultSet::row(std::span<const int> columns, bool utf8, FieldText* out,
-                    std::string* scratch) {
-    for (size_t i = 0; i < columns.size(); ++i) out[i] = field(columns[i], utf8, scratch[i]);
+void ResultSet::row(bool utf8, FieldText* out, std::string* scratch) {
+    for (size_t i = 0; i < planned_.size(); ++i) out[i] = field(planned_[i], utf8, scratch[i]);
 }
 
 }  // namespace sql
@@ -100,19 +97,23 @@ sql::FieldText SQLSelect::getField(int n, bool utf8, std::string& scratch) const
     return result_->field(n - 1, utf8, scratch);
 }
 
-bool SQLSelect::getRow(std::span<const int> fields, bool utf8, sql::FieldText* out,
-                       std::string* scratch) {
-    if (eof_ || !result_) return false;
+bool SQLSelect::planRow(std::span<const int> fields) {
+    planned_ = false;
+    if (!result_) return false;
     const int n = static_cast<int>(result_->columns().size());
-    for (const int f : fields)
+    std::vector<int> columns;
+    for (const int f : fields) {
         if (f < 1 || f > n) return false;
-    if (columns_.size() != fields.size() ||
-        !std::equal(fields.begin(), fields.end(), columns_.begin(),
-                    [](int f, int c) { return f - 1 == c; })) {
-        columns_.clear();
-        for (const int f : fields) columns_.push_back(f - 1);
+        columns.push_back(f - 1);
     }
-    result_->row(columns_, utf8, out, scratch);
+    result_->planRow(columns);
+    planned_ = true;
+    return true;
+}
+
+bool SQLSelect::getRow(bool utf8, sql::FieldText* out, std::string* scratch) {
+    if (eof_ || !planned_) return false;
+    result_->row(utf8, out, scratch);
     return true;
 }
 

@@ -46,12 +46,17 @@ public:
     /// NULL, past the end or out of range.  A text lives in the row or in
     /// `scratch` until the next row or the next read with that scratch.
     sql::FieldText getField(int n, bool utf8, std::string& scratch) const;
-    /// Fields `fields` (1-based, in any order, a field may repeat) of the
-    /// current row at once, as getField() gives each, into `out`, with
-    /// `scratch` holding one text per field asked; a number may come with its
-    /// value pending (FieldText::numberValue()), a date with its `ymd` only.
-    /// FALSE, with nothing read, past the end or for a field out of range.
-    bool getRow(std::span<const int> fields, bool utf8, sql::FieldText* out, std::string* scratch);
+    /// Plans getRow(): the fields (1-based, in any order, a field may repeat)
+    /// it reads; FALSE, with no plan, for a field out of range.
+    bool planRow(std::span<const int> fields);
+    /// The planned fields of the current row at once, as getField() gives
+    /// each, into `out`, with `scratch` holding one text per field; a number
+    /// may come with its value pending (FieldText::numberValue()), a date
+    /// with its `ymd` only.  Only the members of a field's kind are written
+    /// (Text: text; Number: text, layoutKept, numberPending, number; Logic:
+    /// logic; Date: date, ymd), the others may keep earlier values.  FALSE,
+    /// with nothing read, past the end or with no plan.
+    bool getRow(bool utf8, sql::FieldText* out, std::string* scratch);
     /// Moves to the next row; FALSE at the end or when reading failed.
     bool skip();
     /// Rows read so far, the current one included; all rows once at the end.
@@ -67,7 +72,7 @@ private:
     std::string tableName_;
     bool eof_ = true;
     size_t rows_ = 0;
-    std::vector<int> columns_;  // the fields getRow() was last asked for, 0-based
+    bool planned_ = false;
 };
 
 }  // namespace zorv
