@@ -64,7 +64,7 @@ public:
     bool close();
 
 private:
-    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kBlock = 256 << 10;
     void flush();
     void closeHandle();
 
