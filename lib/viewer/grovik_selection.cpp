@@ -304,7 +304,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         if (e.writer) writers.push_back(e.writer.get());
 
     // The TXT file holds Windows-1252 only: its first line is the path in that form.
-    // The screen text stops at its limit plus one row: room for that, so it does not double past it.
+    // The screen text stops at its limit plus one row: room for that, so it does not double past
+    // it.
     size_t lineRoom = 2;
     for (const ExportColumn& c : shown) lineRoom += c.width + 1;
     std::string screen;

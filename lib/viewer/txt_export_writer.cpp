@@ -94,19 +94,14 @@ void TxtExportWriter::header() {
 }
 
 void TxtExportWriter::row(std::span<const ExportCell> cells) {
-    std::string& out = file_.buffer();
-    const size_t start = out.size();
-    out.resize(start + rowRoom(columns_, cells));
-    char* const first = out.data() + start;
-    char* p = first;
+    char* p = file_.room(rowRoom(columns_, cells));
     for (size_t i = 0; i < columns_.size() && i < cells.size(); ++i) {
         p = putFitted(p, cells[i], columns_[i].width);
         *p++ = '|';
     }
     *p++ = '\r';
     *p++ = '\n';
-    out.resize(start + static_cast<size_t>(p - first));
-    file_.flushIfFull();
+    file_.commit(p);
 }
 
 }  // namespace zorv

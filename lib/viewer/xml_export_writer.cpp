@@ -1,5 +1,8 @@
 #include "lib/viewer/xml_export_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 #include "platform/runtime/cp1252.h"
@@ -19,6 +22,20 @@ void appendFourDigits(std::string& out, size_t n) {
     } while (n > 0);
     while (end - p < 4) *--p = '0';
     out.append(p, static_cast<size_t>(end - p));
+}
+
+// `n` with at least four digits, leading zeros, at `p`; returns the end.
+char* putFourDigits(char* p, size_t n) {
+    size_t digits = 4;
+    for (size_t v = n / 10000; v > 0; v /= 10) ++digits;
+    char* const end = p + digits;
+    for (char* q = end; q != p; n /= 10) *--q = static_cast<char>('0' + n % 10);
+    return end;
+}
+
+char* put(char* p, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());  // an empty view may be null
+    return p + bytes.size();
 }
 
 std::string elementName(std::string_view name, bool utf8) {
@@ -50,26 +67,48 @@ void XmlExportWriter::header() {
 }
 
 void XmlExportWriter::row(std::span<const ExportCell> cells) {
-    std::string& out = file_.buffer();
-    out.append(rowOpen_);
-    appendFourDigits(out, ++rows_);
-    out.append("\">\r\n", 4);
-    for (size_t i = 0; i < cells.size() && i < cellOpen_.size(); ++i) {
-        const std::string_view text = trimBlanks(cells[i].text);
-        out.append(cellOpen_[i]);
-        appendFourDigits(out, ++cells_);
-        out.append("\">", 2);
-        if (cdata_) {
-            out.append("<![CDATA[", 9);
-            appendCdataSafe(out, text, !utf8_);
-            out.append("]]>", 3);
-        } else {
-            appendXmlEscaped(out, text, !utf8_);
-        }
-        out.append(cellClose_[i]);
+    // The texts as written first (most need no escaping), then the row goes
+    // straight into the file's buffer.
+    const size_t n = std::min(cells.size(), cellOpen_.size());
+    if (texts_.size() < n) {
+        texts_.resize(n);
+        escaped_.resize(n);
     }
-    out.append(rowClose_);
-    file_.flushIfFull();
+    constexpr size_t kCount = 20;  // the digits of any count
+    size_t room = rowOpen_.size() + kCount + 4 + rowClose_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::string_view text = trimBlanks(cells[i].text);
+        if (!cells[i].whole && !xmlPlain(text, cdata_, !utf8_)) {
+            std::string& e = escaped_[i];
+            e.clear();
+            if (cdata_)
+                appendCdataSafe(e, text, !utf8_);
+            else
+                appendXmlEscaped(e, text, !utf8_);
+            text = e;
+        }
+        texts_[i] = text;
+        room += cellOpen_[i].size() + kCount + 2 + 12 + text.size() + cellClose_[i].size();
+    }
+    char* p = file_.room(room);
+    p = put(p, rowOpen_);
+    p = putFourDigits(p, ++rows_);
+    p = put(p, "\">\r\n");
+    for (size_t i = 0; i < n; ++i) {
+        p = put(p, cellOpen_[i]);
+        p = putFourDigits(p, ++cells_);
+        p = put(p, "\">");
+        if (cdata_) {
+            p = put(p, "<![CDATA[");
+            p = put(p, texts_[i]);
+            p = put(p, "]]>");
+        } else {
+            p = put(p, texts_[i]);
+        }
+        p = put(p, cellClose_[i]);
+    }
+    p = put(p, rowClose_);
+    file_.commit(p);
 }
 
 void XmlExportWriter::footer() {

@@ -34,6 +34,8 @@ private:
     std::vector<std::string> cellOpen_, cellClose_;  // the fixed parts of each cell line
     size_t rows_ = 0;
     size_t cells_ = 0;
+    std::vector<std::string_view> texts_;  // per cell of the row being written: as written
+    std::vector<std::string> escaped_;     // per cell: its escaped text, when it needs one
 };
 
 }  // namespace zorv
