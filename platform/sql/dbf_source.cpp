@@ -95,29 +95,22 @@ bool shortDecimal(std::string_view t, Cell& cell, int declared) {
 // a field with `declared` decimals, as shortDecimal() marks it; `point` says
 // whether it has decimals.  Its value is not worked out.
 bool keptDigits(std::string_view t, int declared, bool& point) {
-    const bool negative = !t.empty() && t[0] == '-';
-    int count = 0, decimals = -1, whole = 0;
-    bool leadingZero = false, nonZero = false;
-    for (size_t i = negative ? 1 : 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            ++count;
-            nonZero |= c != '0';
-            if (decimals >= 0) {
-                ++decimals;
-            } else {
-                if (whole == 1 && t[i - 1] == '0') leadingZero = true;
-                ++whole;
-            }
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
+    const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t decimals = static_cast<size_t>(declared);
+    point = declared > 0;
+    // the point, when there are decimals, stands right before them
+    const size_t whole = t.size() - sign - (point ? decimals + 1 : 0);
+    if (t.size() < sign + (point ? decimals + 1 : 0) + 1 || whole + decimals > 15) return false;
+    if (point && t[sign + whole] != '.') return false;
+    if (whole > 1 && t[sign] == '0') return false;  // a leading zero
+    bool digits = true, nonZero = false;
+    for (size_t i = sign; i < t.size(); ++i) {
+        if (point && i == sign + whole) continue;
+        const auto d = static_cast<unsigned char>(t[i] - '0');
+        digits &= d < 10;
+        nonZero |= d != 0;
     }
-    point = decimals >= 0;
-    return count > 0 && count <= 15 && whole > 0 && !leadingZero && !(negative && !nonZero) &&
-           (point ? declared > 0 && decimals == declared : declared == 0);
+    return digits && (sign == 0 || nonZero);
 }
 
 // A number field read straight from its bytes; false when it needs the table's own reading.
