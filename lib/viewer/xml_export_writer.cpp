@@ -24,14 +24,21 @@ void appendFourDigits(std::string& out, size_t n) {
     out.append(p, static_cast<size_t>(end - p));
 }
 
-// `n` with at least four digits, leading zeros, at `p`; returns the end.
-char* putFourDigits(char* p, size_t n) {
-    size_t digits = 4;
-    for (size_t v = n / 10000; v > 0; v /= 10) ++digits;
-    char* const end = p + digits;
-    for (char* q = end; q != p; n /= 10) *--q = static_cast<char>('0' + n % 10);
-    return end;
+}  // namespace
+
+char* XmlExportWriter::DecimalCounter::next(char* p) {
+    size_t i = kRoom - 1;
+    while (digits_[i] == '9') digits_[i--] = '0';
+    if (i < first_)
+        digits_[first_ = i] = '1';
+    else
+        ++digits_[i];
+    // a fixed-size copy from the first digit on: what lies past the count is written over next
+    std::memcpy(p, digits_ + first_, kRoom);
+    return p + (kRoom - first_);
 }
+
+namespace {
 
 char* put(char* p, std::string_view bytes) {
     if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());  // an empty view may be null
@@ -50,13 +57,19 @@ XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> co
     : file_(file), utf8_(utf8), cdata_(cdata), table_(elementName(table, utf8)) {
     rowOpen_ = " <" + table_ + "_RowContent RowNr=\"";
     rowClose_ = " </" + table_ + "_RowContent>\r\n";
+    std::vector<std::string> open, close;
     for (size_t i = 0; i < columns.size(); ++i) {
         const std::string name = elementName(columns[i].name, utf8);
-        std::string open = "  <" + name + " ColNr=\"";
-        appendFourDigits(open, i + 1);
-        open += "\" FieldNr=\"";
-        cellOpen_.push_back(std::move(open));
-        cellClose_.push_back("</" + name + ">\r\n");
+        std::string o = "  <" + name + " ColNr=\"";
+        appendFourDigits(o, i + 1);
+        o += "\" FieldNr=\"";
+        open.push_back(std::move(o));
+        close.push_back((cdata ? "]]></" : "</") + name + ">\r\n");
+    }
+    // What stands between two texts is written as one piece.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        beforeCell_.push_back((i == 0 ? std::string("\">\r\n") : close[i - 1]) + open[i]);
+        rowEnd_.push_back(close[i] + rowClose_);
     }
 }
 
@@ -69,13 +82,13 @@ void XmlExportWriter::header() {
 void XmlExportWriter::row(std::span<const ExportCell> cells) {
     // The texts as written first (most need no escaping), then the row goes
     // straight into the file's buffer.
-    const size_t n = std::min(cells.size(), cellOpen_.size());
+    const size_t n = std::min(cells.size(), beforeCell_.size());
     if (texts_.size() < n) {
         texts_.resize(n);
         escaped_.resize(n);
     }
-    constexpr size_t kCount = 20;  // the digits of any count
-    size_t room = rowOpen_.size() + kCount + 4 + rowClose_.size();
+    const std::string_view textOpen = cdata_ ? "\"><![CDATA[" : "\">";
+    size_t room = rowOpen_.size() + DecimalCounter::kRoom + 4 + rowClose_.size();
     for (size_t i = 0; i < n; ++i) {
         std::string_view text = trimBlanks(cells[i].text);
         if (!cells[i].whole && !xmlPlain(text, cdata_, !utf8_)) {
@@ -88,26 +101,19 @@ void XmlExportWriter::row(std::span<const ExportCell> cells) {
             text = e;
         }
         texts_[i] = text;
-        room += cellOpen_[i].size() + kCount + 2 + 12 + text.size() + cellClose_[i].size();
+        room += beforeCell_[i].size() + DecimalCounter::kRoom + textOpen.size() + text.size() +
+                rowEnd_[i].size();
     }
     char* p = file_.room(room);
     p = put(p, rowOpen_);
-    p = putFourDigits(p, ++rows_);
-    p = put(p, "\">\r\n");
+    p = rows_.next(p);
     for (size_t i = 0; i < n; ++i) {
-        p = put(p, cellOpen_[i]);
-        p = putFourDigits(p, ++cells_);
-        p = put(p, "\">");
-        if (cdata_) {
-            p = put(p, "<![CDATA[");
-            p = put(p, texts_[i]);
-            p = put(p, "]]>");
-        } else {
-            p = put(p, texts_[i]);
-        }
-        p = put(p, cellClose_[i]);
+        p = put(p, beforeCell_[i]);
+        p = cells_.next(p);
+        p = put(p, textOpen);
+        p = put(p, texts_[i]);
     }
-    p = put(p, rowClose_);
+    p = n > 0 ? put(p, rowEnd_[n - 1]) : put(put(p, "\">\r\n"), rowClose_);
     file_.commit(p);
 }
 
