@@ -27,14 +27,18 @@ void appendFourDigits(std::string& out, size_t n) {
 }  // namespace
 
 char* XmlExportWriter::DecimalCounter::next(char* p) {
-    size_t i = kRoom - 1;
-    while (digits_[i] == '9') digits_[i--] = '0';
-    if (i < first_)
-        digits_[first_ = i] = '1';
-    else
-        ++digits_[i];
-    // a fixed-size copy from the first digit on: what lies past the count is written over next
+    // The count before is copied first, in one fixed-size piece (what lies
+    // past it is written over next), then its changed digits are set in both
+    // places: a copy of digits just set would wait for their stores.
     std::memcpy(p, digits_ + first_, kRoom);
+    size_t i = kRoom - 1;
+    for (; digits_[i] == '9'; --i) digits_[i] = p[i - first_] = '0';
+    if (i < first_) {  // one digit more
+        digits_[first_ = i] = '1';
+        std::memcpy(p, digits_ + first_, kRoom);
+    } else {
+        p[i - first_] = ++digits_[i];
+    }
     return p + (kRoom - first_);
 }
 
