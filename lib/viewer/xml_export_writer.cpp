@@ -26,6 +26,15 @@ void appendFourDigits(std::string& out, size_t n) {
 
 }  // namespace
 
+XmlExportWriter::Piece::Piece(std::string bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {
+    bytes_.append(kChunk, '\0');
+}
+
+char* XmlExportWriter::Piece::put(char* p) const {
+    for (size_t k = 0; k < size_; k += kChunk) std::memcpy(p + k, bytes_.data() + k, kChunk);
+    return p + size_;
+}
+
 char* XmlExportWriter::DecimalCounter::next(char* p) {
     // The count before is copied first, in one fixed-size piece (what lies
     // past it is written over next), then its changed digits are set in both
@@ -58,8 +67,11 @@ std::string elementName(std::string_view name, bool utf8) {
 
 XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> columns,
                                  std::string_view table, bool utf8, bool cdata)
-    : file_(file), utf8_(utf8), cdata_(cdata), table_(elementName(table, utf8)) {
-    rowOpen_ = " <" + table_ + "_RowContent RowNr=\"";
+    : file_(file),
+      utf8_(utf8),
+      cdata_(cdata),
+      table_(elementName(table, utf8)),
+      rowOpen_(" <" + table_ + "_RowContent RowNr=\"") {
     rowClose_ = " </" + table_ + "_RowContent>\r\n";
     std::vector<std::string> open, close;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -72,8 +84,8 @@ XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> co
     }
     // What stands between two texts is written as one piece.
     for (size_t i = 0; i < columns.size(); ++i) {
-        beforeCell_.push_back((i == 0 ? std::string("\">\r\n") : close[i - 1]) + open[i]);
-        rowEnd_.push_back(close[i] + rowClose_);
+        beforeCell_.emplace_back((i == 0 ? std::string("\">\r\n") : close[i - 1]) + open[i]);
+        rowEnd_.emplace_back(close[i] + rowClose_);
     }
 }
 
@@ -92,7 +104,7 @@ void XmlExportWriter::row(std::span<const ExportCell> cells) {
         escaped_.resize(n);
     }
     const std::string_view textOpen = cdata_ ? "\"><![CDATA[" : "\">";
-    size_t room = rowOpen_.size() + DecimalCounter::kRoom + 4 + rowClose_.size();
+    size_t room = rowOpen_.size() + Piece::kChunk + DecimalCounter::kRoom + 4 + rowClose_.size();
     for (size_t i = 0; i < n; ++i) {
         std::string_view text = trimBlanks(cells[i].text);
         if (!cells[i].whole && !xmlPlain(text, cdata_, !utf8_)) {
@@ -106,18 +118,18 @@ void XmlExportWriter::row(std::span<const ExportCell> cells) {
         }
         texts_[i] = text;
         room += beforeCell_[i].size() + DecimalCounter::kRoom + textOpen.size() + text.size() +
-                rowEnd_[i].size();
+                rowEnd_[i].size() + 2 * Piece::kChunk;
     }
     char* p = file_.room(room);
-    p = put(p, rowOpen_);
+    p = rowOpen_.put(p);
     p = rows_.next(p);
     for (size_t i = 0; i < n; ++i) {
-        p = put(p, beforeCell_[i]);
+        p = beforeCell_[i].put(p);
         p = cells_.next(p);
         p = put(p, textOpen);
         p = put(p, texts_[i]);
     }
-    p = n > 0 ? put(p, rowEnd_[n - 1]) : put(put(p, "\">\r\n"), rowClose_);
+    p = n > 0 ? rowEnd_[n - 1].put(p) : put(put(p, "\">\r\n"), rowClose_);
     file_.commit(p);
 }
 

@@ -44,9 +44,24 @@ private:
         size_t first_ = kRoom - 4;  // where the digits start
     };
 
-    std::string rowOpen_, rowClose_;
-    std::vector<std::string> beforeCell_;  // per cell: the end of the last line and its own start
-    std::vector<std::string> rowEnd_;      // per last cell: its end and the row's
+    // A fixed part of every row, padded so that it is copied in whole chunks.
+    class Piece {
+    public:
+        static constexpr size_t kChunk = 16;  ///< bytes put() may write past the piece
+        explicit Piece(std::string bytes);
+        size_t size() const { return size_; }
+        /// Writes the piece at `p`; returns its end.
+        char* put(char* p) const;
+
+    private:
+        std::string bytes_;  // the piece, then kChunk NUL bytes
+        size_t size_;
+    };
+
+    Piece rowOpen_;  // the start of a row
+    std::string rowClose_;
+    std::vector<Piece> beforeCell_;  // per cell: the end of the last line and its own start
+    std::vector<Piece> rowEnd_;      // per last cell: its end and the row's
     DecimalCounter rows_;
     DecimalCounter cells_;
     std::vector<std::string_view> texts_;  // per cell of the row being written: as written
