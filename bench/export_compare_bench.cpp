@@ -11,6 +11,9 @@
 //   ZORV_BENCH_ROWS  rows of the large table (default 1000000)
 //   ZORV_SHARED_FIXTURES  the fixtures folder holding mdb/nwind.mdb
 //   ZORV_BENCH_GROVIK     the Grovik program to time (default: this build's)
+//   ZORV_BENCH_BASELINE   another Grovik (e.g. an earlier build) timed beside it
+//                         on the dBASE runs
+//   ZORV_BENCH_ONLY_DBF=1 only the dBASE runs
 
 #include <algorithm>
 #include <chrono>
@@ -120,11 +123,13 @@ fs::path writeCommands(const fs::path& dir, const fs::path& data, const std::str
     return commands;
 }
 
-Contender grovik(const fs::path& dir, const fs::path& data, const std::string& select, bool all) {
+Contender grovik(const fs::path& dir, const fs::path& data, const std::string& select, bool all,
+                 const std::string& program = "") {
     fs::create_directories(dir);
     const fs::path commands = writeCommands(dir, data, select, all);
-    const std::string program = env("ZORV_BENCH_GROVIK", (buildDir() / "app/Grovik").string());
-    return {"grovik", {program, commands.string()}, dir, dir / "grovik.out", {}};
+    const std::string run =
+        program.empty() ? env("ZORV_BENCH_GROVIK", (buildDir() / "app/Grovik").string()) : program;
+    return {"grovik", {run, commands.string()}, dir, dir / "grovik.out", {}};
 }
 
 fs::path makeDbf(const fs::path& dir, long rows) {
@@ -184,18 +189,32 @@ int main(int argc, char** argv) {
                      root / "dbf",
                      root / "dbf/dbview.out",
                      {}};
-    alternate({&dbview, &csv, &all, &small}, runs);
+    const std::string baseline = env("ZORV_BENCH_BASELINE", "");
+    Contender baseCsv = grovik(root / "dbf-base", big, "SELECT * FROM BENCH", false, baseline);
+    Contender baseAll = grovik(root / "dbf-base-all", big, "SELECT * FROM BENCH", true, baseline);
+    std::vector<Contender*> contenders = {&dbview, &csv, &all, &small};
+    if (!baseline.empty()) contenders.insert(contenders.end(), {&baseCsv, &baseAll});
+    alternate(contenders, runs);
     const std::string n = std::to_string(rows);
     report(n + "-row DBF, CSV", csv, &dbview, "ratio <= 0.5, <= 24 MB");
     report(n + "-row DBF, TXT+CSV+XML", all, &dbview, "ratio <= 1.0");
     report(std::to_string(rows / 10) + "-row DBF, CSV (memory flat)", small, nullptr,
            "peak as for the full table");
+    if (!baseline.empty()) {
+        report(n + "-row DBF, CSV, baseline", baseCsv, &dbview, "");
+        report(n + "-row DBF, TXT+CSV+XML, baseline", baseAll, &dbview, "");
+    }
+    std::error_code ec;
+    if (env("ZORV_BENCH_ONLY_DBF", "") == "1") {
+        std::printf("load average at end %s\n", loadAverage().c_str());
+        if (env("ZORV_BENCH_KEEP", "") != "1") fs::remove_all(root, ec);
+        return 0;
+    }
 
     // 2. The Access table with the most rows, from a copy beside its exports.
     const fs::path mdbDir = root / "mdb";
     fs::create_directories(mdbDir);
     const fs::path mdb = mdbDir / "nwind.mdb";
-    std::error_code ec;
     fs::copy_file(fixtures / "mdb/nwind.mdb", mdb, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         std::printf("Access: SKIPPED, %s not found (ZORV_SHARED_FIXTURES)\n",

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/runtime/value.h"
@@ -84,6 +86,37 @@ void checkField(const SQLSelect& s, int i, const char* road) {
     }
 }
 
+// The row read at once (getRow) gives what each field read once gives, for
+// every column and every column again (a field asked twice).
+void checkRow(SQLSelect& s, const char* road) {
+    const int n = s.numResultColumns();
+    std::vector<int> fields;
+    for (int i = 1; i <= n; ++i) fields.push_back(i);
+    for (int i = n; i >= 1; --i) fields.push_back(i);
+    if (!s.planRow(fields)) differ(std::string(road) + " row plan");
+    for (const bool utf8 : {false, true}) {
+        std::vector<sql::FieldText> row(fields.size());
+        std::vector<std::string> scratch(fields.size());
+        if (!s.getRow(utf8, row.data(), scratch.data())) differ(std::string(road) + " row read");
+        for (size_t k = 0; k < fields.size(); ++k) {
+            std::string own;
+            const sql::FieldText f = s.getField(fields[k], utf8, own);
+            const sql::FieldText& r = row[k];
+            bool ok = r.kind == f.kind;
+            if (ok && f.kind == sql::FieldText::Kind::Text) ok = r.text == f.text;
+            if (ok && f.kind == sql::FieldText::Kind::Number)
+                ok = same(Value(r.numberValue()), Value(f.numberValue())) &&
+                     r.layoutKept == f.layoutKept && r.text == f.text;
+            if (ok && f.kind == sql::FieldText::Kind::Logic) ok = r.logic == f.logic;
+            if (ok && f.kind == sql::FieldText::Kind::Date)
+                ok = r.ymd == f.ymd && r.dateValue() == f.date;
+            if (!ok)
+                differ(std::string(road) + " row read of field " + std::to_string(fields[k]) +
+                       (utf8 ? " in UTF-8" : ""));
+        }
+    }
+}
+
 void compare(const SQLConnection& conn, const std::string& plain) {
     SQLSelect direct(plain, conn), engine(plain + " WHERE 1", conn);
     if (direct.numResultColumns() != engine.numResultColumns()) differ("column count of " + plain);
@@ -97,7 +130,7 @@ void compare(const SQLConnection& conn, const std::string& plain) {
             differ("structure of column " + a.name);
     }
     size_t rows = 0;
-    for (; !direct.eof() && !engine.eof() && rows < 2000; direct.skip(), engine.skip(), ++rows)
+    for (; !direct.eof() && !engine.eof() && rows < 2000; direct.skip(), engine.skip(), ++rows) {
         for (int i = 0; i <= direct.numResultColumns() + 1; ++i) {
             if (!same(direct.getData(i), engine.getData(i)))
                 differ("value of row " + std::to_string(rows) + " column " + std::to_string(i));
@@ -107,6 +140,9 @@ void compare(const SQLConnection& conn, const std::string& plain) {
                 differ("text of row " + std::to_string(rows) + " column " + std::to_string(i) +
                        ": '" + direct.getDataUtf8(i) + "' / '" + engine.getDataUtf8(i) + "'");
         }
+        checkRow(direct, "direct");
+        checkRow(engine, "engine");
+    }
     if (rows < 2000 && direct.eof() != engine.eof()) differ("row count");
     if (direct.status().description() != engine.status().description())
         differ("final status " + direct.status().description() + " / " +

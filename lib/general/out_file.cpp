@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -118,26 +120,34 @@ bool OutFile::create(const std::string& name) {
     fd_ = createNew(name);
     if (fd_ < 0) return false;
     handleHeld_ = true;
-    buffer_.reserve(kBlock + (kBlock >> 2));
     return true;
+}
+
+void OutFile::makeRoom(size_t n) {
+    flush();
+    if (n > buffer_.size()) buffer_.resize(std::max(n, kBlock + (kBlock >> 2)));
 }
 
 void OutFile::write(std::string_view bytes) {
     if (fd_ < 0 || bytes.empty()) return;
-    buffer_.append(bytes);
-    flushIfFull();
+    char* p = room(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    commit(p + bytes.size());
 }
 
 void OutFile::writeLine(std::string_view bytes) {
     if (fd_ < 0) return;
-    buffer_.append(bytes);
-    buffer_.append("\r\n", 2);
-    flushIfFull();
+    char* p = room(bytes.size() + 2);
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+    p += bytes.size();
+    *p++ = '\r';
+    *p++ = '\n';
+    commit(p);
 }
 
 void OutFile::flush() {
     const char* p = buffer_.data();
-    size_t left = buffer_.size();
+    size_t left = used_;
     while (left > 0 && !writeError_ && fd_ >= 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n <= 0) {
@@ -148,7 +158,7 @@ void OutFile::flush() {
             left -= static_cast<size_t>(n);
         }
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 bool OutFile::close() {
@@ -167,6 +177,7 @@ void OutFile::closeHandle() {
     fd_ = -1;
     stream_ = nullptr;
     std::string().swap(buffer_);
+    used_ = 0;
 }
 
 }  // namespace zorv

@@ -53,23 +53,30 @@ public:
     void write(std::string_view bytes);
     /// Writes the bytes and CR LF.
     void writeLine(std::string_view bytes);
-    /// The pending bytes, to append to directly while the file is open; call
-    /// flushIfFull() after each piece.
-    std::string& buffer() { return buffer_; }
-    /// Writes the pending bytes out once they fill a block.
-    void flushIfFull() {
-        if (buffer_.size() >= kBlock) flush();
+    /// Room for `n` bytes after the pending ones, to write into directly
+    /// while the file is open; commit() then says where the bytes written end.
+    char* room(size_t n) {
+        if (used_ + n > buffer_.size()) makeRoom(n);
+        return buffer_.data() + used_;
+    }
+    /// The bytes up to `end` (within the last room()) are pending; they are
+    /// written out once they fill a block.
+    void commit(const char* end) {
+        used_ = static_cast<size_t>(end - buffer_.data());
+        if (used_ >= kBlock) flush();
     }
     /// Closes the file and shows nothing; TRUE when every write and the close succeeded.
     bool close();
 
 private:
-    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kBlock = 256 << 10;
     void flush();
+    void makeRoom(size_t n);
     void closeHandle();
 
     std::string fileName_;
-    std::string buffer_;
+    std::string buffer_;  // sized once: the first used_ bytes are pending
+    size_t used_ = 0;
     int fd_ = -1;
     std::FILE* stream_ = nullptr;  // the attached stream, closed with the file
     bool handleHeld_ = false;      // a handle value was set, also a failed or closed one

@@ -22,25 +22,21 @@ void CsvExportWriter::header() {
 
 void CsvExportWriter::row(std::span<const ExportCell> cells) {
     // The row is written straight into the file's buffer: room for the worst
-    // case (every byte a doubled quote) first, then the bytes, then the
-    // buffer is cut to what was written.
-    std::string& out = file_.buffer();
+    // case (every byte a doubled quote) first, then the bytes.
     size_t room = 2;
     for (const ExportCell& c : cells) room += 3 + 2 * c.text.size();
-    const size_t start = out.size();
-    out.resize(start + room);
-    char* const first = out.data() + start;
-    char* p = first;
+    char* p = file_.room(room);
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i) *p++ = ',';
         const std::string_view text = trimBlanks(cells[i].text);
         *p++ = '\'';
         bool plain = true;
-        for (const char c : text)
-            if (c == '\'' || c == '\0') {
-                plain = false;
-                break;
-            }
+        if (!cells[i].whole)  // a number or date has no quote
+            for (const char c : text)
+                if (c == '\'' || c == '\0') {
+                    plain = false;
+                    break;
+                }
         if (plain) {
             if (!text.empty())
                 std::memcpy(p, text.data(), text.size());  // an empty view may be null
@@ -56,8 +52,7 @@ void CsvExportWriter::row(std::span<const ExportCell> cells) {
     }
     *p++ = '\r';
     *p++ = '\n';
-    out.resize(start + static_cast<size_t>(p - first));
-    file_.flushIfFull();
+    file_.commit(p);
 }
 
 }  // namespace zorv

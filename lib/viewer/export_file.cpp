@@ -110,6 +110,13 @@ void appendXmlEscaped(std::string& out, std::string_view text, bool ansi) {
     out.append(text.data() + from, text.size() - from);
 }
 
+bool xmlPlain(std::string_view text, bool cdata, bool ansi) {
+    const uint8_t mask = static_cast<uint8_t>((cdata ? 2 | 8 : 1 | 2) | (ansi ? 4 : 0));
+    uint8_t seen = 0;
+    for (const char c : text) seen |= kAttention[static_cast<unsigned char>(c)];
+    return !(seen & mask);
+}
+
 std::string cdataSafe(std::string_view text, bool ansi) {
     std::string out;
     appendCdataSafe(out, text, ansi);

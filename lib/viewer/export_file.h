@@ -25,6 +25,9 @@ void appendXmlEscaped(std::string& out, std::string_view text, bool ansi = false
 /// same characters dropped, and the undefined bytes as character references
 /// between two sections.
 std::string cdataSafe(std::string_view text, bool ansi = false);
+/// Whether xmlEscaped(text, ansi), or with `cdata` cdataSafe(text, ansi), is
+/// the text unchanged.
+bool xmlPlain(std::string_view text, bool cdata, bool ansi);
 /// Appends cdataSafe(text) to `out`.
 void appendCdataSafe(std::string& out, std::string_view text, bool ansi = false);
 /// A name as an XML element name: characters that cannot stand in a name

@@ -54,9 +54,10 @@ bool isDecimalText(std::string_view t) {
     return true;
 }
 
-// The cell of column `c` in the current row; its text lives in the row or in `scratch`.
-ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::string& scratch) {
-    const sql::FieldText f = sel.getField(c.field, utf8, scratch);
+// The cell of column `c` from its field `f` into `out`; its text lives in the row or in `scratch`.
+void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch, ExportCell& out) {
+    // written member by member: a whole returned cell would be read back before its stores land
+    out.lead = 0;
     switch (f.kind) {
         case sql::FieldText::Kind::Text:
             if (c.type == 'N' && isDecimalText(f.text)) {
@@ -65,35 +66,72 @@ ExportCell cellOf(const SQLSelect& sel, const ExportColumn& c, bool utf8, std::s
                 std::string aligned(digits);
                 alignRight(aligned, c.width);
                 scratch = std::move(aligned);
-                return {scratch, true};
+                out.text = scratch;
+                out.whole = true;
+                return;
             }
-            return {f.text, false};
+            out.text = f.text;
+            out.whole = false;
+            return;
         case sql::FieldText::Kind::Number:
-            if (!std::isfinite(f.number)) return {};
+            if (!f.numberPending && !std::isfinite(f.number)) {
+                out.text = {};
+                out.whole = false;
+                return;
+            }
             if (c.layoutDeclared && c.length > 0) {
                 if (f.layoutKept || keepsDeclaredLayout(f.text, c.length, c.decimals)) {
                     // the stored digits are the text: no formatting
-                    scratch.assign(static_cast<size_t>(c.length) - f.text.size(), ' ');
-                    scratch.append(f.text);
-                } else {
-                    scratch = declaredNumberText(f.number, c.length, c.decimals);
+                    const size_t length = static_cast<size_t>(c.length);
+                    out.text = f.text;
+                    out.whole = true;
+                    out.lead = length > f.text.size() ? length - f.text.size() : 0;
+                    return;
                 }
+                scratch = declaredNumberText(f.numberValue(), c.length, c.decimals);
             } else {
-                scratch = shortestNumberText(f.number);
+                scratch = shortestNumberText(f.numberValue());
                 alignRight(scratch, c.width);
             }
-            return {scratch, true};
+            out.text = scratch;
+            out.whole = true;
+            return;
         case sql::FieldText::Kind::Logic:
-            return {f.logic ? "T" : "F", false};
-        case sql::FieldText::Kind::Date:
-            scratch.clear();
-            appendIsoDate(scratch, f.date);
-            return {scratch, true};
+            out.text = f.logic ? "T" : "F";
+            out.whole = false;
+            return;
+        case sql::FieldText::Kind::Date: {
+            if (f.ymd < 10101 || f.ymd > 99991231) {  // a year outside 1 to 9999
+                scratch.clear();
+                appendIsoDate(scratch, f.dateValue());
+                out.text = scratch;
+                out.whole = true;
+                return;
+            }
+            // YYYY-MM-DD written in place
+            int32_t v = f.ymd;
+            scratch.resize(10);
+            char* const d = scratch.data();
+            d[9] = static_cast<char>('0' + v % 10), v /= 10;
+            d[8] = static_cast<char>('0' + v % 10), v /= 10;
+            d[7] = '-';
+            d[6] = static_cast<char>('0' + v % 10), v /= 10;
+            d[5] = static_cast<char>('0' + v % 10), v /= 10;
+            d[4] = '-';
+            for (int i = 3; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
+            out.text = scratch;
+            out.whole = true;
+            return;
+        }
         case sql::FieldText::Kind::Other:
             scratch.assign("?? ").push_back(c.type);
-            return {scratch, false};
+            out.text = scratch;
+            out.whole = false;
+            return;
         default:
-            return {};
+            out.text = {};
+            out.whole = false;
+            return;
     }
 }
 
@@ -266,7 +304,12 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         if (e.writer) writers.push_back(e.writer.get());
 
     // The TXT file holds Windows-1252 only: its first line is the path in that form.
+    // The screen text stops at its limit plus one row: room for that, so it does not double past
+    // it.
+    size_t lineRoom = 2;
+    for (const ExportColumn& c : shown) lineRoom += c.width + 1;
     std::string screen;
+    screen.reserve(kScreenLimit + lineRoom + 64);
     TxtExportWriter::appendHeader(screen, cFileNm, cSqlSelect, columns);
     screen += "\r\n";
     for (ExportWriter* w : writers) w->header();
@@ -275,7 +318,11 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     QElapsedTimer shownAt;
     shownAt.start();
     std::vector<ExportCell> cells(shown.size());
-    std::vector<std::string> scratch(shown.size());
+    std::vector<std::string> scratch(shown.size()), texts(shown.size());
+    std::vector<sql::FieldText> fields(shown.size());
+    std::vector<int> asked;
+    for (const ExportColumn& c : shown) asked.push_back(c.field);
+    sel.planRow(asked);
     while (!sel.eof()) {
         ++rows;
         if ((rows & 255) == 0 && shownAt.elapsed() >= 200) {
@@ -283,8 +330,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
             ui().pumpEvents();
             shownAt.restart();
         }
-        for (size_t i = 0; i < shown.size(); ++i)
-            cells[i] = cellOf(sel, shown[i], options.utf8, scratch[i]);
+        sel.getRow(options.utf8, fields.data(), texts.data());
+        for (size_t i = 0; i < shown.size(); ++i) cellOf(fields[i], shown[i], scratch[i], cells[i]);
         for (ExportWriter* w : writers) w->row(cells);
         if (screen.size() < kScreenLimit) {
             TxtExportWriter::appendRow(screen, columns, cells);

@@ -1,5 +1,8 @@
 #include "lib/viewer/txt_export_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
 
@@ -14,6 +17,30 @@ void appendFitted(std::string& line, std::string_view text, size_t width, bool w
         line.append(text);
         if (text.size() < width) line.append(width - text.size(), ' ');
     }
+}
+
+// The cell padded with blanks or cut to `width` bytes at `p`; returns the end.
+char* putFitted(char* p, const ExportCell& c, size_t width) {
+    const size_t size = c.lead + c.text.size();
+    const size_t lead = c.whole ? c.lead : std::min(c.lead, width);
+    std::memset(p, ' ', lead);
+    p += lead;
+    const size_t text = c.whole || size <= width ? c.text.size() : width - lead;
+    if (text) std::memcpy(p, c.text.data(), text);  // an empty view may be null
+    p += text;
+    if (size < width) {
+        std::memset(p, ' ', width - size);
+        p += width - size;
+    }
+    return p;
+}
+
+// Room for the row's line: every cell at its width or whole.
+size_t rowRoom(std::span<const ExportColumn> columns, std::span<const ExportCell> cells) {
+    size_t room = 2;
+    for (size_t i = 0; i < columns.size() && i < cells.size(); ++i)
+        room += 1 + std::max(columns[i].width, cells[i].lead + cells[i].text.size());
+    return room;
 }
 
 }  // namespace
@@ -49,10 +76,15 @@ void TxtExportWriter::appendHeader(std::string& out, std::string_view firstLine,
 
 void TxtExportWriter::appendRow(std::string& out, std::span<const ExportColumn> columns,
                                 std::span<const ExportCell> cells) {
+    const size_t start = out.size();
+    out.resize(start + rowRoom(columns, cells));
+    char* const first = out.data() + start;
+    char* p = first;
     for (size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
-        appendFitted(out, cells[i].text, columns[i].width, cells[i].whole);
-        out += '|';
+        p = putFitted(p, cells[i], columns[i].width);
+        *p++ = '|';
     }
+    out.resize(start + static_cast<size_t>(p - first));
 }
 
 void TxtExportWriter::header() {
@@ -62,10 +94,14 @@ void TxtExportWriter::header() {
 }
 
 void TxtExportWriter::row(std::span<const ExportCell> cells) {
-    std::string& out = file_.buffer();
-    appendRow(out, columns_, cells);
-    out.append("\r\n", 2);
-    file_.flushIfFull();
+    char* p = file_.room(rowRoom(columns_, cells));
+    for (size_t i = 0; i < columns_.size() && i < cells.size(); ++i) {
+        p = putFitted(p, cells[i], columns_[i].width);
+        *p++ = '|';
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    file_.commit(p);
 }
 
 }  // namespace zorv

@@ -30,10 +30,42 @@ private:
     bool utf8_;
     bool cdata_;
     std::string table_;
-    std::string rowOpen_, rowClose_;
-    std::vector<std::string> cellOpen_, cellClose_;  // the fixed parts of each cell line
-    size_t rows_ = 0;
-    size_t cells_ = 0;
+    // A count of at least four digits, kept as its digits and counted on in place.
+    class DecimalCounter {
+    public:
+        static constexpr size_t kRoom = 24;  ///< bytes next() may write
+        /// Counts one on and writes the count at `p`; returns its end.
+        char* next(char* p);
+
+    private:
+        // the digits end at kRoom; the rest is room for the fixed-size copy
+        char digits_[2 * kRoom] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                   '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+        size_t first_ = kRoom - 4;  // where the digits start
+    };
+
+    // A fixed part of every row, padded so that it is copied in whole chunks.
+    class Piece {
+    public:
+        static constexpr size_t kChunk = 16;  ///< bytes put() may write past the piece
+        explicit Piece(std::string bytes);
+        size_t size() const { return size_; }
+        /// Writes the piece at `p`; returns its end.
+        char* put(char* p) const;
+
+    private:
+        std::string bytes_;  // the piece, then kChunk NUL bytes
+        size_t size_;
+    };
+
+    Piece rowOpen_;  // the start of a row
+    std::string rowClose_;
+    std::vector<Piece> beforeCell_;  // per cell: the end of the last line and its own start
+    std::vector<Piece> rowEnd_;      // per last cell: its end and the row's
+    DecimalCounter rows_;
+    DecimalCounter cells_;
+    std::vector<std::string_view> texts_;  // per cell of the row being written: as written
+    std::vector<std::string> escaped_;     // per cell: its escaped text, when it needs one
 };
 
 }  // namespace zorv

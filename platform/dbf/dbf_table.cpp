@@ -814,6 +814,15 @@ std::string_view DbfTable::rawField(int field) const {
     return d->raw(field);
 }
 
+const char* DbfTable::record() const {
+    return d->cur;
+}
+
+size_t DbfTable::fieldOffset(int field) const {
+    const Layout* l = d->layoutOf(field);
+    return l ? l->offset : 0;
+}
+
 uint32_t DbfTable::Private::memoBlock(std::string_view r) const {
     if (r.size() == 4) return readLe32(r.data());
     std::string_view t = trimView(r, kBlankOrNul);

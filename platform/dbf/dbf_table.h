@@ -102,6 +102,11 @@ public:
     bool isBlank(int field) const;
     /// The field's bytes as stored in the record.
     std::string_view rawField(int field) const;
+    /// The current record's bytes (the deleted mark first); a blank record at EOF.
+    /// Valid until the table moves.
+    const char* record() const;
+    /// Where field `field` (1-based) starts in record(); 0 for a field number out of range.
+    size_t fieldOffset(int field) const;
     /// A C or M field's text converted from the file's code page to UTF-8,
     /// so that no character is lost; for other types the value as text
     /// (N, F, D, L as stored without blanks; empty when blank).

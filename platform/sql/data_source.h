@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct Cell {
     /// A number whose `text` already has its field's declared layout (its
     /// decimals, no leading zeros, at most 15 significant digits).
     bool layoutKept = false;
+    /// A kept number whose value is not worked out: `integer` and `number`
+    /// are unset, `text` holds it (cells() only).
+    bool pending = false;
 
     static Cell null() { return {}; }
     static Cell whole(int64_t v) { return {Kind::Integer, false, v, 0, {}}; }
@@ -72,11 +76,23 @@ public:
     virtual void rewind() = 0;
     /// The current row's value of field `field` (0-based).
     virtual Cell cell(int field) = 0;
+    /// Plans cells(): the fields (0-based, a field may repeat) it reads, in order.
+    virtual void plan(std::span<const int> fields) {
+        planned_.assign(fields.begin(), fields.end());
+    }
+    /// The current row's values of the planned fields, one into each of
+    /// `out`; a text stays valid until the row moves or cells() is called
+    /// again.  A kept number may come `pending`.  Only the members a cell's
+    /// kind uses are set: the others may keep an earlier row's values.
+    virtual void cells(Cell* out) {
+        for (size_t i = 0; i < planned_.size(); ++i) out[i] = cell(planned_[i]);
+    }
     /// Why the last `next()` failed ("" after a plain end).
     const std::string& error() const { return error_; }
 
 protected:
     std::string error_;
+    std::vector<int> planned_;
 };
 
 /// The tables of one data file (or folder of files).

@@ -91,6 +91,28 @@ bool shortDecimal(std::string_view t, Cell& cell, int declared) {
     return true;
 }
 
+// Whether the plain decimal text `t` ("-12.50", "7") already has the layout of
+// a field with `declared` decimals, as shortDecimal() marks it; `point` says
+// whether it has decimals.  Its value is not worked out.
+bool keptDigits(std::string_view t, int declared, bool& point) {
+    const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t decimals = static_cast<size_t>(declared);
+    point = declared > 0;
+    // the point, when there are decimals, stands right before them
+    const size_t whole = t.size() - sign - (point ? decimals + 1 : 0);
+    if (t.size() < sign + (point ? decimals + 1 : 0) + 1 || whole + decimals > 15) return false;
+    if (point && t[sign + whole] != '.') return false;
+    if (whole > 1 && t[sign] == '0') return false;  // a leading zero
+    bool digits = true, nonZero = false;
+    for (size_t i = sign; i < t.size(); ++i) {
+        if (point && i == sign + whole) continue;
+        const auto d = static_cast<unsigned char>(t[i] - '0');
+        digits &= d < 10;
+        nonZero |= d != 0;
+    }
+    return digits && (sign == 0 || nonZero);
+}
+
 // A number field read straight from its bytes; false when it needs the table's own reading.
 bool numberCell(std::string_view raw, Cell& cell, int decimals) {
     const size_t first = raw.find_first_not_of(' ');
@@ -196,6 +218,87 @@ public:
 
     void rewind() override { started_ = false; }
 
+    // One loop over the record for the fields asked; what the plan cannot
+    // read straight from the bytes goes through cell().
+    void plan(std::span<const int> fields) override {
+        SourceCursor::plan(fields);
+        plan_.clear();
+        const auto& list = table_->fields();
+        for (const int f : fields) {
+            Slot p;
+            p.field = f;
+            p.offset = table_->fieldOffset(f + 1);
+            p.width = static_cast<size_t>(list.at(static_cast<size_t>(f)).length);
+            p.decimals = decimals_[static_cast<size_t>(f)];
+            p.type = types_[static_cast<size_t>(f)];
+            plan_.push_back(p);
+        }
+        rowTexts_.assign(fields.size(), std::string());
+    }
+
+    void cells(Cell* out) override {
+        const char* const record = table_->record();
+        for (size_t i = 0; i < plan_.size(); ++i) {
+            const Slot& p = plan_[i];
+            const std::string_view raw(record + p.offset, p.width);
+            Cell& c = out[i];
+            switch (p.type) {
+                case 'C': {
+                    c.kind = Cell::Kind::Text;
+                    c.text = trimPadding(raw);
+                    c.ansi = ansi_;
+                    if (!ansi_ && !isAscii(c.text)) {
+                        rowTexts_[i] = table_->originalText(p.field + 1);
+                        c.text = trimPadding(rowTexts_[i]);
+                    }
+                    continue;
+                }
+                case 'N':
+                case 'F': {
+                    const std::string_view t = trimBlanks(raw);
+                    bool point = false;
+                    if (!t.empty() && keptDigits(t, p.decimals, point)) {
+                        c.kind = point ? Cell::Kind::Float : Cell::Kind::Integer;
+                        c.text = t;
+                        c.layoutKept = true;
+                        c.pending = true;
+                        continue;
+                    }
+                    break;
+                }
+                case 'D': {
+                    int y = 0, m = 0, d = 0;
+                    if (dbfDate(raw, y, m, d)) {
+                        c.kind = Cell::Kind::Date;
+                        c.integer = y * 10000 + m * 100 + d;
+                        continue;
+                    }
+                    break;
+                }
+                case 'L': {
+                    const char l = raw.empty() ? ' ' : raw[0];
+                    const bool yes = l == 'T' || l == 't' || l == 'Y' || l == 'y';
+                    c.kind = yes || l == 'F' || l == 'f' || l == 'N' || l == 'n'
+                                 ? Cell::Kind::Integer
+                                 : Cell::Kind::Null;
+                    c.integer = yes;
+                    c.pending = false;
+                    continue;
+                }
+                default:
+                    break;
+            }
+            c = cell(p.field);
+            // cell() keeps one text per field; a repeated field needs its own
+            const std::string& kept = texts_[static_cast<size_t>(p.field)];
+            if (c.kind == Cell::Kind::Text && !kept.empty() && c.text.data() >= kept.data() &&
+                c.text.data() < kept.data() + kept.size()) {
+                rowTexts_[i].assign(c.text);
+                c.text = rowTexts_[i];
+            }
+        }
+    }
+
     Cell cell(int field) override {
         const int n = field + 1;
         std::string& text = texts_[field];
@@ -273,11 +376,22 @@ public:
     }
 
 private:
+    // Where one asked field lies in the record and how it reads.
+    struct Slot {
+        size_t offset = 0;
+        size_t width = 0;
+        int field = 0;  // 0-based
+        int decimals = 0;
+        char type = 'C';
+    };
+
     std::unique_ptr<DbfTable> table_;
     const bool ansi_;  // texts are stored in Windows-1252
     std::vector<char> types_;
     std::vector<int> decimals_;
-    std::vector<std::string> texts_;  // per field, reused for each row
+    std::vector<std::string> texts_;     // per field, reused for each row
+    std::vector<Slot> plan_;             // how each planned field reads
+    std::vector<std::string> rowTexts_;  // per asked field: its converted text
     bool started_ = false;
 };
 

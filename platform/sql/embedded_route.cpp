@@ -60,7 +60,7 @@ Value toValue(const Cell& c, char type) {
 FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
     FieldText f;
     if (type == 'D' && c.text.size() == 10) {
-        f.date = parseIsoDate(c.text);
+        f.setDate(parseIsoDate(c.text));
         if (!f.date.isNull()) {
             f.kind = FieldText::Kind::Date;
             return f;
@@ -208,6 +208,7 @@ public:
                 error = utf8ToAnsi(why);
                 return false;
             }
+            cursor_->plan(plannedFields_);
         }
         if (cursor_->next()) return true;
         if (!cursor_->error().empty()) error = utf8ToAnsi(cursor_->error());
@@ -248,9 +249,9 @@ public:
                 return f;
             case Cell::Kind::Date:
                 if (type == 'D') {
-                    f.date = Date::fromYmd(static_cast<int>(c.integer / 10000),
-                                           static_cast<int>(c.integer / 100 % 100),
-                                           static_cast<int>(c.integer % 100));
+                    f.setDate(Date::fromYmd(static_cast<int>(c.integer / 10000),
+                                            static_cast<int>(c.integer / 100 % 100),
+                                            static_cast<int>(c.integer % 100)));
                     if (!f.date.isNull()) f.kind = FieldText::Kind::Date;
                     return f;
                 }
@@ -270,6 +271,74 @@ public:
                 return f;
             default:
                 return f;
+        }
+    }
+
+    // The cursor reads the whole row in one loop; texts need no copy per
+    // repeated column, as each planned field has its own.
+    void planRow(std::span<const int> columns) override {
+        ResultSet::planRow(columns);
+        plannedFields_.clear();
+        for (const int i : columns) plannedFields_.push_back(fields_.at(static_cast<size_t>(i)));
+        cells_.assign(columns.size(), Cell());
+        if (cursor_) cursor_->plan(plannedFields_);
+    }
+
+    void row(bool utf8, FieldText* out, std::string* scratch) override {
+        cursor_->cells(cells_.data());
+        const std::span<const int> columns(planned_);
+        // Only the members of each kind are written (see SQLSelect::getRow).
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const Cell& c = cells_[k];
+            const char type = typeOf(columns[k]);
+            FieldText& f = out[k];
+            switch (c.kind) {
+                case Cell::Kind::Text:
+                    if (type != 'D' && c.ansi == !utf8) {
+                        f.kind = FieldText::Kind::Text;
+                        f.text = c.text;
+                    } else {
+                        f = textField(c, type, utf8, scratch[k]);
+                    }
+                    break;
+                case Cell::Kind::Integer:
+                    if (type == 'L') {
+                        f.kind = FieldText::Kind::Logic;
+                        f.logic = c.integer != 0;
+                        break;
+                    }
+                    [[fallthrough]];
+                case Cell::Kind::Float:
+                    if (c.kind == Cell::Kind::Float && !c.pending && !std::isfinite(c.number)) {
+                        f.kind = FieldText::Kind::Nil;
+                        break;
+                    }
+                    f.kind = FieldText::Kind::Number;
+                    f.text = c.text;
+                    f.layoutKept = c.layoutKept;
+                    f.numberPending = c.pending;
+                    f.number = c.pending                       ? 0
+                               : c.kind == Cell::Kind::Integer ? static_cast<double>(c.integer)
+                                                               : c.number;
+                    break;
+                case Cell::Kind::Date:
+                    if (type == 'D') {
+                        f.kind = FieldText::Kind::Date;
+                        f.date = Date();
+                        f.ymd = static_cast<int32_t>(c.integer);
+                    } else {
+                        scratch[k] = cellDateText(c);
+                        f.kind = FieldText::Kind::Text;
+                        f.text = scratch[k];
+                    }
+                    break;
+                case Cell::Kind::Null:
+                    f.kind = FieldText::Kind::Nil;
+                    break;
+                default:
+                    f = field(columns[k], utf8, scratch[k]);
+                    break;
+            }
         }
     }
 
@@ -317,6 +386,8 @@ private:
     std::vector<bool> repeated_;  // per result column: its field is also another column's
     std::unique_ptr<SourceCursor> cursor_;
     mutable StatementPtr echo_;
+    std::vector<int> plannedFields_;  // the fields of the columns row() reads
+    std::vector<Cell> cells_;
 };
 
 // For `SELECT * | names FROM table`: the table and, per result column, its

@@ -2,6 +2,7 @@
 // One value of a result row in the form an export writes it: a text already
 // in the encoding asked for, or a number, logic or date to be formatted.
 
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -18,9 +19,38 @@ struct FieldText {
     std::string_view text;
     /// Kind::Number: `text` already has the column's declared layout.
     bool layoutKept = false;
+    /// Kind::Number from a row read at once: `number` is not worked out;
+    /// numberValue() reads it from `text`.
+    bool numberPending = false;
     double number = 0;
     bool logic = false;
+    /// Kind::Date: the date (field reads only) and its YYYYMMDD (every read).
     Date date;
+    int32_t ymd = 0;
+
+    /// Kind::Number: the value, from the stored digits when it is pending.
+    double numberValue() const {
+        if (!numberPending) return number;
+        const char* const end = text.data() + text.size();
+        if (text.find('.') == std::string_view::npos) {
+            int64_t whole = 0;
+            std::from_chars(text.data(), end, whole);
+            return static_cast<double>(whole);
+        }
+        double v = 0;
+        std::from_chars(text.data(), end, v);
+        return v;
+    }
+    /// Sets `date` and `ymd`.
+    void setDate(Date d) {
+        date = d;
+        ymd = d.isNull() ? 0 : d.year() * 10000 + d.month() * 100 + d.day();
+    }
+    /// Kind::Date: the date, also when only `ymd` is set.
+    Date dateValue() const {
+        if (!date.isNull() || kind != Kind::Date) return date;
+        return Date::fromYmd(ymd / 10000, ymd / 100 % 100, ymd % 100);
+    }
 };
 
 }  // namespace zorv::sql

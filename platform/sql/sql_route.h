@@ -3,6 +3,7 @@
 // file, or an ODBC driver.  The public SQL classes talk only to these.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,20 @@ public:
     /// Column i (0-based) of the current row once, with a text in UTF-8 or
     /// else in Windows-1252; a converted text is kept in `scratch`.
     virtual FieldText field(int i, bool utf8, std::string& scratch) const;
+    /// Plans row(): the columns (0-based, a column may repeat) it reads, in order.
+    virtual void planRow(std::span<const int> columns) {
+        planned_.assign(columns.begin(), columns.end());
+    }
+    /// The planned columns of the current row at once, as field() gives
+    /// each, into `out`; a converted text is kept in the scratch of its entry
+    /// (`scratch` has one per planned column).
+    virtual void row(bool utf8, FieldText* out, std::string* scratch);
     /// Whether the rows come straight from the file rather than through a query engine.
     virtual bool streamsFromSource() const { return false; }
 
 protected:
     std::vector<ResultColumn> columns_;
+    std::vector<int> planned_;
 };
 
 class Route {

@@ -30,7 +30,7 @@ FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
         case Value::Type::Date:
             if (!v.asDate().isNull()) {
                 f.kind = FieldText::Kind::Date;
-                f.date = v.asDate();
+                f.setDate(v.asDate());
             }
             break;
         default:
@@ -38,6 +38,10 @@ FieldText ResultSet::field(int i, bool utf8, std::string& scratch) const {
             break;
     }
     return f;
+}
+
+void ResultSet::row(bool utf8, FieldText* out, std::string* scratch) {
+    for (size_t i = 0; i < planned_.size(); ++i) out[i] = field(planned_[i], utf8, scratch[i]);
 }
 
 }  // namespace sql
@@ -91,6 +95,26 @@ std::string SQLSelect::getDataUtf8(int n) const {
 sql::FieldText SQLSelect::getField(int n, bool utf8, std::string& scratch) const {
     if (eof_ || !result_ || n < 1 || n > static_cast<int>(result_->columns().size())) return {};
     return result_->field(n - 1, utf8, scratch);
+}
+
+bool SQLSelect::planRow(std::span<const int> fields) {
+    planned_ = false;
+    if (!result_) return false;
+    const int n = static_cast<int>(result_->columns().size());
+    std::vector<int> columns;
+    for (const int f : fields) {
+        if (f < 1 || f > n) return false;
+        columns.push_back(f - 1);
+    }
+    result_->planRow(columns);
+    planned_ = true;
+    return true;
+}
+
+bool SQLSelect::getRow(bool utf8, sql::FieldText* out, std::string* scratch) {
+    if (eof_ || !planned_) return false;
+    result_->row(utf8, out, scratch);
+    return true;
 }
 
 bool SQLSelect::skip() {

@@ -3,6 +3,7 @@
 // and walks its rows forward, one row in memory at a time.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,17 @@ public:
     /// NULL, past the end or out of range.  A text lives in the row or in
     /// `scratch` until the next row or the next read with that scratch.
     sql::FieldText getField(int n, bool utf8, std::string& scratch) const;
+    /// Plans getRow(): the fields (1-based, in any order, a field may repeat)
+    /// it reads; FALSE, with no plan, for a field out of range.
+    bool planRow(std::span<const int> fields);
+    /// The planned fields of the current row at once, as getField() gives
+    /// each, into `out`, with `scratch` holding one text per field; a number
+    /// may come with its value pending (FieldText::numberValue()), a date
+    /// with its `ymd` only.  Only the members of a field's kind are written
+    /// (Text: text; Number: text, layoutKept, numberPending, number; Logic:
+    /// logic; Date: date, ymd), the others may keep earlier values.  FALSE,
+    /// with nothing read, past the end or with no plan.
+    bool getRow(bool utf8, sql::FieldText* out, std::string* scratch);
     /// Moves to the next row; FALSE at the end or when reading failed.
     bool skip();
     /// Rows read so far, the current one included; all rows once at the end.
@@ -60,6 +72,7 @@ private:
     std::string tableName_;
     bool eof_ = true;
     size_t rows_ = 0;
+    bool planned_ = false;
 };
 
 }  // namespace zorv

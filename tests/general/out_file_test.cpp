@@ -1,5 +1,6 @@
 #include "lib/general/out_file.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "lib/general/message.h"
@@ -179,8 +180,10 @@ TEST(OutFile, BlocksArriveWholeAndInOrderAlsoWithoutClose) {
             if (i % 2) {
                 f.writeLine(line);
             } else {
-                f.buffer().append(line).append("\r\n");
-                f.flushIfFull();
+                const std::string bytes = line + "\r\n";
+                char* p = f.room(bytes.size());
+                std::memcpy(p, bytes.data(), bytes.size());
+                f.commit(p + bytes.size());
             }
             expected += line + "\r\n";
         }

@@ -222,6 +222,27 @@ TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
 }
 
 // Values with XML or CSV specials are escaped; names that are no XML names are mapped.
+// Row and cell numbers keep at least four digits and grow past them.
+TEST(GrovikSelection, XmlNumbersGrowPastFourDigits) {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 1; i <= 10001; ++i) rows.push_back({Value(i)});
+    const std::string file = writeDbf(tempDir() / "N.DBF", {{"ID", 'N', 5, 0}}, rows);
+    frmGrovik w;
+    w.pbFileOpen(Value(file));
+    w.oDCCBEXPORTXML->Checked(true);
+    test::ui().answerBox(IDOK);
+    w.pbSqlSelect();
+    const std::string xml = exportOf(file, "N", ".XML");
+    for (const char* line :
+         {" <N_RowContent RowNr=\"0001\">\r\n  <ID ColNr=\"0001\" FieldNr=\"0001\">1</ID>\r\n",
+          " <N_RowContent RowNr=\"9999\">\r\n  <ID ColNr=\"0001\" FieldNr=\"9999\">9999</ID>\r\n",
+          " <N_RowContent RowNr=\"10000\">\r\n  <ID ColNr=\"0001\" "
+          "FieldNr=\"10000\">10000</ID>\r\n",
+          " <N_RowContent RowNr=\"10001\">\r\n  <ID ColNr=\"0001\" FieldNr=\"10001\">10001</ID>\r\n"
+          " </N_RowContent>\r\n</N_TableContent>\r\n"})
+        EXPECT_NE(xml.find(line), std::string::npos) << line;
+}
+
 TEST(GrovikSelection, SpecialCharactersAreEscapedInXmlAndCsv) {
     const std::string file = writeDbf(tempDir() / "S.DBF", {{"TXT", 'C', 12, 0}},
                                       {{Value("a&b<c>d")}, {Value("x]]>y")}, {Value("O'Brien")}});

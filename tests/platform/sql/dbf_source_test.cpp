@@ -476,7 +476,8 @@ TEST(DbfSource, StoredDigitsAreMarkedOnlyWhenTheyHaveTheDeclaredLayout) {
         {"007", false, false},   {"-0", false, false},   {"12.50", false, true},
         {"12.5", false, false},  {"0.25", false, true},  {"00.25", false, false},
         {"-0.00", false, false}, {"-0.01", false, true}, {"5.", false, false},
-        {".50", false, false},   {"1e5", false, false},
+        {".50", false, false},   {"1e5", false, false},  {"-0.50", false, true},
+        {"0.00", false, true},   {"+7", false, false},   {"1-2", false, false},
     };
     std::vector<RawRecord> records;
     for (const Case& c : cases) {
@@ -501,6 +502,7 @@ TEST(DbfSource, StoredDigitsAreMarkedOnlyWhenTheyHaveTheDeclaredLayout) {
         s.skip();
     }
     EXPECT_TRUE(s.eof());
+    expectPlainScanMatchesEngine(conn, "SELECT * FROM L");  // the row read marks the same
 }
 
 // A date-time column is described wide enough for its text.

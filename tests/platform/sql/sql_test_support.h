@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,6 +81,58 @@ inline void expectFieldMatchesValue(const SQLSelect& s, int i) {
     }
 }
 
+/// The current row read at once (getRow) gives what reading each field once
+/// (getField) gives, in both encodings, for every column and then every
+/// column again in reverse order (a field asked twice); the row's texts stay
+/// valid while the fields are read one by one.
+inline void expectRowMatchesFields(SQLSelect& s) {
+    const int n = s.numResultColumns();
+    std::vector<int> fields;
+    for (int i = 1; i <= n; ++i) fields.push_back(i);
+    for (int i = n; i >= 1; --i) fields.push_back(i);
+    ASSERT_TRUE(s.planRow(fields));
+    using Kind = sql::FieldText::Kind;
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "row in UTF-8" : "row in Windows-1252");
+        std::vector<sql::FieldText> row(fields.size());
+        std::vector<std::string> scratch(fields.size(), "left over");
+        ASSERT_TRUE(s.getRow(utf8, row.data(), scratch.data()));
+        std::vector<sql::FieldText> one;
+        std::vector<std::string> oneTexts;
+        for (const int f : fields) {
+            std::string own;
+            one.push_back(s.getField(f, utf8, own));
+            oneTexts.emplace_back(one.back().text);
+        }
+        for (size_t k = 0; k < fields.size(); ++k) {
+            SCOPED_TRACE("field " + std::to_string(fields[k]));
+            const sql::FieldText &r = row[k], &o = one[k];
+            ASSERT_EQ(r.kind, o.kind);
+            switch (o.kind) {
+                case Kind::Text:
+                    EXPECT_EQ(std::string(r.text), oneTexts[k]);
+                    break;
+                case Kind::Number: {
+                    const double a = r.numberValue(), b = o.numberValue();
+                    EXPECT_EQ(a, b);
+                    EXPECT_EQ(std::signbit(a), std::signbit(b));
+                    EXPECT_EQ(r.layoutKept, o.layoutKept);
+                    EXPECT_EQ(std::string(r.text), oneTexts[k]);
+                } break;
+                case Kind::Logic:
+                    EXPECT_EQ(r.logic, o.logic);
+                    break;
+                case Kind::Date:
+                    EXPECT_EQ(r.ymd, o.ymd);
+                    EXPECT_EQ(r.dateValue(), o.date);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
 inline void expectPlainScanMatchesEngine(const SQLConnection& conn, const std::string& plain) {
     SCOPED_TRACE(plain);
     SQLSelect direct(plain, conn), engine(plain + " WHERE 1", conn);
@@ -105,6 +158,9 @@ inline void expectPlainScanMatchesEngine(const SQLConnection& conn, const std::s
             expectFieldMatchesValue(direct, i);
             expectFieldMatchesValue(engine, i);
         }
+        SCOPED_TRACE("row " + std::to_string(rows));
+        expectRowMatchesFields(direct);
+        expectRowMatchesFields(engine);
     }
     EXPECT_EQ(direct.eof(), engine.eof());
     EXPECT_EQ(direct.rowCount(), engine.rowCount());
