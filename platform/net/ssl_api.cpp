@@ -47,7 +47,8 @@ bool bindCrypto(SharedLibrary& lib, SslApi& a) {
 Loaded load() {
     opened = true;
     Loaded l;
-    l.crypto = std::make_unique<SharedLibrary>(std::initializer_list{"libcrypto.so.3"});
+    l.crypto =
+        std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libcrypto.so.3"});
     l.ssl = std::make_unique<SharedLibrary>(
         std::initializer_list<const char*>{testLibrary ? testLibrary : "libssl.so.3"});
     if (!bindCrypto(*l.crypto, l.api)) {
