@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "fuzz_support.h"
-#include "platform/mapi/mail_message.h"
+#include "platform/mail/mail_message.h"
 
 using namespace zorv;
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "fuzz_support.h"
-#include "platform/mapi/pop_client.h"
+#include "platform/mail/pop_client.h"
 #include "platform/settings/settings.h"
 
 using namespace zorv;

@@ -1,11 +1,11 @@
 #include "platform/inet/curl_session.h"
 
-#include <openssl/ssl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/inet/wininet_codes.h"
+#include "platform/net/extra_ca.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
@@ -18,10 +18,6 @@ bool settingOn(std::string_view section, std::string_view key) {
     const std::string v = Settings::instance().value(section, key);
     return v == "1" || v == "true" || v == "yes" || v == "TRUE" || v == "YES";
 }
-
-struct GlobalInit {
-    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
 
 bool startsWith(const char* data, size_t size, std::string_view prefix) {
     return size >= prefix.size() && std::string_view(data, prefix.size()) == prefix;
@@ -45,54 +41,49 @@ std::chrono::seconds timeoutFromSettings(std::string_view section) {
 }
 
 CurlSession::CurlSession() {
-    static GlobalInit init;
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
-    if (!valid()) return;
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &CurlSession::onDebug);
-    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::onClose);
-    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+    api_ = net::curlApi(detail_);
+    if (!api_) return;
+    easy_ = api_->easy_init();
+    multi_ = api_->multi_init();
+    if (!valid()) {
+        detail_ = "libcurl could not start";
+        return;
+    }
+    api_->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    api_->easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    api_->easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+    api_->easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &CurlSession::onDebug);
+    api_->easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+    api_->easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::onClose);
+    api_->easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
     queueStatus(INTERNET_STATUS_HANDLE_CREATED);
 }
 
 CurlSession::~CurlSession() {
     sink_ = nullptr;
-    if (added_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
+    if (!api_) return;
+    if (added_) api_->multi_remove_handle(multi_, easy_);
+    if (easy_) api_->easy_cleanup(easy_);
+    if (multi_) api_->multi_cleanup(multi_);
 }
 
 void CurlSession::applyTls(const TlsPolicy& policy) {
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    // The extra certificates join the system's store instead of replacing it.
+    if (!valid()) return;
+    api_->easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    api_->easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    api_->easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     caFile_ = policy.caFile;
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION,
-                     caFile_.empty() ? nullptr : &CurlSession::onSslContext);
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
-    curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is not shared
-}
-
-CURLcode CurlSession::onSslContext(CURL*, void* sslContext, void* self) {
-    const std::string& file = static_cast<CurlSession*>(self)->caFile_;
-    if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslContext), file.c_str(), nullptr) !=
-        1)
-        return CURLE_SSL_CACERT_BADFILE;
-    return CURLE_OK;
+    net::trustExtraCertificates(easy_, &caFile_);
 }
 
 void CurlSession::applyTimeout(std::chrono::seconds silence) {
+    if (!valid()) return;
     const long s = static_cast<long>(silence.count());
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, s);
-    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, s);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS, s * 1000);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, s);
+    api_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, s);
+    api_->easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, s);
+    api_->easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS, s * 1000);
+    api_->easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api_->easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, s);
 }
 
 bool CurlSession::start() {
@@ -100,7 +91,7 @@ bool CurlSession::start() {
     errorBuffer_[0] = '\0';
     detail_.clear();
     result_ = CURLE_OK;
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+    if (api_->multi_add_handle(multi_, easy_) != CURLM_OK) return false;
     added_ = true;
     running_ = true;
     return true;
@@ -109,22 +100,22 @@ bool CurlSession::start() {
 bool CurlSession::step(std::chrono::milliseconds wait) {
     if (!running_) return false;
     int still = 0;
-    curl_multi_perform(multi_, &still);
+    api_->multi_perform(multi_, &still);
     int queued = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* m = api_->multi_info_read(multi_, &queued)) {
         if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) {
             result_ = m->data.result;
             running_ = false;
         }
     }
     if (running_ && wait.count() > 0) {
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        api_->multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     }
     if (!running_) {
-        curl_multi_remove_handle(multi_, easy_);
+        api_->multi_remove_handle(multi_, easy_);
         added_ = false;
         if (result_ != CURLE_OK)
-            detail_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_);
+            detail_ = errorBuffer_[0] ? errorBuffer_ : api_->easy_strerror(result_);
     }
     flushStatus();
     // Window events run at most every 10 ms while data flows.
@@ -139,7 +130,7 @@ bool CurlSession::step(std::chrono::milliseconds wait) {
 CURLcode CurlSession::perform() {
     if (!start()) {
         result_ = CURLE_FAILED_INIT;
-        detail_ = "the request could not start";
+        if (valid()) detail_ = "the request could not start";
         return result_;
     }
     while (step(std::chrono::milliseconds(10))) {
@@ -149,7 +140,7 @@ CURLcode CurlSession::perform() {
 
 void CurlSession::abort() {
     if (!added_) return;
-    curl_multi_remove_handle(multi_, easy_);
+    api_->multi_remove_handle(multi_, easy_);
     added_ = false;
     running_ = false;
     result_ = CURLE_ABORTED_BY_CALLBACK;
@@ -159,12 +150,13 @@ void CurlSession::abort() {
 
 long CurlSession::responseCode() const {
     long code = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    if (!valid()) return code;
+    api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 
 void CurlSession::resume() {
-    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    if (valid()) api_->easy_pause(easy_, CURLPAUSE_CONT);
 }
 
 void CurlSession::flushStatus() {

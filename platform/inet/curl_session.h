@@ -5,14 +5,14 @@
 // section, the status codes synthesised from libcurl's callbacks, and the
 // error numbers of failed calls.
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/net/curl_api.h"
 
 namespace zorv::inet {
 
@@ -34,9 +34,11 @@ public:
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
 
-    /// Whether libcurl gave the handles.
+    /// Whether libcurl was loaded and gave the handles (else detail() says why).
     bool valid() const { return easy_ && multi_; }
     CURL* easy() const { return easy_; }
+    /// libcurl's functions; call only when valid().
+    const net::CurlApi& curl() const { return *api_; }
 
     /// Certificate and host checks always; the extra trust of the policy.
     void applyTls(const TlsPolicy& policy);
@@ -74,8 +76,8 @@ public:
 private:
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
     static int onClose(void* self, curl_socket_t socket);
-    static CURLcode onSslContext(CURL*, void* sslContext, void* self);
 
+    const net::CurlApi* api_ = nullptr;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     bool running_ = false;

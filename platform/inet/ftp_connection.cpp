@@ -10,10 +10,12 @@
 namespace zorv::inet {
 namespace {
 
-std::string escape(CURL* e, const std::string& part) {
-    char* s = curl_easy_escape(e, part.c_str(), static_cast<int>(part.size()));
+std::string escape(const CurlSession& session, const std::string& part) {
+    if (!session.valid()) return {};
+    const net::CurlApi& curl = session.curl();
+    char* s = curl.easy_escape(session.easy(), part.c_str(), static_cast<int>(part.size()));
     std::string out = s ? s : "";
-    curl_free(s);
+    curl.free(s);
     return out;
 }
 
@@ -49,22 +51,23 @@ FtpConnection::FtpConnection(std::shared_ptr<InternetSession> session, std::stri
     curl_.applyTls(tls_);
     curl_.applyTimeout(timeoutFromSettings("Ftp"));
     if (!implicitTls_)
-        curl_easy_setopt(e, CURLOPT_USE_SSL,
-                         static_cast<long>(tls_.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-    curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
-    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024);
+        curl_.curl().easy_setopt(
+            e, CURLOPT_USE_SSL,
+            static_cast<long>(tls_.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_.curl().easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
+    curl_.curl().easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
+    curl_.curl().easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_.curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_.curl().easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024);
     if (session_ && !session_->proxyUrl().empty()) {
-        curl_easy_setopt(e, CURLOPT_PROXY, session_->proxyUrl().c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        curl_.curl().easy_setopt(e, CURLOPT_PROXY, session_->proxyUrl().c_str());
+        curl_.curl().easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, 1L);
     }
 }
 
 FtpConnection::~FtpConnection() {
     curl_.setStatusSink(nullptr);
-    if (quote_) curl_slist_free_all(quote_);
+    if (quote_) curl_.curl().slist_free_all(quote_);
     std::fill(password_.begin(), password_.end(), '\0');
 }
 
@@ -113,20 +116,20 @@ std::string FtpConnection::baseUrl(const std::string& server, int port) {
 
 void FtpConnection::prepare(const std::string& url) {
     CURL* e = curl_.easy();
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(e, CURLOPT_QUOTE, nullptr);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpConnection::discard);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_READFUNCTION, nullptr);
-    curl_easy_setopt(e, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpConnection::collectHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_.curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_.curl().easy_setopt(e, CURLOPT_NOBODY, 0L);
+    curl_.curl().easy_setopt(e, CURLOPT_UPLOAD, 0L);
+    curl_.curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_.curl().easy_setopt(e, CURLOPT_QUOTE, nullptr);
+    curl_.curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpConnection::discard);
+    curl_.curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_.curl().easy_setopt(e, CURLOPT_READFUNCTION, nullptr);
+    curl_.curl().easy_setopt(e, CURLOPT_READDATA, nullptr);
+    curl_.curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpConnection::collectHeader);
+    curl_.curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_.curl().easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
     if (quote_) {
-        curl_slist_free_all(quote_);
+        curl_.curl().slist_free_all(quote_);
         quote_ = nullptr;
     }
     headers_.clear();
@@ -134,12 +137,12 @@ void FtpConnection::prepare(const std::string& url) {
 
 std::string FtpConnection::dirUrl(const std::string& dir) const {
     std::string url = base_ + "%2F";
-    for (const auto& part : components(dir)) url += escape(curl_.easy(), part) + "/";
+    for (const auto& part : components(dir)) url += escape(curl_, part) + "/";
     return url;
 }
 
 std::string FtpConnection::fileUrl(const std::string& name) const {
-    return dirUrl(curDir_) + escape(curl_.easy(), name);
+    return dirUrl(curDir_) + escape(curl_, name);
 }
 
 bool FtpConnection::refuseWhenBusy() {
@@ -150,7 +153,8 @@ bool FtpConnection::refuseWhenBusy() {
     }
     if (base_.empty() || !curl_.valid()) {
         error_ = base_.empty() ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_OUT_OF_HANDLES;
-        detail_ = errorText(error_);
+        // A library that could not be loaded says so by name.
+        detail_ = !base_.empty() && !curl_.detail().empty() ? curl_.detail() : errorText(error_);
         return true;
     }
     return false;
@@ -188,9 +192,9 @@ bool FtpConnection::open() {
     open_ = false;
     if (refuseWhenBusy()) return false;
     prepare(base_);
-    curl_easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
-    quote_ = curl_slist_append(nullptr, "*FEAT");
-    curl_easy_setopt(curl_.easy(), CURLOPT_QUOTE, quote_);
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
+    quote_ = curl_.curl().slist_append(nullptr, "*FEAT");
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_QUOTE, quote_);
     if (!finish(curl_.perform())) return false;
     mlsd_ = false;
     size_t pos = 0;
@@ -205,7 +209,7 @@ bool FtpConnection::open() {
         pos = end + 1;
     }
     char* entry = nullptr;
-    curl_easy_getinfo(curl_.easy(), CURLINFO_FTP_ENTRY_PATH, &entry);
+    curl_.curl().easy_getinfo(curl_.easy(), CURLINFO_FTP_ENTRY_PATH, &entry);
     curDir_ = normalise(entry ? std::string(entry) : std::string("/"));
     open_ = true;
     return true;
@@ -220,7 +224,7 @@ bool FtpConnection::setCurDir(const std::string& dir) {
     }
     const std::string target = normalise(dir.front() == '/' ? dir : curDir_ + "/" + dir);
     prepare(dirUrl(target));
-    curl_easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
     if (!finish(curl_.perform())) return false;
     curDir_ = target;
     return true;
@@ -230,8 +234,8 @@ std::optional<std::vector<FtpListEntry>> FtpConnection::list(
     const std::function<void(const std::string&)>& skipped) {
     if (refuseWhenBusy()) return std::nullopt;
     prepare(dirUrl(curDir_));
-    curl_easy_setopt(curl_.easy(), CURLOPT_CUSTOMREQUEST, mlsd_ ? "MLSD" : "LIST");
-    curl_easy_setopt(curl_.easy(), CURLOPT_WRITEFUNCTION, &FtpConnection::collectBody);
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_CUSTOMREQUEST, mlsd_ ? "MLSD" : "LIST");
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_WRITEFUNCTION, &FtpConnection::collectBody);
     body_.clear();
     if (!finish(curl_.perform())) return std::nullopt;
     std::vector<FtpListEntry> entries;
@@ -266,10 +270,10 @@ bool FtpConnection::remove(const std::string& name) {
         return false;
     }
     prepare(dirUrl(curDir_));
-    curl_easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_NOBODY, 1L);
     const std::string path = (curDir_ == "/" ? "" : curDir_) + "/" + name;
-    quote_ = curl_slist_append(nullptr, ("DELE " + path).c_str());
-    curl_easy_setopt(curl_.easy(), CURLOPT_QUOTE, quote_);
+    quote_ = curl_.curl().slist_append(nullptr, ("DELE " + path).c_str());
+    curl_.curl().easy_setopt(curl_.easy(), CURLOPT_QUOTE, quote_);
     return finish(curl_.perform());
 }
 
@@ -329,12 +333,12 @@ bool FtpRemoteFile::begin(const std::string& url) {
     c_.prepare(url);
     CURL* e = c_.curl_.easy();
     if (writing_) {
-        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(e, CURLOPT_READFUNCTION, &FtpRemoteFile::onRead);
-        curl_easy_setopt(e, CURLOPT_READDATA, this);
+        c_.curl_.curl().easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        c_.curl_.curl().easy_setopt(e, CURLOPT_READFUNCTION, &FtpRemoteFile::onRead);
+        c_.curl_.curl().easy_setopt(e, CURLOPT_READDATA, this);
     } else {
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpRemoteFile::onData);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+        c_.curl_.curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpRemoteFile::onData);
+        c_.curl_.curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
     }
     if (!c_.curl_.start()) {
         c_.finish(CURLE_FAILED_INIT);

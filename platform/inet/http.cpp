@@ -55,11 +55,15 @@ bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
 
 class HeaderList {
 public:
-    ~HeaderList() { curl_slist_free_all(list_); }
-    void add(const std::string& line) { list_ = curl_slist_append(list_, line.c_str()); }
+    explicit HeaderList(const net::CurlApi& curl) : curl_(curl) {}
+    ~HeaderList() { curl_.slist_free_all(list_); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    void add(const std::string& line) { list_ = curl_.slist_append(list_, line.c_str()); }
     curl_slist* get() const { return list_; }
 
 private:
+    const net::CurlApi& curl_;
     curl_slist* list_ = nullptr;
 };
 
@@ -71,7 +75,10 @@ CHttp::CHttp(std::string agent, std::string openText)
 CHttp::~CHttp() = default;
 
 bool CHttp::Open() {
-    internetOpen_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::string why;
+    const net::CurlApi* curl = net::curlApi(why);
+    internetOpen_ = curl && curl->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!curl) error_ = why;
     return internetOpen_;
 }
 
@@ -104,8 +111,8 @@ bool CHttp::ConnectRemote(std::string_view server, std::optional<uint16_t> port,
     }
     connection_ = std::make_unique<inet::CurlSession>();
     if (!connection_->valid()) {
+        error_ = connection_->detail().empty() ? "no connection handle" : connection_->detail();
         connection_.reset();
-        error_ = "no connection handle";
         return false;
     }
     connectedPort_ = p;
@@ -158,7 +165,8 @@ bool CHttp::SendRequest(std::string_view headers, std::string_view body) {
         return false;
     }
     CURL* e = connection_->easy();
-    curl_easy_reset(e);
+    const net::CurlApi& curl = connection_->curl();
+    curl.easy_reset(e);
     connection_->applyTls(inet::TlsPolicy::fromSettings("Http"));
     connection_->applyTimeout(inet::timeoutFromSettings("Http"));
     std::string object = request_->object.empty() ? "/" : request_->object;
@@ -167,47 +175,47 @@ bool CHttp::SendRequest(std::string_view headers, std::string_view body) {
         std::string(connectedSecure_ ? "https://" : "http://") +
         (RemoteHost.find(':') != std::string::npos ? "[" + RemoteHost + "]" : RemoteHost) + ":" +
         std::to_string(connectedPort_) + ansiToUtf8(object);
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
+    curl.easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(e, CURLOPT_HTTP_VERSION,
                      request_->version == "HTTP/1.0" ? static_cast<long>(CURL_HTTP_VERSION_1_0)
                                                      : static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &response_);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, collect);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &responseHeader_);
+    curl.easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &response_);
+    curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, collect);
+    curl.easy_setopt(e, CURLOPT_HEADERDATA, &responseHeader_);
     if (!UserName.empty()) {
         // Sent only when the server asks (libcurl probes first with several methods).
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-        curl_easy_setopt(e, CURLOPT_USERNAME, UserName.c_str());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, Password.c_str());
+        curl.easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+        curl.easy_setopt(e, CURLOPT_USERNAME, UserName.c_str());
+        curl.easy_setopt(e, CURLOPT_PASSWORD, Password.c_str());
     }
     const std::string& verb = request_->verb;
     if (body.empty()) {
         // No body, so no Content-Length either.
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        if (verb == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        if (verb != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        if (verb == "HEAD") curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
+        if (verb != "GET") curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb.c_str());
     } else {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        if (verb != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        curl.easy_setopt(e, CURLOPT_POST, 1L);
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        if (verb != "POST") curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb.c_str());
     }
     // Exactly the caller's lines: nothing of libcurl's own.
     std::vector<std::string> lines = headerLines(request_->headers);
     for (auto& l : headerLines(headers)) lines.push_back(std::move(l));
-    HeaderList list;
+    HeaderList list(curl);
     for (const auto& l : lines) list.add(l);
     for (const char* own : {"Accept", "Expect", "Content-Type"})
         if (!hasHeader(lines, own)) list.add(std::string(own) + ":");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list.get());
+    curl.easy_setopt(e, CURLOPT_HTTPHEADER, list.get());
     const CURLcode rc = connection_->perform();
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+    curl.easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
     if (rc != CURLE_OK) {
-        error_ = connection_->detail().empty() ? curl_easy_strerror(rc) : connection_->detail();
+        error_ = connection_->detail().empty() ? curl.easy_strerror(rc) : connection_->detail();
         response_.clear();
         return false;
     }

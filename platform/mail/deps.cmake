@@ -1,10 +1,6 @@
-# POP3 over TLS with OpenSSL.
-find_package(OpenSSL REQUIRED)
-target_link_libraries(${target} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
-# Received mail is taken apart with GMime.
+# Received mail is taken apart with GMime, opened on first use like libcurl
+# (SMTP) and OpenSSL (POP3) through zorv_platform_net: only GMime's headers here.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
-target_link_libraries(${target} PUBLIC PkgConfig::GMIME)
-# SMTP through libcurl.
-pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-target_link_libraries(${target} PUBLIC PkgConfig::CURL)
+pkg_check_modules(GMIME REQUIRED gmime-3.0)
+target_include_directories(${target} SYSTEM PUBLIC ${GMIME_INCLUDE_DIRS})
+target_compile_options(${target} PUBLIC ${GMIME_CFLAGS_OTHER})

@@ -94,42 +94,44 @@ bool isAscii(std::string_view bytes) {
 }
 
 // Undeclared or unreadable text: UTF-8 when it is valid UTF-8, else Windows-1252 as it stands.
-std::string guessAnsi(std::string_view bytes) {
-    if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
+std::string guessAnsi(const mime::MimeApi& g, std::string_view bytes) {
+    if (g.g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
         return utf8ToAnsi(bytes);
     return std::string(bytes);
 }
 
-std::string toAnsi(std::string_view bytes, const char* declared) {
+std::string toAnsi(const mime::MimeApi& g, std::string_view bytes, const char* declared) {
     if (isAscii(bytes)) return std::string(bytes);
     const std::string charset = declared ? Lower(AllTrim(declared)) : std::string();
     if (charset.empty() || charset == "us-ascii" || charset == "utf-8" || charset == "utf8")
-        return guessAnsi(bytes);
+        return guessAnsi(g, bytes);
     if (charset == "windows-1252" || charset == "cp1252" || charset == "iso-8859-1" ||
         charset == "latin1")
         return std::string(bytes);
-    iconv_t cd = g_mime_iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return guessAnsi(bytes);
-    mime::Owned<char> utf8(g_mime_iconv_strndup(cd, bytes.data(), bytes.size()));
-    g_mime_iconv_close(cd);
-    return utf8 ? utf8ToAnsi(utf8.get()) : guessAnsi(bytes);
+    iconv_t cd = g.g_mime_iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return guessAnsi(g, bytes);
+    mime::Owned<char> utf8(g.g_mime_iconv_strndup(cd, bytes.data(), bytes.size()));
+    g.g_mime_iconv_close(cd);
+    return utf8 ? utf8ToAnsi(utf8.get()) : guessAnsi(g, bytes);
 }
 
 // The content of a part, transfer-decoded.
-std::string decodedContent(GMimePart* part) {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
+std::string decodedContent(const mime::MimeApi& g, GMimePart* part) {
+    GMimeDataWrapper* content = g.g_mime_part_get_content(part);
     if (!content) return {};
-    mime::Handle<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    mime::Handle<GMimeStream> stream(g.g_mime_stream_mem_new());
+    g.g_mime_data_wrapper_write_to_stream(content, stream.get());
+    GByteArray* bytes =
+        g.g_mime_stream_mem_get_byte_array(reinterpret_cast<GMimeStreamMem*>(stream.get()));
     return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)
                  : std::string();
 }
 
-std::string partText(GMimePart* part) {
-    const std::string bytes = decodedContent(part);
-    return crLf(
-        toAnsi(bytes, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset")));
+std::string partText(const mime::MimeApi& g, GMimePart* part) {
+    const std::string bytes = decodedContent(g, part);
+    return crLf(toAnsi(g, bytes,
+                       g.g_mime_object_get_content_type_parameter(
+                           reinterpret_cast<GMimeObject*>(part), "charset")));
 }
 
 // --- attachments ------------------------------------------------------------
@@ -248,83 +250,86 @@ private:
 
 // --- walking the parts ------------------------------------------------------
 
-bool isType(GMimeObject* object, const char* type, const char* subtype) {
-    GMimeContentType* ct = g_mime_object_get_content_type(object);
-    return ct && g_mime_content_type_is_type(ct, type, subtype);
+bool isType(const mime::MimeApi& g, GMimeObject* object, const char* type, const char* subtype) {
+    GMimeContentType* ct = g.g_mime_object_get_content_type(object);
+    return ct && g.g_mime_content_type_is_type(ct, type, subtype);
 }
 
-std::string messageText(GMimeMessage* message) {
-    mime::Handle<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+std::string messageText(const mime::MimeApi& g, GMimeMessage* message) {
+    mime::Handle<GMimeStream> stream(g.g_mime_stream_mem_new());
+    g.g_mime_object_write_to_stream(reinterpret_cast<GMimeObject*>(message), nullptr, stream.get());
+    GByteArray* bytes =
+        g.g_mime_stream_mem_get_byte_array(reinterpret_cast<GMimeStreamMem*>(stream.get()));
     return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)
                  : std::string();
 }
 
-void readParts(GMimeObject* top, CEmail& mail, AttachmentSaver& saver) {
+void readParts(const mime::MimeApi& g, GMimeObject* top, CEmail& mail, AttachmentSaver& saver) {
     bool havePlain = false, haveHtml = false;
     std::vector<GMimeObject*> todo = {top};
     while (!todo.empty()) {
         GMimeObject* object = todo.back();
         todo.pop_back();
         if (!object) continue;
-        if (GMIME_IS_MULTIPART(object)) {
-            GMimeMultipart* multipart = GMIME_MULTIPART(object);
-            for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i)
-                todo.push_back(g_mime_multipart_get_part(multipart, i));
+        if (g.isA(object, g.g_mime_multipart_get_type())) {
+            auto* multipart = reinterpret_cast<GMimeMultipart*>(object);
+            for (int i = g.g_mime_multipart_get_count(multipart) - 1; i >= 0; --i)
+                todo.push_back(g.g_mime_multipart_get_part(multipart, i));
             continue;
         }
-        const char* disposition = g_mime_object_get_disposition(object);
+        const char* disposition = g.g_mime_object_get_disposition(object);
         const bool markedAttachment =
-            disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-        if (GMIME_IS_MESSAGE_PART(object)) {
-            const char* given = g_mime_object_get_content_disposition_parameter(object, "filename");
-            if (!given) given = g_mime_object_get_content_type_parameter(object, "name");
+            disposition && g.g_ascii_strcasecmp(disposition, "attachment") == 0;
+        if (g.isA(object, g.g_mime_message_part_get_type())) {
+            const char* given =
+                g.g_mime_object_get_content_disposition_parameter(object, "filename");
+            if (!given) given = g.g_mime_object_get_content_type_parameter(object, "name");
             if (!markedAttachment && !(given && *given)) continue;
-            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            GMimeMessage* inner =
+                g.g_mime_message_part_get_message(reinterpret_cast<GMimeMessagePart*>(object));
             const std::string path = saver.save(given && *given ? mime::ansi(given) : "bijlage.eml",
-                                                inner ? messageText(inner) : "");
+                                                inner ? messageText(g, inner) : "");
             if (!path.empty()) mail.AttachmentFileList.push_back(path);
             continue;
         }
-        if (!GMIME_IS_PART(object)) continue;
-        GMimePart* part = GMIME_PART(object);
-        const char* fileName = g_mime_part_get_filename(part);
+        if (!g.isA(object, g.g_mime_part_get_type())) continue;
+        auto* part = reinterpret_cast<GMimePart*>(object);
+        const char* fileName = g.g_mime_part_get_filename(part);
         if (markedAttachment || (fileName && *fileName)) {
-            const std::string path = saver.save(mime::ansi(fileName), decodedContent(part));
+            const std::string path = saver.save(mime::ansi(fileName), decodedContent(g, part));
             if (!path.empty()) mail.AttachmentFileList.push_back(path);
-        } else if (!havePlain && isType(object, "text", "plain")) {
-            mail.MailBody = partText(part);
+        } else if (!havePlain && isType(g, object, "text", "plain")) {
+            mail.MailBody = partText(g, part);
             havePlain = true;
-        } else if (!haveHtml && isType(object, "text", "html")) {
-            mail.BodyHtml = partText(part);
+        } else if (!haveHtml && isType(g, object, "text", "html")) {
+            mail.BodyHtml = partText(g, part);
             haveHtml = true;
         }
     }
     if (!havePlain) mail.MailBody = mail.BodyHtml;
 }
 
-std::vector<std::string> addresses(InternetAddressList* list) {
+std::vector<std::string> addresses(const mime::MimeApi& g, InternetAddressList* list) {
     std::vector<std::string> out;
-    for (InternetAddressMailbox* mailbox : mime::mailboxes(list)) {
+    for (InternetAddressMailbox* mailbox : mime::mailboxes(g, list)) {
         const std::string address =
-            CEmail::headerText(mime::ansi(internet_address_mailbox_get_addr(mailbox)));
+            CEmail::headerText(mime::ansi(g.internet_address_mailbox_get_addr(mailbox)));
         if (!address.empty()) out.push_back(address);
     }
     return out;
 }
 
-void readDate(GMimeMessage* message, CEmail& mail) {
-    GDateTime* date = g_mime_message_get_date(message);
-    const char* value = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
+void readDate(const mime::MimeApi& g, GMimeMessage* message, CEmail& mail) {
+    GDateTime* date = g.g_mime_message_get_date(message);
+    const char* value = g.g_mime_object_get_header(reinterpret_cast<GMimeObject*>(message), "Date");
     if (!date || !value) return;
     mail.TimeStamp = AllTrim(CEmail::headerText(mime::ansi(value)));
     // GMime keeps the sender's own zone in the date.
-    mail.MailDate = Date::fromYmd(g_date_time_get_year(date), g_date_time_get_month(date),
-                                  g_date_time_get_day_of_month(date));
+    mail.MailDate = Date::fromYmd(g.g_date_time_get_year(date), g.g_date_time_get_month(date),
+                                  g.g_date_time_get_day_of_month(date));
     char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", g_date_time_get_hour(date),
-                  g_date_time_get_minute(date), g_date_time_get_second(date));
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", g.g_date_time_get_hour(date),
+                  g.g_date_time_get_minute(date), g.g_date_time_get_second(date));
     mail.MailTime = time;
 }
 
@@ -340,27 +345,30 @@ CEmail CEmail::fromMime(std::string_view raw, const fs::path& attachmentDir) {
     // The body starts where the header fields stop, also when the empty line is missing.
     std::string text = std::move(split.forParser);
     text.append(raw.substr(split.bodyStart));
-    const auto options = mime::parserOptions();
-    const auto message = mime::parseMessage(text, options.get());
+    // Without GMime, or when it makes no message of the text, the body is kept as it came.
+    std::string missing;
+    const mime::MimeApi* g = mime::mimeApi(missing);
+    const auto options = g ? mime::parserOptions(*g) : nullptr;
+    const auto message = g ? mime::parseMessage(*g, text, options.get()) : nullptr;
     if (!message) {
         mail.MailBody = crLf(raw.substr(split.bodyStart));
         return mail;
     }
 
-    mail.Subject = headerText(mime::ansi(g_mime_message_get_subject(message.get())));
-    const auto from = mime::mailboxes(g_mime_message_get_from(message.get()));
+    mail.Subject = headerText(mime::ansi(g->g_mime_message_get_subject(message.get())));
+    const auto from = mime::mailboxes(*g, g->g_mime_message_get_from(message.get()));
     if (!from.empty()) {
-        mail.FromName =
-            headerText(mime::ansi(internet_address_get_name(INTERNET_ADDRESS(from[0]))));
-        mail.FromAddress = headerText(mime::ansi(internet_address_mailbox_get_addr(from[0])));
+        mail.FromName = headerText(
+            mime::ansi(g->internet_address_get_name(reinterpret_cast<InternetAddress*>(from[0]))));
+        mail.FromAddress = headerText(mime::ansi(g->internet_address_mailbox_get_addr(from[0])));
     }
-    mail.DestList = addresses(g_mime_message_get_to(message.get()));
-    mail.CCList = addresses(g_mime_message_get_cc(message.get()));
-    mail.BCCList = addresses(g_mime_message_get_bcc(message.get()));
-    readDate(message.get(), mail);
+    mail.DestList = addresses(*g, g->g_mime_message_get_to(message.get()));
+    mail.CCList = addresses(*g, g->g_mime_message_get_cc(message.get()));
+    mail.BCCList = addresses(*g, g->g_mime_message_get_bcc(message.get()));
+    readDate(*g, message.get(), mail);
 
     AttachmentSaver saver(attachmentDir);
-    readParts(g_mime_message_get_mime_part(message.get()), mail, saver);
+    readParts(*g, g->g_mime_message_get_mime_part(message.get()), mail, saver);
     return mail;
 }
 

@@ -5,9 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/net/extra_ca.h"
+#include "platform/net/ssl_api.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/ui_service.h"
 
@@ -56,17 +55,6 @@ private:
     bool wasPending_ = false;
 };
 
-std::string sslErrors() {
-    std::string text;
-    while (unsigned long e = ERR_get_error()) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!text.empty()) text += "; ";
-        text += buf;
-    }
-    return text;
-}
-
 bool isIpAddress(const std::string& host) {
     unsigned char buf[sizeof(in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
@@ -83,11 +71,11 @@ PopConnection::~PopConnection() {
 
 void PopConnection::close() {
     if (ssl_) {
-        SSL_free(ssl_);
+        api_->SSL_free(ssl_);
         ssl_ = nullptr;
     }
     if (ctx_) {
-        SSL_CTX_free(ctx_);
+        api_->SSL_CTX_free(ctx_);
         ctx_ = nullptr;
     }
     if (fd_ >= 0) {
@@ -109,7 +97,7 @@ bool PopConnection::tooLong(size_t limit) {
 }
 
 std::optional<PopConnection::Wait> PopConnection::sslNeeds(int ret) const {
-    switch (SSL_get_error(ssl_, ret)) {
+    switch (api_->SSL_get_error(ssl_, ret)) {
         case SSL_ERROR_WANT_READ:
             return Wait::Read;
         case SSL_ERROR_WANT_WRITE:
@@ -120,11 +108,11 @@ std::optional<PopConnection::Wait> PopConnection::sslNeeds(int ret) const {
 }
 
 bool PopConnection::sslFail(const char* what, int ret) {
-    const int code = SSL_get_error(ssl_, ret);
+    const int code = api_->SSL_get_error(ssl_, ret);
     std::string why = std::string(what) + " failed";
     if (code == SSL_ERROR_ZERO_RETURN) return fail("the server closed the connection");
     if (code == SSL_ERROR_SYSCALL && errno != 0) why += std::string(": ") + std::strerror(errno);
-    const std::string details = sslErrors();
+    const std::string details = api_->errors();
     if (!details.empty()) why += ": " + details;
     if (code == SSL_ERROR_SYSCALL && details.empty()) why = "the server closed the connection";
     return fail(why);
@@ -188,46 +176,49 @@ bool PopConnection::connect(const std::string& host, int port) {
 
 bool PopConnection::startTls(const std::string& host, const std::string& caFile) {
     if (fd_ < 0) return fail("not connected");
-    ERR_clear_error();
-    ctx_ = SSL_CTX_new(TLS_client_method());
-    if (!ctx_) return fail("TLS could not start: " + sslErrors());
-    SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
-    SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
-    if (SSL_CTX_set_default_verify_paths(ctx_) != 1) ERR_clear_error();
-    if (!caFile.empty() && SSL_CTX_load_verify_locations(ctx_, caFile.c_str(), nullptr) != 1)
-        return fail("cannot read the trusted certificates of " + caFile + ": " + sslErrors());
-    ssl_ = SSL_new(ctx_);
-    if (!ssl_) return fail("TLS could not start: " + sslErrors());
-    SSL_set_mode(ssl_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    std::string missing;
+    api_ = net::sslApi(missing);
+    if (!api_) return fail("TLS could not start: " + missing);
+    api_->ERR_clear_error();
+    ctx_ = api_->SSL_CTX_new(api_->TLS_client_method());
+    if (!ctx_) return fail("TLS could not start: " + api_->errors());
+    api_->setMinProtoVersion(ctx_, TLS1_2_VERSION);
+    api_->SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
+    if (api_->SSL_CTX_set_default_verify_paths(ctx_) != 1) api_->ERR_clear_error();
+    std::string why;
+    if (!caFile.empty() && !net::addTrustedCertificates(ctx_, caFile, why)) return fail(why);
+    ssl_ = api_->SSL_new(ctx_);
+    if (!ssl_) return fail("TLS could not start: " + api_->errors());
+    api_->setMode(ssl_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (isIpAddress(host)) {
-        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str()) != 1)
+        if (api_->X509_VERIFY_PARAM_set1_ip_asc(api_->SSL_get0_param(ssl_), host.c_str()) != 1)
             return fail("TLS could not start: bad address " + host);
     } else {
-        if (SSL_set1_host(ssl_, host.c_str()) != 1)
+        if (api_->SSL_set1_host(ssl_, host.c_str()) != 1)
             return fail("TLS could not start: bad host name " + host);
-        SSL_set_tlsext_host_name(ssl_, host.c_str());
+        api_->setTlsextHostName(ssl_, host.c_str());
     }
-    if (SSL_set_fd(ssl_, fd_) != 1) return fail("TLS could not start: " + sslErrors());
+    if (api_->SSL_set_fd(ssl_, fd_) != 1) return fail("TLS could not start: " + api_->errors());
     // Bytes read ahead in plain text would belong to nobody: the server may not send any.
     if (pos_ < buffer_.size()) return fail("the server sent data before TLS started");
     SigpipeGuard guard;
     for (;;) {
         errno = 0;
-        const int r = SSL_connect(ssl_);
+        const int r = api_->SSL_connect(ssl_);
         if (r == 1) break;
         if (const auto need = sslNeeds(r)) {
             if (!waitFor(*need)) return false;
         } else {
-            const long verify = SSL_get_verify_result(ssl_);
+            const long verify = api_->SSL_get_verify_result(ssl_);
             if (verify != X509_V_OK)
                 return fail(std::string("the certificate of ") + host +
-                            " is not accepted: " + X509_verify_cert_error_string(verify));
+                            " is not accepted: " + api_->X509_verify_cert_error_string(verify));
             return sslFail("the TLS handshake", r);
         }
     }
-    X509* peer = SSL_get1_peer_certificate(ssl_);
-    const long verify = SSL_get_verify_result(ssl_);
-    if (peer) X509_free(peer);
+    X509* peer = api_->SSL_get1_peer_certificate(ssl_);
+    const long verify = api_->SSL_get_verify_result(ssl_);
+    if (peer) api_->X509_free(peer);
     if (!peer || verify != X509_V_OK)
         return fail(std::string("the certificate of ") + host + " is not accepted");
     return true;
@@ -242,7 +233,8 @@ bool PopConnection::writeLine(std::string_view line) {
     while (done < data.size()) {
         if (ssl_) {
             errno = 0;
-            const int r = SSL_write(ssl_, data.data() + done, static_cast<int>(data.size() - done));
+            const int r =
+                api_->SSL_write(ssl_, data.data() + done, static_cast<int>(data.size() - done));
             if (r > 0) {
                 done += static_cast<size_t>(r);
                 continue;
@@ -282,7 +274,7 @@ bool PopConnection::fill() {
         if (ssl_) {
             SigpipeGuard guard;  // reading may write (TLS key updates)
             errno = 0;
-            const int r = SSL_read(ssl_, chunk, sizeof chunk);
+            const int r = api_->SSL_read(ssl_, chunk, sizeof chunk);
             if (r > 0) {
                 buffer_.append(chunk, static_cast<size_t>(r));
                 return true;

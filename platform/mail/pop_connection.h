@@ -14,6 +14,9 @@ typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace zorv {
+namespace net {
+struct SslApi;
+}
 
 class PopConnection {
 public:
@@ -54,6 +57,7 @@ private:
 
     std::chrono::milliseconds timeout_;
     int fd_ = -1;
+    const net::SslApi* api_ = nullptr;  // OpenSSL, once TLS was asked for
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
     std::string buffer_;

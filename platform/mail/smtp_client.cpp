@@ -1,10 +1,10 @@
 #include "platform/mail/smtp_client.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 #include <memory>
 
+#include "platform/net/curl_api.h"
+#include "platform/net/extra_ca.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"
@@ -31,10 +31,12 @@ int pump(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    const net::CurlApi* curl;
+    void operator()(CURL* c) const { curl->easy_cleanup(c); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const net::CurlApi* curl;
+    void operator()(curl_slist* l) const { curl->slist_free_all(l); }
 };
 
 bool settingOn(std::string_view key) {
@@ -80,15 +82,17 @@ bool CSmtp::SendMail() {
         return false;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    const net::CurlApi* api = net::curlApi(error_);
+    if (!api) return false;
+    std::unique_ptr<CURL, EasyDeleter> curl(api->easy_init(), EasyDeleter{api});
     if (!curl) {
         error_ = "libcurl could not start";
         return false;
     }
     CURL* c = curl.get();
-    std::unique_ptr<curl_slist, ListDeleter> recipients;
+    std::unique_ptr<curl_slist, ListDeleter> recipients(nullptr, ListDeleter{api});
     for (const auto& address : message_.DestList) {
-        curl_slist* grown = curl_slist_append(recipients.get(), ("<" + address + ">").c_str());
+        curl_slist* grown = api->slist_append(recipients.get(), ("<" + address + ">").c_str());
         if (!grown) {
             error_ = "out of memory";
             return false;
@@ -100,34 +104,34 @@ bool CSmtp::SendMail() {
     const std::string from = "<" + message_.FromAddress + ">";
     const std::string caFile = ansiToUtf8(Settings::instance().value("Mail", "SmtpCaFile"));
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.text.size()));
-    curl_easy_setopt(c, CURLOPT_USE_SSL,
+    api->easy_setopt(c, CURLOPT_URL, url.c_str());
+    api->easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    api->easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+    api->easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    api->easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
+    api->easy_setopt(c, CURLOPT_READDATA, &upload);
+    api->easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.text.size()));
+    api->easy_setopt(c, CURLOPT_USE_SSL,
                      settingOn("SmtpAllowPlain") ? static_cast<long>(CURLUSESSL_TRY)
                                                  : static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    net::trustExtraCertificates(c, &caFile);
     if (!user_.empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, ansiToUtf8(user_).c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, ansiToUtf8(password_).c_str());
+        api->easy_setopt(c, CURLOPT_USERNAME, ansiToUtf8(user_).c_str());
+        api->easy_setopt(c, CURLOPT_PASSWORD, ansiToUtf8(password_).c_str());
     }
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, pump);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, pump);
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = api->easy_perform(c);
     if (rc != CURLE_OK) {
-        error_ = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        error_ = errorBuffer[0] ? errorBuffer : api->easy_strerror(rc);
         return false;
     }
     return true;

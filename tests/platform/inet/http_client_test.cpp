@@ -1,7 +1,6 @@
 // The HTTP object against a small threaded python server on 127.0.0.1 that
 // records every request it gets.
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "platform/inet/http.h"
+#include "platform/net/curl_api.h"
 #include "platform/os/process.h"
 #include "platform/settings/settings.h"
 #include "support/zorv_test.h"
@@ -355,11 +355,14 @@ TEST(HttpRequests, ThePasswordGoesOnlyInAnswerToTheServersChallenge) {
 
 // The certificate file libcurl trusts by default ("" when it has none).
 std::string systemCaFile() {
-    CURL* h = curl_easy_init();
+    std::string error;
+    const net::CurlApi* curl = net::curlApi(error);
+    if (!curl) return "";
+    CURL* h = curl->easy_init();
     char* path = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CAINFO, &path);
+    curl->easy_getinfo(h, CURLINFO_CAINFO, &path);
     std::string out = path ? path : "";
-    curl_easy_cleanup(h);
+    curl->easy_cleanup(h);
     return out;
 }
 

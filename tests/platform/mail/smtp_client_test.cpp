@@ -1,10 +1,16 @@
 #include "platform/mail/smtp_client.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "mail_test_support.h"
+#include "platform/net/curl_api.h"
 #include "platform/runtime/cp1252.h"
 
 namespace zorv {
@@ -142,13 +148,15 @@ TEST(SmtpClient, FailuresAreReportedNotThrown) {
 // A server with STARTTLS and a certificate for 127.0.0.1 that nobody trusts yet.
 class SmtpTls : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { makeCertificate("", cert_, key_); }
+    // A self-signed certificate for 127.0.0.1 and its key, named after `name`.
+    static void makeCertificate(const std::string& name, std::string& cert, std::string& key) {
         const auto dir = test::tempDir();
-        cert_ = (dir / "cert.pem").string();
-        key_ = (dir / "key.pem").string();
+        cert = (dir / (name + "cert.pem")).string();
+        key = (dir / (name + "key.pem")).string();
         Process openssl;
         ASSERT_TRUE(openssl.start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
-                                   "-keyout", key_, "-out", cert_, "-days", "2", "-subj",
+                                   "-keyout", key, "-out", cert, "-days", "2", "-subj",
                                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}));
         ASSERT_EQ(openssl.waitFor(std::chrono::seconds(60)), Process::WaitResult::Ended);
         ASSERT_EQ(openssl.exitCode(), 0);
@@ -177,6 +185,59 @@ TEST_F(SmtpTls, AnUntrustedCertificateIsRefusedATrustedOneIsTaken) {
     writeSettings("[Mail]\nSmtpCaFile=" + cert_ + "\n");
     EXPECT_TRUE(send(server.host()));
     EXPECT_EQ(server.mails(), 1);
+}
+
+// The certificate file libcurl trusts by default ("" when it has none).
+std::string systemCaFile() {
+    std::string error;
+    const net::CurlApi* curl = net::curlApi(error);
+    if (!curl) return "";
+    CURL* h = curl->easy_init();
+    char* path = nullptr;
+    curl->easy_getinfo(h, CURLINFO_CAINFO, &path);
+    std::string out = path ? path : "";
+    curl->easy_cleanup(h);
+    return out;
+}
+
+TEST_F(SmtpTls, ACaFileAddsTrustToTheSystemsCertificates) {
+    // Server "system" has the certificate that the system's certificate file
+    // holds, server "extra" one that only [Mail] SmtpCaFile names.  The
+    // system's file is replaced by the test certificate only inside a mount
+    // namespace of this test process.
+    const std::string bundle = systemCaFile();
+    if (bundle.empty() || !std::filesystem::is_regular_file(bundle))
+        GTEST_SKIP() << "SKIPPED: libcurl names no system certificate file";
+    if (::geteuid() != 0) GTEST_SKIP() << "SKIPPED: a mount namespace needs root";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "SKIPPED: no private mount namespace allowed here";
+    std::string extraCert, extraKey;
+    makeCertificate("extra-", extraCert, extraKey);
+    SmtpTestServer system({"--starttls", cert_, key_});
+    ASSERT_TRUE(system.running());
+    // Both servers write their port to the same file: the second must not read the first's.
+    std::filesystem::remove(test::tempDir() / "smtp" / "port");
+    SmtpTestServer extra({"--starttls", extraCert, extraKey});
+    ASSERT_TRUE(extra.running());
+    ASSERT_NE(extra.port(), system.port());
+    ASSERT_EQ(::mount(cert_.c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    struct Case {
+        std::string ini;
+        bool systemPasses, extraPasses;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {"SmtpCaFile=" + extraCert + "\n", true, true},
+        {"SmtpCaFile=" + (test::tempDir() / "geen.pem").string() + "\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        writeSettings("[Mail]\n" + c.ini);
+        EXPECT_EQ(send(system.host()), c.systemPasses);
+        EXPECT_EQ(send(extra.host()), c.extraPasses);
+    }
 }
 
 TEST(SmtpClient, AServerWithoutTlsTakesMailOnlyWhenTheSettingAllowsIt) {
