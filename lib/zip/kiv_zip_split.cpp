@@ -40,13 +40,13 @@ bool existsOnDisk(const std::string& path) {
 // D/N.E -> D/N + three digits + .E
 std::string partName(const std::string& path, int32_t number) {
     const std::string ext = KivExtractFileExt(path);
-    char digits[8];
+    char digits[12];  // any int32_t
     std::snprintf(digits, sizeof digits, "%03d", number);
     return path.substr(0, path.size() - ext.size()) + digits + ext;
 }
 
 std::string pkbackLabel(int32_t number) {
-    char label[16];
+    char label[24];
     std::snprintf(label, sizeof label, "PKBACK# %03d", number);
     return label;
 }
