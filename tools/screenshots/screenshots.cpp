@@ -130,9 +130,8 @@ bool browseWindows(const QString& dir) {
     auto save = [&](QWidget& w, const QString& name) {
         QApplication::processEvents();
         const QString file = dir + QLatin1Char('/') + name;
-        const bool saved = dynamic_cast<zorv::GuiWindow*>(&w)
-                               ? withCaptionBar(*dynamic_cast<zorv::GuiWindow*>(&w)).save(file)
-                               : w.grab().save(file);
+        auto* window = dynamic_cast<zorv::GuiWindow*>(&w);
+        const bool saved = window ? withCaptionBar(*window).save(file) : w.grab().save(file);
         std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.toLocal8Bit().constData());
         ok = ok && saved;
     };
