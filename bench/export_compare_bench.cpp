@@ -87,6 +87,13 @@ Run median(std::vector<Run> runs) {
     return m;
 }
 
+// `contenders`, and the baseline's run when a baseline program is named.
+std::vector<Contender*> withBaseline(std::vector<Contender*> contenders, Contender& base,
+                                     const std::string& baseline) {
+    if (!baseline.empty()) contenders.push_back(&base);
+    return contenders;
+}
+
 // The contenders run in turn, `runs` rounds.
 void alternate(std::vector<Contender*> contenders, int runs) {
     for (int i = 0; i < runs; ++i)
@@ -221,13 +228,17 @@ int main(int argc, char** argv) {
                     (fixtures / "mdb/nwind.mdb").c_str());
     } else {
         Contender access = grovik(mdbDir, mdb, "SELECT * FROM [Order Details]", false);
+        Contender baseAccess =
+            grovik(root / "mdb-base", mdb, "SELECT * FROM [Order Details]", false, baseline);
         Contender mdbExport{"mdb-export",
                             {"/usr/bin/mdb-export", mdb.string(), "Order Details"},
                             mdbDir,
                             mdbDir / "mdb.out",
                             {}};
-        alternate({&mdbExport, &access}, runs);
+        alternate(withBaseline({&mdbExport, &access}, baseAccess, baseline), runs);
         report("Access [Order Details] (2155 rows), CSV", access, &mdbExport, "ratio <= 1.0");
+        if (!baseline.empty())
+            report("Access [Order Details], baseline", baseAccess, &mdbExport, "");
     }
 
     // 3. A 65,000-row workbook.
@@ -236,20 +247,25 @@ int main(int argc, char** argv) {
         std::printf("workbook: SKIPPED, /usr/bin/python3 with xlwt could not write it\n");
     } else {
         Contender sheet = grovik(root / "xls", book, "SELECT * FROM [Data$]", false);
+        Contender baseSheet =
+            grovik(root / "xls-base", book, "SELECT * FROM [Data$]", false, baseline);
         Contender xls2csv{"xls2csv",
                           {"/usr/bin/xls2csv", book.string()},
                           root / "xls",
                           root / "xls/xls2csv.out",
                           {}};
-        alternate({&xls2csv, &sheet}, runs);
+        alternate(withBaseline({&xls2csv, &sheet}, baseSheet, baseline), runs);
         report("65000-row workbook, CSV", sheet, &xls2csv, "ratio <= 1.0");
+        if (!baseline.empty()) report("65000-row workbook, baseline", baseSheet, &xls2csv, "");
     }
 
     // 4. Start-up: a 10-row table.
     const fs::path tiny = makeDbf(root / "tiny", 10);
     Contender start = grovik(root / "tiny", tiny, "SELECT * FROM BENCH", false);
-    alternate({&start}, runs);
+    Contender baseStart = grovik(root / "tiny-base", tiny, "SELECT * FROM BENCH", false, baseline);
+    alternate(withBaseline({&start}, baseStart, baseline), runs);
     report("10-row DBF, CSV (start-up)", start, nullptr, "<= 0.1 s, <= 30 MB");
+    if (!baseline.empty()) report("10-row DBF, CSV (start-up), baseline", baseStart, nullptr, "");
 
     std::printf("load average at end %s\n", loadAverage().c_str());
     if (env("ZORV_BENCH_KEEP", "") != "1") fs::remove_all(root, ec);
