@@ -85,7 +85,12 @@ int unicodeToCp1252(char32_t cp) {
     return -1;
 }
 
-void ansiToUtf8(std::string_view ansi, std::string& out) {
+namespace {
+
+// Windows-1252 to UTF-8; with `paths`, the kept characters and bytes of
+// pathFromUtf8 are turned back.
+template <bool paths>
+void toUtf8(std::string_view ansi, std::string& out) {
     // At most three bytes per character: write through a pointer, then cut.
     out.resize(ansi.size() * 3);
     char* o = out.data();
@@ -96,7 +101,7 @@ void ansiToUtf8(std::string_view ansi, std::string& out) {
             *o++ = c;
             continue;
         }
-        if (b == kKeptChar || b == kKeptByte) {
+        if (paths && (b == kKeptChar || b == kKeptByte)) {
             std::string_view kept;
             if (const size_t n = keptAt(ansi, i, kept)) {
                 for (char k : kept) *o++ = k;
@@ -117,9 +122,25 @@ void ansiToUtf8(std::string_view ansi, std::string& out) {
     out.resize(static_cast<size_t>(o - out.data()));
 }
 
+}  // namespace
+
+void ansiToUtf8(std::string_view ansi, std::string& out) {
+    toUtf8<true>(ansi, out);
+}
+
 std::string ansiToUtf8(std::string_view ansi) {
     std::string out;
     ansiToUtf8(ansi, out);
+    return out;
+}
+
+void textToUtf8(std::string_view ansi, std::string& out) {
+    toUtf8<false>(ansi, out);
+}
+
+std::string textToUtf8(std::string_view ansi) {
+    std::string out;
+    textToUtf8(ansi, out);
     return out;
 }
 

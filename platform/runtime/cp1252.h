@@ -18,6 +18,10 @@ int unicodeToCp1252(char32_t cp);
 std::string ansiToUtf8(std::string_view ansi);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void ansiToUtf8(std::string_view ansi, std::string& out);
+/// Data (field values, cell texts): every byte as its Windows-1252 character,
+/// with none of the path forms below read back.
+std::string textToUtf8(std::string_view ansi);
+void textToUtf8(std::string_view ansi, std::string& out);
 /// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
 ZORV_ALG_EXPORT std::string utf8ToAnsi(std::string_view utf8);
 /// As above, into `out` (replacing its contents, reusing its storage).

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceField describe(const DbfField& f) {
-    const std::string name = ansiToUtf8(f.name);
+    const std::string name = textToUtf8(f.name);
     switch (f.type) {
         case 'N':
             return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};

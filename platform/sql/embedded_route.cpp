@@ -71,7 +71,7 @@ FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
         f.text = c.text;
     } else {
         if (c.ansi)
-            ansiToUtf8(c.text, scratch);
+            textToUtf8(c.text, scratch);
         else
             utf8ToAnsi(c.text, scratch);
         f.text = scratch;
@@ -346,7 +346,7 @@ public:
         const Cell c = cursor_->cell(fields_[i]);
         switch (c.kind) {
             case Cell::Kind::Text:
-                return c.ansi ? ansiToUtf8(c.text) : std::string(c.text);
+                return c.ansi ? textToUtf8(c.text) : std::string(c.text);
             case Cell::Kind::Date:
             case Cell::Kind::DateTime:
                 return cellDateOrTimeText(c);

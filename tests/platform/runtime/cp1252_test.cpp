@@ -108,3 +108,33 @@ TEST(Cp1252, PathsShowTheirCharactersAndBecomeQuestionMarksOnlyInAnsiText) {
     EXPECT_EQ(pathFromUtf8("plain/Caf\xC3\xA9"), "plain/Caf\xE9");
     EXPECT_EQ(utf8ToAnsi("/d/\xD0\x94.xls"), "/d/?.xls");
 }
+
+// Data text that happens to look like a kept path character or byte is
+// converted byte by byte and comes back unchanged; only paths read the forms back.
+TEST(Cp1252, DataTextIsNeverReadAsAPathForm) {
+    struct Case {
+        const char* what;
+        std::string ansi;
+        std::string utf8;
+    } cases[] = {
+        {"0x8D and two hex digits",
+         "\x8D"
+         "DATU",
+         "\xC2\x8D"
+         "DATU"},
+        {"0x81 and UTF-8 bytes", "\x81\xD0\x96", "\xC2\x81\xC3\x90\xE2\x80\x93"},
+        {"both at the end", "x\x8D\x81", "x\xC2\x8D\xC2\x81"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(textToUtf8(c.ansi), c.utf8);
+        EXPECT_EQ(utf8ToAnsi(textToUtf8(c.ansi)), c.ansi);
+        std::string buffer = "old contents";
+        textToUtf8(c.ansi, buffer);
+        EXPECT_EQ(buffer, c.utf8);
+    }
+    EXPECT_NE(ansiToUtf8("\x8D"
+                         "DATU"),
+              textToUtf8("\x8D"
+                         "DATU"));  // the path form is read back there
+}

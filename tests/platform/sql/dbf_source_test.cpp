@@ -227,10 +227,24 @@ TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
     t.append();
     t.fieldPut("CODE", std::string("\x81\x9D\x80"));  // unassigned bytes and the euro sign
     t.fieldPut("TOWN", std::string("  L\xE8ge \0x", 10));
+    t.append();  // texts that look like the forms paths keep other characters in
+    t.fieldPut("CODE", std::string("\x8D"
+                                   "9D"));
+    t.fieldPut("TOWN", std::string("\x8D"
+                                   "DATU \x81\xD0\x96"));
     ASSERT_TRUE(t.close().ok());
     for (const char* plain : {"SELECT * FROM PEOPLE", "select NOTES, name, ID, name FROM people",
                               "SELECT * FROM [Old Towns]", "SELECT TOWN, CODE FROM \"TOWNS\""})
         expectPlainScanMatchesEngine(conn, plain);
+    SQLSelect filtered("SELECT TOWN, CODE FROM TOWNS WHERE TOWN LIKE '%DATU%'", conn);
+    ASSERT_FALSE(filtered.eof()) << filtered.status().description();
+    EXPECT_EQ(filtered.getData(1), Value(std::string("\x8D"
+                                                     "DATU \x81\xD0\x96")));
+    EXPECT_EQ(filtered.getData(2), Value(std::string("\x8D"
+                                                     "9D")));
+    EXPECT_EQ(filtered.getDataUtf8(2),
+              "\xC2\x8D"
+              "9D");
     SetDeleted(true);
     expectPlainScanMatchesEngine(conn, "SELECT * FROM PEOPLE");
     // A table gone since the connection fails alike on both ways.
