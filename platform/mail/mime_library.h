@@ -11,11 +11,11 @@ struct MimeApi;
 /// nullptr with the reason in `error` when the library cannot be had.
 const MimeApi* mimeApi(std::string& error);
 
-/// The table after a successful mimeApi(); for code that only runs then.
+/// The last table a mimeApi() gave; for code that only runs after one did.
 const MimeApi& loadedMimeApi();
 
-/// Tests: the library opened instead of GMime; false when it came too late
-/// (the library was opened already).  Call before the first mimeApi().
-bool setMimeLibraryForTests(const char* soname);
+/// Tests: the library opened instead of GMime from now on; empty for GMime
+/// itself.  Tables handed out before stay valid.
+void setMimeLibraryForTests(const std::string& soname);
 
 }  // namespace zorv::mime

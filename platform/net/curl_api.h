@@ -6,37 +6,48 @@
 
 #include <string>
 
+#include "platform/runtime/library_api.h"
+
+// The functions taken from the library, named without their "curl_".
+#define ZORV_CURL_FUNCTIONS(X) \
+    X(global_init)             \
+    X(easy_init)               \
+    X(easy_cleanup)            \
+    X(easy_reset)              \
+    X(easy_setopt)             \
+    X(easy_getinfo)            \
+    X(easy_perform)            \
+    X(easy_pause)              \
+    X(easy_strerror)           \
+    X(easy_escape)             \
+    X(free)                    \
+    X(slist_append)            \
+    X(slist_free_all)          \
+    X(multi_init)              \
+    X(multi_cleanup)           \
+    X(multi_add_handle)        \
+    X(multi_remove_handle)     \
+    X(multi_perform)           \
+    X(multi_poll)              \
+    X(multi_info_read)
+
 namespace zorv::net {
 
 struct CurlApi {
-    decltype(&::curl_global_init) global_init;
-    decltype(&::curl_easy_init) easy_init;
-    decltype(&::curl_easy_cleanup) easy_cleanup;
-    decltype(&::curl_easy_reset) easy_reset;
-    decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_easy_getinfo) easy_getinfo;
-    decltype(&::curl_easy_perform) easy_perform;
-    decltype(&::curl_easy_pause) easy_pause;
-    decltype(&::curl_easy_strerror) easy_strerror;
-    decltype(&::curl_easy_escape) easy_escape;
-    decltype(&::curl_free) free;
-    decltype(&::curl_slist_append) slist_append;
-    decltype(&::curl_slist_free_all) slist_free_all;
-    decltype(&::curl_multi_init) multi_init;
-    decltype(&::curl_multi_cleanup) multi_cleanup;
-    decltype(&::curl_multi_add_handle) multi_add_handle;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle;
-    decltype(&::curl_multi_perform) multi_perform;
-    decltype(&::curl_multi_poll) multi_poll;
-    decltype(&::curl_multi_info_read) multi_info_read;
+#define ZORV_CURL_MEMBER(name) ZORV_LIBRARY_MEMBER_AS(name, curl_##name)
+    ZORV_CURL_FUNCTIONS(ZORV_CURL_MEMBER)
+#undef ZORV_CURL_MEMBER
+    bool bind(SharedLibrary& library);
+    /// curl_global_init; the reason when it fails.
+    std::string start();
 };
 
 /// libcurl's functions, loaded and started (curl_global_init) once, from any
 /// thread; nullptr with the reason in `error` when the library cannot be had.
 const CurlApi* curlApi(std::string& error);
 
-/// Tests: the library opened instead of libcurl; false when it came too late
-/// (the library was opened already).  Call before the first curlApi().
-bool setCurlLibraryForTests(const char* soname);
+/// Tests: the library opened instead of libcurl from now on; empty for
+/// libcurl itself.  Tables handed out before stay valid.
+void setCurlLibraryForTests(const std::string& soname);
 
 }  // namespace zorv::net

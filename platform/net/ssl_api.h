@@ -9,36 +9,47 @@
 
 #include <string>
 
+#include "platform/runtime/library_api.h"
+
+// The functions taken from libssl.
+#define ZORV_SSL_FUNCTIONS(X)           \
+    X(TLS_client_method)                \
+    X(SSL_CTX_new)                      \
+    X(SSL_CTX_free)                     \
+    X(SSL_CTX_ctrl)                     \
+    X(SSL_CTX_set_verify)               \
+    X(SSL_CTX_set_default_verify_paths) \
+    X(SSL_CTX_load_verify_locations)    \
+    X(SSL_new)                          \
+    X(SSL_free)                         \
+    X(SSL_ctrl)                         \
+    X(SSL_get0_param)                   \
+    X(SSL_set1_host)                    \
+    X(SSL_set_fd)                       \
+    X(SSL_connect)                      \
+    X(SSL_read)                         \
+    X(SSL_write)                        \
+    X(SSL_get_error)                    \
+    X(SSL_get_verify_result)            \
+    X(SSL_get1_peer_certificate)
+
+// The functions taken from libcrypto.
+#define ZORV_CRYPTO_FUNCTIONS(X)     \
+    X(ERR_get_error)                 \
+    X(ERR_clear_error)               \
+    X(ERR_error_string_n)            \
+    X(X509_free)                     \
+    X(X509_VERIFY_PARAM_set1_ip_asc) \
+    X(X509_verify_cert_error_string)
+
 namespace zorv::net {
 
 struct SslApi {
-    // libssl
-    decltype(&::TLS_client_method) TLS_client_method;
-    decltype(&::SSL_CTX_new) SSL_CTX_new;
-    decltype(&::SSL_CTX_free) SSL_CTX_free;
-    decltype(&::SSL_CTX_ctrl) SSL_CTX_ctrl;
-    decltype(&::SSL_CTX_set_verify) SSL_CTX_set_verify;
-    decltype(&::SSL_CTX_set_default_verify_paths) SSL_CTX_set_default_verify_paths;
-    decltype(&::SSL_CTX_load_verify_locations) SSL_CTX_load_verify_locations;
-    decltype(&::SSL_new) SSL_new;
-    decltype(&::SSL_free) SSL_free;
-    decltype(&::SSL_ctrl) SSL_ctrl;
-    decltype(&::SSL_get0_param) SSL_get0_param;
-    decltype(&::SSL_set1_host) SSL_set1_host;
-    decltype(&::SSL_set_fd) SSL_set_fd;
-    decltype(&::SSL_connect) SSL_connect;
-    decltype(&::SSL_read) SSL_read;
-    decltype(&::SSL_write) SSL_write;
-    decltype(&::SSL_get_error) SSL_get_error;
-    decltype(&::SSL_get_verify_result) SSL_get_verify_result;
-    decltype(&::SSL_get1_peer_certificate) SSL_get1_peer_certificate;
-    // libcrypto
-    decltype(&::ERR_get_error) ERR_get_error;
-    decltype(&::ERR_clear_error) ERR_clear_error;
-    decltype(&::ERR_error_string_n) ERR_error_string_n;
-    decltype(&::X509_free) X509_free;
-    decltype(&::X509_VERIFY_PARAM_set1_ip_asc) X509_VERIFY_PARAM_set1_ip_asc;
-    decltype(&::X509_verify_cert_error_string) X509_verify_cert_error_string;
+    ZORV_SSL_FUNCTIONS(ZORV_LIBRARY_MEMBER)
+    ZORV_CRYPTO_FUNCTIONS(ZORV_LIBRARY_MEMBER)
+    bool bind(SharedLibrary& library);
+    /// Takes the libcrypto functions; the reason when they cannot be had.
+    std::string start();
 
     // What OpenSSL's headers spell as macros over SSL_ctrl and SSL_CTX_ctrl.
     long setMinProtoVersion(SSL_CTX* ctx, int version) const {
@@ -57,8 +68,8 @@ struct SslApi {
 /// in `error` when libssl or libcrypto cannot be had.
 const SslApi* sslApi(std::string& error);
 
-/// Tests: the library opened instead of libssl; false when it came too late
-/// (the library was opened already).  Call before the first sslApi().
-bool setSslLibraryForTests(const char* soname);
+/// Tests: the library opened instead of libssl from now on; empty for
+/// libssl itself.  Tables handed out before stay valid.
+void setSslLibraryForTests(const std::string& soname);
 
 }  // namespace zorv::net

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/runtime/library_api.h"
+
 // The functions taken from the library (with the GLib calls of its objects).
 #define ZORV_GSF_FUNCTIONS(X)    \
     X(gsf_input_stdio_new)       \
@@ -27,15 +29,13 @@ namespace zorv::sql {
 
 /// The library's functions under their own names.
 struct GsfApi {
-    /// Empty when the library and every function were found; else the reason.
-    std::string error;
-#define ZORV_GSF_MEMBER(name) decltype(&::name) name = nullptr;
-    ZORV_GSF_FUNCTIONS(ZORV_GSF_MEMBER)
-#undef ZORV_GSF_MEMBER
+    ZORV_GSF_FUNCTIONS(ZORV_LIBRARY_MEMBER)
+    bool bind(SharedLibrary& library);
 };
 
-/// The table, filled on the first call (from any thread) and kept.
-const GsfApi& gsfApi();
+/// The table, filled on the first call (from any thread) and kept; nullptr
+/// with the reason in `error` when the library cannot be had.
+const GsfApi* gsfApi(std::string& error);
 
 /// For tests: the tables from now on come from `soname`; empty for the
 /// system's library.

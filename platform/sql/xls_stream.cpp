@@ -35,7 +35,9 @@ std::string reasonOf(const GsfApi& gsf, GError* raw, const char* fallback) {
 }  // namespace
 
 std::string workbookReaderProblem() {
-    return gsfApi().error;
+    std::string error;
+    gsfApi(error);
+    return error;
 }
 
 void setWorkbookLibraryForTesting(const std::string& soname) {
@@ -43,11 +45,9 @@ void setWorkbookLibraryForTesting(const std::string& soname) {
 }
 
 bool readWorkbookStream(const std::string& path, std::string& stream, std::string& error) {
-    const GsfApi& gsf = gsfApi();
-    if (!gsf.error.empty()) {
-        error = gsf.error;
-        return false;
-    }
+    const GsfApi* api = gsfApi(error);
+    if (!api) return false;
+    const GsfApi& gsf = *api;
     static const guint quiet = gsf.g_log_set_handler(
         "libgsf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), quietLog,
         nullptr);

@@ -88,10 +88,11 @@ private:
     bool decode(size_t index, const ArchiveItem& item, int out);
 
     const UnzipCmd& cmd_;
-    const ZipApi& lib_ = zipApi();
+    std::string libError_;
+    const ZipApi* lib_ = zipApi(libError_);
     BackendReport report_;
     ArchiveLayout layout_;
-    std::unique_ptr<zip_t, ZipCloser> zip_{nullptr, ZipCloser{lib_.zip_discard}};
+    std::unique_ptr<zip_t, ZipCloser> zip_{nullptr, ZipCloser{lib_ ? lib_->zip_discard : nullptr}};
 };
 
 std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir) {
@@ -136,9 +137,9 @@ Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
 bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
     const auto& h = item.entry.header;
     std::unique_ptr<zip_file_t, FileCloser> f(
-        lib_.zip_fopen_index(zip_.get(), zip_uint64_t(index), 0), FileCloser{lib_.zip_fclose});
+        lib_->zip_fopen_index(zip_.get(), zip_uint64_t(index), 0), FileCloser{lib_->zip_fclose});
     if (!f) {
-        const int ze = lib_.zip_error_code_zip(lib_.zip_get_error(zip_.get()));
+        const int ze = lib_->zip_error_code_zip(lib_->zip_get_error(zip_.get()));
         if (ze == ZIP_ER_WRONGPASSWD)
             report_.failure(kErrPassword, item.entry.name + ": wrong password");
         else if (ze == ZIP_ER_NOPASSWD)
@@ -146,18 +147,18 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
         else if (ze == ZIP_ER_COMPNOTSUPP || ze == ZIP_ER_ENCRNOTSUPP)
             report_.failure(kErrUnsupported, item.entry.name + ": method not supported");
         else
-            report_.failure(kErrCorrupt, item.entry.name + ": " + lib_.zip_strerror(zip_.get()));
-        lib_.zip_error_clear(zip_.get());
+            report_.failure(kErrCorrupt, item.entry.name + ": " + lib_->zip_strerror(zip_.get()));
+        lib_->zip_error_clear(zip_.get());
         return false;
     }
     std::vector<char> buf(kChunk);
     uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = lib_.zip_fread(f.get(), buf.data(), buf.size());
+        const zip_int64_t n = lib_->zip_fread(f.get(), buf.data(), buf.size());
         if (n < 0) {
             // A wrong password passes the check byte one time in 256; what
             // follows fails as a CRC or a deflate error.
-            const int ze = lib_.zip_error_code_zip(lib_.zip_file_get_error(f.get()));
+            const int ze = lib_->zip_error_code_zip(lib_->zip_file_get_error(f.get()));
             const bool password = (h.flags & 1) && (ze == ZIP_ER_CRC || ze == ZIP_ER_ZLIB ||
                                                     ze == ZIP_ER_COMPRESSED_DATA);
             report_.failure(
@@ -165,7 +166,7 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
                 item.entry.name + (password
                                        ? ": wrong password (the data do not decode)"
                                        : ": corrupt data (" +
-                                             std::string(lib_.zip_file_strerror(f.get())) + ")"));
+                                             std::string(lib_->zip_file_strerror(f.get())) + ")"));
             return false;
         }
         if (n == 0) break;
@@ -282,27 +283,27 @@ uint32_t Reader::run() {
         report_.failure(kErrCorrupt, cmd_.archive + ": " + layout_.error);
         return 0;
     }
-    if (!lib_.error.empty()) {
-        report_.failure(kErrOpen, cmd_.archive + ": " + lib_.error);
+    if (!lib_) {
+        report_.failure(kErrOpen, cmd_.archive + ": " + libError_);
         return 0;
     }
     zip_error_t err;
-    lib_.zip_error_init(&err);
-    zip_source_t* src = lib_.zip_source_file_create(
+    lib_->zip_error_init(&err);
+    zip_source_t* src = lib_->zip_source_file_create(
         cmd_.archive.c_str(), layout_.shift, zip_int64_t(layout_.archiveEnd - layout_.shift), &err);
     if (src) {
-        zip_.reset(lib_.zip_open_from_source(src, ZIP_RDONLY, &err));
-        if (!zip_) lib_.zip_source_free(src);
+        zip_.reset(lib_->zip_open_from_source(src, ZIP_RDONLY, &err));
+        if (!zip_) lib_->zip_source_free(src);
     }
     if (!zip_) {
-        report_.failure(kErrCorrupt, cmd_.archive + ": " + lib_.zip_error_strerror(&err));
-        lib_.zip_error_fini(&err);
+        report_.failure(kErrCorrupt, cmd_.archive + ": " + lib_->zip_error_strerror(&err));
+        lib_->zip_error_fini(&err);
         return 0;
     }
-    lib_.zip_error_fini(&err);
+    lib_->zip_error_fini(&err);
     if (cmd_.password && !cmd_.password->empty())
-        lib_.zip_set_default_password(zip_.get(), cmd_.password->c_str());
-    if (lib_.zip_get_num_entries(zip_.get(), 0) != zip_int64_t(layout_.items.size())) {
+        lib_->zip_set_default_password(zip_.get(), cmd_.password->c_str());
+    if (lib_->zip_get_num_entries(zip_.get(), 0) != zip_int64_t(layout_.items.size())) {
         report_.failure(kErrCorrupt, cmd_.archive + ": the directory does not read consistently");
         return 0;
     }

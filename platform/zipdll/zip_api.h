@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/runtime/library_api.h"
+
 // The functions taken from the library.
 #define ZORV_ZIP_FUNCTIONS(X)   \
     X(zip_discard)              \
@@ -32,15 +34,13 @@ namespace zorv::zipdll {
 
 /// The library's functions under their own names.
 struct ZipApi {
-    /// Empty when the library and every function were found; else the reason.
-    std::string error;
-#define ZORV_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
-    ZORV_ZIP_FUNCTIONS(ZORV_ZIP_MEMBER)
-#undef ZORV_ZIP_MEMBER
+    ZORV_ZIP_FUNCTIONS(ZORV_LIBRARY_MEMBER)
+    bool bind(SharedLibrary& library);
 };
 
-/// The table, filled on the first call (from any thread) and kept.
-const ZipApi& zipApi();
+/// The table, filled on the first call (from any thread) and kept; nullptr
+/// with the reason in `error` when the library cannot be had.
+const ZipApi* zipApi(std::string& error);
 
 /// For tests: the tables from now on come from `soname`; empty for the
 /// system's library.

@@ -1,6 +1,5 @@
 // Without libcurl the transfers fail like a failed connection and say which
-// library is missing.  Each test runs in its own process, so the stand-in
-// library name is in place before libcurl would be opened.
+// library is missing.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,7 @@ namespace {
 constexpr char kAbsent[] = "libzorv-absent-curl.so.9";
 
 TEST(MissingLibcurl, FtpAndHttpCallsFailWithTheLoadersReason) {
-    if (!net::setCurlLibraryForTests(kAbsent))
-        GTEST_SKIP() << "SKIPPED: libcurl was opened before this test; run it on its own";
+    net::setCurlLibraryForTests(kAbsent);
 
     CFtp ftp;
     EXPECT_FALSE(ftp.ConnectRemote("127.0.0.1:21", "u", "p"));
@@ -48,6 +46,7 @@ TEST(MissingLibcurl, FtpAndHttpCallsFailWithTheLoadersReason) {
         EXPECT_NE(http.lastError().find(kAbsent), std::string::npos)
             << c.call << ": " << http.lastError();
     }
+    net::setCurlLibraryForTests("");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Without libcurl, OpenSSL or GMime the mail calls that need them fail like a
-// failed connection and say which library is missing.  Each test runs in its
-// own process, so the stand-in library name is in place before the real one
-// would be opened.
+// failed connection and say which library is missing.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -22,10 +20,9 @@ namespace zorv {
 namespace {
 
 constexpr char kAbsent[] = "libzorv-absent.so.9";
-constexpr char kTooLate[] = "SKIPPED: the library was opened before this test; run it on its own";
 
 TEST(MissingLibrary, SmtpFailsWithTheLoadersReason) {
-    if (!net::setCurlLibraryForTests(kAbsent)) GTEST_SKIP() << kTooLate;
+    net::setCurlLibraryForTests(kAbsent);
     test::SmtpTestServer server;
     ASSERT_TRUE(server.running());
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
@@ -37,10 +34,11 @@ TEST(MissingLibrary, SmtpFailsWithTheLoadersReason) {
     EXPECT_FALSE(smtp.SendMail());
     EXPECT_NE(smtp.lastError().find(kAbsent), std::string::npos) << smtp.lastError();
     EXPECT_EQ(server.mails(), 0);
+    net::setCurlLibraryForTests("");
 }
 
 TEST(MissingLibrary, TlsOfAMailConnectionFailsWithTheLoadersReason) {
-    if (!net::setSslLibraryForTests(kAbsent)) GTEST_SKIP() << kTooLate;
+    net::setSslLibraryForTests(kAbsent);
     // A listening socket is enough: the connection is made before TLS is asked for.
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
@@ -58,16 +56,20 @@ TEST(MissingLibrary, TlsOfAMailConnectionFailsWithTheLoadersReason) {
     EXPECT_FALSE(connection.isOpen());
     EXPECT_NE(connection.error().find(kAbsent), std::string::npos) << connection.error();
     ::close(listener);
+    net::setSslLibraryForTests("");
 }
 
 TEST(MissingLibrary, AReceivedMailKeepsItsHeaderAndBodyWithoutGMime) {
-    if (!mime::setMimeLibraryForTests(kAbsent)) GTEST_SKIP() << kTooLate;
+    std::string error;
+    ASSERT_NE(mime::mimeApi(error), nullptr) << error;
+    mime::setMimeLibraryForTests(kAbsent);
     const CEmail mail = CEmail::fromMime("Subject: hallo\r\nTo: b@example.org\r\n\r\ntekst\r\n");
     EXPECT_EQ(mail.MailHeader, "Subject: hallo\r\nTo: b@example.org");
     EXPECT_EQ(mail.MailBody, "tekst\r\n");
-    std::string error;
     EXPECT_EQ(mime::mimeApi(error), nullptr);
     EXPECT_NE(error.find(kAbsent), std::string::npos) << error;
+    mime::setMimeLibraryForTests("");
+    EXPECT_NE(mime::mimeApi(error), nullptr) << error;
 }
 
 }  // namespace
