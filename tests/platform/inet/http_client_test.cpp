@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -23,6 +22,7 @@
 #include "platform/net/curl_api.h"
 #include "platform/os/process.h"
 #include "platform/settings/settings.h"
+#include "support/system_certificates.h"
 #include "support/zorv_test.h"
 
 namespace zorv {
@@ -353,31 +353,14 @@ TEST(HttpRequests, ThePasswordGoesOnlyInAnswerToTheServersChallenge) {
     }
 }
 
-// The certificate file libcurl trusts by default ("" when it has none).
-std::string systemCaFile() {
-    std::string error;
-    const net::CurlApi* curl = net::curlApi(error);
-    if (!curl) return "";
-    CURL* h = curl->easy_init();
-    char* path = nullptr;
-    curl->easy_getinfo(h, CURLINFO_CAINFO, &path);
-    std::string out = path ? path : "";
-    curl->easy_cleanup(h);
-    return out;
-}
-
 TEST(HttpRequests, ACaFileAddsTrustToTheSystemsCertificates) {
     // Server "system" is signed by a CA that the system's certificate file
     // holds, server "extra" by one that only [Http] CaFile names.  The
     // system's file is replaced by the test CA only inside a mount namespace
     // of this test process.
-    const std::string bundle = systemCaFile();
-    if (bundle.empty() || !std::filesystem::is_regular_file(bundle))
-        GTEST_SKIP() << "SKIPPED: libcurl names no system certificate file";
-    if (::geteuid() != 0) GTEST_SKIP() << "SKIPPED: a mount namespace needs root";
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "SKIPPED: no private mount namespace allowed here";
+    std::string bundle;
+    if (const std::string why = test::privateCertificateStore(bundle); !why.empty())
+        GTEST_SKIP() << why;
     HttpTestServer system("system", {"--tls"});
     HttpTestServer extra("extra", {"--tls"});
     REQUIRE_HTTP_SERVER(system);

@@ -1,7 +1,6 @@
 #include "platform/mail/smtp_client.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "mail_test_support.h"
 #include "platform/net/curl_api.h"
 #include "platform/runtime/cp1252.h"
+#include "support/system_certificates.h"
 
 namespace zorv {
 namespace {
@@ -187,31 +187,14 @@ TEST_F(SmtpTls, AnUntrustedCertificateIsRefusedATrustedOneIsTaken) {
     EXPECT_EQ(server.mails(), 1);
 }
 
-// The certificate file libcurl trusts by default ("" when it has none).
-std::string systemCaFile() {
-    std::string error;
-    const net::CurlApi* curl = net::curlApi(error);
-    if (!curl) return "";
-    CURL* h = curl->easy_init();
-    char* path = nullptr;
-    curl->easy_getinfo(h, CURLINFO_CAINFO, &path);
-    std::string out = path ? path : "";
-    curl->easy_cleanup(h);
-    return out;
-}
-
 TEST_F(SmtpTls, ACaFileAddsTrustToTheSystemsCertificates) {
     // Server "system" has the certificate that the system's certificate file
     // holds, server "extra" one that only [Mail] SmtpCaFile names.  The
     // system's file is replaced by the test certificate only inside a mount
     // namespace of this test process.
-    const std::string bundle = systemCaFile();
-    if (bundle.empty() || !std::filesystem::is_regular_file(bundle))
-        GTEST_SKIP() << "SKIPPED: libcurl names no system certificate file";
-    if (::geteuid() != 0) GTEST_SKIP() << "SKIPPED: a mount namespace needs root";
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "SKIPPED: no private mount namespace allowed here";
+    std::string bundle;
+    if (const std::string why = test::privateCertificateStore(bundle); !why.empty())
+        GTEST_SKIP() << why;
     std::string extraCert, extraKey;
     makeCertificate("extra-", extraCert, extraKey);
     SmtpTestServer system({"--starttls", cert_, key_});
