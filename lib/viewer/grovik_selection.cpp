@@ -343,6 +343,9 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     if (screen.size() >= kScreenLimit)
         screen += "\r\n" + std::to_string(sel.rowCount() - rowsShown) +
                   " rows truncated to keep some speed\r\n";
+    // A row that could not be read ends the walk early: the files lack the rest.
+    const bool readFailed = sel.status().failed();
+    if (readFailed) screen += "\r\nError in selection\r\n" + sel.status().description();
     oDCMLETABLEINFO->TextValue(screen);
 
     for (ExportWriter* w : writers) w->footer();
@@ -362,6 +365,13 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         }
         message += "Output will be sent to file: " + e.file.name() + "<.>";
         if (options.open) ui().openTextViewer(e.file.name());
+    }
+    if (readFailed) {
+        allWritten = false;
+        message.clear();  // nothing was filled completely
+        warningBox("Problem to read the selection",
+                   "Reading stopped after row " + std::to_string(rows) + ": " +
+                       sel.status().description() + "\r\nThe export files are NOT complete.");
     }
     exportsMissing_ = !allWritten;
     if (!message.empty() && !options.open && !lDoingCommands)

@@ -8,8 +8,10 @@
 #include <QXmlStreamReader>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dbf/dbf_table.h"
+#include "platform/dbf/deleted_setting.h"
 #include "support/zorv_test.h"
 #include "tests/platform/sql/raw_dbf.h"
 #include "viewer_fixtures.h"
@@ -354,6 +356,31 @@ TEST(GrovikSelection, AFailedWriteIsReportedAndNotTakenForSuccess) {
                   " could not be written completely.\r\nTXT export is NOT complete.");
 }
 
+// A read that fails part-way is reported, never taken for a complete export.
+TEST(GrovikSelection, ARowThatCannotBeReadIsReportedAndNotTakenForSuccess) {
+    const std::string file =
+        writeDbf(tempDir() / "R.DBF", {{"ID", 'N', 5, 0}}, {{Value(1)}, {Value(2)}, {Value(3)}});
+    frmGrovik w;
+    w.pbFileOpen(Value(file));
+    w.oDCCBEXPORTCSV->Checked(true);
+    // the engine stops at row 2: abs() of the smallest integer overflows
+    w.oDCSLESQLSELECT->TextValue(
+        "SELECT ID, abs(CASE WHEN ID = 2 THEN -9223372036854775807 - 1 ELSE ID END) AS A FROM R");
+    test::ui().answerBox(IDOK);
+    w.pbSqlSelect();
+    EXPECT_EQ(exportOf(file, "R", ".CSV"), "'ID','A'\r\n'1','1'\r\n");
+    const auto boxes = test::ui().boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Problem to read the selection");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Reading stopped after row 1: integer overflow\r\nThe export files are NOT complete.");
+    const std::string screen = w.oDCMLETABLEINFO->TextValue();
+    EXPECT_EQ(screen.substr(screen.find("    1|")),
+              "    1|                   1|\r\n\r\nError in selection\r\ninteger overflow");
+    EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "1 rows and 2 columns selected");
+}
+
 }  // namespace
 
 // ---- values as the file holds them ---------------------------------------------------------
@@ -597,5 +624,71 @@ TEST(GrovikSelection, AccessExportsMatchAnIndependentReader) {
         }
         EXPECT_EQ(qtXmlError(exportOf(link.string(), c.table, ".XML")), "");
         EXPECT_EQ(exportOf(link.string(), c.table, ".XML").find("?? D"), std::string::npos);
+    }
+}
+
+// A plain scan is read straight from the file, row at a time; any other
+// SELECT goes through the query engine.  Both must export the same bytes,
+// whatever the stored digits, dates, texts and code page.
+TEST(GrovikSelection, StraightScanExportsWhatTheEngineExports) {
+    std::vector<RawField> fields = {{"N0", 'N', 6, 0}, {"N2", 'N', 8, 2}, {"F3", 'F', 20, 3},
+                                    {"D", 'D', 8, 0},  {"L", 'L', 1, 0},  {"C", 'C', 254, 0}};
+    std::vector<RawRecord> records;
+    const char* n0[] = {"000007", "    -0", "   1. ", "  .5  ", " 1 2  ", "     -",
+                        "  +7  ", "   -05", "      ", "999999", "1e3   ", "  ****"};
+    const char* n2[] = {"   12.50", "   -0.00", "     .50", "   12.5 ", "  012.50", "1234.567",
+                        "        ", "   -0.01", "  1,5   ", "   5.   ", "12345678", "  nan   "};
+    const char* f3[] = {"  1234567890123456.5",  "                .125",   "               -0.000",
+                        "                 1e5",  "            1234.5678",  "                    ",
+                        "      12345678901.123", "      123456789012.123", "            -.5",
+                        "                0.000", "            7.000",      "  inf"};
+    const char* d[] = {"20240229", "20230229", "        ", "00000000", "2024 101", "99991231",
+                       "00010101", "abcdefgh", "2024-1-1", "20241301", "19000101", "20241232"};
+    const char* l[] = {"T", "y", "N", "f", " ", "?", "1", "0", "t", "Y", "n", "F"};
+    std::string c254(254, 'x');
+    c254.replace(0, 6, "a'b<&\"");
+    const char* c[] = {"plain", "O'Brien", "x]]>y", "\x80\x81\x9D\xE8", "tab\there", ""};
+    for (size_t i = 0; i < std::size(n0); ++i) {
+        RawRecord r;
+        r.deleted = i == 3;
+        r.values = {n0[i], n2[i], f3[i], d[i], l[i], i == 5 ? c254 : c[i % std::size(c)]};
+        records.push_back(r);
+    }
+    const fs::path dir = tempDir();
+    for (const uint8_t codePage : {uint8_t{0x03}, uint8_t{0x02}, uint8_t{0x64}}) {
+        const fs::path path = dir / "T.DBF";
+        writeRawDbf(path, 0x03, fields, records);
+        {
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(29);
+            f.put(static_cast<char>(codePage));
+        }
+        frmGrovik w;
+        w.pbFileOpen(Value(path.string()));
+        checkAll(w);
+        w.lDoingCommands = true;
+        for (const bool deleted : {false, true}) {
+            SetDeleted(deleted);
+            for (const bool utf8 : {false, true}) {
+                SCOPED_TRACE("code page mark " + std::to_string(codePage) +
+                             (utf8 ? " UTF-8" : " ANSI") + (deleted ? " SetDeleted" : ""));
+                w.oDCCBEXPORTUTF8->Checked(utf8);
+                std::string out[2][3];
+                const char* selects[] = {"SELECT N0, N2, F3, D, L, C, N2, C FROM T",
+                                         "SELECT N0, N2, F3, D, L, C, N2, C FROM T WHERE 1 = 1"};
+                for (int k = 0; k < 2; ++k) {
+                    w.oDCSLESQLSELECT->TextValue(selects[k]);
+                    w.pbSqlSelect();
+                    const std::string txt = exportOf(path.string(), "T", ".TXT");
+                    out[k][0] = txt.substr(txt.find("\r\n", txt.find(" FROM T")));
+                    out[k][1] = exportOf(path.string(), "T", ".CSV");
+                    out[k][2] = exportOf(path.string(), "T", ".XML");
+                }
+                EXPECT_EQ(out[0][0], out[1][0]);
+                EXPECT_EQ(out[0][1], out[1][1]);
+                EXPECT_EQ(out[0][2], out[1][2]);
+            }
+        }
+        SetDeleted(false);
     }
 }
