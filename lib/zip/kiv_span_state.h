@@ -38,6 +38,13 @@ struct KivSpanState {
     int32_t nDriveNumber = 0;
     /// Central headers written to the volume now open (for the end record).
     uint32_t entriesOnDisk = 0;
+
+    /// Closes the open volume, dated as its input.
+    void closeVolume() {
+        if (!oVolumeFile || !oVolumeFile->IsOpen()) return;
+        oVolumeFile->SetDateTime(nInputDateTime);
+        oVolumeFile->Close();
+    }
 };
 
 }  // namespace zorv

@@ -281,10 +281,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
     if (progress) progress->OnKivZipProgress(Symbol("END"), std::string(), 0);
     DeleteSpanMem();
     if (s.oZipReader) s.oZipReader->Close();
-    if (v.oVolumeFile && v.oVolumeFile->IsOpen()) {
-        v.oVolumeFile->SetDateTime(v.nInputDateTime);
-        v.oVolumeFile->Close();
-    }
+    v.closeVolume();
     if (result != 0) {
         if (created) ::unlink(ansiToUtf8(out).c_str());
         out.clear();

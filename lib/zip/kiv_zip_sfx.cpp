@@ -55,6 +55,22 @@ bool putInPlace(const std::string& temp, const std::string& target) {
     return ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
+// The end of a conversion written to `temp`: on success it takes the place
+// of `target` and `source` is erased (to the trash when deletes can be
+// undone); else the temporary file goes.  The code, -1 when the move failed.
+int32_t replaceByConverted(KivZipFile& zip, int32_t code, const std::string& temp,
+                           const std::string& target, const std::string& source) {
+    if (code == 0 && zip.DeleteCanUndo()) zip.EraseFile(target, true);
+    if (code == 0 && !putInPlace(temp, target)) code = -1;
+    if (code == 0) {
+        zip.EraseFile(source, zip.DeleteCanUndo());
+        zip.FileName(Value(target));
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    return code;
+}
+
 }  // namespace
 
 int32_t KivZipFile::EraseFile(const std::string& file, bool canUndo) {
@@ -183,14 +199,7 @@ Value KivZipFile::Convert2SFX() {
     const uint32_t targetSize = out.Size();
     out.Close();
     if (code == 0 && targetSize != stubSize + 256 + archiveSize) code = -9;
-    if (code == 0 && deleteCanUndo_) EraseFile(target, true);
-    if (code == 0 && !putInPlace(temp, target)) code = -1;
-    if (code == 0) {
-        EraseFile(archive, deleteCanUndo_);
-        FileName(Value(target));
-    } else if (!temp.empty()) {
-        ::unlink(temp.c_str());
-    }
+    code = replaceByConverted(*this, code, temp, target, archive);
     ui().setCursor(previous);
     return Value(code == 0);
 }
@@ -243,14 +252,7 @@ Value KivZipFile::Convert2ZIP() {
     const uint32_t targetSize = out.Size();
     out.Close();
     if (code == 0 && targetSize != archiveSize - offset) code = -9;
-    if (code == 0 && deleteCanUndo_) EraseFile(target, true);
-    if (code == 0 && !putInPlace(temp, target)) code = -1;
-    if (code == 0) {
-        EraseFile(program, deleteCanUndo_);
-        FileName(Value(target));
-    } else if (!temp.empty()) {
-        ::unlink(temp.c_str());
-    }
+    code = replaceByConverted(*this, code, temp, target, program);
     ui().setCursor(previous);
     return Value(code == 0);
 }

@@ -206,13 +206,8 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     v.lReportBlocks = false;
     if (progress) progress->OnKivZipProgress(Symbol("END"), std::string(), 0);
     DeleteSpanMem();
-    if (v.oVolumeFile) {
-        if (v.oVolumeFile->IsOpen()) {
-            v.oVolumeFile->SetDateTime(v.nInputDateTime);
-            v.oVolumeFile->Close();
-        }
-        lastWrittenFile_ = v.oVolumeFile->FileSpec()->FullPath();
-    }
+    v.closeVolume();
+    if (v.oVolumeFile) lastWrittenFile_ = v.oVolumeFile->FileSpec()->FullPath();
     if (s.oZipReader) s.oZipReader->Close();
     s.ZipBusy = false;
     ui().setCursor(previous);

@@ -51,12 +51,6 @@ std::string pkbackLabel(int32_t number) {
     return label;
 }
 
-void closeVolume(KivSpanState& v) {
-    if (!v.oVolumeFile || !v.oVolumeFile->IsOpen()) return;
-    v.oVolumeFile->SetDateTime(v.nInputDateTime);
-    v.oVolumeFile->Close();
-}
-
 }  // namespace
 
 KivZipFile& KivZipFile::DiskFreeAndSize(uint32_t what) {
@@ -154,7 +148,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
             }
         }
         if (room >= 1 && room > v.budget) {
-            closeVolume(v);
+            v.closeVolume();
             v.nVolumeBytes = 0;
             s.lAskForDisk = true;
             ++s.nCurrentDisk;
@@ -171,7 +165,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
         v.nVolumeBytes += written;
         v.budget -= n;
         if (n == length) return *this;
-        closeVolume(v);
+        v.closeVolume();
         v.budget = 0;
         v.nVolumeBytes = 0;
         ++s.nCurrentDisk;
