@@ -235,9 +235,8 @@ TEST(HttpRequests, OneConnectionPerHostPortAndFlag) {
     // Another port, then back: a new connection each time.
     EXPECT_EQ(http.GetDocumentByGetOrPost(second.host(), "/c"), "OK GET");
     EXPECT_EQ(http.GetDocumentByGetOrPost(first.host(), "/d"), "OK GET");
-    // Another host name of the same server.
-    EXPECT_EQ(http.GetDocumentByGetOrPost("localhost:" + std::to_string(first.port()), "/e"),
-              "OK GET");
+    // Another host text of the same server (numeric: no name lookup needed).
+    EXPECT_EQ(http.GetDocumentByGetOrPost("127.1:" + std::to_string(first.port()), "/e"), "OK GET");
     seen = first.requests();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_NE(seen[2].port, seen[1].port);

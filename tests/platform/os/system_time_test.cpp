@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QVariant>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -72,23 +73,27 @@ private:
 };
 
 // A private bus daemon; its address becomes the system bus of this process.
+// Its socket lives in a folder of the test's own, removed with the bus.
 class PrivateBus {
 public:
-    PrivateBus() {
+    PrivateBus() : folder_(test::tempDir() / "bus") {
+        std::filesystem::create_directories(folder_);
         const auto config = test::writeFile(
-            test::tempDir() / "bus.conf",
+            folder_ / "bus.conf",
             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
             "<busconfig>\n"
             "  <type>session</type>\n"
-            "  <listen>unix:tmpdir=/tmp</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n");
+            "  <listen>unix:dir=" +
+                folder_.string() +
+                "</listen>\n"
+                "  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n");
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
                        QString::fromStdString("--config-file=" + config.string())});
@@ -100,10 +105,14 @@ public:
     ~PrivateBus() {
         daemon_.kill();
         daemon_.waitForFinished(5000);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
     }
     const QString& address() const { return address_; }
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    std::filesystem::path folder_;
     QProcess daemon_;
     QString address_;
 };
@@ -158,6 +167,9 @@ TEST(SystemTime, SetsTheClockThroughTimedatedOnTheSystemBus) {
         GTEST_SKIP() << "SKIPPED: CAP_SYS_TIME could not be dropped, so the clock is not touched";
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    EXPECT_TRUE(bus.address().startsWith(
+        QString::fromStdString("unix:path=" + (bus.folder() / "dbus-").string())))
+        << bus.address().toStdString();
     // Before the process's first use of the system bus.
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8().constData(), 1);
 
