@@ -130,7 +130,8 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                     (room > 0 && room > v.budget)) {
                     v.oVolumeFile->Close();
                     ::unlink(ansiToUtf8(name).c_str());
-                    if (unattended_) raise(11025);
+                    // Unattended, no other disk is asked for: the reason is the room.
+                    if (unattended_) raise(11032);
                     if (!KivMessageRetryCancel(
                             Value(
                                 LoadZipStr(11032, "This disk has not enough free space available")),

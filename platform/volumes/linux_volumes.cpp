@@ -55,7 +55,8 @@ bool LinuxVolumes::removable(const std::string& source) const {
 }
 
 std::vector<DriveInfo> LinuxVolumes::drives() {
-    std::vector<DriveInfo> out;
+    // "/" always holds files, listed or not (a chroot lists no mount on it).
+    std::vector<DriveInfo> out{{"/", DRIVE_FIXED}};
     for (const MountEntry& m : readMountTable(mountInfo_)) {
         if (isPseudoFileSystem(m.type)) continue;
         uint32_t type = typeOf(m.type);
@@ -74,7 +75,8 @@ std::vector<DriveInfo> LinuxVolumes::drives() {
 std::string LinuxVolumes::driveRoot(std::string_view path) {
     if (path.empty() || path.front() != '/') return {};
     const std::string p = withSlash(std::string(path));
-    std::string best;
+    // Under no listed mount point, the path is on the file system of "/".
+    std::string best = "/";
     for (const MountEntry& m : readMountTable(mountInfo_)) {
         const std::string root = withSlash(m.point);
         if (p.rfind(root, 0) == 0 && root.size() > best.size()) best = root;

@@ -14,10 +14,12 @@ public:
     explicit LinuxVolumes(std::string mountInfoPath = "/proc/self/mountinfo",
                           std::string sysfsRoot = "/sys");
 
-    /// Every mount point that is no kernel file system, once, with "/" at the end:
-    /// 4 network, 5 iso9660/udf, 6 tmpfs/ramfs, 2 removable per sysfs, else 3.
+    /// "/" first (fixed when it is no mount point), then every mount point that is
+    /// no kernel file system, once, with "/" at the end: 4 network, 5 iso9660/udf,
+    /// 6 tmpfs/ramfs, 2 removable per sysfs, else 3.
     std::vector<DriveInfo> drives() override;
-    /// The deepest mount point holding the absolute path; "" for any other text.
+    /// The deepest mount point holding the absolute path, "/" when none is listed
+    /// above it; "" for any other text.
     std::string driveRoot(std::string_view path) override;
     /// 3 (fixed) for every path, so that split sets work on every medium.
     uint32_t driveType(std::string_view path) override;

@@ -72,6 +72,39 @@ TEST(KivDisks, DriveListFromTheMountTableAndSysfs) {
     EXPECT_EQ(v.driveType("/mnt/nfs/deep"), 3u) << "split sets work everywhere";
 }
 
+// As in a chroot: nothing is mounted on "/", yet every absolute path has a
+// drive, "/" where no listed mount point lies above it.
+TEST(KivDisks, PathsUnderNoListedMountPoint) {
+    const fs::path dir = test::tempDir();
+    const std::string table = mountLine(1, "/proc", "proc", "proc") +
+                              mountLine(2, "/sys", "sysfs", "sysfs") +
+                              mountLine(3, "/work/shared/fixtures", "ext4", "/dev/vda");
+    const fs::path info = test::writeFile(dir / "mountinfo", table);
+    LinuxVolumes v(info.string(), (dir / "sys").string());
+    const struct {
+        const char* path;
+        const char* root;
+    } cases[] = {
+        {"/work/main/DATA.ZIP", "/"},
+        {"/", "/"},
+        {"/work/shared/fixtures/mdb/x.mdb", "/work/shared/fixtures/"},
+        {"/work/shared/fixturesX/y", "/"},
+        {"relative/DATA.ZIP", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(v.driveRoot(c.path), c.root) << c.path;
+    const auto drives = v.drives();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].root, "/");
+    EXPECT_EQ(drives[0].type, uint32_t{DRIVE_FIXED});
+    EXPECT_EQ(drives[1].root, "/work/shared/fixtures/");
+    // The free space of "/" is that of the file system holding it.
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs("/", &st), 0);
+    const auto space = v.space(v.driveRoot("/work/main/DATA.ZIP"));
+    ASSERT_TRUE(space.has_value());
+    EXPECT_EQ(space->total, uint64_t{st.f_frsize} * st.f_blocks);
+}
+
 TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange) {
     setVolumes(nullptr);
     const std::string root = test::tempDir().string();

@@ -15,6 +15,7 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/volumes/fake_volumes.h"
+#include "platform/volumes/linux_volumes.h"
 #include "platform/volumes/volume_service.h"
 #include "tests/support/zorv_test.h"
 #include "tests/zip/zip_reference.h"
@@ -547,12 +548,14 @@ TEST_F(ZipSpan, VolumeBudgetsAndQuestions) {
     EXPECT_EQ(boxes[1].text, "This disk has not enough free space available");
     EXPECT_TRUE(sizes().empty());
 
-    // A budget of 0 counts as too small, whatever MinFreeVolumeSize says.
+    // A budget of 0 counts as too small, whatever MinFreeVolumeSize says; the
+    // unattended stop names the missing room.
     volumes->swapDisk(drive.string() + "/", {std::string(), DiskSpace{1u << 20, 0}, true});
     zip->MinFreeVolumeSize(0);
     zip->Unattended(true);
     EXPECT_EQ(zip->WriteSpan(archive.string(), target), -7);
-    EXPECT_EQ(zip->ErrCode(), 11025);
+    EXPECT_EQ(zip->ErrCode(), 11032);
+    EXPECT_EQ(zip->Message(), "This disk has not enough free space available");
     EXPECT_TRUE(sizes().empty());
 
     // A thousandth part is never made.
@@ -622,6 +625,33 @@ TEST_F(ZipSpan, SpannedAddFailures) {
     // Properties keep their range.
     EXPECT_EQ(zip->MaxVolumeSize(3000000000LL), 3000000000u);
     EXPECT_EQ(zip->MaxVolumeSize(), 3000000000u);
+}
+
+// A mount table with no entry on "/" or above the archive's folder (as in a
+// chroot): the folder is on the file system of "/" and the set is written.
+TEST_F(ZipSpan, AddSplitsWhereNoMountPointIsListedAbove) {
+    const std::string table =
+        "20 1 0:20 / /proc rw,nosuid - proc proc rw\n"
+        "21 1 0:5 / /dev rw,nosuid - devtmpfs udev rw\n"
+        "22 21 0:21 / /dev/pts rw - devpts devpts rw\n"
+        "23 1 254:0 /work/shared/fixtures /work/shared/fixtures ro - ext4 /dev/vda rw\n";
+    const fs::path info = writeFile(dir_ / "mountinfo", table);
+    previousVolumes_ = setVolumes(std::make_unique<LinuxVolumes>(info.string(), "/nonexistent"));
+    writeFile(dir_ / "src/a.bin", randomBytes(150000, 21));
+    fs::create_directories(dir_ / "out");
+    auto zip = open(dir_ / "out/SET.ZIP");
+    zip->CompressionLevel(Value(0));
+    zip->AddOptions.DiskSpan(true);
+    zip->MaxVolumeSize(100000);
+    files(*zip, {(dir_ / "src/a.bin").string()});
+    ASSERT_TRUE(zip->Add()) << zip->ErrCode() << " " << zip->Message();
+    const auto parts = partsOf(dir_ / "out", "SET");
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<std::string> bytes;
+    for (const auto& p : parts) bytes.push_back(readFile(p));
+    EXPECT_EQ(bytes[0].size(), 100000u);
+    EXPECT_EQ(walkSet(bytes), 1);
+    expectTempEmpty();
 }
 
 // The removable branch: disks are folders behind the drive's path, swapped
