@@ -78,7 +78,7 @@ fi
 if ((${#build_missing[@]})); then
     log="$zorv_logs/apt-build.log"
     zorv_phase "installing the build set: ${#build_missing[@]} of ${#build_set[@]} packages missing"
-    zorv_logged "$log" apt_install "${build_missing[@]}"
+    zorv_apt_progress "$log" apt_install "${build_missing[@]}"
     zorv_done "$(apt_summary "$log")"
 else
     echo "installing the build set: all ${#build_set[@]} packages present"
@@ -134,7 +134,7 @@ if ((${#test_missing[@]})); then
         ours=1
     fi
     status=0
-    zorv_logged "$log" apt_install "${test_missing[@]}" || status=$?
+    zorv_apt_progress "$log" apt_install "${test_missing[@]}" || status=$?
     if ((ours)); then
         remove_policy
         trap - EXIT INT TERM

@@ -44,9 +44,23 @@ zorv_logged() {
     zorv_failed "$log"
 }
 
-# Runs a build command with its output in LOG and shows how far it is: the
-# percentage rewritten in place on a terminal, every tenth one appended
-# elsewhere (CI logs).  Understands make's "[ 42%]" and ninja's "[12/345]".
+# Shows PCT (with NOTE) when it passed the last one shown: rewritten in place
+# on a terminal (fd 3), every tenth one appended elsewhere (CI logs).  Reads
+# and sets `shown` and reads `tty` of the caller.
+zorv_progress_mark() {
+    local pct=$1 note=${2:-}
+    ((pct > shown)) || return 0
+    if ((tty)); then
+        printf '\r\033[K%s ... %d%%%s' "$zorv_phase_text" "$pct" "$note" >&3
+        shown=$pct
+    elif ((pct / 10 > shown / 10 || shown < 0)); then
+        printf ' %d%%' "$pct" >&3
+        shown=$pct
+    fi
+}
+
+# Runs a build command with its output in LOG and shows how far it is.
+# Understands make's "[ 42%]" and ninja's "[12/345]".
 zorv_build_progress() {
     local log=$1
     shift
@@ -54,26 +68,49 @@ zorv_build_progress() {
     [[ -t 1 ]] && tty=1
     set +e
     "$@" 2>&1 | {
-        local line pct shown=-1 steps=""
+        local line shown=-1
         while IFS= read -r line; do
             printf '%s\n' "$line"
             if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
-                pct=${BASH_REMATCH[1]}
-                steps=""
+                zorv_progress_mark "${BASH_REMATCH[1]}"
             elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
-                pct=$((100 * BASH_REMATCH[1] / BASH_REMATCH[2]))
-                steps=" (${BASH_REMATCH[1]}/${BASH_REMATCH[2]} steps)"
+                zorv_progress_mark $((100 * BASH_REMATCH[1] / BASH_REMATCH[2])) \
+                    " (${BASH_REMATCH[1]}/${BASH_REMATCH[2]} steps)"
+            fi
+        done >"$log"
+        true
+    } 3>&1
+    local rc=${PIPESTATUS[0]}
+    set -e
+    ((rc == 0)) || zorv_failed "$log"
+}
+
+# Runs apt-get install with its output in LOG and shows how far it is: the
+# packages unpacked and set up of those apt named ("N upgraded, M newly
+# installed"), as a percentage like the build's.
+zorv_apt_progress() {
+    local log=$1
+    shift
+    local tty=0
+    [[ -t 1 ]] && tty=1
+    set +e
+    "$@" 2>&1 | {
+        local line shown=-1 total=0 unpacked=0 setup=0
+        while IFS= read -r line; do
+            printf '%s\n' "$line"
+            if [[ $line =~ ^([0-9]+)\ upgraded,\ ([0-9]+)\ newly\ installed ]]; then
+                total=$((BASH_REMATCH[1] + BASH_REMATCH[2]))
+                continue
+            elif [[ $line == Unpacking\ * ]]; then
+                ((++unpacked))
+            elif [[ $line == Setting\ up\ * ]]; then
+                ((++setup))
             else
                 continue
             fi
-            ((pct > shown)) || continue
-            if ((tty)); then
-                printf '\r\033[K%s ... %d%%%s' "$zorv_phase_text" "$pct" "$steps" >&3
-                shown=$pct
-            elif ((pct / 10 > shown / 10 || shown < 0)); then
-                printf ' %d%%' "$pct" >&3
-                shown=$pct
-            fi
+            ((total > 0)) || continue
+            zorv_progress_mark $((100 * (unpacked + setup) / (2 * total))) \
+                " ($unpacked unpacked, $setup set up of $total packages)"
         done >"$log"
         true
     } 3>&1
