@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "lib/zip/kiv_disks.h"
+#include "lib/zip/kiv_message_boxes.h"
+#include "lib/zip/kiv_paths.h"
 #include "lib/zipwindows/zip_icons.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/radio_button.h"
@@ -198,6 +200,14 @@ bool ExtractWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExtractWnd::PBOk() {
+    // The engine extracts into the working folder when the target is no
+    // folder: refuse it, and leave the dialog open to choose another.
+    const std::string folder = DirName();
+    if (!KivIsDir(folder)) {
+        KivMessageAlert(Value("Folder " + folder + " does not exist"));
+        if (folder_) folder_->setFocus();
+        return;
+    }
     auto box = [this](int id) {
         const auto* b = control<CheckBox>(id);
         return b && b->Checked();

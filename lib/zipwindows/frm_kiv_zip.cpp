@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QItemSelectionModel>
 #include <QMetaMethod>
 #include <algorithm>
 
@@ -214,7 +215,7 @@ void frmKivZip::ExtractPB() {
     if (!zip || zipFileName_.empty() || !fileExists(zipFileName_)) return;
     KivExtractOptions options;
     ExtractWnd dialog(handle(), options);
-    dialog.SELECT(list_ && list_->SelectedCount() > 0);
+    dialog.SELECT(list_ && list_->selectionModel()->hasSelection());
     dialog.DirName(KivExtractFilePath(zipFileName_));
     if (dialog.Show() == 0) return;
     if (dialog.lAll) SelectAll();
@@ -233,7 +234,7 @@ void frmKivZip::DeletePB() {
     auto zip = zipFile();
     if (!zip || zipFileName_.empty() || !fileExists(zipFileName_)) return;
     DeleteWnd dialog(handle());
-    dialog.SELECT(list_ && list_->SelectedCount() > 0);
+    dialog.SELECT(list_ && list_->selectionModel()->hasSelection());
     if (dialog.Show() == 0) return;
     if (dialog.lAll) SelectAll();
     fillFilesArgFromSelection();
@@ -276,14 +277,18 @@ void frmKivZip::CancelPB() {
     cancel_ = true;
 }
 
+// One range for all rows: row by row, the selection grows by a range per row
+// and every step compares the whole of it.
 void frmKivZip::SelectAll() {
-    if (!list_) return;
-    for (int i = 1; i <= list_->ItemCount(); ++i) list_->Selected(i, true);
+    if (!list_ || list_->ItemCount() == 0) return;
+    const QAbstractItemModel* model = list_->model();
+    const QItemSelection all(model->index(0, 0),
+                             model->index(model->rowCount() - 1, model->columnCount() - 1));
+    list_->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void frmKivZip::ClearAll() {
-    if (!list_) return;
-    for (int i = 1; i <= list_->ItemCount(); ++i) list_->Selected(i, false);
+    if (list_) list_->selectionModel()->clearSelection();
 }
 
 void frmKivZip::ProcessShow() {

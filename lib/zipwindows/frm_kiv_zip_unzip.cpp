@@ -122,12 +122,17 @@ void frmKivZipUnzip::runZip() {
 void frmKivZipUnzip::runUnzip() {
     auto zip =
         KivZipFile::create(Value(cFileName), Value(std::static_pointer_cast<Object>(handle())));
-    auto list = std::make_shared<KivArray>();
-    for (const auto& f : aFiles) list->Add(Value(f));
-    zip->FilesArg(Value(list));
-    zip->ExtractDir(Value(cExtractDir));
-    zip->ExtractOptions.OverWrite(true);
-    const bool done = zip->Extract();
+    // An archive that cannot be read has been reported and let go by the
+    // archive object: extracting would only add that no archive is named.
+    bool done = false;
+    if (!zip->FileName().empty()) {
+        auto list = std::make_shared<KivArray>();
+        for (const auto& f : aFiles) list->Add(Value(f));
+        zip->FilesArg(Value(list));
+        zip->ExtractDir(Value(cExtractDir));
+        zip->ExtractOptions.OverWrite(true);
+        done = zip->Extract();
+    }
     // Extract answers TRUE after a failed run too: only a run that reported
     // nothing and extracted something counts.
     if (zipError_.empty() && zip->ErrCode() != 0) zipError_ = zip->Message();

@@ -33,19 +33,26 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), Control(this) {
         if (auto* o = dynamic_cast<TreeViewOwner*>(owner()))
             o->TreeViewItemExpanding(*this, item->data(0, kKeyRole).toByteArray().toStdString());
     });
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-                if (before) showImages(before);
-                if (!now) return;
-                showImages(now);
-                if (auto* o = dynamic_cast<TreeViewOwner*>(owner()))
-                    o->TreeViewSelectionChanged(*this,
-                                                now->data(0, kKeyRole).toByteArray().toStdString());
-            });
+    // Only a change of the selection counts: focus entering the tree makes its
+    // first item current without selecting it.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (QTreeWidgetItem* before = find(shownSelected_)) showImages(before);
+        QTreeWidgetItem* now = selectedItem();
+        shownSelected_ = now ? now->data(0, kKeyRole).toByteArray().toStdString() : std::string();
+        if (!now) return;
+        showImages(now);
+        if (auto* o = dynamic_cast<TreeViewOwner*>(owner()))
+            o->TreeViewSelectionChanged(*this, shownSelected_);
+    });
+}
+
+QTreeWidgetItem* TreeView::selectedItem() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
 }
 
 std::string TreeView::TextValue() const {
-    const QTreeWidgetItem* item = currentItem();
+    const QTreeWidgetItem* item = selectedItem();
     return item ? fromQString(item->text(0)) : std::string();
 }
 
@@ -64,7 +71,7 @@ QTreeWidgetItem* TreeView::find(std::string_view key) const {
 }
 
 void TreeView::showImages(QTreeWidgetItem* item) {
-    const bool selected = item == currentItem();
+    const bool selected = item->isSelected();
     int index = item->data(0, kImageRole).toInt();
     if (selected && item->data(0, kSelectedImageRole).toInt() > 0)
         index = item->data(0, kSelectedImageRole).toInt();
@@ -182,7 +189,7 @@ bool TreeView::SelectItem(std::string_view key) {
 }
 
 std::string TreeView::SelectedKey() const {
-    const QTreeWidgetItem* item = currentItem();
+    const QTreeWidgetItem* item = selectedItem();
     return item ? item->data(0, kKeyRole).toByteArray().toStdString() : std::string();
 }
 

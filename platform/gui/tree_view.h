@@ -23,7 +23,7 @@ public:
     virtual ~TreeViewOwner() = default;
     /// The item `key` is being expanded (its children can still be added).
     virtual void TreeViewItemExpanding(TreeView& tree, const std::string& key) = 0;
-    /// The item `key` became the selected one.
+    /// The item `key` became the selected one (by a click, a key or SelectItem).
     virtual void TreeViewSelectionChanged(TreeView& tree, const std::string& key) = 0;
 };
 
@@ -76,10 +76,12 @@ protected:
 
 private:
     QTreeWidgetItem* find(std::string_view key) const;
+    QTreeWidgetItem* selectedItem() const;
     void showImages(QTreeWidgetItem* item);
 
     std::vector<QIcon> images_;
     std::map<std::string, QTreeWidgetItem*> items_;
+    std::string shownSelected_;  // the item last shown with its selected image
 };
 
 }  // namespace zorv

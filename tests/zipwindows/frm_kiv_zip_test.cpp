@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -470,6 +471,91 @@ TEST_F(ZipWindow, HostileEntryNamesWriteNothingOutsideTheChosenFolder) {
     }
 }
 
+// The destination changes only by the user's own choice: focus entering the
+// tree or Return in the untouched field keep the archive's folder; a folder
+// that does not exist is refused with the dialog left open.  The files land
+// in the expected folder and nowhere else (the working folder, the first root
+// of the tree, the archive's folder).
+TEST_F(ZipWindow, ExtractLandsOnlyInTheFolderTheUserChose) {
+    fs::create_directories(dir_ / "arc");
+    fs::create_directories(dir_ / "out");
+    fs::create_directories(dir_ / "work");
+    ASSERT_EQ(sh("cd " + q(dir_ / "src") + " && zip -q ../arc/x.zip a.txt b.csv"), 0);
+    open(dir_ / "arc/x.zip");
+    const std::string arcKey = dir_.string() + "/arc/";
+    const std::string firstRoot = dir_.string() + "/";
+    test::CwdGuard working(dir_ / "work");
+    struct Case {
+        const char* label;
+        std::function<void(ExtractWnd&)> act;  // ends the dialog
+        std::optional<fs::path> into;          // where the files land; none: nowhere
+    };
+    const fs::path missing = dir_ / "new";
+    const std::vector<Case> cases = {
+        {"tab into the tree",
+         [&](ExtractWnd& d) {
+             QTest::keyClick(d.folderField(), Qt::Key_Tab);
+             EXPECT_TRUE(d.tree()->hasFocus());
+             EXPECT_EQ(d.DirName(), arcKey);
+             QTest::keyClick(d.tree(), Qt::Key_Return);
+         },
+         dir_ / "arc"},
+        {"return in the untouched field",
+         [](ExtractWnd& d) { QTest::keyClick(d.folderField(), Qt::Key_Return); }, dir_ / "arc"},
+        {"a click on a folder of the tree",
+         [&](ExtractWnd& d) {
+             d.tree()->Expand(firstRoot);
+             const QTreeWidgetItem* root = d.tree()->topLevelItem(0);
+             const QTreeWidgetItem* out = nullptr;
+             for (int i = 0; i < root->childCount(); ++i)
+                 if (root->child(i)->text(0) == "out") out = root->child(i);
+             ASSERT_TRUE(out);
+             d.tree()->scrollToItem(out);
+             QTest::mouseClick(d.tree()->viewport(), Qt::LeftButton, {},
+                               d.tree()->visualItemRect(out).center());
+             EXPECT_EQ(d.DirName(), firstRoot + "out/");
+             QTest::keyClick(d.folderField(), Qt::Key_Return);
+         },
+         dir_ / "out"},
+        {"a folder that does not exist",
+         [&](ExtractWnd& d) {
+             d.folderField()->selectAll();
+             QTest::keyClicks(d.folderField(), QString::fromStdString(missing.string() + "/"));
+             test::ui().answerBox(1);
+             QTest::keyClick(d.folderField(), Qt::Key_Return);
+             EXPECT_TRUE(d.isVisible());  // left open to choose another
+             const auto boxes = test::ui().boxes();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].text, "Folder " + missing.string() + "/ does not exist");
+             test::click(d, "PBCancel");
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ui().clear();
+        fs::current_path(dir_ / "work");
+        test::whenModal([&](GuiWindow& w) {
+            auto& d = dynamic_cast<ExtractWnd&>(w);
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_TRUE(d.folderField()->hasFocus());
+            EXPECT_EQ(d.DirName(), arcKey);
+            c.act(d);
+        });
+        w_->ExtractPB();
+        for (const fs::path& folder : {dir_ / "arc", dir_ / "out", dir_ / "work", dir_}) {
+            const bool expected = c.into && folder == *c.into;
+            for (const char* name : {"a.txt", "b.csv"}) {
+                EXPECT_EQ(fs::exists(folder / name), expected) << (folder / name);
+            }
+            fs::remove(folder / "a.txt");
+            fs::remove(folder / "b.csv");
+        }
+        EXPECT_FALSE(fs::exists(missing));
+    }
+}
+
 TEST_F(ZipWindow, DeletesSelectedAndAllAndNoStaleNames) {
     ASSERT_EQ(sh("cd " + q(dir_ / "src") + " && zip -q -r ../d.zip a.txt b.csv sub"), 0);
     const fs::path a = dir_ / "d.zip";
@@ -746,7 +832,7 @@ TEST_F(ZipWindow, TheContextMenuRunsItsMethods) {
     EXPECT_TRUE(opened);
 }
 
-TEST_F(ZipWindow, TwentyThousandEntriesList) {
+TEST_F(ZipWindow, TwentyThousandEntriesListAndAreSelectedAndClearedInOneStep) {
     ASSERT_EQ(sh("python3 -c \"import zipfile,sys\n"
                  "z=zipfile.ZipFile(sys.argv[1],'w')\n"
                  "[z.writestr('d%d/f%05d.txt' % (i % 7, i), '') for i in range(20000)]\n"
@@ -754,9 +840,20 @@ TEST_F(ZipWindow, TwentyThousandEntriesList) {
                  q(dir_ / "many.zip")),
               0);
     open(dir_ / "many.zip");
-    ASSERT_EQ(w_->list()->ItemCount(), 20000);
-    EXPECT_EQ(w_->list()->CellValue(20000, "NAME").asString(), "d0\\f19999.txt");
-    EXPECT_EQ(w_->list()->CellText(20000, "PATH"), "d0\\");
+    ColumnListView& list = *w_->list();
+    ASSERT_EQ(list.ItemCount(), 20000);
+    EXPECT_EQ(list.CellValue(20000, "NAME").asString(), "d0\\f19999.txt");
+    EXPECT_EQ(list.CellText(20000, "PATH"), "d0\\");
+    // Select All and Deselect All each take one step: one range over every row.
+    list.Selected(5, true);
+    w_->SelectAll();
+    EXPECT_EQ(list.SelectedCount(), 20000);
+    EXPECT_EQ(list.selectionModel()->selection().size(), 1);
+    EXPECT_EQ(list.NextSelected(0), 1);
+    EXPECT_EQ(list.NextSelected(19999), 20000);
+    w_->ClearAll();
+    EXPECT_EQ(list.SelectedCount(), 0);
+    EXPECT_TRUE(list.selectionModel()->selection().isEmpty());
 }
 
 }  // namespace

@@ -233,11 +233,32 @@ TEST_F(OneJob, DamagedAndHostileArchivesFailAndWriteNothingOutside) {
     const fs::path absolute = dir_ / "absolute.txt";
     writeHostile(dir_ / "hostile.zip", absolute);
 
-    for (const char* name : {"flipped.zip", "cut.zip", "noise.zip", "hostile.zip"}) {
-        SCOPED_TRACE(name);
-        const fs::path out = dir_ / "out" / name;
+    // A damaged archive: one box, with the reason the archive cannot be read.
+    struct Case {
+        const char* name;
+        std::vector<std::string> boxes;
+    };
+    const std::string invalid = "This archive is not a valid Zip archive";
+    const std::vector<Case> cases = {
+        {"flipped.zip", {"A central header signature is wrong"}},
+        {"cut.zip", {invalid}},
+        {"noise.zip", {invalid}},
+        {"hostile.zip", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir_ / "out" / c.name;
         fs::create_directories(out);
-        EXPECT_FALSE(KivZipUnzip((dir_ / name).string(), {"*.*"}, out.string()));
+        test::ui().clear();
+        for (size_t i = 0; i < c.boxes.size(); ++i) test::ui().answerBox(1);
+        EXPECT_FALSE(KivZipUnzip((dir_ / c.name).string(), {"*.*"}, out.string()));
+        std::vector<std::string> shown;
+        for (const UiCall& box : test::ui().boxes()) {
+            EXPECT_EQ(box.caption, "KivZipFile");
+            shown.push_back(box.text);
+        }
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_TRUE(unexpected_.empty());
     }
     EXPECT_FALSE(fs::exists(dir_ / "out" / "escaped.txt"));
     EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));

@@ -407,6 +407,7 @@ TEST_F(ZipDialogs, ExtractDialogOkModesAsATable) {
         if (c.freshenIn) options.Freshen(true);
         if (c.updateIn) options.Update(true);
         ExtractWnd d({}, options);
+        d.DirName(dir_.string());
         EXPECT_EQ(d.modeGroup()->Value(), "N");
         EXPECT_TRUE(dynamic_cast<CheckBox*>(d.control(109))->Checked());  // starts ticked
         d.SELECT(true);
@@ -424,9 +425,36 @@ TEST_F(ZipDialogs, ExtractDialogOkModesAsATable) {
     }
 }
 
+// OK with a destination that is no folder: a box, the dialog stays open and
+// the options are not touched.
+TEST_F(ZipDialogs, ExtractDialogRefusesADestinationThatIsNoFolder) {
+    writeFile(dir_ / "file.txt", "x");
+    for (const std::string& folder :
+         {std::string(), (dir_ / "missing/").string(), (dir_ / "file.txt").string()}) {
+        SCOPED_TRACE(folder);
+        test::ui().clear();
+        KivExtractOptions options;
+        ExtractWnd d({}, options);
+        d.DirName(folder);
+        dynamic_cast<CheckBox*>(d.control(110))->Checked(true);
+        d.open();
+        test::ui().answerBox(1);
+        test::click(d, "PBOk");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(options.DirNames());
+        const auto boxes = test::ui().boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Folder " + folder + " does not exist");
+        EXPECT_FALSE(fs::exists(dir_ / "missing"));
+        test::click(d, "PBCancel");
+        EXPECT_EQ(d.result(), 0);
+    }
+}
+
 TEST_F(ZipDialogs, SelectFalseOffersAllOnlyInBothDialogs) {
     KivExtractOptions options;
     ExtractWnd e({}, options);
+    e.DirName(dir_.string());
     e.SELECT(false);
     EXPECT_FALSE(e.control(103)->widget()->isEnabled());
     EXPECT_EQ(e.filesGroup()->Value(), "A");

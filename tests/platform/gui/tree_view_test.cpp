@@ -1,13 +1,16 @@
-// The tree view: keys byte for byte, sorted children, values, images.
+// The tree view: keys byte for byte, sorted children, values, images, and
+// what its owner hears of selections.
 
 #include "platform/gui/tree_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
 
+#include "platform/gui/dialog_window.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -59,6 +62,43 @@ TEST(TreeView, KeysTextsValuesAndImages) {
     tree.DeleteAll();
     EXPECT_FALSE(tree.HasItem("/"));
     EXPECT_TRUE(tree.ChildKeys("").empty());
+}
+
+// A window holding a tree: records the selections it is told of.
+class TreeOwner : public DialogWindow, public TreeViewOwner {
+public:
+    TreeOwner() : DialogWindow({}, "FRMTESTKONTROLES", false), tree(this) {
+        tree.setGeometry(0, 0, 200, 200);
+        for (const char* key : {"/a/", "/b/", "/c/"}) tree.AddItem("", {key, key, Value(), 0, 0});
+    }
+    void TreeViewItemExpanding(TreeView&, const std::string&) override {}
+    void TreeViewSelectionChanged(TreeView&, const std::string& key) override {
+        told.push_back(key);
+    }
+    TreeView tree;
+    std::vector<std::string> told;
+};
+
+TEST(TreeView, OnlyASelectionTellsTheOwnerNotFocusComingIn) {
+    TreeOwner w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TreeView& tree = w.tree;
+    // Focus coming in makes the first item current, unselected: nothing is told.
+    tree.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tree.hasFocus());
+    EXPECT_TRUE(w.told.empty());
+    EXPECT_EQ(tree.SelectedKey(), "");
+    EXPECT_EQ(tree.TextValue(), "");
+    // A click on that current item selects it; keys and SelectItem select others.
+    const QRect first = tree.visualItemRect(tree.topLevelItem(0));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(w.told, std::vector<std::string>{"/a/"});
+    QTest::keyClick(&tree, Qt::Key_Down);
+    tree.SelectItem("/c/");
+    EXPECT_EQ(w.told, (std::vector<std::string>{"/a/", "/b/", "/c/"}));
+    EXPECT_EQ(tree.SelectedKey(), "/c/");
 }
 
 }  // namespace
