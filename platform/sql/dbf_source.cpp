@@ -33,14 +33,15 @@ SourceField describe(const DbfField& f) {
             return {name, 'L', 1, 0, "LOGICAL", -7, true};
         case 'M':
             return {name, 'M', 10, 0, "MEMO", -1, true};
+        // Binary numbers: the decimals are only a display hint, the value is exact.
         case 'I':
-            return {name, 'N', 11, 0, "INTEGER", 4, true};
+            return {name, 'N', 11, 0, "INTEGER", 4, true, false};
         case 'Y':
-            return {name, 'N', 20, 4, "CURRENCY", 3, true};
+            return {name, 'N', 20, 4, "CURRENCY", 3, true, false};
         case 'T':
             return {name, 'D', 8, 0, "DATETIME", 93, true};
         case 'B':
-            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true};
+            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true, false};
         default:
             return {name, 'C', f.length, 0, "CHAR", 1, true};
     }
