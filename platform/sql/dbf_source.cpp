@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceField describe(const DbfField& f) {
-    const std::string name = textToUtf8(f.name);
+    const std::string name = ansiToUtf8(f.name);
     switch (f.type) {
         case 'N':
             return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
@@ -429,7 +429,7 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
         const DbfStatus s = table.open(path.string(), DbfTable::OpenMode::ReadOnly);
         if (!s.ok()) {
             if (!named.empty() && fs::equivalent(path, named, ec)) {
-                error = path.string() + ": " + ansiToUtf8(s.description());
+                error = path.string() + ": " + pathToUtf8(s.description());
                 tables_.clear();
                 paths_.clear();
                 layouts_.clear();
@@ -451,7 +451,7 @@ std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) 
     auto table = std::make_unique<DbfTable>();
     const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
     if (!s.ok()) {
-        error = ansiToUtf8(s.description());
+        error = pathToUtf8(s.description());
         return nullptr;
     }
     // The file may have been replaced since its fields were listed.

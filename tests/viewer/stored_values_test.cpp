@@ -1,10 +1,13 @@
 // Values of a DBF table on screen and in the exports as the file stores them:
-// binary numbers exact, number texts from their shortest digits.
+// binary numbers exact, number texts from their shortest digits, texts byte
+// by byte.
 
+#include <QString>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/cp1252.h"
 #include "support/zorv_test.h"
 #include "tests/platform/sql/raw_dbf.h"
 #include "viewer_window.h"
@@ -78,5 +81,46 @@ TEST(StoredValues, BinaryDoublesExactlyAndNumberTextsFromTheirShortestDigits) {
                   std::string::npos)
             << txt;
         EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), txt);
+    }
+}
+
+// Texts that look like a path's kept character (0x81 and UTF-8 bytes) or byte
+// (0x8D and two hex digits) are data: the result field shows each byte as its
+// Windows-1252 character, as the exports hold them; only the path in its first
+// line shows as a path.
+TEST(StoredValues, TextsThatLookLikeKeptPathFormsShowByteForByte) {
+    const fs::path dir = tempDir() / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";
+    fs::create_directories(dir);
+    const std::vector<std::string> names = {"\x81\xD0\x96",
+                                            "\x8D"
+                                            "DA"
+                                            "x",
+                                            "a\x81\xE4\xB8\xAD", "Caf\xE9"};
+    std::vector<RawRecord> records;
+    for (const std::string& n : names)
+        records.push_back({false, {n + std::string(8 - n.size(), ' ')}});
+    writeRawDbf(dir / "T.DBF", 0x03, {{"NAME", 'C', 8, 0}}, records);
+    frmGrovik w;
+    w.pbFileOpen(Value(pathFromUtf8((dir / "T.DBF").string())));
+    w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.lDoingCommands = true;
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+        w.oDCCBEXPORTUTF8->Checked(utf8);
+        w.pbSqlSelect();
+        std::string csv = "'NAME'\r\n";
+        for (const std::string& n : names) csv += "'" + (utf8 ? ansiToUtf8(n) : n) + "'\r\n";
+        EXPECT_EQ(readFile(dir / "T_T.CSV"), csv);
+        const std::string txt = readFile(dir / "T_T.TXT");
+        // The screen holds the TXT file's lines; its first line is the path.
+        EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), txt);
+        const QString screen = w.oDCMLETABLEINFO->toPlainText();
+        EXPECT_TRUE(screen.startsWith(QString::fromStdString((dir / "T.DBF").string()) + "\n"))
+            << screen.toStdString();
+        for (const std::string& n : names) {
+            const std::string shown = utf8 ? ansiToUtf8(n) : n;
+            EXPECT_TRUE(screen.contains("\n" + toQString(shown))) << screen.toStdString();
+        }
     }
 }
