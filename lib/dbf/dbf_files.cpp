@@ -26,7 +26,7 @@ std::string& defaultDir() {
 
 bool pathExists(const std::string& path) {
     struct stat st {};
-    return ::stat(ansiToUtf8(path).c_str(), &st) == 0;
+    return ::stat(pathToUtf8(path).c_str(), &st) == 0;
 }
 
 // The memo file beside a table: the table's name with the extension of its
@@ -47,7 +47,7 @@ bool memoPresent(const std::string& name) {
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
     const std::string wanted = Upper(name.substr(slash == std::string::npos ? 0 : slash + 1));
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(ansiToUtf8(folder), ec), end; !ec && it != end;
+    for (std::filesystem::directory_iterator it(pathToUtf8(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
         if (Upper(utf8ToAnsi(it->path().filename().string())) == wanted && !it->is_directory(ec))
             return true;
@@ -73,7 +73,7 @@ void resetDefaultDbfDirForTests() {
 std::string DbfFileStatus(std::string_view cFile) {
     const std::string name(cFile);
     // Non-blocking: a FIFO or device with that name must not hold the check up.
-    const int fd = ::open(ansiToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(pathToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);

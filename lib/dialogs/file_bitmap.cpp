@@ -22,7 +22,7 @@ FileBitmap::FileBitmap(const Value& cFileNm) {
     if (name.empty()) return;
     // Read as a bitmap only: a reader left to detect the format loads every
     // image plugin to ask it first.
-    QImageReader reader(toQString(name), "bmp");
+    QImageReader reader(pathToQString(name), "bmp");
     reader.setAutoDetectImageFormat(false);
     setHandle(reader.read());
 }

@@ -57,7 +57,7 @@ std::optional<DibImage> readImage(const std::string& f, std::string_view ending,
                     shellOwner());
         return std::nullopt;
     }
-    QFile file(toQString(f));
+    QFile file(pathToQString(f));
     if (!file.open(QIODevice::ReadOnly)) return fail("SU", " is niet te openen door FOpen().");
     const qint64 size = file.size();
     QByteArray block;

@@ -21,7 +21,7 @@ bool allAllowed(std::string_view s) {
 
 bool isLinkedFolder(const std::string& path) {
     struct stat st {};
-    return ::lstat(ansiToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(pathToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // One folder of the search; `caption` is set when a status line is open.
@@ -75,7 +75,7 @@ bool DelFiles(std::string_view cMask) {
     const std::vector<DirRow> rows = Directory(cMask);
     if (rows.empty()) return false;
     const std::string folder = LeesAlleenFileDir(cMask);
-    for (const DirRow& row : rows) ::unlink(ansiToUtf8(folder + row.name).c_str());
+    for (const DirRow& row : rows) ::unlink(pathToUtf8(folder + row.name).c_str());
     return true;
 }
 

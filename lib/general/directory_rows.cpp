@@ -86,14 +86,14 @@ std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttri
 
     if (!hasWildcards(mask)) {
         struct stat st {};
-        if (::stat(ansiToUtf8(std::string(cPattern)).c_str(), &st) != 0) return rows;
+        if (::stat(pathToUtf8(std::string(cPattern)).c_str(), &st) != 0) return rows;
         DirRow row = makeRow(mask, st);
         if (S_ISDIR(st.st_mode) && !Contains(attrs, "D")) return rows;
         rows.push_back(std::move(row));
         return rows;
     }
 
-    const std::string osFolder = ansiToUtf8(folder.empty() ? std::string(".") : folder);
+    const std::string osFolder = pathToUtf8(folder.empty() ? std::string(".") : folder);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(osFolder.c_str()));
     if (!dir) return rows;
     while (const dirent* e = ::readdir(dir.get())) {

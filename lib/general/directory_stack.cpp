@@ -19,7 +19,7 @@ std::vector<std::string>& stack() {
 }
 
 bool changeTo(const std::string& dir) {
-    return ::chdir(ansiToUtf8(dir).c_str()) == 0;
+    return ::chdir(pathToUtf8(dir).c_str()) == 0;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::vector<std::pair<std::string, std::string>> AllDrives() {
     std::vector<std::string> points;
     for (const Mount& m : mounts()) {
         if (isPseudoFileSystem(m.type) || !IsDir(m.point)) continue;
-        if (::access(ansiToUtf8(m.point).c_str(), X_OK) != 0) continue;
+        if (::access(pathToUtf8(m.point).c_str(), X_OK) != 0) continue;
         if (std::find(points.begin(), points.end(), m.point) == points.end())
             points.push_back(m.point);
     }
@@ -83,7 +83,7 @@ std::string CurDirectory(std::optional<std::string_view> cDrive) {
 bool RestDirectory(std::string_view cPath) {
     // An absolute local path only; "//host" is a network path.
     if (cPath.empty() || cPath.front() != '/' || StartsWith(cPath, "//")) return false;
-    return ::chdir(ansiToUtf8(cPath).c_str()) == 0;
+    return ::chdir(pathToUtf8(cPath).c_str()) == 0;
 }
 
 bool IsDriveReady(std::string_view cDrive) {
@@ -91,7 +91,7 @@ bool IsDriveReady(std::string_view cDrive) {
     const Mount* m = findMount(all, cDrive);
     if (!m) return false;
     DirChangeStatic(".");
-    const bool ok = ::chdir(ansiToUtf8(m->point).c_str()) == 0;
+    const bool ok = ::chdir(pathToUtf8(m->point).c_str()) == 0;
     DirChangeStatic("<");
     return ok;
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr int kStatusFrom = 50;  // more files than this: status lines
 
 std::string os(std::string_view ansi) {
-    return ansiToUtf8(ansi);
+    return pathToUtf8(ansi);
 }
 
 class Fd {

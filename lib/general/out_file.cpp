@@ -20,7 +20,7 @@ namespace {
 
 // Removes an existing file of exactly this name (no mask); TRUE when none is left.
 bool removeExisting(const std::string& ansiName) {
-    const std::filesystem::path path(ansiToUtf8(ansiName));
+    const std::filesystem::path path(pathToUtf8(ansiName));
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
     std::filesystem::remove(path, ec);
@@ -29,7 +29,7 @@ bool removeExisting(const std::string& ansiName) {
 
 // A new file only: a file or link that appeared under the name is not written through.
 int createNew(const std::string& ansiName) {
-    return ::open(ansiToUtf8(ansiName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return ::open(pathToUtf8(ansiName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
 }  // namespace

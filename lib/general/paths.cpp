@@ -57,7 +57,7 @@ std::string CurDriveDir(std::optional<std::string_view> cDrive) {
 bool IsDir(std::string_view cPath) {
     if (cPath.empty()) return false;
     struct stat st {};
-    return ::stat(ansiToUtf8(cPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(pathToUtf8(cPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileCurDir(std::string_view cFileNm) {

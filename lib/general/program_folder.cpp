@@ -58,7 +58,7 @@ std::string programFilesDir() {
     const std::string state = stateDir();
     if (state.empty()) return {};
     std::error_code ec;
-    std::filesystem::create_directories(ansiToUtf8(state), ec);
+    std::filesystem::create_directories(pathToUtf8(state), ec);
     return IsDir(state) ? state : std::string();
 }
 

@@ -16,7 +16,7 @@ namespace zorv {
 bool SchrijfExeLog(std::string_view cFileNm, std::string_view cText) {
     const std::string dir = programFilesDir();
     if (dir.empty()) return false;
-    const std::string path = ansiToUtf8(dir + "/" + std::string(cFileNm));
+    const std::string path = pathToUtf8(dir + "/" + std::string(cFileNm));
     // Appended in place: the old content is never deleted or rewritten.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return false;

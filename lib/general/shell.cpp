@@ -23,13 +23,13 @@ Value shellOwner() {
 
 bool fileExists(const std::string& name) {
     std::error_code ec;
-    return !name.empty() && std::filesystem::exists(ansiToUtf8(name), ec);
+    return !name.empty() && std::filesystem::exists(pathToUtf8(name), ec);
 }
 
 // A file with an anchor as a file: address that keeps the anchor.
 std::string fileUrl(const std::string& name, const std::string& anchor) {
     QUrl url = QUrl::fromLocalFile(
-        QString::fromStdString(std::filesystem::absolute(ansiToUtf8(name)).string()));
+        QString::fromStdString(std::filesystem::absolute(pathToUtf8(name)).string()));
     url.setFragment(toQString(anchor));
     return fromQString(url.toString(QUrl::FullyEncoded));
 }

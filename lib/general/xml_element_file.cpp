@@ -14,7 +14,7 @@ enum class ReadResult { Ok, Missing, Unreadable };
 
 // The whole content of a file, byte for byte.
 ReadResult readWhole(const std::string& ansiName, std::string& content) {
-    const std::filesystem::path path(ansiToUtf8(ansiName));
+    const std::filesystem::path path(pathToUtf8(ansiName));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::Missing;
     std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -43,7 +43,7 @@ std::string senderProgram() {
 }
 
 bool changeDir(const std::string& dir) {
-    return !dir.empty() && ::chdir(ansiToUtf8(dir).c_str()) == 0;
+    return !dir.empty() && ::chdir(pathToUtf8(dir).c_str()) == 0;
 }
 
 // Copies of the texts handed to Simple MAPI, kept until the call has returned.
@@ -74,7 +74,7 @@ void EMail::Init(const Value& aMailParameters) {
     if (Upper(cSource) == "M") {
         if (cSource == "M") {
             lIsMailEnabled = IsMapiInstalled();
-        } else if (std::filesystem::is_regular_file(ansiToUtf8(senderProgram()))) {
+        } else if (std::filesystem::is_regular_file(pathToUtf8(senderProgram()))) {
             lIsMailEnabled = true;
         } else {
             ZORV_LINE();

@@ -43,7 +43,7 @@ std::string exportName(int number) {
 std::set<std::string> upperNames(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(ansiToUtf8(folder), ec))
+    for (const auto& entry : std::filesystem::directory_iterator(pathToUtf8(folder), ec))
         names.insert(Upper(utf8ToAnsi(entry.path().filename().string())));
     return names;
 }
@@ -67,7 +67,7 @@ int freeExportNumber(const std::string& folder) {
 
 // Writes a new file; never replaces one that appeared meanwhile.
 bool writeNewFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(ansiToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(pathToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -76,7 +76,7 @@ bool writeNewFile(const std::string& path, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     const bool ok = ::close(fd) == 0 && done == bytes.size();
-    if (!ok) ::unlink(ansiToUtf8(path).c_str());
+    if (!ok) ::unlink(pathToUtf8(path).c_str());
     return ok;
 }
 

@@ -151,7 +151,7 @@ std::string errorReportPath() {
 }
 
 void installErrorReportHandler() {
-    const std::string path = ansiToUtf8(errorReportPath());
+    const std::string path = pathToUtf8(errorReportPath());
     std::snprintf(reportPath, sizeof reportPath, "%s", path.c_str());
     std::set_terminate(onTerminate);
     struct sigaction sa {};
@@ -174,7 +174,7 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
     };
     std::vector<Entry> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(ansiToUtf8(exeDir), ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(pathToUtf8(exeDir), ec)) {
         std::error_code fec;
         if (!e.is_regular_file(fec)) continue;
         files.push_back(

@@ -128,7 +128,7 @@ bool frmGrovik::FileConnect() {
     // file itself is named, so that a file that is no table says so.
     std::error_code ec;
     oConn->setDefaultFolder(
-        std::filesystem::absolute(std::filesystem::path(ansiToUtf8(cFileNm)), ec).string());
+        std::filesystem::absolute(std::filesystem::path(pathToUtf8(cFileNm)), ec).string());
     const bool ok = oConn->DriverConnect(nullptr, 3, connectionString());
     if (!ok) {
         failed_ = true;

@@ -1,6 +1,7 @@
 // Running the SELECT: the rows on screen and in the TXT, CSV and XML exports.
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -270,7 +271,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     for (Export& e : exports) {
         if (!(options.*e.option)) continue;
         const std::string name = exportFileName(cFileNm, tableName, e.extension);
-        const std::filesystem::path path(ansiToUtf8(name));
+        const std::filesystem::path path(pathToUtf8(name));
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
             std::filesystem::remove(path, ec);
@@ -310,6 +311,9 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     for (const ExportColumn& c : shown) lineRoom += c.width + 1;
     std::string screen;
     screen.reserve(kScreenLimit + lineRoom + 64);
+    // the first two lines: the path and the statement
+    const size_t headingSize =
+        cFileNm.size() + cSqlSelect.size() + sizeof("\r\nSQL selection: >><<\r\n") - 1;
     TxtExportWriter::appendHeader(screen, cFileNm, cSqlSelect, columns);
     screen += "\r\n";
     for (ExportWriter* w : writers) w->header();
@@ -346,7 +350,10 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     // A row that could not be read ends the walk early: the files lack the rest.
     const bool readFailed = sel.status().failed();
     if (readFailed) screen += "\r\nError in selection\r\n" + sel.status().description();
-    oDCMLETABLEINFO->TextValue(screen);
+    // The path and the statement show as they are; names and values byte by byte.
+    const size_t heading = std::min(screen.size(), headingSize);
+    oDCMLETABLEINFO->TextValue(std::string_view(screen).substr(0, heading),
+                               std::string_view(screen).substr(heading));
 
     for (ExportWriter* w : writers) w->footer();
     std::string message;

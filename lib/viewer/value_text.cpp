@@ -9,13 +9,37 @@ namespace zorv {
 
 namespace {
 
+// `n` in fixed notation from its shortest exact digits: 1e308 is 1 and 308
+// zeros, not the double's binary expansion.
+std::string shortestFixed(double n) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::scientific);
+    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t e = s.find('e');
+    int exponent = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+    std::string out, digits;
+    for (char c : s.substr(0, e)) {
+        if (c == '-')
+            out += c;
+        else if (c != '.')
+            digits += c;
+    }
+    if (exponent < 0) {
+        out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+        return out;
+    }
+    const auto whole = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= whole) return out.append(digits).append(whole - digits.size(), '0');
+    return out.append(digits, 0, whole).append(1, '.').append(digits, whole);
+}
+
 // The shortest exact decimal text of `n` (fixed notation) with exactly
 // `decimals` decimals, rounded half away from zero on that text, so that a
 // number read from decimal text is written from the same digits.
 std::string withDecimals(double n, int decimals) {
-    char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed);
-    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    const std::string fixed = shortestFixed(n);
+    std::string_view s(fixed);
     const bool negative = !s.empty() && s.front() == '-';
     if (negative) s.remove_prefix(1);
     const size_t point = s.find('.');
@@ -89,8 +113,8 @@ bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
 std::string shortestNumberText(double n) {
     if (!std::isfinite(n)) return {};
     if (n == 0) return "0";  // also for -0
-    char buf[512];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
     // Count the significant digits of the shortest form.
     int digits = 0;
     bool leading = true;
@@ -100,7 +124,7 @@ std::string shortestNumberText(double n) {
         leading = false;
         ++digits;
     }
-    if (digits <= 15) r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed);
+    if (digits <= 15) return shortestFixed(n);
     return std::string(buf, r.ptr);
 }
 

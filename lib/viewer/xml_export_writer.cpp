@@ -60,7 +60,7 @@ char* put(char* p, std::string_view bytes) {
 
 std::string elementName(std::string_view name, bool utf8) {
     std::string out = xmlElementName(name);
-    return utf8 ? textToUtf8(out) : out;
+    return utf8 ? ansiToUtf8(out) : out;
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ std::string firstMatch(const std::string& name) {
     const std::string mask = name.substr(folder.size());
     std::error_code ec;
     std::vector<std::string> hits;
-    const std::string dir = folder.empty() ? std::string(".") : ansiToUtf8(folder);
+    const std::string dir = folder.empty() ? std::string(".") : pathToUtf8(folder);
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (::fnmatch(ansiToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
+        if (::fnmatch(pathToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
             hits.push_back(utf8ToAnsi(entry));
     }
     if (hits.empty()) return {};
@@ -104,7 +104,7 @@ uint32_t KivGetFileDateTime(std::string_view name) {
     const std::string path = firstMatch(std::string(name));
     if (path.empty()) return 0;
     struct stat st {};
-    if (::stat(ansiToUtf8(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (::stat(pathToUtf8(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
     return kivPackLocalTime(st.st_mtim.tv_sec);
 }
 

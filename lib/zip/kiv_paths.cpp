@@ -91,7 +91,7 @@ std::string KivReplaceForwardSlash(std::string_view text) {
 
 bool KivIsDir(std::string_view path) {
     struct stat st {};
-    return !path.empty() && ::stat(ansiToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && ::stat(pathToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace zorv

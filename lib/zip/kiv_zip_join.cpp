@@ -133,7 +133,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
                 if (!privateDir.Create(out)) raise(11027);
                 std::string name;
                 if (!KivGetTempFile(name, "zip", privateDir.Path())) raise(11027);
-                ::unlink(ansiToUtf8(name).c_str());  // only this user can write here
+                ::unlink(pathToUtf8(name).c_str());  // only this user can write here
                 out = name;
             } else {
                 EraseFile(out, deleteCanUndo_);
@@ -283,7 +283,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
     if (s.oZipReader) s.oZipReader->Close();
     v.closeVolume();
     if (result != 0) {
-        if (created) ::unlink(ansiToUtf8(out).c_str());
+        if (created) ::unlink(pathToUtf8(out).c_str());
         out.clear();
     } else {
         lastWrittenFile_ = out;

@@ -195,7 +195,7 @@ bool KivZipFile::Extract() {
     // A folder that cannot be entered after all (gone or replaced since the
     // check) stops the extraction: nothing goes to the current folder instead.
     if (!extractDir_.empty() && KivIsDir(extractDir_) &&
-        ::chdir(ansiToUtf8(extractDir_).c_str()) != 0) {
+        ::chdir(pathToUtf8(extractDir_).c_str()) != 0) {
         tellMessage("Error - cannot enter " + extractDir_);
         state_.ZipBusy = false;
         return false;

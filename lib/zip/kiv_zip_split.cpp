@@ -34,7 +34,7 @@ bool fixedDrive(uint32_t type) {
 
 bool existsOnDisk(const std::string& path) {
     struct stat st {};
-    return ::lstat(ansiToUtf8(path).c_str(), &st) == 0;
+    return ::lstat(pathToUtf8(path).c_str(), &st) == 0;
 }
 
 // D/N.E -> D/N + three digits + .E
@@ -129,7 +129,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                 if (v.budget < static_cast<int64_t>(minFreeVolumeSize_) || v.budget <= 0 ||
                     (room > 0 && room > v.budget)) {
                     v.oVolumeFile->Close();
-                    ::unlink(ansiToUtf8(name).c_str());
+                    ::unlink(pathToUtf8(name).c_str());
                     // Unattended, no other disk is asked for: the reason is the room.
                     if (unattended_) raise(11032);
                     if (!KivMessageRetryCancel(

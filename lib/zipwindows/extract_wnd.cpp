@@ -31,7 +31,7 @@ struct Listing {
 Listing list(const std::string& folder) {
     Listing out;
     std::error_code ec;
-    fs::directory_iterator it(ansiToUtf8(folder), fs::directory_options::skip_permission_denied,
+    fs::directory_iterator it(pathToUtf8(folder), fs::directory_options::skip_permission_denied,
                               ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         out.any = true;
@@ -39,16 +39,16 @@ Listing list(const std::string& folder) {
         if (it->is_directory(typeError))
             out.folders.push_back(pathFromUtf8(it->path().filename().string()));
     }
-    std::sort(out.folders.begin(), out.folders.end(),
-              [](const std::string& a, const std::string& b) {
-                  return QString::compare(toQString(a), toQString(b), Qt::CaseInsensitive) < 0;
-              });
+    std::sort(
+        out.folders.begin(), out.folders.end(), [](const std::string& a, const std::string& b) {
+            return QString::compare(pathToQString(a), pathToQString(b), Qt::CaseInsensitive) < 0;
+        });
     return out;
 }
 
 bool holdsAnything(const std::string& folder) {
     std::error_code ec;
-    fs::directory_iterator it(ansiToUtf8(folder), fs::directory_options::skip_permission_denied,
+    fs::directory_iterator it(pathToUtf8(folder), fs::directory_options::skip_permission_denied,
                               ec);
     return !ec && it != fs::directory_iterator();
 }

@@ -44,7 +44,7 @@ const std::vector<std::pair<std::string, std::string>> kArchiveFilters = {
     {"Archives", "*.Zip"}, {"Archives and Exe Files", "*.Zip;*.Exe"}, {"All Files", "*.*"}};
 
 bool fileExists(const std::string& path) {
-    return !path.empty() && ::access(ansiToUtf8(path).c_str(), F_OK) == 0;
+    return !path.empty() && ::access(pathToUtf8(path).c_str(), F_OK) == 0;
 }
 
 std::string backslashed(std::string name) {
@@ -341,7 +341,7 @@ void frmKivZip::Close() {
     if (IsDefaultDbfDir()) return;
     const std::string folder = DefaultDbfDir();
     // An empty default leaves the working folder as it is.
-    if (!folder.empty() && ::chdir(ansiToUtf8(folder).c_str()) != 0) return;
+    if (!folder.empty() && ::chdir(pathToUtf8(folder).c_str()) != 0) return;
 }
 
 bool frmKivZip::ListMenuCommand(uint32_t id) {

@@ -29,7 +29,7 @@ std::optional<std::chrono::milliseconds>& startDelay() {
 
 bool exists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(ansiToUtf8(path), ec);
+    return !path.empty() && std::filesystem::exists(pathToUtf8(path), ec);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::string upper(std::string text) {
 
 bool exists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(ansiToUtf8(path), ec);
+    return !path.empty() && fs::is_regular_file(pathToUtf8(path), ec);
 }
 
 // The folder of a path with its trailing "/" ("" for a bare name).
@@ -69,7 +69,7 @@ std::string findIgnoringCase(const std::string& folder, const std::string& name)
     const std::string written = folder + name;
     if (exists(written)) return written;
     std::error_code ec;
-    const fs::path dir(folder.empty() ? fs::path(".") : fs::path(ansiToUtf8(folder)));
+    const fs::path dir(folder.empty() ? fs::path(".") : fs::path(pathToUtf8(folder)));
     std::vector<std::string> matches;
     const std::string wanted = upper(name);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -279,7 +279,7 @@ void frmZorvBijwerken::Timer() {
     tickTimer_.stop();
     if (ftAktie_) ftAktie_->TextValue("0");
     if (!updateFailed_ && exists(startMarker())) {
-        if (::chdir(ansiToUtf8(cDataDir_).c_str()) != 0)
+        if (::chdir(pathToUtf8(cDataDir_).c_str()) != 0)
             ToonMelding("W", "Map " + cDataDir_ + " bestaat niet ??");
         else
             restartProgram();

@@ -18,8 +18,8 @@ constexpr auto kCheckTimeout = std::chrono::minutes(10);
 
 UpdateSignatureCheck::UpdateSignatureCheck(std::string keyring) {
     if (keyring.empty()) return;
-    fs::path k(ansiToUtf8(keyring));
-    if (k.is_relative()) k = fs::path(ansiToUtf8(Settings::configDir())) / k;
+    fs::path k(pathToUtf8(keyring));
+    if (k.is_relative()) k = fs::path(pathToUtf8(Settings::configDir())) / k;
     keyring_ = pathFromUtf8(k.string());
 }
 
@@ -29,7 +29,7 @@ std::optional<std::string> UpdateSignatureCheck::checkedCopy(const std::string& 
         error_ = "no publisher keyring is set";
         return std::nullopt;
     }
-    if (!fs::is_regular_file(ansiToUtf8(keyring_), ec)) {
+    if (!fs::is_regular_file(pathToUtf8(keyring_), ec)) {
         error_ = "the keyring " + keyring_ + " is missing";
         return std::nullopt;
     }
@@ -37,8 +37,8 @@ std::optional<std::string> UpdateSignatureCheck::checkedCopy(const std::string& 
         error_ = "no private temporary folder";
         return std::nullopt;
     }
-    const fs::path source(ansiToUtf8(archive));
-    const fs::path signature(ansiToUtf8(archive + ".sig"));
+    const fs::path source(pathToUtf8(archive));
+    const fs::path signature(pathToUtf8(archive + ".sig"));
     if (!fs::is_regular_file(source, ec) || !fs::is_regular_file(signature, ec)) {
         error_ = "no signature beside " + archive;
         return std::nullopt;

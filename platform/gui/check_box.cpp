@@ -16,7 +16,7 @@ std::string CheckBox::TextValue() const {
 }
 
 void CheckBox::TextValue(std::string_view t) {
-    setText(toWidgetText(t));
+    setText(pathToWidgetText(t));
 }
 
 }  // namespace zorv

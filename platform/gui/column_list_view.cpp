@@ -38,7 +38,8 @@ bool ColumnListView::AddColumn(std::string_view key, std::string_view caption, i
     // A character is as wide as a digit (columns hold dates and sizes); the
     // cell's margins come on top, and the caption always fits.
     const int unit = fm.horizontalAdvance(QLatin1Char('0'));
-    const int width = std::max(chars * unit, fm.horizontalAdvance(toQString(caption))) + 3 * unit;
+    const int width =
+        std::max(chars * unit, fm.horizontalAdvance(pathToQString(caption))) + 3 * unit;
     ListView::AddColumn(caption, width);
     keys_.push_back(Upper(key));
     alignments_.push_back(alignment);
@@ -71,7 +72,7 @@ QTreeWidgetItem* ColumnListView::makeRow(const std::vector<ListViewCell>& cells)
     for (const ListViewCell& cell : cells) {
         const int c = ColumnIndex(cell.key);
         if (c < 0) continue;
-        row->setText(c, toQString(cell.text));
+        row->setText(c, pathToQString(cell.text));
         row->setData(c, kCellValueRole, QVariant::fromValue(StoredCell{cell.value}));
         if (alignments_[c] == Alignment::Right)
             row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

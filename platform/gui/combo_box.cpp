@@ -31,15 +31,15 @@ std::string ComboBox::TextValue() const {
 }
 
 void ComboBox::TextValue(std::string_view t) {
-    const int i = findText(toQString(t), Qt::MatchFixedString);
+    const int i = findText(pathToQString(t), Qt::MatchFixedString);
     if (i >= 0)
         setCurrentIndex(i);
     else if (isEditable())
-        setEditText(toQString(t));
+        setEditText(pathToQString(t));
 }
 
 int ComboBox::AddItem(std::string_view text, int position, const Value& value) {
-    const QString t = toQString(text);
+    const QString t = pathToQString(text);
     int at = (position <= 0 || position > count()) ? count() : position - 1;
     if (GetStyle() & CBS_SORT) {
         at = 0;

@@ -65,10 +65,10 @@ void Control::bind(const ControlTemplate& t, const QFont& dialogFont) {
     name_ = t.name;
     style_ = t.style;
     exStyle_ = t.exStyle;
-    self_->setObjectName(toQString(t.name));
+    self_->setObjectName(pathToQString(t.name));
     self_->setFont(t.font ? mappedFont(*t.font) : dialogFont);
     self_->setGeometry(dluToPixels(t.x, t.y, t.cx, t.cy));
-    if (!t.tip.empty()) self_->setToolTip(toWidgetText(t.tip));
+    if (!t.tip.empty()) self_->setToolTip(pathToWidgetText(t.tip));
     applyStyle();
     TextValue(t.text);
     self_->setVisible((style_ & WS_VISIBLE) != 0);

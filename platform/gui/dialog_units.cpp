@@ -32,7 +32,7 @@ QString mappedFontFamily(std::string_view faceName) {
         face == "MICROSOFT SANS SERIF" || face == "ARIAL")
         return QStringLiteral("Liberation Sans");
     if (face == "COURIER NEW" || face == "COURIER") return QStringLiteral("Liberation Mono");
-    return toQString(faceName);
+    return pathToQString(faceName);
 }
 
 QFont mappedFont(const FontSpec& spec) {

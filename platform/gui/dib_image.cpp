@@ -69,7 +69,7 @@ void DibImage::crop(int left, int right, int top, int bottom) {
 
 bool DibImage::save(std::string_view fileName, const char* format) const {
     if (image_.isNull()) return false;
-    QImageWriter writer(toQString(fileName), format);
+    QImageWriter writer(pathToQString(fileName), format);
     return writer.write(image_);
 }
 

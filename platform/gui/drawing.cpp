@@ -152,7 +152,7 @@ Dimension SizeTextFont(QWidget& oWindow, std::string_view cText, const std::opti
     const bool ownWasSet = oWindow.testAttribute(Qt::WA_SetFont);
     if (oFont) oWindow.setFont(oFont->toQFont());
     const QFontMetrics metrics = oWindow.fontMetrics();
-    const Dimension size(metrics.horizontalAdvance(toQString(cText)), metrics.height());
+    const Dimension size(metrics.horizontalAdvance(pathToQString(cText)), metrics.height());
     if (oFont) {
         oWindow.setFont(ownWasSet ? own : QFont());
         if (!ownWasSet) oWindow.setAttribute(Qt::WA_SetFont, false);

@@ -16,7 +16,7 @@ std::string FixedText::TextValue() const {
 }
 
 void FixedText::TextValue(std::string_view t) {
-    setText(toWidgetText(t));
+    setText(pathToWidgetText(t));
 }
 
 void FixedText::applyStyle() {

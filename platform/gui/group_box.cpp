@@ -13,7 +13,7 @@ std::string GroupBox::TextValue() const {
 }
 
 void GroupBox::TextValue(std::string_view text) {
-    setTitle(toWidgetText(text));
+    setTitle(pathToWidgetText(text));
 }
 
 void GroupBox::applyStyle() {

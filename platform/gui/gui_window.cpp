@@ -49,8 +49,8 @@ GuiWindow::~GuiWindow() = default;
 void GuiWindow::build(const DialogTemplate& t, const ControlClasses& classes) {
     const QFont font = mappedFont(t.font);
     setFont(font);
-    setObjectName(toQString(t.name));
-    setWindowTitle(toQString(t.caption));
+    setObjectName(pathToQString(t.name));
+    setWindowTitle(pathToQString(t.caption));
     const QRect r = dluToPixels(t.x, t.y, t.cx, t.cy);
     resize(r.size());
     QPoint at = r.topLeft();
@@ -105,7 +105,7 @@ std::string GuiWindow::Caption() const {
 }
 
 void GuiWindow::Caption(std::string_view caption) {
-    setWindowTitle(toQString(caption));
+    setWindowTitle(pathToQString(caption));
 }
 
 void GuiWindow::Icon(const zorv::Icon& icon) {

@@ -10,7 +10,7 @@
 namespace zorv {
 
 Icon::Icon(std::string_view resourceName) {
-    const QString wanted = toQString(resourceName);
+    const QString wanted = pathToQString(resourceName);
     const QDir dir(QStringLiteral(":/icons"));
     for (const QString& file : dir.entryList(QDir::Files)) {
         const QFileInfo info(file);

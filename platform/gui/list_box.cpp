@@ -39,12 +39,12 @@ std::string ListBox::TextValue() const {
 }
 
 void ListBox::TextValue(std::string_view text) {
-    const auto found = findItems(toQString(text), Qt::MatchFixedString);
+    const auto found = findItems(pathToQString(text), Qt::MatchFixedString);
     if (!found.isEmpty()) setCurrentItem(found.front());
 }
 
 int ListBox::AddItem(std::string_view text, int position, const Value& value) {
-    auto* item = new ListBoxItem(toQString(text));
+    auto* item = new ListBoxItem(pathToQString(text));
     item->setData(kValueRole, QVariant::fromValue(ItemValue{value}));
     if (position <= 0 || position > count() || isSortingEnabled())
         addItem(item);

@@ -40,7 +40,7 @@ std::string ListView::TextValue() const {
 void ListView::AddColumn(std::string_view heading, int width, bool rightAligned) {
     const int n = columnCount();
     setColumnCount(n + 1);
-    headerItem()->setText(n, toQString(heading));
+    headerItem()->setText(n, pathToQString(heading));
     if (rightAligned) headerItem()->setTextAlignment(n, Qt::AlignRight | Qt::AlignVCenter);
     setColumnWidth(n, width);
     rightAligned_.resize(static_cast<size_t>(n + 1), false);
@@ -55,7 +55,7 @@ bool ListView::IsRightAligned(int column) const {
 bool ListView::AddItem(const ListViewItem& item) {
     auto* row = new QTreeWidgetItem();
     for (size_t i = 0; i < item.texts.size(); ++i) {
-        row->setText(static_cast<int>(i), toQString(item.texts[i]));
+        row->setText(static_cast<int>(i), pathToQString(item.texts[i]));
         if (i < rightAligned_.size() && rightAligned_[i])
             row->setTextAlignment(static_cast<int>(i), Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -10,7 +10,7 @@ Menu::Menu(uint32_t resourceId) : resourceId_(resourceId), menu_(std::make_uniqu
 Menu::~Menu() = default;
 
 void Menu::RegisterItem(uint32_t id, HyperLabel label) {
-    if (QAction* a = action(id)) a->setStatusTip(toQString(label.Description()));
+    if (QAction* a = action(id)) a->setStatusTip(pathToQString(label.Description()));
     labels_.insert_or_assign(id, std::move(label));
 }
 
@@ -19,7 +19,7 @@ bool Menu::AppendItem(const MenuItem& item, std::string_view caption) {
         if (!*sub || sub->get() == this) return false;
         submenus_.push_back(*sub);
         QMenu* m = (*sub)->qmenu();
-        m->setTitle(toQString(caption));
+        m->setTitle(pathToQString(caption));
         menu_->addMenu(m);
         return true;
     }
@@ -28,10 +28,10 @@ bool Menu::AppendItem(const MenuItem& item, std::string_view caption) {
         menu_->addSeparator();
         return true;
     }
-    QAction* a = menu_->addAction(toQString(caption));
+    QAction* a = menu_->addAction(pathToQString(caption));
     a->setData(QVariant::fromValue(id));
     if (const auto it = labels_.find(id); it != labels_.end())
-        a->setStatusTip(toQString(it->second.Description()));
+        a->setStatusTip(pathToQString(it->second.Description()));
     QObject::connect(a, &QAction::triggered, a, [a] {
         // Only the program checks and unchecks items, choosing one does not.
         if (a->isCheckable()) a->setChecked(!a->isChecked());

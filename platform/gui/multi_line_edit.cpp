@@ -16,7 +16,11 @@ std::string MultiLineEdit::TextValue() const {
 }
 
 void MultiLineEdit::TextValue(std::string_view t) {
-    setPlainText(toWidgetText(t));
+    setPlainText(pathToWidgetText(t));
+}
+
+void MultiLineEdit::TextValue(std::string_view heading, std::string_view data) {
+    setPlainText(pathToWidgetText(heading) + toWidgetText(data));
 }
 
 void MultiLineEdit::applyStyle() {

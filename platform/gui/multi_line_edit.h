@@ -13,6 +13,9 @@ public:
 
     std::string TextValue() const override;
     void TextValue(std::string_view text) override;
+    /// Shows `heading` (a program text that may name paths) followed by
+    /// `data`, whose bytes show as their Windows-1252 characters.
+    void TextValue(std::string_view heading, std::string_view data);
 
     /// Puts the caret at the end of the text and scrolls it into view, once
     /// pending events have run; returns the field.

@@ -19,7 +19,7 @@ std::string PushButton::TextValue() const {
 }
 
 void PushButton::TextValue(std::string_view t) {
-    setText(toWidgetText(t));
+    setText(pathToWidgetText(t));
 }
 
 void PushButton::Image(const Icon& icon) {

@@ -18,7 +18,7 @@ std::string RadioButton::TextValue() const {
 }
 
 void RadioButton::TextValue(std::string_view t) {
-    setText(toWidgetText(t));
+    setText(pathToWidgetText(t));
 }
 
 }  // namespace zorv

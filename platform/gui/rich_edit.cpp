@@ -33,7 +33,7 @@ std::string RichEdit::TextValue() const {
 }
 
 void RichEdit::TextValue(std::string_view t) {
-    setPlainText(toWidgetText(t));
+    setPlainText(pathToWidgetText(t));
 }
 
 uint32_t RichEdit::selectionEffects() const {

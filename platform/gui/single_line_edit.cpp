@@ -18,7 +18,7 @@ std::string SingleLineEdit::TextValue() const {
 }
 
 void SingleLineEdit::TextValue(std::string_view t) {
-    setText(toQString(t));
+    setText(pathToQString(t));
 }
 
 Selection SingleLineEdit::Selection() const {

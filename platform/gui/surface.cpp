@@ -67,7 +67,7 @@ void Surface::textOut(QPoint p, std::string_view text) {
         painter.setPen(pen_.color().toQColor());
         painter.setBackgroundMode(Qt::TransparentMode);
         const QFontMetrics metrics(font_.toQFont());
-        painter.drawText(QPoint(p.x(), p.y() - metrics.descent()), toQString(text));
+        painter.drawText(QPoint(p.x(), p.y() - metrics.descent()), pathToQString(text));
     }
     update();
 }

@@ -71,8 +71,8 @@ void Toolbar::AddTipText(int button, uint32_t commandId, std::string_view tip) {
     for (QAction* a : bar_->actions())
         if (a->property("zorvButton").toInt() == button && a->data().toUInt() == commandId &&
             !a->isSeparator()) {
-            a->setText(toQString(tip));
-            a->setToolTip(toQString(tip));
+            a->setText(pathToQString(tip));
+            a->setToolTip(pathToQString(tip));
         }
 }
 

@@ -87,7 +87,7 @@ bool TreeView::AddItem(std::string_view parentKey, const TreeViewItem& item, boo
         if (!parent) return false;
     }
     auto* node = new QTreeWidgetItem();
-    node->setText(0, toQString(item.text));
+    node->setText(0, pathToQString(item.text));
     // Keys are paths: kept byte for byte.
     node->setData(0, kKeyRole, QByteArray::fromStdString(item.key));
     node->setData(0, kValueRole, QVariant::fromValue(ItemValue{item.value}));

@@ -29,7 +29,7 @@ std::string ownName(std::string_view path) {
 
 bool isFile(std::string_view path) {
     struct stat st {};
-    return ::lstat(ansiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::lstat(pathToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 /// Writes the picture of a window, less `margin` pixels on every side, under
@@ -70,7 +70,7 @@ bool DataWindow::MonitorToPicture(std::string_view fileName) {
     ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
     if (!Contains(ownName(target), ".")) target += ".PNG";
-    ::unlink(ansiToUtf8(target).c_str());
+    ::unlink(pathToUtf8(target).c_str());
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
@@ -97,7 +97,7 @@ bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
     if (!ok) ::close(fd);
     ok = ok && image.writeJpeg(&out) && out.flush() && out.size() > 0;
     out.close();
-    if (!ok) ::unlink(ansiToUtf8(target).c_str());
+    if (!ok) ::unlink(pathToUtf8(target).c_str());
     return ok && isFile(target);
 }
 

@@ -222,7 +222,7 @@ public:
                 used_.insert(candidate);
                 return candidate;
             }
-            const fs::path path = dir_ / ansiToUtf8(candidate);
+            const fs::path path = dir_ / pathToUtf8(candidate);
             const int fd =
                 ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {

@@ -115,7 +115,7 @@ std::chrono::milliseconds timeoutSetting() {
 
 std::filesystem::path attachmentBase() {
     const std::string setting = Settings::instance().value("Mail", "AttachmentFolder");
-    if (!setting.empty()) return std::filesystem::path(ansiToUtf8(setting));
+    if (!setting.empty()) return std::filesystem::path(pathToUtf8(setting));
     const char* cache = std::getenv("XDG_CACHE_HOME");
     std::filesystem::path base;
     if (cache && cache[0] == '/') {
@@ -289,7 +289,7 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
     ServerAddress server;
     std::string why;
     if (!parseServer(RemoteHost, server, why)) return fail(why);
-    const std::string caFile = ansiToUtf8(Settings::instance().value("Mail", "PopCaFile"));
+    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile"));
     const std::string where = server.host + ":" + std::to_string(server.port);
 
     connection_ = std::make_unique<PopConnection>(timeoutSetting());

@@ -45,21 +45,21 @@ std::string FileSpec::FullPath() const {
 }
 
 bool FileSpec::Exists() const {
-    return !path_.empty() && statFile(ansiToUtf8(FullPath())).has_value();
+    return !path_.empty() && statFile(pathToUtf8(FullPath())).has_value();
 }
 
 int64_t FileSpec::Size() const {
-    const auto st = statFile(ansiToUtf8(FullPath()));
+    const auto st = statFile(pathToUtf8(FullPath()));
     return st ? static_cast<int64_t>(st->st_size) : 0;
 }
 
 Date FileSpec::DateChanged() const {
-    const auto tm = localWriteTime(ansiToUtf8(FullPath()));
+    const auto tm = localWriteTime(pathToUtf8(FullPath()));
     return tm ? Date::fromYmd(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday) : Date();
 }
 
 std::string FileSpec::TimeChanged() const {
-    const auto tm = localWriteTime(ansiToUtf8(FullPath()));
+    const auto tm = localWriteTime(pathToUtf8(FullPath()));
     if (!tm) return {};
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
@@ -71,7 +71,7 @@ bool FileSpec::Copy(std::string_view target) const {
     for (char& c : t)
         if (c == '\\') c = '/';
     std::error_code ec;
-    std::filesystem::copy_file(ansiToUtf8(FullPath()), ansiToUtf8(t),
+    std::filesystem::copy_file(pathToUtf8(FullPath()), pathToUtf8(t),
                                std::filesystem::copy_options::overwrite_existing, ec);
     return !ec;
 }

@@ -13,7 +13,7 @@ namespace zorv {
 namespace {
 
 QMimeType mimeOf(const std::string& path) {
-    return QMimeDatabase().mimeTypeForFile(toQString(path), QMimeDatabase::MatchExtension);
+    return QMimeDatabase().mimeTypeForFile(pathToQString(path), QMimeDatabase::MatchExtension);
 }
 
 // The desktop entries listed for `mime` in one section of an INI-like file.

@@ -20,8 +20,8 @@ std::string recentDocumentsFile() {
 }
 
 bool addRecentDocument(const std::string& path) {
-    const QString listPath = toQString(recentDocumentsFile());
-    const QString href = QUrl::fromLocalFile(QFileInfo(toQString(path)).absoluteFilePath())
+    const QString listPath = pathToQString(recentDocumentsFile());
+    const QString href = QUrl::fromLocalFile(QFileInfo(pathToQString(path)).absoluteFilePath())
                              .toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
@@ -54,7 +54,7 @@ bool addRecentDocument(const std::string& path) {
         QDomElement meta = doc.createElement("metadata");
         meta.setAttribute("owner", "http://freedesktop.org");
         QDomElement mime = doc.createElement("mime:mime-type");
-        mime.setAttribute("type", QMimeDatabase().mimeTypeForFile(toQString(path)).name());
+        mime.setAttribute("type", QMimeDatabase().mimeTypeForFile(pathToQString(path)).name());
         meta.appendChild(mime);
         QDomElement apps = doc.createElement("bookmark:applications");
         QDomElement app = doc.createElement("bookmark:application");

@@ -64,7 +64,7 @@ bool userIsAdministrator() {
 
 bool isRemovableMount(const std::string& mountPoint) {
     namespace fs = std::filesystem;
-    const std::string device = mountedDevice(ansiToUtf8(mountPoint));
+    const std::string device = mountedDevice(pathToUtf8(mountPoint));
     if (device.rfind("/dev/", 0) != 0) return false;
     std::error_code ec;
     const fs::path real = fs::canonical(device, ec);

@@ -125,7 +125,7 @@ void toUtf8(std::string_view ansi, std::string& out) {
 }  // namespace
 
 void ansiToUtf8(std::string_view ansi, std::string& out) {
-    toUtf8<true>(ansi, out);
+    toUtf8<false>(ansi, out);
 }
 
 std::string ansiToUtf8(std::string_view ansi) {
@@ -134,13 +134,9 @@ std::string ansiToUtf8(std::string_view ansi) {
     return out;
 }
 
-void textToUtf8(std::string_view ansi, std::string& out) {
-    toUtf8<false>(ansi, out);
-}
-
-std::string textToUtf8(std::string_view ansi) {
+std::string pathToUtf8(std::string_view path) {
     std::string out;
-    textToUtf8(ansi, out);
+    toUtf8<true>(path, out);
     return out;
 }
 
@@ -191,6 +187,14 @@ std::string utf8ToAnsi(std::string_view s) {
 }
 
 QString toQString(std::string_view ansi) {
+    QString out(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const char c : ansi)
+        *o++ = QChar(static_cast<char16_t>(cp1252ToUnicode(static_cast<unsigned char>(c))));
+    return out;
+}
+
+QString pathToQString(std::string_view ansi) {
     QString out;
     out.reserve(static_cast<qsizetype>(ansi.size()));
     for (size_t i = 0; i < ansi.size(); ++i) {
@@ -275,6 +279,10 @@ std::string fromQString(const QString& s) {
 
 QString toWidgetText(std::string_view ansi) {
     return toQString(StrTran(ansi, "\r\n", "\n"));
+}
+
+QString pathToWidgetText(std::string_view text) {
+    return pathToQString(StrTran(text, "\r\n", "\n"));
 }
 
 std::string fromWidgetText(const QString& s) {

@@ -15,13 +15,11 @@ char32_t cp1252ToUnicode(unsigned char byte);
 /// The Windows-1252 byte of a code point, or -1 when it has none.
 int unicodeToCp1252(char32_t cp);
 
+/// Every byte as its Windows-1252 character: for data and any text that is
+/// not a path.  Paths take pathToUtf8().
 std::string ansiToUtf8(std::string_view ansi);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void ansiToUtf8(std::string_view ansi, std::string& out);
-/// Data (field values, cell texts): every byte as its Windows-1252 character,
-/// with none of the path forms below read back.
-std::string textToUtf8(std::string_view ansi);
-void textToUtf8(std::string_view ansi, std::string& out);
 /// Invalid UTF-8 sequences and characters outside Windows-1252 become "?".
 ZORV_ALG_EXPORT std::string utf8ToAnsi(std::string_view utf8);
 /// As above, into `out` (replacing its contents, reusing its storage).
@@ -30,18 +28,26 @@ void utf8ToAnsi(std::string_view utf8, std::string& out);
 /// File-system paths: a path as the OS holds it (UTF-8, or any bytes) as
 /// library text.  Windows-1252 characters become their bytes; any other
 /// character is kept as 0x81 and its UTF-8 bytes, a byte that is not UTF-8 as
-/// 0x8D and its two hex digits, which ansiToUtf8 and toQString turn back, so the path
-/// reaches the OS byte for byte and shows as it is.
+/// 0x8D and its two hex digits, which pathToUtf8 and pathToQString turn back,
+/// so the path reaches the OS byte for byte and shows as it is.
 std::string pathFromUtf8(std::string_view osPath);
+/// A path (or a text that names paths) for the OS: as ansiToUtf8, with the
+/// kept characters and bytes of pathFromUtf8 turned back.
+std::string pathToUtf8(std::string_view path);
 /// A path from a Qt dialog or widget, kept whole the same way.
 std::string pathFromQString(const QString& path);
 /// A path for a text that holds only Windows-1252: kept characters become "?".
 std::string pathForAnsi(std::string_view path);
 
+/// Every byte as its Windows-1252 character (data).
 QString toQString(std::string_view ansi);
+/// A path, or a text that names paths (captions, messages), shown as it is.
+QString pathToQString(std::string_view text);
 std::string fromQString(const QString& s);
 /// For widget texts: CR LF becomes "\n".
 QString toWidgetText(std::string_view ansi);
+/// As above, with paths shown as they are (pathToQString).
+QString pathToWidgetText(std::string_view text);
 /// From widget texts: "\n" becomes CR LF.
 std::string fromWidgetText(const QString& s);
 

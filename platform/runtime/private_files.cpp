@@ -55,7 +55,7 @@ bool isPrivateFolder(const std::string& folder, std::string* why) {
         if (why) *why = std::move(reason);
         return false;
     };
-    if (::lstat(ansiToUtf8(folder).c_str(), &st) != 0) return refuse(systemError());
+    if (::lstat(pathToUtf8(folder).c_str(), &st) != 0) return refuse(systemError());
     if (S_ISLNK(st.st_mode)) return refuse("it is a link");
     if (!S_ISDIR(st.st_mode)) return refuse("it is not a folder");
     if (st.st_uid != userId()) return refuse("it belongs to another user");
@@ -75,7 +75,7 @@ std::string privateCacheFolder(std::string* why) {
     }
     ::mkdir(base.c_str(), 0700);  // an existing one is left as it is
     const std::string folder = utf8ToAnsi(base + "/zorv");
-    if (::mkdir(ansiToUtf8(folder).c_str(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(pathToUtf8(folder).c_str(), 0700) != 0 && errno != EEXIST) {
         if (why) *why = systemError();
         return {};
     }
@@ -89,7 +89,7 @@ std::string privateCacheFolder(std::string* why) {
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
     static std::mt19937_64 random{std::random_device{}()};
-    const std::string folder = folderOf(ansiToUtf8(target_));
+    const std::string folder = folderOf(pathToUtf8(target_));
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "/.zorv-%016llx.tmp",
@@ -130,7 +130,7 @@ bool PendingFile::commit(long long minimumSize) {
         error_ = "the file was not written in full";
         return false;
     }
-    if (::rename(temp_.c_str(), ansiToUtf8(target_).c_str()) != 0) {
+    if (::rename(temp_.c_str(), pathToUtf8(target_).c_str()) != 0) {
         error_ = systemError();
         return false;
     }
@@ -145,7 +145,7 @@ int createNewFile(const std::string& folder, const std::string& name, std::strin
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate =
             folder + "/" + (n == 1 ? name : stem + "_" + std::to_string(n) + extension);
-        const int fd = ::open(ansiToUtf8(candidate).c_str(),
+        const int fd = ::open(pathToUtf8(candidate).c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (path) *path = candidate;

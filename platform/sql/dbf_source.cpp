@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceField describe(const DbfField& f) {
-    const std::string name = textToUtf8(f.name);
+    const std::string name = ansiToUtf8(f.name);
     switch (f.type) {
         case 'N':
             return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
@@ -33,14 +33,15 @@ SourceField describe(const DbfField& f) {
             return {name, 'L', 1, 0, "LOGICAL", -7, true};
         case 'M':
             return {name, 'M', 10, 0, "MEMO", -1, true};
+        // Binary numbers: the decimals are only a display hint, the value is exact.
         case 'I':
-            return {name, 'N', 11, 0, "INTEGER", 4, true};
+            return {name, 'N', 11, 0, "INTEGER", 4, true, false};
         case 'Y':
-            return {name, 'N', 20, 4, "CURRENCY", 3, true};
+            return {name, 'N', 20, 4, "CURRENCY", 3, true, false};
         case 'T':
             return {name, 'D', 8, 0, "DATETIME", 93, true};
         case 'B':
-            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true};
+            return {name, 'N', 20, f.decimals, "DOUBLE", 8, true, false};
         default:
             return {name, 'C', f.length, 0, "CHAR", 1, true};
     }
@@ -428,7 +429,7 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
         const DbfStatus s = table.open(path.string(), DbfTable::OpenMode::ReadOnly);
         if (!s.ok()) {
             if (!named.empty() && fs::equivalent(path, named, ec)) {
-                error = path.string() + ": " + ansiToUtf8(s.description());
+                error = path.string() + ": " + pathToUtf8(s.description());
                 tables_.clear();
                 paths_.clear();
                 layouts_.clear();
@@ -450,7 +451,7 @@ std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) 
     auto table = std::make_unique<DbfTable>();
     const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
     if (!s.ok()) {
-        error = ansiToUtf8(s.description());
+        error = pathToUtf8(s.description());
         return nullptr;
     }
     // The file may have been replaced since its fields were listed.

@@ -146,7 +146,7 @@ int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
         case Cell::Kind::Text: {
             std::string_view text = c.text;
             if (c.ansi && !isAscii(text)) {
-                textToUtf8(text, cur->utf8);
+                ansiToUtf8(text, cur->utf8);
                 text = cur->utf8;
             }
             // SQLite copies the text; its own buffer is reused row after row.

@@ -71,7 +71,7 @@ FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
         f.text = c.text;
     } else {
         if (c.ansi)
-            textToUtf8(c.text, scratch);
+            ansiToUtf8(c.text, scratch);
         else
             utf8ToAnsi(c.text, scratch);
         f.text = scratch;
@@ -346,7 +346,7 @@ public:
         const Cell c = cursor_->cell(fields_[i]);
         switch (c.kind) {
             case Cell::Kind::Text:
-                return c.ansi ? textToUtf8(c.text) : std::string(c.text);
+                return c.ansi ? ansiToUtf8(c.text) : std::string(c.text);
             case Cell::Kind::Date:
             case Cell::Kind::DateTime:
                 return cellDateOrTimeText(c);
@@ -451,7 +451,7 @@ bool EmbeddedRoute::tables(std::vector<CatalogRow>& rows, std::string&) {
 }
 
 bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, std::string&) {
-    const std::string wanted = ansiToUtf8(table);
+    const std::string wanted = pathToUtf8(table);
     for (const auto& t : engine_->source().tables()) {
         if (strcasecmp(t.name.c_str(), wanted.c_str()) != 0) continue;
         int position = 0;
@@ -462,7 +462,7 @@ bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& row
 }
 
 std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::string& error) {
-    const std::string text = ansiToUtf8(sql);
+    const std::string text = pathToUtf8(sql);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc =

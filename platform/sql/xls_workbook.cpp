@@ -312,9 +312,11 @@ private:
     size_t pos_;
 };
 
-// Built-in number formats that show a date or time.
+// Built-in number formats that show a date or time, with the East Asian
+// date and time formats 27-36 and 50-58.
 bool builtInMoment(unsigned id) {
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
 }
 
 // A number format shows a date or time when it holds d, m, y, h or s outside

@@ -55,9 +55,9 @@ QWidget* ownerWidget(const Window* owner) {
 int QtUi::messageBox(const MessageBoxRequest& r) {
     if (!r.trace) noteBox(r.style);
     AnswerBox box(ownerWidget(r.owner));
-    box.setWindowTitle(toQString(r.caption));
+    box.setWindowTitle(pathToQString(r.caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(toWidgetText(r.text));
+    box.setText(pathToWidgetText(r.text));
     switch (r.style & MB_ICONMASK) {
         case MB_ICONERROR:
             box.setIcon(QMessageBox::Critical);
@@ -127,9 +127,9 @@ int QtUi::messageBox(const MessageBoxRequest& r) {
 void QtUi::progressWindow(const ProgressRequest& r) {
     auto* dlg = new QDialog(ownerWidget(r.owner));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(toQString(r.caption));
+    dlg->setWindowTitle(pathToQString(r.caption));
     auto* layout = new QVBoxLayout(dlg);
-    auto* text = new QPlainTextEdit(toWidgetText(r.text), dlg);
+    auto* text = new QPlainTextEdit(pathToWidgetText(r.text), dlg);
     text->setReadOnly(true);
     layout->addWidget(text);
     auto* close = new QPushButton(QStringLiteral("OK"), dlg);
@@ -142,11 +142,11 @@ void QtUi::progressWindow(const ProgressRequest& r) {
 
 int QtUi::choose(const ChoiceRequest& r) {
     QStringList items;
-    for (const auto& c : r.choices) items << toQString(c);
+    for (const auto& c : r.choices) items << pathToQString(c);
     bool ok = false;
-    const QString picked =
-        QInputDialog::getItem(ownerWidget(r.owner), toQString(r.caption), toWidgetText(r.text),
-                              items, r.start > 0 ? r.start - 1 : 0, false, &ok);
+    const QString picked = QInputDialog::getItem(ownerWidget(r.owner), pathToQString(r.caption),
+                                                 pathToWidgetText(r.text), items,
+                                                 r.start > 0 ? r.start - 1 : 0, false, &ok);
     if (!ok) return 0;
     return static_cast<int>(items.indexOf(picked)) + 1;
 }
@@ -154,8 +154,8 @@ int QtUi::choose(const ChoiceRequest& r) {
 std::optional<std::string> QtUi::lineInput(const LineInputRequest& r) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(ownerWidget(r.owner), toQString(r.caption), QString(),
-                              QLineEdit::Normal, toQString(r.start), &ok);
+        QInputDialog::getText(ownerWidget(r.owner), pathToQString(r.caption), QString(),
+                              QLineEdit::Normal, pathToQString(r.start), &ok);
     if (!ok) return std::nullopt;
     return fromQString(text);
 }
@@ -163,18 +163,18 @@ std::optional<std::string> QtUi::lineInput(const LineInputRequest& r) {
 std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
     QStringList filters;
     for (const auto& [description, pattern] : r.filters)
-        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) +
+        filters << pathToQString(description) + QStringLiteral(" (") + pathToQString(pattern) +
                        QStringLiteral(")");
-    const QString dir = toQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
+    const QString dir = pathToQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
     if (r.chooseFolder) {
         const QString folder = QFileDialog::getExistingDirectory(
-            ownerWidget(r.owner), toQString(r.caption), toQString(r.folder));
+            ownerWidget(r.owner), pathToQString(r.caption), pathToQString(r.folder));
         if (folder.isEmpty()) return std::nullopt;
         return pathFromQString(folder);
     }
     if (r.readOnly) {
         // Qt's own dialog, with the read-only box under its fields.
-        QFileDialog dlg(ownerWidget(r.owner), toQString(r.caption), dir, filters.join(";;"));
+        QFileDialog dlg(ownerWidget(r.owner), pathToQString(r.caption), dir, filters.join(";;"));
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -187,9 +187,9 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
         return pathFromQString(dlg.selectedFiles().front());
     }
     const QString path =
-        r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQString(r.caption), dir,
+        r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), pathToQString(r.caption), dir,
                                               filters.join(";;"))
-               : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQString(r.caption), dir,
+               : QFileDialog::getOpenFileName(ownerWidget(r.owner), pathToQString(r.caption), dir,
                                               filters.join(";;"));
     if (path.isEmpty()) return std::nullopt;
     return pathFromQString(path);  // the path whole, whatever characters it holds
@@ -212,16 +212,16 @@ void QtUi::status(const std::string& caption, const std::string& text) {
         status_ = w;
         w->show();
     }
-    status_->setWindowTitle(toQString(caption));
+    status_->setWindowTitle(pathToQString(caption));
     if (auto* label = status_->findChild<QLabel*>(QStringLiteral("statusLine")))
-        label->setText(toWidgetText(text));
+        label->setText(pathToWidgetText(text));
     pumpEvents();
 }
 
 bool QtUi::openTextViewer(const std::string& path) {
-    QString program = toQString(Settings::instance().value("Programs", "TextViewerProgram"));
+    QString program = pathToQString(Settings::instance().value("Programs", "TextViewerProgram"));
     if (program.isEmpty()) program = QStringLiteral("xdg-open");
-    return QProcess::startDetached(program, {QString::fromStdString(ansiToUtf8(path))});
+    return QProcess::startDetached(program, {QString::fromStdString(pathToUtf8(path))});
 }
 
 void QtUi::pumpEvents() {
@@ -236,12 +236,12 @@ void QtUi::pumpEventsWithoutInput() {
 std::optional<std::string> QtUi::inputBox(const InputBoxRequest& r) {
     if (r.dialog) return r.dialog();
     QInputDialog dlg(ownerWidget(r.owner));
-    dlg.setWindowTitle(toQString(r.caption));
-    dlg.setLabelText(toWidgetText(r.prompt));
-    dlg.setTextValue(toQString(r.start));
+    dlg.setWindowTitle(pathToQString(r.caption));
+    dlg.setLabelText(pathToWidgetText(r.prompt));
+    dlg.setTextValue(pathToQString(r.start));
     dlg.setTextEchoMode(r.masked ? QLineEdit::Password : QLineEdit::Normal);
-    dlg.setOkButtonText(toQString(r.okText));
-    dlg.setCancelButtonText(toQString(r.cancelText));
+    dlg.setOkButtonText(pathToQString(r.okText));
+    dlg.setCancelButtonText(pathToQString(r.cancelText));
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return fromQString(dlg.textValue());
 }
@@ -250,12 +250,12 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
     const FileDialogRequest& b = r.base;
     QStringList filters;
     for (const auto& [description, pattern] : b.filters)
-        filters << toQString(description) + QStringLiteral(" (") + toQString(pattern) +
+        filters << pathToQString(description) + QStringLiteral(" (") + pathToQString(pattern) +
                        QStringLiteral(")");
-    QFileDialog dlg(ownerWidget(b.owner), toQString(b.caption),
-                    QString::fromStdString(ansiToUtf8(b.folder)));
+    QFileDialog dlg(ownerWidget(b.owner), pathToQString(b.caption),
+                    QString::fromStdString(pathToUtf8(b.folder)));
     dlg.setNameFilters(filters);
-    if (!b.fileName.empty()) dlg.selectFile(QString::fromStdString(ansiToUtf8(b.fileName)));
+    if (!b.fileName.empty()) dlg.selectFile(QString::fromStdString(pathToUtf8(b.fileName)));
     dlg.setAcceptMode(b.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(b.save       ? QFileDialog::AnyFile
                     : r.multiple ? QFileDialog::ExistingFiles
@@ -267,7 +267,7 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
         {&r.fileNameLabel, QFileDialog::FileName},
         {&r.fileTypesLabel, QFileDialog::FileType}};
     for (const auto& [text, label] : labels)
-        if (!text->empty()) dlg.setLabelText(label, toQString(*text));
+        if (!text->empty()) dlg.setLabelText(label, pathToQString(*text));
     std::vector<std::string> out;
     if (dlg.exec() != QDialog::Accepted) return out;
     for (const QString& f : dlg.selectedFiles()) out.push_back(utf8ToAnsi(f.toStdString()));

@@ -90,7 +90,7 @@ uint32_t LinuxVolumes::driveType(std::string_view) {
 
 std::optional<DiskSpace> LinuxVolumes::space(std::string_view root) {
     struct statvfs st {};
-    if (root.empty() || ::statvfs(ansiToUtf8(root).c_str(), &st) != 0) return std::nullopt;
+    if (root.empty() || ::statvfs(pathToUtf8(root).c_str(), &st) != 0) return std::nullopt;
     const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     return DiskSpace{unit * st.f_blocks, unit * st.f_bavail};
 }

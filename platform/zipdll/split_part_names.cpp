@@ -42,7 +42,7 @@ bool stemHasNumber(const PathParts& p) {
 
 bool exists(const std::string& ansiPath) {
     std::error_code ec;
-    std::string utf8 = ansiToUtf8(ansiPath);
+    std::string utf8 = pathToUtf8(ansiPath);
     for (char& c : utf8)
         if (c == '\\') c = '/';
     return std::filesystem::is_regular_file(utf8, ec);

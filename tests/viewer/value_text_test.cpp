@@ -38,7 +38,7 @@ TEST(ValueText, DeclaredLayoutsDropDecimalsOrWidenButNeverWriteAsterisks) {
 TEST(ValueText, UndeclaredNumbersInTheirShortestExactForm) {
     struct Case {
         double n;
-        const char* text;
+        std::string text;
     } cases[] = {
         {1.29, "1.29"},
         {1234567.89012345, "1234567.89012345"},
@@ -50,6 +50,10 @@ TEST(ValueText, UndeclaredNumbersInTheirShortestExactForm) {
         {0.1 + 0.2, "0.30000000000000004"},  // 17 digits: as short as reads back
         {123456789012345.0, "123456789012345"},
         {-42.5, "-42.5"},
+        // from the shortest digits, not the double's binary expansion
+        {1e23, "100000000000000000000000"},
+        {1e308, "1" + std::string(308, '0')},
+        {-1e-300, "-0." + std::string(299, '0') + "1"},
     };
     for (const auto& c : cases) {
         const std::string text = shortestNumberText(c.n);
@@ -73,13 +77,18 @@ TEST(ValueText, DeclaredLayoutsUseTheDigitsTheFileHolds) {
     struct Case {
         double n;
         int length, decimals;
-        const char* text;
+        std::string text;
     } cases[] = {
         {1234567890.12, 24, 15, "1234567890.1200000000000"},  // 13 decimals fit
         {1.005, 6, 2, "  1.01"},
         {-0.004, 6, 2, "  0.00"},
         {9.995, 6, 2, " 10.00"},
         {99.5, 3, 0, "100"},
+        {1e308, 20, 2, "1" + std::string(308, '0')},
+        {1e23, 29, 2, "  100000000000000000000000.00"},
+        {1e-300, 8, 2, "    0.00"},
+        {-1e-300, 6, 0, "     0"},
+        {2.5e-300, 20, 2, "                0.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(declaredNumberText(c.n, c.length, c.decimals), c.text) << c.n;

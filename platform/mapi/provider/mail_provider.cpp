@@ -126,7 +126,7 @@ ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR, MapiMessage* lpMessage, FLAGS f
     const CEmail mail = provider::messageOf(*lpMessage);
     for (const auto& file : mail.AttachmentFileList) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(ansiToUtf8(file), ec))
+        if (!std::filesystem::is_regular_file(pathToUtf8(file), ec))
             return MAPI_E_ATTACHMENT_NOT_FOUND;
     }
     for (const auto& address : mail.DestList)

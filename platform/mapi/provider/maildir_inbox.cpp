@@ -31,7 +31,7 @@ struct InboxFile {
 
 std::vector<InboxFile> inboxFiles(bool& usable) {
     std::vector<InboxFile> files;
-    const std::string dir = ansiToUtf8(Settings::instance().value("Mail", "Maildir"));
+    const std::string dir = pathToUtf8(Settings::instance().value("Mail", "Maildir"));
     usable = !dir.empty() && fs::is_directory(dir);
     if (!usable) return files;
     for (const char* sub : {"new", "cur"}) {

@@ -87,8 +87,8 @@ TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem) {
     };
     for (const auto& c : cases) {
         const std::string path = pathFromUtf8(c.os);
-        EXPECT_EQ(ansiToUtf8(path), c.os) << c.what;
-        EXPECT_EQ(pathFromQString(toQString(path)),
+        EXPECT_EQ(pathToUtf8(path), c.os) << c.what;
+        EXPECT_EQ(pathFromQString(pathToQString(path)),
                   c.what == std::string("bytes that are not UTF-8")
                       ? pathFromUtf8(QString::fromUtf8(c.os).toStdString())
                       : path)
@@ -102,7 +102,8 @@ TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem) {
 
 TEST(Cp1252, PathsShowTheirCharactersAndBecomeQuestionMarksOnlyInAnsiText) {
     const std::string path = pathFromUtf8("/d/\xD0\x94\xC3\xA9.xls");
-    EXPECT_EQ(toQString(path), QString::fromUtf8("/d/\xD0\x94\xC3\xA9.xls"));
+    EXPECT_EQ(pathToQString(path), QString::fromUtf8("/d/\xD0\x94\xC3\xA9.xls"));
+    EXPECT_EQ(pathToWidgetText(path + "\r\n"), QString::fromUtf8("/d/\xD0\x94\xC3\xA9.xls\n"));
     EXPECT_EQ(pathForAnsi(path), "/d/?\xE9.xls");
     // Ordinary text is untouched by the path marks.
     EXPECT_EQ(pathFromUtf8("plain/Caf\xC3\xA9"), "plain/Caf\xE9");
@@ -127,14 +128,18 @@ TEST(Cp1252, DataTextIsNeverReadAsAPathForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(textToUtf8(c.ansi), c.utf8);
-        EXPECT_EQ(utf8ToAnsi(textToUtf8(c.ansi)), c.ansi);
+        EXPECT_EQ(ansiToUtf8(c.ansi), c.utf8);
+        EXPECT_EQ(utf8ToAnsi(ansiToUtf8(c.ansi)), c.ansi);
         std::string buffer = "old contents";
-        textToUtf8(c.ansi, buffer);
+        ansiToUtf8(c.ansi, buffer);
         EXPECT_EQ(buffer, c.utf8);
+        EXPECT_EQ(toQString(c.ansi), QString::fromUtf8(c.utf8));
+        EXPECT_EQ(fromQString(toQString(c.ansi)), c.ansi);
+        EXPECT_EQ(fromWidgetText(toWidgetText(c.ansi)), c.ansi);
     }
-    EXPECT_NE(ansiToUtf8("\x8D"
-                         "DATU"),
-              textToUtf8("\x8D"
-                         "DATU"));  // the path form is read back there
+    // the path forms are read back there
+    EXPECT_EQ(pathToUtf8("\x8D"
+                         "DA"),
+              "\xDA");
+    EXPECT_EQ(pathToQString("\x81\xD0\x96"), QString::fromUtf8("\xD0\x96"));
 }

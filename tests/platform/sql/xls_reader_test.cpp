@@ -308,6 +308,44 @@ s.write(4, 0, 0.75, fmt('hh:mm'))
     EXPECT_EQ(rowsOf(src, 0), expected);
 }
 
+// The built-in formats a workbook names only by number (no FORMAT record):
+// the East Asian date and time formats 27-36 and 50-58 show dates.
+TEST(XlsReader, BuiltInEastAsianFormatsAreDates) {
+    struct Case {
+        unsigned format;
+        const char* whole;     // 23459
+        const char* fraction;  // 23459.5
+    };
+    std::vector<Case> cases;
+    for (unsigned id = 27; id <= 36; ++id)
+        cases.push_back({id, "D:1964-03-23", "T:1964-03-23 12:00:00"});
+    for (unsigned id = 50; id <= 58; ++id)
+        cases.push_back({id, "D:1964-03-23", "T:1964-03-23 12:00:00"});
+    // neighbours that are number and text formats
+    for (unsigned id : {3u, 37u, 49u}) cases.push_back({id, "F:23459", "F:23459.5"});
+    // One XF per case; row i holds both values in XF i.
+    std::string xfs, sheet;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        xfs += record(0x00E0, le16(0) + le16(cases[i].format) + std::string(16, '\0'));
+        const auto row = static_cast<unsigned>(i);
+        const auto xf = static_cast<unsigned>(i);
+        sheet += record(0x0203, cellHead(row, 0, xf) + f64(23459)) +
+                 record(0x0203, cellHead(row, 1, xf) + f64(23459.5));
+    }
+    XlsWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.load(biff8(xfs, {sheet}), error)) << error;
+    ASSERT_EQ(book.sheets().size(), 1u);
+    const auto& cells = book.sheets()[0].cells;
+    ASSERT_EQ(cells.size(), 2 * cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("format " + std::to_string(cases[i].format));
+        char time[9];
+        EXPECT_EQ(show(book.value(cells[2 * i], time)), cases[i].whole);
+        EXPECT_EQ(show(book.value(cells[2 * i + 1], time)), cases[i].fraction);
+    }
+}
+
 TEST(XlsReader, CatalogueGuessesFromTheFirstRowsAndDeclaresNoNumberLayout) {
     const Made m = makeWorkbook(R"PY(
 s = wb.add_sheet('Mixed')
