@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -308,6 +309,33 @@ TEST_F(ZipOperations, TempDirOnAnotherFileSystem) {
     }
     EXPECT_EQ(folderNames(dir_ / "arcs"), std::vector<std::string>{"t.zip"});
     EXPECT_TRUE(fs::is_empty(other.path()));
+}
+
+// The copy across file systems that does not fit beside the target: the old
+// archive stays as it was and no temporary file is left on either side.
+TEST_F(ZipOperations, ACopyThatDoesNotFitKeepsTheOldArchive) {
+    test::OtherFileSystem small(dir_ / "small", 64 * 1024, true);
+    if (small.path().empty()) GTEST_SKIP() << small.reason();
+    const fs::path archive = small.path() / "arc.zip";
+    ASSERT_EQ(sh("cd src && zip -q -X " + archive.string() + " c.txt"), 0);
+    const std::string before = readFile(archive);
+    std::string noise(200000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    writeFile(dir_ / "src/noise.bin", noise);
+    fs::create_directories(dir_ / "tmp");
+    auto zip = open(archive);
+    zip->TempDir((dir_ / "tmp").string());
+    files(*zip, {"src/noise.bin"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 0u);
+    EXPECT_TRUE(readFile(archive) == before) << "the old archive changed";
+    const std::string full = archive.string() + ": " + std::strerror(ENOSPC);
+    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
+        return m.second == full;
+    })) << (owner_->messages.empty() ? std::string("no message") : owner_->messages.back().second);
+    EXPECT_EQ(folderNames(small.path()), std::vector<std::string>{"arc.zip"});
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 }
 
 // Names read from the disk keep a "\" as part of the name; the caller's

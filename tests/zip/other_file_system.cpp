@@ -20,7 +20,8 @@ OtherFileSystem::OtherFileSystem(const fs::path& at, uint64_t bytes, bool mountO
     }
     reason_ = "cannot mount a tmpfs on " + at.string() + ": " + std::strerror(errno);
     if (mountOnly) return;
-    struct stat here {}, shm {};
+    struct stat here {
+    }, shm{};
     if (::stat(at.parent_path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
         here.st_dev == shm.st_dev) {
         reason_ += "; /dev/shm is absent or on the same file system";
