@@ -83,8 +83,9 @@ uint32_t KivZCallback(std::span<const uint8_t> record) {
             answer = progress(owner, "END", {}, 0);
             break;
         case KIV_CB_MESSAGE: {
-            const std::string text = trimRight(KivReplaceForwardSlash(
-                KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text))));
+            // Messages name files as the file system spells them.
+            const std::string text =
+                trimRight(KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text)));
             auto* target = kivOwnerAs<KivZipMessageOwner>(owner);
             const auto code =
                 static_cast<int32_t>(kivRecordField(record, KivCallbackRecord::ErrorCode));

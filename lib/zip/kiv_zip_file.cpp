@@ -227,6 +227,19 @@ KivZipFile& KivZipFile::ShowZipMessage(int32_t id, const std::string& extra) {
     return *this;
 }
 
+// The refusal of an operation that has no archive: when the listing failed
+// (and so dropped the archive), its own message again; else 10102.
+void KivZipFile::showNoArchive() {
+    if (listingErrCode_ == 0) {
+        ShowZipMessage(10102);
+        return;
+    }
+    errCode_ = listingErrCode_;
+    message_ = listingMessage_;
+    if (!unattended_) KivMessageStop(Value(message_), Value(boxCaption_));
+    tellMessage(message_);
+}
+
 KivZipFile& KivZipFile::ShowExceptionError(const KivZipFileError& error) {
     if (error.lDisplayMsg() && !unattended_)
         KivMessageStop(Value(error.description()), Value(boxCaption_));
@@ -271,6 +284,8 @@ KivZipFile& KivZipFile::UpdateContents() {
     ZORV_ROUTINE("KIVZIPFILE:UPDATECONTENTS");
     if (Processing()) return *this;
     contents_ = std::make_shared<KivArray>();
+    listingErrCode_ = 0;
+    listingMessage_.clear();
     if (!zipSpec_) return *this;
     State& s = state_;
     s.nFileLength = 0;
@@ -372,6 +387,8 @@ KivZipFile& KivZipFile::UpdateContents() {
     if (s.oZipReader) s.oZipReader->Close();
     s.oZipReader.reset();
     if (failed) {
+        listingErrCode_ = errCode_;
+        listingMessage_ = message_;
         zipSpec_ = FileSpec();
         s.nSFXOffset = 0;
     } else {

@@ -222,6 +222,7 @@ private:
     void init(std::optional<FileSpec> file, const Value& owner);
     void tellDirUpdate();
     void tellMessage(const std::string& text);
+    void showNoArchive();
     std::string convertEntryText(const std::string& raw, uint16_t flags) const;
 
     std::optional<FileSpec> zipSpec_;
@@ -241,6 +242,8 @@ private:
     uint16_t lastFlags_ = 0;
     bool deleteCanUndo_ = false;
     int32_t errCode_ = 0;
+    int32_t listingErrCode_ = 0;  // the message of the last listing when it failed
+    std::string listingMessage_;
     std::string message_;
     std::string tempDir_;
     bool unattended_ = false;

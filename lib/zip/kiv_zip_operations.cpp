@@ -102,7 +102,7 @@ bool KivZipFile::Add() {
     }
     if (Processing() || !owner_) return false;
     if (FileName().empty()) {
-        ShowZipMessage(10102);
+        showNoArchive();
         return false;
     }
     if (password_.size() > zipdll::kMaxPassword) {
@@ -146,15 +146,25 @@ bool KivZipFile::Add() {
             zipdll::ZipCmd record;
             SetZipParams(record, target);
             record.word212 = 7;
-            if (spanned)
+            // A spanned move deletes its sources only once the set is
+            // written and closed; a failed set keeps them all.
+            std::vector<std::string> moved;
+            if (spanned) {
                 record.tempDir = spanDir.Path();
-            else if (!tempDir_.empty())
+                record.exclude = {archive, spanDir.Path()};
+                record.sourcesToDelete = &moved;
+            } else if (!tempDir_.empty()) {
                 record.tempDir = tempDir_;
+            }
             record.files = namesOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
-            if (spanned && state_.FilesOperated > 0 && WriteSpan(target, archive) != 0)
-                state_.FilesOperated = 0;
+            if (spanned && state_.FilesOperated > 0) {
+                if (WriteSpan(target, archive) == 0)
+                    zipdll::RemoveSources(moved);
+                else
+                    state_.FilesOperated = 0;
+            }
         } catch (const KivZipFileError&) {
             ShowZipMessage(10101);
         }
@@ -171,7 +181,7 @@ bool KivZipFile::Extract() {
     state_.FilesOperated = 0;
     if (filesArg_->Len() == 0 || Processing() || !owner_) return false;
     if (!zipSpec_ || !zipSpec_->Exists()) {
-        ShowZipMessage(10102);
+        showNoArchive();
         return false;
     }
     state_.ZipBusy = true;
@@ -227,7 +237,7 @@ bool KivZipFile::Delete() {
     }
     if (Processing() || !owner_) return false;
     if (!zipSpec_ || !zipSpec_->Exists()) {
-        ShowZipMessage(10102);
+        showNoArchive();
         return false;
     }
     state_.ZipBusy = true;

@@ -207,7 +207,6 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     if (progress) progress->OnKivZipProgress(Symbol("END"), std::string(), 0);
     DeleteSpanMem();
     v.closeVolume();
-    if (v.oVolumeFile) lastWrittenFile_ = v.oVolumeFile->FileSpec()->FullPath();
     if (s.oZipReader) s.oZipReader->Close();
     s.ZipBusy = false;
     ui().setCursor(previous);

@@ -145,6 +145,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                     s.cVolumeLabel = pkbackLabel(s.nCurrentDisk + 1);
                     if (!KivSetDiskLabel(s.cDriveRoot, s.cVolumeLabel)) raise(11005);
                 }
+                lastWrittenFile_ = v.oVolumeFile->FileSpec()->FullPath();
                 break;
             }
         }

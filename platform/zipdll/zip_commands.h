@@ -57,6 +57,12 @@ struct ZipCmd {
     uint32_t word136 = 0;                 // 136
     std::vector<std::string> files;       // 140: one file record per name
     uint32_t word212 = 0;                 // 212: 7
+    /// Paths left out of every selection besides the archive itself.
+    std::vector<std::string> exclude;
+    /// When set, a move lists here the sources to delete (in deletion order)
+    /// instead of deleting them: the caller deletes them once its own work
+    /// on the archive is done.
+    std::vector<std::string>* sourcesToDelete = nullptr;
 };
 
 /// Unzip command record (second generation).
@@ -85,6 +91,9 @@ struct UnzipCmd {
 
 /// Adds files to or deletes entries from an archive; the number of files handled.
 uint32_t ZipDllExec(const ZipCmd& cmd);
+
+/// Deletes the sources a move listed (files, then the emptied folders).
+void RemoveSources(const std::vector<std::string>& paths);
 /// Extracts or tests entries; the number of files handled.
 uint32_t UnzDllExec(const UnzipCmd& cmd);
 

@@ -70,8 +70,9 @@ time_t fromDos(uint32_t dt) {
 }
 
 // "..", leading "/" and drive parts removed, as the name is to be stored.
+// `path` has "/" between its folders: a "\" in it belongs to a name.
 std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
-    std::string p = slashes(path);
+    std::string p = path;
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
         p.erase(0, 2);
     std::vector<std::string> parts;
@@ -167,7 +168,10 @@ public:
         deflateInit2(&z_, int(std::min<uint32_t>(cmd.level, 9)), Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY);
     }
-    ~Writer() { deflateEnd(&z_); }
+    ~Writer() {
+        deflateEnd(&z_);
+        if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -183,6 +187,13 @@ private:
     bool streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
                     uint64_t& compressed, uint64_t& size);
     bool finish(uint32_t count);
+    bool openTemp(const std::string& dir);
+    bool replaceTarget(mode_t mode);
+    void exclude(const struct stat& st) { excluded_.emplace_back(st.st_dev, st.st_ino); }
+    bool excluded(const struct stat& st) const {
+        return std::find(excluded_.begin(), excluded_.end(), std::pair(st.st_dev, st.st_ino)) !=
+               excluded_.end();
+    }
     uint32_t fail(int32_t code, const std::string& text) {
         report_.failure(code, text);
         return 0;
@@ -198,7 +209,8 @@ private:
     std::map<std::string, size_t> sourceByName_;
     std::unique_ptr<Output> out_;
     Fd outFd_;
-    std::string tempPath_;
+    std::string tempPath_;  // removed with the writer unless it became the archive
+    std::vector<std::pair<dev_t, ino_t>> excluded_;               // never a source
     std::vector<std::pair<CentralHeader, std::string>> central_;  // header, name + extra + comment
     uint32_t newest_ = 0;
     bool quietPass_ = false;  // a second pass over a file already reported
@@ -263,14 +275,14 @@ void Writer::walk(const std::string& dir, const std::string& mask) {
         const std::string path = dir.empty() ? n : (dir.back() == '/' ? dir + n : dir + "/" + n);
         struct stat lst {
         }, st{};
-        if (lstat(path.c_str(), &lst) != 0) continue;
+        if (lstat(path.c_str(), &lst) != 0 || excluded(lst)) continue;
         if (S_ISDIR(lst.st_mode)) {
             if (!cmd_.recurse) continue;
             addSource(path, lst);
             walk(path, mask);
             continue;
         }
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
         if (matchesMask(mask, n)) addSource(path, st);
     }
 }
@@ -289,6 +301,7 @@ void Writer::collect(const std::string& arg) {
         report_.failure(kErrOpen, "File not found: " + arg);
         return;
     }
+    if (excluded(st)) return;
     if (S_ISDIR(st.st_mode)) {
         addSource(path, st);
         if (cmd_.recurse) walk(path, "*");
@@ -492,12 +505,76 @@ bool Writer::finish(uint32_t count) {
     return fsync(outFd_.fd) == 0 || (error_ = std::strerror(errno), false);
 }
 
+bool Writer::openTemp(const std::string& dir) {
+    std::string path = (dir.empty() ? std::string(".") : dir);
+    if (path.back() != '/') path += '/';
+    path += ".zorvzipXXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return error_ = std::strerror(errno), false;
+    outFd_.fd = fd;
+    tempPath_ = path;
+    return true;
+}
+
+// Renames the finished temporary archive over the target.  From another file
+// system it is first copied to a private file beside the target and synced,
+// so that the old archive stays whole until the new one is complete.
+bool Writer::replaceTarget(mode_t mode) {
+    const std::string& target = cmd_.archive;
+    fchmod(outFd_.fd, mode);
+    if (::rename(tempPath_.c_str(), target.c_str()) == 0) {
+        tempPath_.clear();
+        return true;
+    }
+    if (errno != EXDEV) return error_ = std::strerror(errno), false;
+    const std::string away = tempPath_;
+    Fd from(outFd_.fd);
+    outFd_.fd = -1;
+    if (!openTemp(target.substr(0, target.rfind('/') + 1))) return false;
+    ::unlink(away.c_str());
+    fchmod(outFd_.fd, mode);
+    std::vector<uint8_t> buf(kChunk);
+    for (off_t pos = 0;;) {
+        const ssize_t n = pread(from.fd, buf.data(), buf.size(), pos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return error_ = std::strerror(errno), false;
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(outFd_.fd, buf.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return error_ = std::strerror(w < 0 ? errno : ENOSPC), false;
+            done += w;
+        }
+        pos += n;
+    }
+    if (fsync(outFd_.fd) != 0 || ::rename(tempPath_.c_str(), target.c_str()) != 0)
+        return error_ = std::strerror(errno), false;
+    tempPath_.clear();
+    return true;
+}
+
 uint32_t Writer::run() {
     if (cmd_.password && cmd_.password->size() > kMaxPassword)
         return fail(kErrPassword, "The password is longer than 256 characters");
     if (!openOld()) return fail(kErrOpen, error_);
     if (cmd_.deleteEntries && !haveOld_)
         return fail(kErrOpen, cmd_.archive + ": no archive to delete from");
+
+    // The new archive is written to a private file in the temporary folder
+    // (beside the target when none is given); neither it nor the target is
+    // ever taken as a source.
+    const std::string target = cmd_.archive;
+    const std::string dir = cmd_.tempDir && !cmd_.tempDir->empty()
+                                ? *cmd_.tempDir
+                                : target.substr(0, target.rfind('/') + 1);
+    if (!openTemp(dir))
+        return fail(kErrWrite, (dir.empty() ? std::string(".") : dir) +
+                                   ": cannot create a temporary file: " + error_);
+    struct stat st {};
+    if (oldFd_.fd >= 0 && fstat(oldFd_.fd, &st) == 0) exclude(st);
+    if (fstat(outFd_.fd, &st) == 0) exclude(st);
+    for (const auto& path : cmd_.exclude)
+        if (stat(path.c_str(), &st) == 0) exclude(st);
 
     // What goes in: old entries kept or replaced, sources added.
     std::vector<char> dropOld(old_.items.size(), 0);
@@ -531,15 +608,6 @@ uint32_t Writer::run() {
         if (added.empty()) return fail(kErrName, "Nothing to do: no file to add");
     }
 
-    const std::string target = cmd_.archive;
-    std::string dir = cmd_.tempDir && !cmd_.tempDir->empty()
-                          ? *cmd_.tempDir
-                          : target.substr(0, target.rfind('/') + 1);
-    if (dir.empty()) dir = ".";
-    tempPath_ = dir + (dir.back() == '/' ? "" : "/") + ".zorvzipXXXXXX";
-    outFd_.fd = mkostemp(tempPath_.data(), O_CLOEXEC);
-    if (outFd_.fd < 0)
-        return fail(kErrWrite, dir + ": cannot create a temporary file: " + std::strerror(errno));
     out_ = std::make_unique<Output>(outFd_.fd);
 
     uint32_t totalSize = 0;
@@ -604,7 +672,6 @@ uint32_t Writer::run() {
     if (ok) ok = finish(handled);
     if (ok && out_->failed()) ok = false, error_ = std::strerror(errno);
     if (!ok) {
-        ::unlink(tempPath_.c_str());
         if (error_.empty()) error_ = std::strerror(errno);
         return fail(error_ == "stopped" ? kErrStopped : kErrWrite,
                     cmd_.archive + ": " +
@@ -617,29 +684,28 @@ uint32_t Writer::run() {
             umask(m);
             return mode_t(0666 & ~m);
         }();
-    fchmod(outFd_.fd, mode);
-    if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(tempPath_.c_str());
-        return fail(kErrWrite, target + ": " + why);
-    }
+    if (!replaceTarget(mode)) return fail(kErrWrite, target + ": " + error_);
     if (cmd_.zipTime && newest_) {
         const struct timespec ts[2] = {{fromDos(newest_), 0}, {fromDos(newest_), 0}};
         utimensat(AT_FDCWD, target.c_str(), ts, 0);
     }
     if (cmd_.move && !cmd_.deleteEntries) {
-        for (auto it = added.rbegin(); it != added.rend(); ++it) {
-            if ((*it)->dir)
-                ::rmdir((*it)->path.c_str());
-            else
-                ::unlink((*it)->path.c_str());
-        }
+        std::vector<std::string> doomed;  // files before the folders that hold them
+        for (auto it = added.rbegin(); it != added.rend(); ++it) doomed.push_back((*it)->path);
+        if (cmd_.sourcesToDelete)
+            *cmd_.sourcesToDelete = std::move(doomed);
+        else
+            RemoveSources(doomed);
     }
     report_.status(cmd_.archive + ": " + std::to_string(handled) + " files");
     return handled;
 }
 
 }  // namespace
+
+void RemoveSources(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) ::remove(path.c_str());
+}
 
 uint32_t ZipDllExec(const ZipCmd& cmd) {
     Writer writer(cmd);

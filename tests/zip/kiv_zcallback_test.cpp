@@ -66,7 +66,7 @@ TEST(ZipCallback, RecordsBecomeOwnerCalls) {
         {1, 0, 5, "name\r\n", "progress NEW [name\r\n] 5"},
         {2, 0, 4096, "ignored", "progress UPDATE [] 4096"},
         {3, 0, 77, "ignored", "progress END [] 0"},
-        {4, -3, 0, "a/b failed\r\n", "message -3 [a\\b failed]"},
+        {4, -3, 0, "/tmp/a/b.zip failed\r\n", "message -3 [/tmp/a/b.zip failed]"},
         {4, 7, 0, "two\r\n\r\n", "message 7 [two\r\n]"},
         {4, 0, 0, "", "message 0 []"},
         {5, 0, 12, "", "progress TOTALFILES [] 12"},

@@ -6,9 +6,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 
 #include "lib/zip/kiv_zip_dir_entry.h"
@@ -16,6 +19,8 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/zipdll/zip_records.h"
 #include "tests/support/zorv_test.h"
+#include "tests/zip/other_file_system.h"
+#include "tests/zip/zip_reference.h"
 
 // The folder whose entering fails, as when it was replaced by a file between
 // the check and the use; empty: every chdir of the program goes through.
@@ -62,6 +67,31 @@ int sh(const std::string& c) {
 uint32_t get32(const std::string& b, size_t at) {
     return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The entry names exactly as stored, read by python's zipfile.
+std::vector<std::string> storedNames(const fs::path& archive) {
+    const fs::path list = tempDir() / "stored-names.txt";
+    EXPECT_TRUE(
+        test::runPython("import sys, zipfile\n"
+                        "names = zipfile.ZipFile(sys.argv[1]).namelist()\n"
+                        "open(sys.argv[2], 'w').write(''.join(n + '\\n' for n in names))\n",
+                        {archive.string(), list.string()}));
+    std::vector<std::string> out;
+    std::istringstream lines(readFile(list));
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> folderNames(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool unzipPresent() {
+    return sh("command -v unzip > /dev/null") == 0;
 }
 
 std::vector<std::string> names(const KivZipFile& zip) {
@@ -218,6 +248,159 @@ TEST_F(ZipOperations, ExtractEntersTheExtractFolderOrStops) {
                                     {0, "Error - cannot enter " + (dir_ / "out").string()}}));
     EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+// The target archive and the backend's own temporary file are never taken
+// as sources, however the selection reads; with Move they stay too.
+TEST_F(ZipOperations, TheArchiveIsNeverItsOwnSource) {
+    struct Case {
+        const char* what;
+        bool move;
+        bool tempInFolder;
+    };
+    const Case cases[] = {
+        {"add", false, false},
+        {"move", true, false},
+        {"move with the temporary folder in the selection", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / ("sel" + std::to_string(++n));
+        fs::create_directories(folder);
+        ASSERT_EQ(sh("cd src && zip -q -X " + (folder / "arc.zip").string() + " c.txt"), 0);
+        writeFile(folder / "one.txt", "one");
+        writeFile(folder / "two.txt", "two");
+        auto zip = open(folder / "arc.zip");
+        zip->AddOptions.Move(c.move);
+        if (c.tempInFolder) zip->TempDir(folder.string());
+        files(*zip, {(folder / "*.*").string().c_str()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 2u);
+        EXPECT_EQ(storedNames(folder / "arc.zip"),
+                  (std::vector<std::string>{"c.txt", "one.txt", "two.txt"}));
+        EXPECT_EQ(sh("unzip -tq " + (folder / "arc.zip").string() + " > /dev/null"), 0);
+        const std::vector<std::string> left =
+            c.move ? std::vector<std::string>{"arc.zip"}
+                   : std::vector<std::string>{"arc.zip", "one.txt", "two.txt"};
+        EXPECT_EQ(folderNames(folder), left);
+    }
+}
+
+// A temporary folder on another file system: Add and Delete still replace
+// the archive, and no temporary file is left on either side.
+TEST_F(ZipOperations, TempDirOnAnotherFileSystem) {
+    test::OtherFileSystem other(dir_ / "othertmp", 4u << 20, false);
+    if (other.path().empty()) GTEST_SKIP() << other.reason();
+    fs::create_directories(dir_ / "arcs");
+    const fs::path archive = dir_ / "arcs/t.zip";
+    auto zip = open(archive);
+    zip->TempDir(other.path().string());
+    files(*zip, {"src/a.txt", "src/b.csv", "src/c.txt"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 3u) << zip->Message();
+    EXPECT_EQ(names(*open(archive)), (std::vector<std::string>{"a.txt", "b.csv", "c.txt"}));
+    files(*zip, {"b.csv"});
+    EXPECT_TRUE(zip->Delete());
+    EXPECT_EQ(zip->FilesOperated(), 1u) << zip->Message();
+    EXPECT_EQ(names(*open(archive)), (std::vector<std::string>{"a.txt", "c.txt"}));
+    if (unzipPresent()) {
+        EXPECT_EQ(sh("unzip -tq " + archive.string() + " > /dev/null"), 0);
+    }
+    EXPECT_EQ(folderNames(dir_ / "arcs"), std::vector<std::string>{"t.zip"});
+    EXPECT_TRUE(fs::is_empty(other.path()));
+}
+
+// The copy across file systems that does not fit beside the target: the old
+// archive stays as it was and no temporary file is left on either side.
+TEST_F(ZipOperations, ACopyThatDoesNotFitKeepsTheOldArchive) {
+    test::OtherFileSystem small(dir_ / "small", 64 * 1024, true);
+    if (small.path().empty()) GTEST_SKIP() << small.reason();
+    const fs::path archive = small.path() / "arc.zip";
+    ASSERT_EQ(sh("cd src && zip -q -X " + archive.string() + " c.txt"), 0);
+    const std::string before = readFile(archive);
+    std::string noise(200000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    writeFile(dir_ / "src/noise.bin", noise);
+    fs::create_directories(dir_ / "tmp");
+    auto zip = open(archive);
+    zip->TempDir((dir_ / "tmp").string());
+    files(*zip, {"src/noise.bin"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 0u);
+    EXPECT_TRUE(readFile(archive) == before) << "the old archive changed";
+    const std::string full = archive.string() + ": " + std::strerror(ENOSPC);
+    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
+        return m.second == full;
+    })) << (owner_->messages.empty() ? std::string("no message") : owner_->messages.back().second);
+    EXPECT_EQ(folderNames(small.path()), std::vector<std::string>{"arc.zip"});
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// Names read from the disk keep a "\" as part of the name; the caller's
+// patterns read it as a folder separator.  Messages of the backend name files
+// with "/" as the file system does.
+TEST_F(ZipOperations, BackslashesInNamesAndPathsInMessages) {
+    writeFile(dir_ / "bs/a\\b.txt", "ab");
+    writeFile(dir_ / "bs/c.txt", "c");
+    struct Case {
+        std::string pattern;
+        bool dirNames;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {(dir_ / "bs/*.txt").string(), false, {"a\\b.txt", "c.txt"}},
+        {"bs\\*.txt", true, {"bs/a\\b.txt", "bs/c.txt"}},
+        {"bs\\c.txt", true, {"bs/c.txt"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const fs::path archive = dir_ / ("bs" + std::to_string(++n) + ".zip");
+        auto zip = open(archive);
+        zip->AddOptions.DirNames(c.dirNames);
+        files(*zip, {c.pattern.c_str()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(storedNames(archive), c.stored);
+    }
+
+    auto zip = open(dir_ / "m.zip");
+    zip->TempDir((dir_ / "missing").string());
+    files(*zip, {"src/a.txt"});
+    owner_->messages.clear();
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "m.zip"));
+    const std::string expected = (dir_ / "missing").string() + ": cannot create a temporary file";
+    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
+        return m.second.rfind(expected, 0) == 0;
+    })) << (owner_->messages.empty() ? std::string("no message") : owner_->messages[0].second);
+}
+
+// After a listing that failed, an operation on the archive repeats the
+// listing's own message instead of claiming that no archive was named.
+TEST_F(ZipOperations, AfterAFailedListingOperationsGiveItsReason) {
+    writeFile(dir_ / "bad.zip", "this is no archive, only text of some length");
+    const std::string bytes = readFile(dir_ / "bad.zip");
+    const std::pair<const char*, bool (KivZipFile::*)()> operations[] = {
+        {"extract", &KivZipFile::Extract},
+        {"delete", &KivZipFile::Delete},
+        {"add", &KivZipFile::Add},
+    };
+    for (const auto& [what, operation] : operations) {
+        SCOPED_TRACE(what);
+        auto zip = open(dir_ / "bad.zip");
+        const int32_t code = zip->ErrCode();
+        const std::string message = zip->Message();
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, 10102);
+        files(*zip, {"src/a.txt"});
+        EXPECT_FALSE(((*zip).*operation)());
+        EXPECT_EQ(zip->ErrCode(), code);
+        EXPECT_EQ(zip->Message(), message);
+        EXPECT_EQ(readFile(dir_ / "bad.zip"), bytes);
+    }
 }
 
 class SfxConversion : public ZipOperations {

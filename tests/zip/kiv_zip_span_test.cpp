@@ -18,6 +18,7 @@
 #include "platform/volumes/linux_volumes.h"
 #include "platform/volumes/volume_service.h"
 #include "tests/support/zorv_test.h"
+#include "tests/zip/other_file_system.h"
 #include "tests/zip/zip_reference.h"
 
 namespace zorv {
@@ -652,6 +653,58 @@ TEST_F(ZipSpan, AddSplitsWhereNoMountPointIsListedAbove) {
     EXPECT_EQ(bytes[0].size(), 100000u);
     EXPECT_EQ(walkSet(bytes), 1);
     expectTempEmpty();
+}
+
+// A spanned move whose set cannot be written keeps every source: against a
+// first part already there, and on a file system that fills up (the drive
+// claims more free space than the tmpfs behind it has).  No part is left that
+// holds an end record, and LastWrittenFile names no missing file.
+TEST_F(ZipSpan, FailedSpannedMoveKeepsEverySource) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool full;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"first part already there", "taken", false, 11025},
+        {"file system full", "full", true, 11010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = drive / c.folder;
+        std::optional<test::OtherFileSystem> small;
+        if (c.full) {
+            small.emplace(out, 64 * 1024, true);
+            if (small->path().empty()) GTEST_SKIP() << small->reason();
+        } else {
+            writeFile(out / "DATA001.ZIP", "old");
+        }
+        const fs::path src = dir_ / "src" / c.folder;
+        const std::map<std::string, std::string> sources = {{"one.bin", randomBytes(150000, 21)},
+                                                            {"two.txt", "two"}};
+        for (const auto& [name, bytes] : sources) writeFile(src / name, bytes);
+        auto zip = open(out / "DATA.ZIP");
+        zip->AddOptions.DiskSpan(true);
+        zip->AddOptions.Move(true);
+        files(*zip, {(src / "*.*").string()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->ErrCode(), c.code);
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        for (const auto& [name, bytes] : sources)
+            EXPECT_TRUE(readFile(src / name) == bytes) << name << " lost or changed";
+        for (const auto& part : fs::directory_iterator(out))
+            EXPECT_EQ(readFile(part.path()).find(std::string("PK\5\6", 4)), std::string::npos)
+                << part.path() << " claims to end a set";
+        if (!c.full) {
+            EXPECT_EQ(readFile(out / "DATA001.ZIP"), "old");
+        }
+        const std::string last = zip->LastWrittenFile();
+        EXPECT_TRUE(last.empty() || fs::exists(last)) << last;
+        expectTempEmpty();
+    }
 }
 
 // The removable branch: disks are folders behind the drive's path, swapped
