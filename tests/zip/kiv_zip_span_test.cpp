@@ -655,22 +655,25 @@ TEST_F(ZipSpan, AddSplitsWhereNoMountPointIsListedAbove) {
     expectTempEmpty();
 }
 
-// A spanned move whose set cannot be written keeps every source: against a
-// first part already there, and on a file system that fills up (the drive
-// claims more free space than the tmpfs behind it has).  No part is left that
-// holds an end record, and LastWrittenFile names no missing file.
-TEST_F(ZipSpan, FailedSpannedMoveKeepsEverySource) {
+// A spanned move deletes its sources once the set is written; one whose set
+// cannot be written keeps every source: against a first part already there,
+// and on a file system that fills up (the drive claims more free space than
+// the tmpfs behind it has).  No part is left that holds an end record, and
+// LastWrittenFile names no missing file.
+TEST_F(ZipSpan, SpannedMoveDeletesSourcesOnlyWithTheSetWritten) {
     const fs::path drive = dir_ / "drive";
     fakeDrive(drive, DRIVE_FIXED, 1u << 20);
     struct Case {
         const char* what;
         const char* folder;
+        bool taken;
         bool full;
         int32_t code;
     };
     const Case cases[] = {
-        {"first part already there", "taken", false, 11025},
-        {"file system full", "full", true, 11010},
+        {"set written", "ok", false, false, 0},
+        {"first part already there", "taken", true, false, 11025},
+        {"file system full", "full", false, true, 11010},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -679,9 +682,9 @@ TEST_F(ZipSpan, FailedSpannedMoveKeepsEverySource) {
         if (c.full) {
             small.emplace(out, 64 * 1024, true);
             if (small->path().empty()) GTEST_SKIP() << small->reason();
-        } else {
-            writeFile(out / "DATA001.ZIP", "old");
         }
+        fs::create_directories(out);
+        if (c.taken) writeFile(out / "DATA001.ZIP", "old");
         const fs::path src = dir_ / "src" / c.folder;
         const std::map<std::string, std::string> sources = {{"one.bin", randomBytes(150000, 21)},
                                                             {"two.txt", "two"}};
@@ -692,13 +695,22 @@ TEST_F(ZipSpan, FailedSpannedMoveKeepsEverySource) {
         files(*zip, {(src / "*.*").string()});
         EXPECT_TRUE(zip->Add());
         EXPECT_EQ(zip->ErrCode(), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(zip->FilesOperated(), 2u);
+            for (const auto& [name, bytes] : sources)
+                EXPECT_FALSE(fs::exists(src / name)) << name << " left after the move";
+            EXPECT_EQ(zip->LastWrittenFile(), (out / "DATA001.ZIP").string());
+            EXPECT_EQ(walkSet({readFile(out / "DATA001.ZIP")}), 2);
+            expectTempEmpty();
+            continue;
+        }
         EXPECT_EQ(zip->FilesOperated(), 0u);
         for (const auto& [name, bytes] : sources)
             EXPECT_TRUE(readFile(src / name) == bytes) << name << " lost or changed";
         for (const auto& part : fs::directory_iterator(out))
             EXPECT_EQ(readFile(part.path()).find(std::string("PK\5\6", 4)), std::string::npos)
                 << part.path() << " claims to end a set";
-        if (!c.full) {
+        if (c.taken) {
             EXPECT_EQ(readFile(out / "DATA001.ZIP"), "old");
         }
         const std::string last = zip->LastWrittenFile();
