@@ -196,7 +196,6 @@ void frmPopManual::ZetInhoud(std::string_view) {
     TijdsDuur("START");
     enableActions(false);
     rows_.clear();
-    stopFetch_ = false;
     bool interrupted = false;
     if (active_ != 0 && pop_) {
         {
@@ -236,6 +235,8 @@ void frmPopManual::ZetInhoud(std::string_view) {
         if (Control* b = control(kConnect)) b->TextValue("Verbinden");
         ZetInhoudListView();
     }
+    // A close asked before or during this fetch has now had its effect.
+    stopFetch_ = false;
     setFocus();
     lastDuration_ = TijdsDuur();
     if (interrupted) status("Venster kan nu afgesloten worden.");
@@ -310,6 +311,7 @@ CEmail frmPopManual::GetCurrentEMail() {
             Busy busy(*this);
             fetched = pop_->GetMailClean(n);
         }
+        stopFetch_ = false;  // no fetch follows that a close could stop
         // The rows may not have moved meanwhile (the window was busy), but look again.
         row = selectedRow();
         if (fetched && row && row->number == n) {

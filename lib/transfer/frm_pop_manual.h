@@ -3,7 +3,8 @@
 // fetches and lists every mail, sorts the list, shows a mail, and deletes,
 // exports, forwards or sends back mails.  While a call to the server runs the
 // window is busy: its buttons and sort box are disabled and it does not close
-// (a close request stops a running fetch after the current mail).  Every way
+// (a close request, also one made while connecting, stops the fetch after
+// the current mail).  Every way
 // of closing ends the session with QUIT, so marked mails are deleted.
 
 #include <memory>

@@ -44,6 +44,7 @@ void frmPopManual::pbVerwijder() {
         deleted = pop_ && pop_->DeleteMail(n);
     }
     if (!deleted) {
+        stopFetch_ = false;
         ToonMelding("W", "De mail kon niet verwijderd worden.", Value(handle()));
         return;
     }
@@ -58,7 +59,10 @@ void frmPopManual::pbVerwijder() {
                             Value("JANEE"), Value(""), Value(handle()))
                       .asString() == "JA";
     }
-    if (!refresh) return;
+    if (!refresh) {
+        stopFetch_ = false;  // no fetch follows that a close could stop
+        return;
+    }
     ToonMelding("I",
                 "Mail is verwijderd en zal bij opnieuw ophalen mails wellicht nog als NIET "
                 "AANWEZIG getoond worden totdat mail-server de mail definitief heeft verwijderd.",

@@ -110,9 +110,10 @@ std::string receive(const std::string& host, uint16_t port, int timeoutMs, std::
     return {};
 }
 
+// The reason to the program log and, in test mode, a developer trace.
 void report(const std::string& why) {
     LogInfo("ADDINFO", "Klok niet gezet: " + why);
-    ToonMelding("SU-", "Klok niet gezet: " + why, Value());
+    ToonMelding("SU", "Klok niet gezet: " + why, Value());
 }
 
 enum class Outcome { Set, NoTime, NotSet };

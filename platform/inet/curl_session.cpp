@@ -94,7 +94,26 @@ bool CurlSession::start() {
     if (api_->multi_add_handle(multi_, easy_) != CURLM_OK) return false;
     added_ = true;
     running_ = true;
+    moved_ = -1;
     return true;
+}
+
+bool CurlSession::silentTooLong() {
+    if (silence_.count() <= 0) return false;
+    curl_off_t up = 0;
+    curl_off_t down = 0;
+    long headers = 0;
+    api_->easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &up);
+    api_->easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    api_->easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &headers);
+    const long long moved = static_cast<long long>(up) + static_cast<long long>(down) + headers;
+    const auto now = SteadyClock::now();
+    if (moved != moved_) {
+        moved_ = moved;
+        lastMove_ = now;
+        return false;
+    }
+    return now - lastMove_ >= silence_;
 }
 
 bool CurlSession::step(std::chrono::milliseconds wait) {
@@ -110,6 +129,12 @@ bool CurlSession::step(std::chrono::milliseconds wait) {
     }
     if (running_ && wait.count() > 0) {
         api_->multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+    if (running_ && silentTooLong()) {
+        abort();
+        result_ = CURLE_OPERATION_TIMEDOUT;
+        detail_ = "no answer within " + std::to_string(silence_.count()) + " seconds";
+        return false;
     }
     if (!running_) {
         api_->multi_remove_handle(multi_, easy_);

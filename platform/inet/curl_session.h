@@ -44,6 +44,10 @@ public:
     void applyTls(const TlsPolicy& policy);
     /// Bounds connecting, every answer and every stall of a transfer.
     void applyTimeout(std::chrono::seconds silence);
+    /// Ends a request when no byte moved either way for `silence` (libcurl's
+    /// own stall check counts a body just sent as traffic for seconds more);
+    /// zero: no such watch.  Not for requests that pause.
+    void endAfterSilence(std::chrono::seconds silence) { silence_ = silence; }
 
     /// Receives the status codes of the running call (delivered between libcurl's steps).
     void setStatusSink(std::function<void(int)> sink) { sink_ = std::move(sink); }
@@ -76,6 +80,7 @@ public:
 private:
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
     static int onClose(void* self, curl_socket_t socket);
+    bool silentTooLong();
 
     const net::CurlApi* api_ = nullptr;
     CURL* easy_ = nullptr;
@@ -88,6 +93,9 @@ private:
     std::function<void(int)> sink_;
     std::vector<int> pending_;
     std::chrono::steady_clock::time_point lastPump_{};
+    std::chrono::seconds silence_{0};
+    std::chrono::steady_clock::time_point lastMove_{};
+    long long moved_ = -1;
     std::string caFile_;
 };
 

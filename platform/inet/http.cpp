@@ -168,7 +168,9 @@ bool CHttp::SendRequest(std::string_view headers, std::string_view body) {
     const net::CurlApi& curl = connection_->curl();
     curl.easy_reset(e);
     connection_->applyTls(inet::TlsPolicy::fromSettings("Http"));
-    connection_->applyTimeout(inet::timeoutFromSettings("Http"));
+    const std::chrono::seconds silence = inet::timeoutFromSettings("Http");
+    connection_->applyTimeout(silence);
+    connection_->endAfterSilence(silence);
     std::string object = request_->object.empty() ? "/" : request_->object;
     if (object.front() != '/') object.insert(0, "/");
     const std::string url =

@@ -55,7 +55,7 @@ public:
     /// usual library), at once.  Tables handed out before stay valid.
     void useLibrary(const std::string& soname) {
         std::lock_guard<std::mutex> lock(mutex_);
-        soname_ = soname;
+        soname_ = soname.empty() ? nullptr : std::make_unique<const std::string>(soname);
         loadLocked();
     }
 
@@ -68,7 +68,7 @@ private:
     const Loaded* loadLocked() {
         auto l = std::make_unique<Loaded>();
         // The library stays loaded to the end: its functions are in the table.
-        SharedLibrary library({soname_.empty() ? default_ : soname_.c_str()});
+        SharedLibrary library({soname_ ? soname_->c_str() : default_});
         if (!library.loaded() || !l->api->bind(library)) {
             l->error = library.error();
         } else if constexpr (requires(Api & a) { a.start(); }) {
@@ -83,7 +83,9 @@ private:
 
     std::mutex mutex_;
     const char* const default_;
-    std::string soname_;  // for tests; empty for the usual library
+    // For tests; null for the usual library.  Not a std::string: clang does
+    // not take that as a constant initialiser.
+    std::unique_ptr<const std::string> soname_;
     // Earlier tables stay: a caller may still hold one.
     std::vector<std::unique_ptr<Loaded>> all_;
     std::atomic<const Loaded*> current_{nullptr};

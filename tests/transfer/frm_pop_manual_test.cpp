@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -277,39 +278,67 @@ TEST_F(PopWindow, SortKeysWithTiesInServerOrderWithoutANewFetch) {
     EXPECT_EQ(window_->statusLine(), "Verbonden met " + server_->host() + " (4 x mail, 16 Kb)");
 }
 
+// The close comes at a named point of the work: while connecting (from the
+// connection check), or at the event pump after the first or second mail.
 TEST_F(PopWindow, ACloseDuringTheFetchStopsOnlyThatFetch) {
+    enum class Phase { Connecting, AfterMail1, AfterMail2 };
+    struct Case {
+        Phase phase;
+        std::vector<int> fetched;
+    };
+    const Case cases[] = {
+        {Phase::Connecting, {1}}, {Phase::AfterMail1, {1}}, {Phase::AfterMail2, {1, 2}}};
     deliverThree();
-    int pumps = 0;
-    bool refused = false;
-    bool disabled = true;
-    ui_->probe = [&] {
-        if (!window_ || !window_->busy()) return;
-        for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 111})
-            disabled = disabled && !window_->control(id)->widget()->isEnabled();
-        if (++pumps == 1) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.phase));
+        bool asked = false;
+        bool refused = false;
+        bool disabled = true;
+        const auto closeNow = [&] {
+            asked = true;
             ui_->answerBox(IDOK);
             refused = !window_->close();
-        }
-    };
-    window_ = new frmPopManual({}, PopAccounts{account()});
-    window_->setAttribute(Qt::WA_DeleteOnClose);
-    window_->show();
-    window_->PopConnect(1);
-    ui_->probe = nullptr;
-    ASSERT_EQ(window_->activeAccount(), 1);
-    EXPECT_TRUE(refused);
-    EXPECT_TRUE(disabled);
-    EXPECT_EQ(lastBox(),
-              "ZORV is nog bezig met de POP server. Het venster wordt nog niet afgesloten.");
-    EXPECT_TRUE(window_->lOpEindeGeklikt);
-    EXPECT_EQ(numbers(), (std::vector<int>{1}));
-    EXPECT_EQ(window_->statusLine(), "Venster kan nu afgesloten worden.");
-    // The next fetch is whole again; the flag keeps its record.
-    window_->ZetInhoud();
-    EXPECT_EQ(window_->rows().size(), 3u);
-    EXPECT_EQ(window_->statusLine(), "Verbonden met " + server_->host() + " (3 x mail, 14 Kb)");
-    EXPECT_TRUE(window_->lOpEindeGeklikt);
-    EXPECT_TRUE(window_->close());
+        };
+        setInternetConnectedForTests([&] {
+            if (c.phase == Phase::Connecting && window_ && window_->busy()) closeNow();
+            return true;
+        });
+        ui_->probe = [&] {
+            if (!window_ || !window_->busy()) return;
+            for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 111})
+                disabled = disabled && !window_->control(id)->widget()->isEnabled();
+            // Rows are listed as they arrive; the pump follows each mail.
+            const size_t after = c.phase == Phase::AfterMail1 ? 1 : 2;
+            if (!asked && c.phase != Phase::Connecting && window_->rows().size() == after &&
+                window_->statusLine().rfind("Mail " + std::to_string(after) + " van 3", 0) == 0)
+                closeNow();
+        };
+        window_ = new frmPopManual({}, PopAccounts{account()});
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        window_->show();
+        window_->PopConnect(1);
+        ui_->probe = nullptr;
+        setInternetConnectedForTests([] { return true; });
+        ASSERT_EQ(window_->activeAccount(), 1);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(disabled);
+        EXPECT_EQ(lastBox(),
+                  "ZORV is nog bezig met de POP server. Het venster wordt nog niet afgesloten.");
+        EXPECT_TRUE(window_->lOpEindeGeklikt);
+        std::vector<int> fetched = numbers();  // listed by date
+        std::sort(fetched.begin(), fetched.end());
+        EXPECT_EQ(fetched, c.fetched);
+        EXPECT_EQ(window_->statusLine(), "Venster kan nu afgesloten worden.");
+        // The next fetch is whole again; the flag keeps its record.
+        window_->ZetInhoud();
+        EXPECT_EQ(window_->rows().size(), 3u);
+        EXPECT_EQ(window_->statusLine(), "Verbonden met " + server_->host() + " (3 x mail, 14 Kb)");
+        EXPECT_TRUE(window_->lOpEindeGeklikt);
+        EXPECT_TRUE(window_->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window_);
+    }
 }
 
 TEST_F(PopWindow, AMailThatCouldNotBeFetchedIsListedAndFetchedAgain) {

@@ -126,28 +126,43 @@ protected:
     bool raisedDuringSet_ = false;
 };
 
+// The developer traces that give the reason the clock was not set.
+std::vector<std::string> notSetTraces() {
+    std::vector<std::string> out;
+    for (const auto& t : test::ui().traces())
+        if (t.text.rfind("Klok niet gezet: ", 0) == 0)
+            out.push_back(t.text.substr(0, t.text.find('\r')));
+    return out;
+}
+
 TEST_F(ClockSync, OnlyExactlyFourBytesSetTheClock) {
     struct Case {
         Answer answer;
         bool set;
+        std::string why;  // the reason traced when not set
     };
     const Case cases[] = {
-        {{kE0, false}, true},
-        {{kE0, true}, true},  // four bytes, then silence until the deadline
-        {{std::string("\xE0\x00\x00", 3), false}, false},
-        {{kE0 + "X", false}, false},
-        {{kE0 + "X", true}, false},
-        {{"", false}, false},  // closed at once
-        {{"", true}, false},   // silent
+        {{kE0, false}, true, ""},
+        {{kE0, true}, true, ""},  // four bytes, then silence until the deadline
+        {{std::string("\xE0\x00\x00", 3), false}, false, "127.0.0.1 sent 3 bytes instead of 4"},
+        {{kE0 + "X", false}, false, "127.0.0.1 sent 5 bytes instead of 4"},
+        {{kE0 + "X", true}, false, "127.0.0.1 sent 5 bytes instead of 4"},
+        {{"", false}, false, "127.0.0.1 sent 0 bytes instead of 4"},  // closed at once
+        {{"", true}, false, "127.0.0.1 did not answer in time"},      // silent
     };
+    TestVersie(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.bytes.size());
         set_.clear();
+        test::ui().clear();
         TimeServer server({c.answer});
         EXPECT_EQ(SyncDateTime("127.0.0.1", 300, server.port(), true), c.set);
         ASSERT_EQ(set_.size(), c.set ? 1u : 0u);
         if (c.set) {
             EXPECT_TRUE(sameMoment(set_[0], 2019, 2, 2, 11, 39, 44));
+            EXPECT_TRUE(notSetTraces().empty());
+        } else {
+            EXPECT_EQ(notSetTraces(), std::vector<std::string>{"Klok niet gezet: " + c.why});
         }
     }
     // Nobody listening, and an unknown host.
@@ -155,8 +170,16 @@ TEST_F(ClockSync, OnlyExactlyFourBytesSetTheClock) {
         TimeServer gone({});
         return gone.port();
     }();
+    test::ui().clear();
     EXPECT_FALSE(SyncDateTime("127.0.0.1", 300, closed, true));
+    EXPECT_EQ(notSetTraces(),
+              std::vector<std::string>{"Klok niet gezet: no connection with 127.0.0.1: "
+                                       "Connection refused"});
+    test::ui().clear();
     EXPECT_FALSE(SyncDateTime("geen.host.invalid", 300, 37, true));
+    EXPECT_EQ(notSetTraces(),
+              std::vector<std::string>{
+                  "Klok niet gezet: the time server geen.host.invalid is not known"});
     EXPECT_TRUE(set_.empty());
 }
 
@@ -217,19 +240,24 @@ TEST_F(ClockSync, ThePrivilegeIsRaisedOnlyAroundSetting) {
     EXPECT_FALSE(KivDisablePrivilege("SeShutdownPrivilege"));
 }
 
-TEST(SystemTime, WithoutTimedatedAndWithoutTheCapabilityTheClockIsNotSet) {
-    // No system bus, so no timedated; CAP_SYS_TIME dropped for good.
+// No system bus, so no timedated; CAP_SYS_TIME dropped for good.  False when
+// the capability could not be dropped.
+bool dropEveryRouteToTheClock() {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zorv-no-bus", 1);
     cap_t caps = cap_get_proc();
-    ASSERT_TRUE(caps);
+    if (!caps) return false;
     cap_value_t cap = CAP_SYS_TIME;
     cap_set_flag(caps, CAP_EFFECTIVE, 1, &cap, CAP_CLEAR);
     cap_set_flag(caps, CAP_PERMITTED, 1, &cap, CAP_CLEAR);
     cap_set_flag(caps, CAP_INHERITABLE, 1, &cap, CAP_CLEAR);
     const int dropped = cap_set_proc(caps);
     cap_free(caps);
-    if (dropped != 0 || privilegeRaised("SeSystemtimePrivilege") ||
-        KivEnablePrivilege("SeSystemtimePrivilege"))
+    return dropped == 0 && !privilegeRaised("SeSystemtimePrivilege") &&
+           !KivEnablePrivilege("SeSystemtimePrivilege");
+}
+
+TEST(SystemTime, WithoutTimedatedAndWithoutTheCapabilityTheClockIsNotSet) {
+    if (!dropEveryRouteToTheClock())
         GTEST_SKIP() << "SKIPPED: CAP_SYS_TIME could not be dropped, so the clock is not touched";
     SYSTEMTIME now = timeProtocolMoment(static_cast<uint32_t>(std::time(nullptr) + 2208988800LL));
     std::string why;
@@ -239,6 +267,23 @@ TEST(SystemTime, WithoutTimedatedAndWithoutTheCapabilityTheClockIsNotSet) {
     bad.wMonth = 13;
     EXPECT_FALSE(SetSystemTime(bad, &why));
     EXPECT_EQ(why, "the time is not a valid date and time");
+}
+
+// A good answer and no way to set the clock: FALSE, and the reason is traced.
+TEST(SystemTime, WithoutAnyRouteSyncDateTimeTracesWhy) {
+    if (!dropEveryRouteToTheClock())
+        GTEST_SKIP() << "SKIPPED: CAP_SYS_TIME could not be dropped, so the clock is not touched";
+    TestVersie(true);
+    for (bool noPrivilege : {true, false}) {
+        SCOPED_TRACE(noPrivilege);
+        test::ui().clear();
+        TimeServer server({{kE0}});
+        EXPECT_FALSE(SyncDateTime("127.0.0.1", 1000, server.port(), noPrivilege));
+        EXPECT_EQ(notSetTraces(),
+                  std::vector<std::string>{"Klok niet gezet: clock_settime failed: Operation not "
+                                           "permitted"});
+    }
+    TestVersie(false);
 }
 
 TEST(InternetConnection, NoInterfaceInANewNetworkNamespace) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -403,6 +404,39 @@ TEST(HttpRequests, ANotFoundPageComesBackAndASilentServerTimesOut) {
     EXPECT_FALSE(waiting.lastError().empty());
     EXPECT_EQ(waiting.GetDocumentByForm(silent.host(), "/x", "a=1"),
               "FORM_ERROR: Request niet juist verzonden");
+}
+
+// A body just sent must not count as traffic: every request to a server that
+// answers nothing ends at the time-out, not seconds after it.
+TEST(HttpRequests, RequestsToASilentServerEndAtTheTimeout) {
+    settings("Timeout=1\n");
+    HttpTestServer silent("silent", {"--silent"});
+    REQUIRE_HTTP_SERVER(silent);
+    const std::string file = writeFile(tempDir() / "body.txt", std::string(2000, 'b')).string();
+    struct Case {
+        const char* what;
+        std::function<std::string(CHttp&)> call;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"GET", [&](CHttp& h) { return h.GetDocumentByGetOrPost(silent.host(), "/x"); }, ""},
+        {"POST",
+         [&](CHttp& h) { return h.GetDocumentByGetOrPost(silent.host(), "/x", "a=1", "", "POST"); },
+         ""},
+        {"form", [&](CHttp& h) { return h.GetDocumentByForm(silent.host(), "/x", "a=1&b=2"); },
+         "FORM_ERROR: Request niet juist verzonden"},
+        {"file", [&](CHttp& h) { return h.PostToDocumentOnserver(silent.host(), file); },
+         "FOUT: verzending naar " + silent.host() + " mislukt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHttp http;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.call(http), c.result);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::seconds(1));
+        EXPECT_LT(took, std::chrono::seconds(2));
+    }
 }
 
 }  // namespace
