@@ -239,6 +239,7 @@ void frmGrovik::pbSqlSelect() {
             oDCMLETABLEINFO->TextValue("Nothing selected");
         } else if (columns < 0) {
             oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
+            ui().failureInWindow("Error in selection", sel.status().description());
             failed_ = true;
         } else {
             const bool workbook = Upper(LeesAlleenFileExt(cFileNm)) == "XLS";

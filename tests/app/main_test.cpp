@@ -104,6 +104,7 @@ TEST_F(GrovikProcess, WithoutACloseCommandAnUnattendedRunEndsAfterItsStart) {
 
 // A run that goes wrong ends too, says why on standard error and exits non-zero.
 TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
+    const std::string people = writePeopleDbf(tempDir());
     struct Case {
         const char* what;
         std::string commands;
@@ -115,13 +116,18 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
              "CLOSEWINDOW>",
          "does not exist."},
         {"the question asked without ASKTODOCOMMANDS F",  // answered No: nothing runs
-         "<FILENM>" + writePeopleDbf(tempDir()) + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "<FILENM>" + people + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
          "Would you like to do the commands"},
-        {"a failed selection",
-         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + writePeopleDbf(tempDir()) +
-             "</FILENM><SQLSELECT>SELECT nothing FROM nowhere</SQLSELECT>"
+        {"a wrong table name",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELECT * FROM nowhere</SQLSELECT>"
              "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
-         ""},
+         "Error: Error in selection\nno such table: nowhere\n"},
+        {"bad SQL",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELEC * FROM PEOPLE</SQLSELECT>"
+             "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "Error: Error in selection\nnear \"SELEC\": syntax error\n"},
         {"a file that is no table",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
              writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +

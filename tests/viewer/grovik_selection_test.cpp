@@ -137,10 +137,17 @@ TEST(GrovikSelection, AFailingStatementIsShownInTheResultField) {
     const std::string people = writePeopleDbf(tempDir());
     frmGrovik w;
     w.pbFileOpen(Value(people));
-    w.oDCSLESQLSELECT->TextValue("SELECT nothing FROM nowhere");
+    w.oDCSLESQLSELECT->TextValue("SELECT * FROM nowhere");
     w.oDCCBEXPORTTXT->Checked(true);
+    test::ui().clear();
     w.pbSqlSelect();
-    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue().rfind("Error in selection\r\n", 0), 0u);
+    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), "Error in selection\r\nno such table: nowhere");
+    // told to the UI service too, which prints it where no one sees the window
+    const auto told = test::ui().callsOf(UiCall::Kind::WindowFailure);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, "Error in selection");
+    EXPECT_EQ(told[0].text, "no such table: nowhere");
+    EXPECT_TRUE(w.hadFailure());
     EXPECT_FALSE(fs::exists(tempDir() / "PEOPLE_PEOPLE.TXT"));
     EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "0 rows and 0 columns selected");
 }
