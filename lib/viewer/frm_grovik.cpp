@@ -63,6 +63,7 @@ void frmGrovik::FileClear() {
     oDCLBSTRUCTSELECT->ClearAll();
     oDCLBSTRUCTDESELECT->ClearAll();
     oDCMLETABLEINFO->TextValue("");
+    failedConnection_.reset();
 }
 
 void frmGrovik::pbWebSite() {
