@@ -1,5 +1,7 @@
 #include "lib/viewer/frm_grovik.h"
 
+#include <limits>
+
 #include "lib/general/message.h"
 #include "lib/general/shell.h"
 #include "lib/viewer/icon_grovik.h"
@@ -38,6 +40,8 @@ frmGrovik::frmGrovik(WindowPtr oParent, const Value&)
     oDCFTPASSWORD = control<FixedText>("FTPASSWORD");
     oDCFTPROGRESSINFO = control<FixedText>("FTPROGRESSINFO");
     oDCFTTABLESTRUCT = control<FixedText>("FTTABLESTRUCT");
+    // The SELECT text runs whole, however long: no limit of the edit cuts it.
+    oDCSLESQLSELECT->setMaxLength(std::numeric_limits<int>::max());
     oDCPBWEBSITE->Image(IconGrovik());
     Caption("Grovik");
     Icon(IconGrovik());
@@ -59,6 +63,7 @@ void frmGrovik::FileClear() {
     oDCLBSTRUCTSELECT->ClearAll();
     oDCLBSTRUCTDESELECT->ClearAll();
     oDCMLETABLEINFO->TextValue("");
+    failedConnection_.reset();
 }
 
 void frmGrovik::pbWebSite() {

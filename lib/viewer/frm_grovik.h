@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,13 @@ private:
     std::string columnLine(const GrovikColumn& c) const;
 
     std::unique_ptr<SQLConnection> oConn;
+    /// A connection that failed for the open file: the file, its connection
+    /// string and the message shown.  It is not tried again until the next
+    /// reset: a damaged file would take the reader's limits once more.
+    struct FailedConnection {
+        std::string file, connectString, message;
+    };
+    std::optional<FailedConnection> failedConnection_;
     bool busy_ = false;
     bool failed_ = false;
     bool exportsMissing_ = false;

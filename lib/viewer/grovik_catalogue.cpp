@@ -123,18 +123,27 @@ bool frmGrovik::FileConnect() {
         infoBox("File does not exist", "File " + cFileNm + " does not exist.");
         return false;
     }
+    const std::string connect = connectionString();
+    if (failedConnection_ && failedConnection_->file == cFileNm &&
+        failedConnection_->connectString == connect) {
+        // Not tried again: the commands have been told; a user asking again is.
+        failed_ = true;
+        if (!lDoingCommands) infoBox("Cannot connect", failedConnection_->message);
+        return false;
+    }
     oConn = std::make_unique<SQLConnection>();
     // Without a DBQ part the dBASE driver reads the data file's folder; the
     // file itself is named, so that a file that is no table says so.
     std::error_code ec;
     oConn->setDefaultFolder(
         std::filesystem::absolute(std::filesystem::path(pathToUtf8(cFileNm)), ec).string());
-    const bool ok = oConn->DriverConnect(nullptr, 3, connectionString());
+    const bool ok = oConn->DriverConnect(nullptr, 3, connect);
     if (!ok) {
         failed_ = true;
         std::string text = "Cannot connect to " + cFileNm;
         const std::string reason = oConn->status().description();
         if (!reason.empty()) text += "\r\n" + reason;
+        failedConnection_ = FailedConnection{cFileNm, connect, text};
         infoBox("Cannot connect", text);
     }
     return ok;

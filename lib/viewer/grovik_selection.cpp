@@ -240,6 +240,7 @@ void frmGrovik::pbSqlSelect() {
             oDCMLETABLEINFO->TextValue("Nothing selected");
         } else if (columns < 0) {
             oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
+            ui().failureInWindow("Error in selection", sel.status().description());
             failed_ = true;
         } else {
             const bool workbook = Upper(LeesAlleenFileExt(cFileNm)) == "XLS";
@@ -273,8 +274,10 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         const std::string name = exportFileName(cFileNm, tableName, e.extension);
         const std::filesystem::path path(pathToUtf8(name));
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-            std::filesystem::remove(path, ec);
+        const std::filesystem::file_status old = std::filesystem::symlink_status(path, ec);
+        if (std::filesystem::exists(old)) {
+            // Only a file is replaced: a folder at the name stays, empty or not.
+            if (!std::filesystem::is_directory(old)) std::filesystem::remove(path, ec);
             if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
                 e.box->Checked(false);
                 warningBox("Problem to delete old export file",

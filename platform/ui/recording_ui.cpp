@@ -24,6 +24,8 @@ const char* kindName(UiCall::Kind kind) {
             return "text viewer";
         case UiCall::Kind::Cursor:
             return "cursor";
+        case UiCall::Kind::WindowFailure:
+            return "failure shown in a window";
     }
     return "?";
 }
@@ -127,6 +129,10 @@ std::optional<std::string> RecordingUi::fileDialog(const FileDialogRequest& r) {
 
 void RecordingUi::status(const std::string& caption, const std::string& text) {
     calls_.push_back({UiCall::Kind::Status, caption, text, 0, nullptr, false, 0, {}});
+}
+
+void RecordingUi::failureInWindow(const std::string& caption, const std::string& text) {
+    calls_.push_back({UiCall::Kind::WindowFailure, caption, text, 0, nullptr, false, 0, {}});
 }
 
 bool RecordingUi::openTextViewer(const std::string& path) {

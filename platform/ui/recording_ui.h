@@ -16,7 +16,17 @@
 namespace zorv {
 
 struct UiCall {
-    enum class Kind { Box, Progress, Choice, LineInput, FileDialog, Status, TextViewer, Cursor };
+    enum class Kind {
+        Box,
+        Progress,
+        Choice,
+        LineInput,
+        FileDialog,
+        Status,
+        TextViewer,
+        Cursor,
+        WindowFailure
+    };
     UiCall(Kind kind, std::string caption, std::string text, uint32_t style = 0,
            const Window* owner = nullptr, bool trace = false, int countdown = 0,
            std::vector<std::string> choices = {})
@@ -103,6 +113,7 @@ public:
     std::vector<std::string> fileDialogEx(const FileDialogExRequest& request) override;
     /// Recorded with the text "wait" or "arrow".
     CursorShape setCursor(CursorShape shape) override;
+    void failureInWindow(const std::string& caption, const std::string& text) override;
 
 private:
     using Answer = std::variant<int, std::optional<std::string>, std::vector<std::string>>;

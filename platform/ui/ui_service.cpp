@@ -28,6 +28,8 @@ CursorShape UiService::setCursor(CursorShape) {
     return CursorShape::Arrow;
 }
 
+void UiService::failureInWindow(const std::string&, const std::string&) {}
+
 UiService& ui() {
     auto& s = current();
     if (!s) s = std::make_unique<QtUi>();

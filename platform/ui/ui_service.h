@@ -161,6 +161,10 @@ public:
     virtual std::vector<std::string> fileDialogEx(const FileDialogExRequest& request);
     /// Sets the cursor of the program's windows; returns the one it replaces.
     virtual CursorShape setCursor(CursorShape shape);
+    /// A failure that a window shows in a field of its own rather than in a
+    /// box.  Where the window is seen that is enough: the base class does
+    /// nothing; a run that no one watches prints it.
+    virtual void failureInWindow(const std::string& caption, const std::string& text);
 };
 
 /// The process-wide service (a Qt one unless another was installed).

@@ -73,4 +73,8 @@ std::optional<std::string> UnattendedUi::fileDialog(const FileDialogRequest& r) 
     return std::nullopt;
 }
 
+void UnattendedUi::failureInWindow(const std::string& caption, const std::string& text) {
+    print("Error", caption, text);
+}
+
 }  // namespace zorv

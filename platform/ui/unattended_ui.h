@@ -17,6 +17,8 @@ public:
     int choose(const ChoiceRequest& request) override;
     std::optional<std::string> lineInput(const LineInputRequest& request) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    /// Printed as an error: the window that shows it is seen by no one.
+    void failureInWindow(const std::string& caption, const std::string& text) override;
 
     /// The answer an unattended run gives to a box of this style.
     static int unattendedAnswer(uint32_t style);

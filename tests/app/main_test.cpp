@@ -104,6 +104,7 @@ TEST_F(GrovikProcess, WithoutACloseCommandAnUnattendedRunEndsAfterItsStart) {
 
 // A run that goes wrong ends too, says why on standard error and exits non-zero.
 TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
+    const std::string people = writePeopleDbf(tempDir());
     struct Case {
         const char* what;
         std::string commands;
@@ -115,13 +116,18 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
              "CLOSEWINDOW>",
          "does not exist."},
         {"the question asked without ASKTODOCOMMANDS F",  // answered No: nothing runs
-         "<FILENM>" + writePeopleDbf(tempDir()) + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "<FILENM>" + people + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
          "Would you like to do the commands"},
-        {"a failed selection",
-         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + writePeopleDbf(tempDir()) +
-             "</FILENM><SQLSELECT>SELECT nothing FROM nowhere</SQLSELECT>"
+        {"a wrong table name",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELECT * FROM nowhere</SQLSELECT>"
              "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
-         ""},
+         "Error: Error in selection\nno such table: nowhere\n"},
+        {"bad SQL",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELEC * FROM PEOPLE</SQLSELECT>"
+             "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>",
+         "Error: Error in selection\nnear \"SELEC\": syntax error\n"},
         {"a file that is no table",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
              writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
@@ -255,6 +261,102 @@ TEST_F(GrovikProcess, ADamagedFileEndsTheRunWithItsMessage) {
         EXPECT_LT(usage.ru_maxrss, 1024L * 1024);  // KB
         EXPECT_FALSE(fs::exists(report));
         EXPECT_FALSE(fs::exists(tempDir() / (c.file.stem().string() + "_Orders.CSV")));
+    }
+}
+
+// How often `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The boxes an unattended run printed: the lines that start with their kind.
+size_t printedMessages(const std::string& err) {
+    size_t n = 0;
+    for (const char* kind : {"Message: ", "Warning: ", "Error: ", "Question: "})
+        n += (err.rfind(kind, 0) == 0) + occurrences(err, std::string("\n") + kind);
+    return n;
+}
+
+// A damaged Access file, an invalid file and a reader that stops answering
+// are read once: the open and the selection share one verdict, standard
+// error holds one message, and the run ends within the reader's limit.
+// Grovik runs with a program folder of its own (its library is loaded from
+// there), so that the reader it starts is the script the test puts beside it.
+TEST_F(GrovikProcess, ADamagedAccessFileIsReadOnceAndSaysSoOnce) {
+    ZORV_REQUIRE_SHARED_FIXTURE(nwind, "mdb/nwind.mdb");
+    constexpr int kSeconds = 3;
+    writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
+              "[SQL]\nReaderMemoryMB=64\nReaderSeconds=" + std::to_string(kSeconds) + "\n");
+    const fs::path prog = tempDir() / "prog";
+    fs::create_directories(prog);
+    std::error_code ec;
+    fs::create_hard_link(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME, ec);
+    if (ec) fs::copy_file(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME);
+    const fs::path starts = tempDir() / "starts.log";
+
+    std::string zeroed = readFile(nwind);
+    zeroed.replace(372 * 4096, 4096, std::string(4096, '\0'));
+    const fs::path intact = writeFile(tempDir() / "intact.mdb", readFile(nwind));
+    const std::string real = std::string("exec '") + MDB_READER + "' \"$@\"";
+    const std::string silent = "exec sleep 300";
+    const std::string noAnswer =
+        "no answer from the reader within " + std::to_string(kSeconds) + " s";
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* select;
+        std::string reader;  // what the reader does
+        const char* message;
+        std::string reason;
+        const char* readers;  // the readers started
+    } cases[] = {
+        {"an Access file with a zeroed page", writeFile(tempDir() / "zeroed.mdb", zeroed),
+         "SELECT * FROM Orders", real, "Message: Cannot connect\n",
+         "is damaged or not a valid Access file (", "catalogue\n"},
+        {"a file that is no Access file", writeFile(tempDir() / "none.mdb", "no database at all"),
+         "SELECT * FROM Orders", real, "Message: Cannot connect\n", "is not an Access database.",
+         "catalogue\n"},
+        {"a dBASE file that is no table", writeFile(tempDir() / "NOTABLE.DBF", "no table at all"),
+         "SELECT * FROM NOTABLE", real, "Message: Cannot connect\n", "Cannot connect to ", ""},
+        {"a reader that stops answering", intact, "SELECT * FROM Orders", silent,
+         "Message: Cannot connect\n", noAnswer, "catalogue\n"},
+        {"a reader that stops answering on the rows", intact, "SELECT * FROM Orders",
+         "[ \"$3\" = catalogue ] && " + real + "\n" + silent, "Error: Error in selection\n",
+         noAnswer, "catalogue\nrows\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path reader =
+            writeFile(prog / "zorv_mdb_reader",
+                      "#!/bin/sh\necho \"$3\" >> '" + starts.string() + "'\n" + c.reader + "\n");
+        fs::permissions(reader, fs::perms::owner_all);
+        fs::remove(starts);
+        writeFile(tempDir() / "Grovik_commands.XML",
+                  "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + c.file.string() +
+                      "</FILENM><SQLSELECT>" + c.select +
+                      "</SQLSELECT><EXPORTCSV>T</EXPORTCSV><DOSQLSELECT>T</DOSQLSELECT>"
+                      "<CLOSEWINDOW>T</CLOSEWINDOW>");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_LIBRARY_PATH", QString::fromStdString(prog.string()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
+        p.start(GROVIK_PROGRAM, {});
+        if (!p.waitForFinished((kSeconds + 10) * 1000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "the run took longer than the reader's limit plus 10 s";
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(printedMessages(err), 1u) << err;
+        EXPECT_EQ(occurrences(err, c.message), 1u) << err;
+        EXPECT_EQ(occurrences(err, c.reason), 1u) << err;
+        EXPECT_EQ(readFile(starts), c.readers);
     }
 }
 

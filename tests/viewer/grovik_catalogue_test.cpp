@@ -238,6 +238,40 @@ TEST(GrovikCatalogue, AFileThatIsNoTableFailsOnceWithItsReason) {
     }
 }
 
+// A connection that failed is not tried again until the file is opened again:
+// a commands run says so once; a user who asks again is told again.  The
+// file becomes a table in between, so a second try would succeed.
+TEST(GrovikCatalogue, AFailedConnectionIsNotTriedAgainUntilTheFileIsOpenedAgain) {
+    const fs::path file = writeFile(tempDir() / "LATER.DBF", "no dBASE table yet");
+    frmGrovik w;
+    w.lDoingCommands = true;
+    test::ui().answerBox(IDOK);
+    w.pbFileOpen(Value(file.string()));
+    ASSERT_EQ(test::ui().boxes().size(), 1u);
+    const UiCall first = test::ui().boxes()[0];
+    EXPECT_EQ(first.caption, "Cannot connect");
+
+    fs::copy_file(writePeopleDbf(tempDir() / "table"), file, fs::copy_options::overwrite_existing);
+    w.oDCSLESQLSELECT->TextValue("SELECT * FROM LATER");
+    w.oDCCBEXPORTTXT->Checked(true);
+    w.pbSqlSelect();
+    EXPECT_EQ(test::ui().boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(tempDir() / "LATER_LATER.TXT"));
+    EXPECT_TRUE(w.hadFailure());
+
+    w.lDoingCommands = false;
+    test::ui().answerBox(IDOK);
+    w.pbSqlSelect();
+    ASSERT_EQ(test::ui().boxes().size(), 2u);
+    EXPECT_EQ(test::ui().boxes()[1].caption, first.caption);
+    EXPECT_EQ(test::ui().boxes()[1].text, first.text);
+    EXPECT_FALSE(fs::exists(tempDir() / "LATER_LATER.TXT"));
+
+    w.pbFileOpen(Value(file.string()));
+    EXPECT_EQ(items(w.oDCLBTABLE), std::vector<std::string>{"LATER"});
+    EXPECT_EQ(test::ui().boxes().size(), 2u);
+}
+
 // A path outside Windows-1252 opens from the Open dialog, shows whole on the
 // button, and the exports land beside the file.
 TEST(GrovikCatalogue, AFileInACyrillicFolderOpensFromTheDialog) {

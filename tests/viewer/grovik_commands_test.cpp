@@ -60,6 +60,25 @@ TEST_F(GrovikCommands, ACommandsFileRunsTheSelectionSilentlyAndEndsTheDialog) {
     (void)file;
 }
 
+// A SELECT text far longer than an edit field's usual limit runs whole: its
+// last condition counts, and the export's header holds the whole text.
+TEST_F(GrovikCommands, ASelectOf33000CharactersRunsWhole) {
+    const std::string select =
+        "SELECT * FROM PEOPLE WHERE ID < 100" + std::string(33000, ' ') + "AND ID > 10";
+    commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people + "</FILENM><SQLSELECT>" +
+                 select + "</SQLSELECT><EXPORTTXT>T</EXPORTTXT><DOSQLSELECT>T</DOSQLSELECT>",
+             tempDir() / "work" / "Grovik_commands.XML");
+    frmGrovik w;
+    w.PostShowDialog();
+    EXPECT_EQ(w.cSqlSelect, select);
+    EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "1 rows and 2 columns selected");
+    EXPECT_EQ(readFile(tempDir() / "data" / "PEOPLE_PEOPLE.TXT"),
+              people + "\r\nSQL selection: >>" + select +
+                  "<<\r\nID   |NAME      |\r\nN 5,0|C 10      |\r\n-----|----------|\r\n"
+                  "   12|Jones     |\r\n");
+    EXPECT_FALSE(w.hadFailure());
+}
+
 TEST_F(GrovikCommands, TheCurrentFoldersCommandsFileWinsOverTheCommandLineFile) {
     commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>", tempDir() / "work" / "Grovik_commands.XML");
     frmGrovik w;

@@ -137,10 +137,17 @@ TEST(GrovikSelection, AFailingStatementIsShownInTheResultField) {
     const std::string people = writePeopleDbf(tempDir());
     frmGrovik w;
     w.pbFileOpen(Value(people));
-    w.oDCSLESQLSELECT->TextValue("SELECT nothing FROM nowhere");
+    w.oDCSLESQLSELECT->TextValue("SELECT * FROM nowhere");
     w.oDCCBEXPORTTXT->Checked(true);
+    test::ui().clear();
     w.pbSqlSelect();
-    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue().rfind("Error in selection\r\n", 0), 0u);
+    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), "Error in selection\r\nno such table: nowhere");
+    // told to the UI service too, which prints it where no one sees the window
+    const auto told = test::ui().callsOf(UiCall::Kind::WindowFailure);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, "Error in selection");
+    EXPECT_EQ(told[0].text, "no such table: nowhere");
+    EXPECT_TRUE(w.hadFailure());
     EXPECT_FALSE(fs::exists(tempDir() / "PEOPLE_PEOPLE.TXT"));
     EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "0 rows and 0 columns selected");
 }
@@ -332,6 +339,45 @@ TEST(GrovikSelection, AnOldFileThatCannotGoOrAFileThatCannotBeMadeUnchecksItsBox
               "Output file " + (tempDir() / ("PEOPLE_" + std::string(300, 'x') + ".XML")).string() +
                   " cannot be created.\r\nXML export will NOT be made.");
     EXPECT_FALSE(w.oDCCBEXPORTCSV->Checked());
+}
+
+// A folder at an export's name stays, empty or not: that export is refused
+// with its warning, the others are made, and the run counts as failed.
+TEST(GrovikSelection, AFolderAtAnExportsNameIsKeptAndThatExportRefused) {
+    const struct {
+        const char* what;
+        const char* inside;  // a file in the folder, or none
+    } cases[] = {{"empty", nullptr}, {"full", "inside"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ui().clear();
+        const fs::path dir = tempDir() / c.what;
+        const std::string people = writePeopleDbf(dir);
+        const fs::path txt = dir / "PEOPLE_PEOPLE.TXT";
+        fs::create_directories(txt);
+        if (c.inside) writeFile(txt / c.inside, "kept");
+        frmGrovik w;
+        w.pbFileOpen(Value(people));
+        w.oDCCBEXPORTTXT->Checked(true);
+        w.oDCCBEXPORTCSV->Checked(true);
+        test::ui().answerBox(IDOK);
+        test::ui().answerBox(IDOK);
+        w.pbSqlSelect();
+        EXPECT_TRUE(fs::is_directory(txt));
+        if (c.inside) {
+            EXPECT_EQ(readFile(txt / c.inside), "kept");
+        }
+        EXPECT_FALSE(w.oDCCBEXPORTTXT->Checked());
+        EXPECT_TRUE(w.hadFailure());
+        const auto boxes = test::ui().boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].caption, "Problem to delete old export file");
+        EXPECT_EQ(boxes[0].text, "Old export file " + txt.string() +
+                                     " cannot be deleted.\r\nTXT export will NOT be made.");
+        EXPECT_EQ(boxes[0].style & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_EQ(boxes[1].text.find("PEOPLE_PEOPLE.TXT"), std::string::npos) << boxes[1].text;
+        EXPECT_EQ(exportOf(people, "PEOPLE", ".CSV"), expectedExport("PEOPLE_PEOPLE.CSV", people));
+    }
 }
 
 // A write that fails is reported for its file, never as filled.
