@@ -7,7 +7,9 @@
 //   jump     the scroll bar set to its middle, painted
 // and prints each time, the ratio (large / small) per step and the peak
 // memory of each run.  Every run is a process of its own, so each peak is
-// its own.
+// its own.  Then a full walk in the NTX order (Skip(1) from the top to the
+// end) on each table opened shared (as the window opens a file) beside the
+// same walk opened exclusive, the baseline.
 //
 // Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
 // (the tables are written into folder and removed afterwards)
@@ -178,6 +180,38 @@ int runWindow(int argc, char** argv) {
     return 0;
 }
 
+// Child: walks the table in its NTX order one record at a time; prints ms and records.
+int runWalk(const std::string& table, const std::string& ntx, bool shared) {
+    zorv::DbServer s;
+    if (!s.open(table,
+                shared ? zorv::DbfTable::OpenMode::Shared : zorv::DbfTable::OpenMode::Exclusive)
+             .ok() ||
+        !s.SetIndex(ntx))
+        return 1;
+    const auto start = Clock::now();
+    unsigned records = 0;
+    for (s.goTop(); !s.eof(); s.skip(1)) ++records;
+    std::printf("%.3f %u\n", msSince(start), records);
+    return 0;
+}
+
+// Best of the runs of one walk; negative when a run failed.
+double measureWalk(const std::string& self, const fs::path& folder, const std::string& table,
+                   const std::string& ntx, bool shared, int runs, unsigned& records) {
+    double best = 1e300;
+    const fs::path out = folder / "walk.txt";
+    for (int i = 0; i < runs; ++i) {
+        if (zorv::bench::runProcess({self, "--walk", table, ntx, shared ? "shared" : "exclusive"},
+                                    folder, out) < 0)
+            return -1;
+        std::ifstream in(out);
+        double ms = 0;
+        if (!(in >> ms >> records)) return -1;
+        best = std::min(best, ms);
+    }
+    return best;
+}
+
 struct Result {
     double ms[4] = {1e300, 1e300, 1e300, 1e300};  // best of the runs
     double peak = 0;                              // largest of the runs
@@ -211,6 +245,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (argc >= 4 && std::strcmp(argv[1], "--index") == 0) return buildIndex(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
+    if (argc >= 5 && std::strcmp(argv[1], "--walk") == 0)
+        return runWalk(argv[2], argv[3], std::strcmp(argv[4], "shared") == 0);
     if (argc < 2) {
         std::fprintf(stderr, "usage: dbf_browse_bench <folder> [large] [small] [runs]\n");
         return 2;
@@ -262,6 +298,20 @@ int main(int argc, char** argv) {
             "%-8s record after the page downs %u / %u, after the jump %u / %u; "
             "grid paints %d / %d\n",
             how.c_str(), big.pages, base.pages, big.jump, base.jump, big.paints, base.paints);
+    }
+    std::printf("\n%-10s %12s %12s %7s\n", "walk", "ms shared", "ms exclusive", "ratio");
+    for (const uint32_t rows : {large, small}) {
+        unsigned a = 0, b = 0;
+        const double shared = measureWalk(self, folder, tables[rows], indexes[rows], true, runs, a);
+        const double alone = measureWalk(self, folder, tables[rows], indexes[rows], false, runs, b);
+        if (shared < 0 || alone < 0 || a != rows || b != rows) {
+            std::printf("%-10u the walk failed (%u / %u records)\n", rows, a, b);
+            rc = 1;
+            continue;
+        }
+        const double ratio = shared / alone;
+        std::printf("%-10u %12.1f %12.1f %7.2f%s\n", rows, shared, alone, ratio,
+                    ratio <= 1.5 ? "" : "*");
     }
     std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
     fs::remove_all(folder);

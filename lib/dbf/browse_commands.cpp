@@ -50,7 +50,8 @@ void frmBrowseData::BrowseFilter() {
     } else if (server_->SetFilter(answer)) {
         changed = true;
     } else {
-        ToonMelding("W", "Filter kan niet gezet worden.", self());
+        ToonMelding("W", "Filter kan niet gezet worden.<.>" + server_->lastStatus().description(),
+                    self());
     }
     if (changed) {
         // The current record when it passes, else the top.

@@ -95,6 +95,7 @@ void DbfBrowser::fill(uint32_t top) {
     if (top) {
         table_->goTo(top);
         if (!table_->eof() && !visibleNow()) table_->skip(1);
+        topPlace_ = !table_->eof() && table_->indexOrd() ? table_->orderPosition() : -1;
         for (int i = 0; i <= visibleRows() && !table_->eof(); ++i) {
             rows_.push_back(readRow());
             table_->skip(1);
@@ -115,6 +116,7 @@ void DbfBrowser::follow(int direction) {
         viewport()->update();
         return;
     }
+    const DbfTable::Operation operation(*table_);
     if (table_->eof() && table_->recCount()) table_->goBottom();
     current_ = table_->eof() ? 0 : table_->recNo();
     if (edited_ && edited_ != current_) leaveRecord();
@@ -165,6 +167,7 @@ void DbfBrowser::leaveRecord() {
 
 void DbfBrowser::moveBy(int n) {
     if (!table_ || !table_->isOpen()) return;
+    const DbfTable::Operation operation(*table_);
     if (table_->eof()) table_->goBottom();
     table_->skip(n);
     follow(n);
@@ -172,12 +175,14 @@ void DbfBrowser::moveBy(int n) {
 
 void DbfBrowser::goTop() {
     if (!table_ || !table_->isOpen()) return;
+    const DbfTable::Operation operation(*table_);
     table_->goTop();
     follow(-1);
 }
 
 void DbfBrowser::goBottom() {
     if (!table_ || !table_->isOpen()) return;
+    const DbfTable::Operation operation(*table_);
     table_->goBottom();
     follow(1);
 }
@@ -227,7 +232,8 @@ bool DbfBrowser::editCurrentCell(const std::string& text) {
     return true;
 }
 
-// --- scroll bar: exact in natural order without filter, else the record number as estimate
+// --- scroll bar: the top row's record number in natural order (exact without
+// filter), its key's estimated place in an index order
 
 void DbfBrowser::syncScrollBar() {
     QScrollBar* v = verticalScrollBar();
@@ -235,6 +241,8 @@ void DbfBrowser::syncScrollBar() {
     const int max = int(std::min<uint32_t>(count ? count - 1 : 0, 0x7FFFFFFF));
     const uint32_t top = rows_.empty() ? 0 : rows_.front().recno;
     estimate_ = top ? std::min<int>(int(top) - 1, max) : 0;
+    if (top && table_->indexOrd() && topPlace_ >= 0)
+        estimate_ = std::min<int>(int(topPlace_ * (double(max) + 1)), max);
     // At the ends of the table the bar stands at its ends.
     if (rows_.size() <= size_t(visibleRows()) && current_) estimate_ = max;
     if (!rows_.empty() && table_->bof()) estimate_ = 0;
@@ -280,15 +288,14 @@ void DbfBrowser::scrollContentsBy(int dx, int dy) {
 
 void DbfBrowser::jumpTo(int value) {
     if (!table_ || !table_->isOpen()) return;
+    const DbfTable::Operation operation(*table_);
     const QScrollBar* v = verticalScrollBar();
     if (value <= v->minimum()) {
         goTop();
     } else if (value >= v->maximum()) {
         goBottom();
     } else {
-        table_->goTo(uint32_t(value) + 1);
-        if (!visibleNow()) table_->skip(1);
-        if (table_->eof()) table_->goBottom();
+        table_->goToPosition((value + 0.5) / (double(v->maximum()) + 1));
         if (!table_->eof()) current_ = table_->recNo();
         rows_.clear();
         follow(-1);
@@ -423,7 +430,16 @@ void DbfBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
 void DbfBrowser::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     layoutColumns();
-    if (table_ && size_t(visibleRows()) + 1 > rows_.size()) follow(0);
+    if (table_) {
+        // Grown: more rows to read; shrunk below the current row: it moves to the bottom.
+        const int n = visibleRows();
+        const auto at = std::find_if(rows_.begin(), rows_.end(),
+                                     [&](const Row& r) { return r.recno == current_; });
+        if (size_t(n) + 1 > rows_.size())
+            follow(0);
+        else if (current_ && at != rows_.end() && at - rows_.begin() >= n)
+            follow(1);
+    }
     syncScrollBar();
 }
 

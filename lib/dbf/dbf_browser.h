@@ -103,6 +103,7 @@ private:
     uint32_t edited_ = 0;  // record changed and not yet written
     int column_ = 1;
     int estimate_ = -1;
+    double topPlace_ = -1;  // the top row's place in the active order
     bool readOnly_ = false;
     std::function<bool()> editHook_;
     std::function<void(const std::string&)> messageHook_;

@@ -163,7 +163,9 @@ public:
     std::set<uint32_t> locks;
     bool fileLocked = false;
     mutable DbfStatus last;
-    uint64_t reads = 0;  // records the cursor has loaded
+    uint64_t reads = 0;        // records the cursor has loaded
+    int operations = 0;        // depth of the operations under way
+    bool countLooked = false;  // the record count was read in the current operation
 
     DbfStatus set(DbfStatus st) const {
         last = st;
@@ -187,7 +189,7 @@ public:
     DbfStatus load(uint32_t n, bool backward);
     DbfStatus flush();
     DbfStatus writeHeader(bool withCount);
-    void refreshCount();
+    void refreshCount(bool always = false);
     bool visible(uint32_t n);
     DbfStatus goEnd(bool backward);
     void toEof();
@@ -567,8 +569,13 @@ DbfStatus DbfTable::Private::load(uint32_t n, bool backward) {
     return {};
 }
 
-void DbfTable::Private::refreshCount() {
+// Reads another opener's new record count: always, or once per operation.
+void DbfTable::Private::refreshCount(bool always) {
     if (mode == OpenMode::Exclusive) return;
+    if (operations > 0 && !always) {
+        if (countLooked) return;
+        countLooked = true;
+    }
     unsigned char p[4];
     if (file.readAt(4, p, 4) != 4) return;
     const uint32_t n = readLe32(p);
@@ -649,6 +656,7 @@ DbfStatus DbfTable::Private::writeHeader(bool withCount) {
 }
 
 DbfStatus DbfTable::goTo(uint32_t n) {
+    const Operation operation(*this);
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
@@ -777,6 +785,25 @@ bool DbfTable::deleted() const {
 }
 uint64_t DbfTable::recordReads() const {
     return d->reads;
+}
+
+FileHandle::ReadCount DbfTable::fileReads() const {
+    FileHandle::ReadCount r = d->file.readCount();
+    r += d->memo.readCount();
+    for (size_t n = 1; n <= d->orders.size(); ++n) r += d->orders.at(n).index.readCount();
+    return r;
+}
+
+DbfTable::Operation::Operation(DbfTable& table) : table_(table) {
+    Private& d = *table_.d;
+    if (d.operations++ == 0) d.countLooked = false;
+    for (size_t n = 1; n <= d.orders.size(); ++n) d.orders.at(n).index.beginRun();
+}
+
+DbfTable::Operation::~Operation() {
+    Private& d = *table_.d;
+    for (size_t n = 1; n <= d.orders.size(); ++n) d.orders.at(n).index.endRun();
+    --d.operations;
 }
 
 const DbfStatus& DbfTable::lastStatus() const {
@@ -1137,7 +1164,7 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     if (shared && releaseLocks) unlock();
     if (shared && !d->file.lock(FileHandle::Lock::Write, kAppendByte, 1))
         return d->locked("another user is appending a record");
-    d->refreshCount();
+    d->refreshCount(true);
     const uint32_t n = d->count + 1;
     auto done = [&](DbfStatus st) {
         if (shared) d->file.lock(FileHandle::Lock::None, kAppendByte, 1);
@@ -1332,6 +1359,7 @@ bool DbfTable::passesFilter() const {
 }
 
 DbfStatus DbfTable::goTop() {
+    const Operation operation(*this);
     if (d->orders.current()) return orderedEnd(false);
     DbfStatus s = naturalEnd(false);
     if (!d->orders.filter) return s;
@@ -1341,6 +1369,7 @@ DbfStatus DbfTable::goTop() {
 }
 
 DbfStatus DbfTable::goBottom() {
+    const Operation operation(*this);
     if (d->orders.current()) return orderedEnd(true);
     DbfStatus s = naturalEnd(true);
     if (!d->orders.filter) return s;
@@ -1356,6 +1385,7 @@ DbfStatus DbfTable::goBottom() {
 }
 
 DbfStatus DbfTable::skip(int64_t n) {
+    const Operation operation(*this);
     if (d->orders.current()) return orderedSkip(n);
     if (!d->orders.filter || n == 0) return naturalSkip(n);
     DbfStatus s;
@@ -1550,6 +1580,7 @@ Value DbfTable::orderKeyVal() const {
 }
 
 bool DbfTable::seek(const Value& v) {
+    const Operation operation(*this);
     if (!d->open) {
         d->fail("the table is not open");
         return false;
@@ -1588,6 +1619,55 @@ bool DbfTable::seek(const Value& v) {
     return false;
 }
 
+double DbfTable::orderPosition() {
+    const Operation operation(*this);
+    if (!d->open || d->eof) return 1.0;
+    TableOrders::Order* o = d->orders.current();
+    if (!o) return d->count ? double(d->recno - 1) / d->count : 1.0;
+    NtxIndex& ix = o->index;
+    const std::string key = o->key->of(Private::View(*d, d->cur, d->recno));
+    DbfStatus s;
+    // A record without an entry of its own (a unique index) stands at its key.
+    if (!ix.find(key, d->recno, &s) && s) ix.seek(key, &s);
+    return s ? ix.position() : 1.0;
+}
+
+DbfStatus DbfTable::goToPosition(double fraction) {
+    const Operation operation(*this);
+    if (!d->open) return d->fail("the table is not open");
+    DbfStatus s = d->flush();
+    if (!s) return s;
+    d->refreshCount();
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    TableOrders::Order* o = d->orders.current();
+    if (!o) {
+        if (d->count == 0) return goTop();
+        s = goTo(std::min(d->count, 1 + uint32_t(fraction * d->count)));
+        if (s && !visibleHere()) s = skip(1);
+        return s && d->eof ? goBottom() : d->set(s);
+    }
+    d->dropBlock();
+    d->bof = false;
+    NtxIndex& ix = o->index;
+    s = ix.goToPosition(fraction);
+    for (; s && !ix.eof(); s = ix.next()) {
+        const uint32_t r = ix.record();
+        if (r < 1 || r > d->count) continue;
+        s = d->loadOne(r);
+        if (!s) break;
+        if (d->passes(d->cur, r)) {
+            d->recno = r;
+            d->eof = false;
+            return d->set({});
+        }
+    }
+    if (!s) {
+        d->toEof();
+        return d->set(s);
+    }
+    return goBottom();
+}
+
 std::string DbfTable::filter() const {
     return d->orders.filter ? d->orders.filter->text() : std::string();
 }
@@ -1597,10 +1677,18 @@ DbfStatus DbfTable::setFilter(std::string_view text) {
     std::string why;
     auto f =
         XbaseExpression::parse(text, d->fields, d->alias(), XbaseExpression::Use::Filter, &why);
-    if (!f) return d->fail("filter " + std::string(text) + ": " + why);
+    // The reason first; a long expression is cut.
+    auto refused = [&](const std::string& reason) {
+        constexpr size_t kShown = 60;
+        const std::string shown =
+            text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
+        return d->set(
+            DbfStatus::failure(reason + " (filter " + shown + " on " + fileName(d->path) + ")"));
+    };
+    if (!f) return refused(why);
     const Value v = f->evaluate(Private::View(*d, d->blank.data(), d->count + 1), &why);
     if (!v.isLogic())
-        return d->fail("filter " + std::string(text) + " gives no logic value" +
+        return refused("the expression gives no logic value" +
                        (why.empty() ? std::string() : ": " + why));
     d->orders.filter = std::move(f);
     return d->set({});

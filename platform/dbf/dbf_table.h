@@ -16,6 +16,7 @@
 
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbf_status.h"
+#include "platform/os/file_handle.h"
 #include "platform/runtime/value.h"
 
 namespace zorv {
@@ -172,6 +173,32 @@ public:
     /// The records the cursor has loaded since the table was made (every
     /// record a move looked at, also those the filter passed over).
     uint64_t recordReads() const;
+    /// The reads of the table, memo and open index files so far, and their bytes.
+    FileHandle::ReadCount fileReads() const;
+
+    /// Where the current record lies in the active order, from 0 (the
+    /// first) towards 1 (the end), estimated from the index; in the natural
+    /// order its record number's place. 1 at EOF.
+    double orderPosition();
+    /// Moves to the first visible record from the place `fraction` (0..1)
+    /// of the active order (of the record numbers in the natural order)
+    /// on; to the last visible one when none follows.
+    DbfStatus goToPosition(double fraction);
+
+    /// Groups the moves of one operation (a page of a grid, a seek, a skip
+    /// of n): on a shared table another opener's changes (the record count,
+    /// index pages) are looked for at its first move, not at every record.
+    /// A move outside one is an operation of its own. Operations nest.
+    class Operation {
+    public:
+        explicit Operation(DbfTable& table);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        DbfTable& table_;
+    };
 
     /// The last failure; success when the last operation succeeded.
     const DbfStatus& lastStatus() const;

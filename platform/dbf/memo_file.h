@@ -22,6 +22,7 @@ public:
     DbfStatus open(const std::string& path, Kind kind, bool writable);
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
+    const FileHandle::ReadCount& readCount() const { return file_.readCount(); }
     const std::string& path() const { return path_; }
 
     /// The text of block `block`; fails for a block or length past the end.

@@ -114,6 +114,8 @@ public:
     bool eof = true;
     bool bof = false;
     bool changed = false;  // set when the header showed another opener's change
+    int runDepth = 0;
+    bool runLooked = false;  // the header was looked at in the current run
 
     DbfStatus fail(const std::string& what) const { return DbfStatus::failure(what + ": " + path); }
 
@@ -157,9 +159,14 @@ public:
         return off >= kPage && off % kPage == 0 && static_cast<int64_t>(off) + kPage <= fileSize;
     }
 
-    // Drops the cache when another opener changed the file.
-    DbfStatus refresh() {
+    // Drops the cache when another opener changed the file: before a change
+    // always, before a move once per run.
+    DbfStatus refresh(bool forChange = false) {
         if (!shared) return {};
+        if (runDepth > 0 && !forChange) {
+            if (runLooked) return {};
+            runLooked = true;
+        }
         return readHeader(false);
     }
 
@@ -369,15 +376,21 @@ public:
         return {};
     }
 
+    // A page from the free list, or a new one at the end of the file. A free
+    // page holds no items and the next free page where a page's first child
+    // is; one that does not look so (the list was damaged after the open)
+    // ends the list rather than be written over.
     uint32_t newPage() {
-        if (freePage != 0 && validPage(freePage)) {
-            uint8_t b[4];
+        if (freePage != 0 && validPage(freePage) && freePage != root) {
+            uint8_t b[8];
             const uint32_t off = freePage;
-            // A free page holds the next free page where a page's first child is.
-            freePage = file.readAt(off + 4, b, 4) == 4 ? get32(b) : 0;
-            if (freePage != 0 && !validPage(freePage)) freePage = 0;
-            return off;
+            if (file.readAt(off, b, 8) == 8 && get16(b) == 0) {
+                freePage = get32(b + 4);
+                if (freePage != 0 && !validPage(freePage)) freePage = 0;
+                return off;
+            }
         }
+        freePage = 0;
         return static_cast<uint32_t>(fileSize);
     }
 
@@ -763,6 +776,27 @@ DbfStatus NtxIndex::open(const std::string& path, bool writable, bool shared) {
         for (size_t i = 0; i <= pg->items.size(); ++i)
             todo.emplace_back(d->childAt(*pg, static_cast<int>(i)), depth + 1);
     }
+    // The free list: pages outside the tree, each once, else a split would
+    // write over a live page.
+    std::vector<bool> listed(seen.size());
+    for (uint32_t off = d->freePage; off != 0;) {
+        DbfStatus s;
+        uint8_t b[4];
+        if (!d->validPage(off))
+            s = d->fail("index free page outside the file");
+        else if (seen[off / kPage])
+            s = d->fail("index free page is a page of the tree");
+        else if (listed[off / kPage])
+            s = d->fail("index free page listed twice (a loop)");
+        else if (d->file.readAt(off + 4, b, 4) != 4)
+            s = d->fail("index free page unreadable");
+        if (!s) {
+            close();
+            return s;
+        }
+        listed[off / kPage] = true;
+        off = get32(b);
+    }
     d->cache.clear();
     return first();
 }
@@ -877,10 +911,77 @@ std::string NtxIndex::fitKey(std::string_view k) const {
     return r;
 }
 
+void NtxIndex::beginRun() {
+    if (d->runDepth++ == 0) d->runLooked = false;
+}
+
+void NtxIndex::endRun() {
+    if (d->runDepth > 0) --d->runDepth;
+}
+
+// Each page splits its share of the index evenly among its children, an
+// entry standing at the end of the child left of it.
+double NtxIndex::position() const {
+    if (d->eof || d->stack.empty()) return 1.0;
+    double at = 0;
+    double width = 1;
+    for (size_t level = 0; level < d->stack.size(); ++level) {
+        const Page* pg = nullptr;
+        if (!d->page(d->stack[level].first, pg)) break;
+        const double n = static_cast<double>(pg->items.size());
+        const int i = d->stack[level].second;
+        if (level + 1 < d->stack.size()) {
+            at += width * i / (n + 1);
+            width /= n + 1;
+        } else if (pg->leaf()) {
+            at += n > 0 ? width * i / n : 0;
+        } else {
+            at += width * (i + 1) / (n + 1);
+        }
+    }
+    return std::clamp(at, 0.0, 1.0);
+}
+
+DbfStatus NtxIndex::goToPosition(double fraction) {
+    d->stack.clear();
+    d->bof = false;
+    d->eof = true;
+    if (DbfStatus s = d->refresh(); !s) return s;
+    double f = std::clamp(fraction, 0.0, 1.0);
+    uint32_t off = d->root;
+    for (;;) {
+        const Page* pg = nullptr;
+        DbfStatus s = d->page(off, pg);
+        const int n = s ? static_cast<int>(pg->items.size()) : 0;
+        if (s && pg->leaf() && n == 0) {
+            d->stack.clear();
+            return {};
+        }
+        const int i = !s           ? 0
+                      : pg->leaf() ? std::min(n - 1, static_cast<int>(f * n))
+                                   : std::min(n, static_cast<int>(f * (n + 1)));
+        if (s) s = d->push(off, i);
+        if (!s) {
+            d->stack.clear();
+            return s;
+        }
+        if (pg->leaf()) {
+            d->eof = false;
+            return {};
+        }
+        f = std::clamp(f * (n + 1) - i, 0.0, 1.0);
+        off = d->childAt(*pg, i);
+    }
+}
+
+const FileHandle::ReadCount& NtxIndex::readCount() const {
+    return d->file.readCount();
+}
+
 DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
     if (!d->writable) return d->fail("index opened read-only");
     if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh();
+    DbfStatus s = d->refresh(true);
     const std::string key = fitKey(k);
     if (s && d->layout.unique) {
         // One entry per key, on the lowest record that has it.
@@ -905,7 +1006,7 @@ DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
     if (removed) *removed = false;
     if (!d->writable) return d->fail("index opened read-only");
     if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh();
+    DbfStatus s = d->refresh(true);
     bool found = false;
     if (s) s = d->remove(fitKey(k), record, found);
     if (s && removed) *removed = found;
@@ -919,7 +1020,7 @@ DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
 DbfStatus NtxIndex::clear() {
     if (!d->writable) return d->fail("index opened read-only");
     if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh();
+    DbfStatus s = d->refresh(true);
     if (s && !d->file.truncate(2 * kPage)) s = d->fail("index not emptied");
     if (s) {
         d->cache.clear();

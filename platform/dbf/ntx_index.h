@@ -6,8 +6,9 @@
 // The index keeps a cursor on one entry. Pages read are cached; in shared
 // mode every change holds an advisory lock on the file and raises the
 // header's change counter, and the cache is dropped when another opener has
-// raised it. Damaged files (lying sizes, offsets outside the file or their
-// page, loops) are refused with a status, never trusted.
+// raised it (looked for at every move, or once per run of moves). Damaged
+// files (lying sizes, offsets outside the file or their page, loops, a free
+// list into the tree) are refused with a status, never trusted.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "platform/dbf/dbf_status.h"
+#include "platform/os/file_handle.h"
 
 namespace zorv {
 
@@ -79,6 +81,22 @@ public:
 
     /// A key cut or padded with blanks to this index's key length.
     std::string fitKey(std::string_view key) const;
+
+    /// In shared mode each move looks for another opener's change. Between
+    /// beginRun() and endRun() only the first move does; runs nest. Inserts
+    /// and removes always look.
+    void beginRun();
+    void endRun();
+
+    /// Where the cursor's entry lies, from 0 (the first) towards 1 (past the
+    /// last), estimated from its path through the tree; 1 at EOF.
+    double position() const;
+    /// Moves to the entry estimated to lie at `fraction` (0..1) of the
+    /// index; EOF when the index is empty.
+    DbfStatus goToPosition(double fraction);
+
+    /// The reads of the index file so far.
+    const FileHandle::ReadCount& readCount() const;
 
 private:
     class Private;

@@ -13,12 +13,14 @@ FileHandle::~FileHandle() {
     close();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), readCount_(std::exchange(other.readCount_, {})) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        readCount_ = std::exchange(other.readCount_, {});
     }
     return *this;
 }
@@ -47,6 +49,8 @@ int64_t FileHandle::size() const {
 }
 
 int64_t FileHandle::readAt(int64_t offset, void* buf, size_t n) const {
+    ++readCount_.reads;
+    readCount_.bytes += n;
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done,

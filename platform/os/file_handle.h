@@ -31,6 +31,18 @@ public:
     int64_t size() const;
     /// Reads up to `n` bytes at `offset`; the count read, -1 on failure.
     int64_t readAt(int64_t offset, void* buf, size_t n) const;
+
+    /// The readAt calls made through this handle and the bytes they asked for.
+    struct ReadCount {
+        uint64_t reads = 0;
+        uint64_t bytes = 0;
+        ReadCount& operator+=(const ReadCount& o) {
+            reads += o.reads;
+            bytes += o.bytes;
+            return *this;
+        }
+    };
+    const ReadCount& readCount() const { return readCount_; }
     /// Writes all `n` bytes at `offset`.
     bool writeAt(int64_t offset, const void* buf, size_t n) const;
     bool truncate(int64_t size) const;
@@ -43,6 +55,7 @@ public:
 
 private:
     int fd_ = -1;
+    mutable ReadCount readCount_;
 };
 
 }  // namespace zorv

@@ -436,14 +436,29 @@ TEST(BrowseCommands, FilterSetsRefusesAndClears) {
     EXPECT_EQ(w->Caption(), "KLANT index 0 filter: BEDRAG > 3");
     EXPECT_EQ(w->Browser()->shownRecords(), (std::vector<uint32_t>{3, 4, 5}));
 
-    test::ui().answerLine("BEDRAG >");
-    test::ui().answerBox(IDOK);
-    w->BrowseFilter();
-    ASSERT_EQ(test::ui().boxes().size(), 1u);
-    EXPECT_EQ(test::ui().boxes()[0].text, "Filter kan niet gezet worden.");
-    EXPECT_EQ(s->Filter(), "BEDRAG > 3");
-    EXPECT_EQ(test::ui().callsOf(UiCall::Kind::LineInput).back().text,
-              "BEDRAG > 3");  // the start value
+    // Refused: the reason under the warning, a long expression cut.
+    const std::string deep = std::string(20000, '(') + "OK" + std::string(20000, ')');
+    const struct {
+        std::string answer;
+        std::string text;
+    } refusals[] = {
+        {"BEDRAG >",
+         "Filter kan niet gezet worden.\r\nexpression ends too early (filter BEDRAG > on "
+         "KLANT.DBF)"},
+        {deep, "Filter kan niet gezet worden.\r\nnested more than 64 levels (filter " +
+                   std::string(60, '(') + "... on KLANT.DBF)"},
+    };
+    for (const auto& r : refusals) {
+        test::ui().clear();
+        test::ui().answerLine(r.answer);
+        test::ui().answerBox(IDOK);
+        w->BrowseFilter();
+        ASSERT_EQ(test::ui().boxes().size(), 1u);
+        EXPECT_EQ(test::ui().boxes()[0].text, r.text);
+        EXPECT_EQ(s->Filter(), "BEDRAG > 3");
+        EXPECT_EQ(test::ui().callsOf(UiCall::Kind::LineInput).back().text,
+                  "BEDRAG > 3");  // the start value
+    }
 
     test::ui().answerLine("   ");
     w->BrowseFilter();
@@ -784,8 +799,14 @@ Reads pagingReads(int count, const std::string& how) {
     QScrollBar* bar = w->Browser()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     r.drag = s->recordReads() - at;
-    EXPECT_GT(s->recNo(), uint32_t(count / 3)) << how;
-    EXPECT_LT(s->recNo(), uint32_t(count * 2 / 3 + 20)) << how;
+    if (how == "index") {
+        // Near the middle key; its place as the index estimates it.
+        EXPECT_GT(s->orderPosition(), 1.0 / 3) << how;
+        EXPECT_LT(s->orderPosition(), 2.0 / 3) << how;
+    } else {
+        EXPECT_GT(s->recNo(), uint32_t(count / 3)) << how;
+        EXPECT_LT(s->recNo(), uint32_t(count * 2 / 3 + 20)) << how;
+    }
     return r;
 }
 
@@ -805,6 +826,108 @@ TEST(DbfBrowser, PagingReadsASmallMultipleOfTheRowsWhateverTheTableSize) {
             EXPECT_LE(b, limit) << how << " " << label;
             EXPECT_LE(b, a * 2 + 2 * per) << how << " " << label;  // no growth with the table
         }
+    }
+}
+
+// A shared table in an index order (as the window opens a file by name)
+// looks for another opener's change once per command, not once per record:
+// 200 page downs, the bottom and a drag to the middle read the index header
+// and the record count once each and otherwise the pages and rows they
+// walk, counted by the table's own read counter. Another opener's change
+// still shows at the next command.
+TEST(DbfBrowser, SharedPagingInIndexOrderLooksOncePerCommand) {
+    const int count = 20000;
+    const std::string path = numbered("GEDEELD.DBF", count);
+    const std::string ntx = (test::tempDir() / "GEDEELD.NTX").string();
+    auto s = server(path);
+    ASSERT_TRUE(s->CreateIndex(ntx, "NAAM"));
+    ASSERT_TRUE(s->goTop().ok());
+    auto w = window(s);
+    w->resize(640, 400);
+    QScrollBar* bar = w->Browser()->verticalScrollBar();
+
+    const FileHandle::ReadCount before = s->fileReads();
+    for (int i = 0; i < 200; ++i) w->SkipNextMeerdere();
+    w->GoBottom();
+    bar->setValue(bar->maximum() / 2);
+    const uint64_t reads = s->fileReads().reads - before.reads;
+    const uint64_t bytes = s->fileReads().bytes - before.bytes;
+    // Per command: the header (1 KB), the count, the rows moved over and
+    // shown (25 + 2 x 26, each its own read on a shared table) and the
+    // index pages not read before (5,000 entries walked: some 120 pages).
+    const uint64_t commands = 202;
+    EXPECT_LE(reads, commands * (2 + 25 + 2 * 26 + 10)) << bytes;
+    EXPECT_LE(bytes, commands * 1024 + 2 * 1024 * 1024) << reads;
+    EXPECT_LE(bytes, uint64_t(8) * 1024 * 1024);
+
+    // Another opener gives a record the key right after the current one.
+    DbServer other;
+    ASSERT_TRUE(other.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(other.SetIndex(ntx));
+    const std::string key = s->fieldGet(2).asString();
+    const uint32_t moved = s->recNo() == 1 ? 2 : 1;
+    ASSERT_TRUE(other.goTo(moved).ok());
+    ASSERT_TRUE(other.rLock().ok());
+    ASSERT_TRUE(other.fieldPut(2, Value(key.substr(0, key.find_last_not_of(' ') + 1) + "0")).ok());
+    ASSERT_TRUE(other.unlock().ok());
+    w->SkipNext();
+    EXPECT_EQ(s->recNo(), moved);
+}
+
+// Made smaller, the grid keeps the current record among the rows it shows.
+TEST(DbfBrowser, ResizeKeepsTheCurrentRowInView) {
+    auto s = server(numbered("RUIMTE.DBF", 300));
+    auto w = window(s);
+    w->resize(640, 900);
+    DbfBrowser* grid = w->Browser();
+    const int tall = grid->visibleRows();
+    ASSERT_GT(tall, 12);
+    for (int i = 0; i < tall - 2; ++i) w->SkipNext();  // near the bottom row
+    const uint32_t current = s->recNo();
+    for (const int height : {700, 400, 250, 900, 160}) {
+        w->resize(640, height);
+        const auto shown = grid->shownRecords();
+        const std::vector<uint32_t> onScreen(
+            shown.begin(), shown.begin() + std::min<long>(grid->visibleRows(), long(shown.size())));
+        EXPECT_EQ(std::count(onScreen.begin(), onScreen.end(), current), 1) << height;
+        EXPECT_EQ(s->recNo(), current) << height;
+    }
+}
+
+// In an index order the scroll bar stands at the top row's place among the
+// keys, and a drag lands near the key at that place; here the keys run
+// against the record numbers.
+TEST(DbfBrowser, ScrollBarFollowsTheKeyInIndexOrder) {
+    const int count = 3000;
+    const std::string path = (test::tempDir() / "OMGEKEERD.DBF").string();
+    ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 8, 0}}).ok());
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, Mode::Exclusive).ok());
+        char key[16];
+        for (int i = 1; i <= count; ++i) {
+            std::snprintf(key, sizeof key, "K%06d", count - i);
+            ASSERT_TRUE(t.append().ok());
+            ASSERT_TRUE(t.fieldPut(1, Value(std::string(key))).ok());
+        }
+    }
+    auto s = server(path);
+    ASSERT_TRUE(s->CreateIndex((test::tempDir() / "OMGEKEERD.NTX").string(), "NAAM"));
+    auto w = window(s);
+    QScrollBar* bar = w->Browser()->verticalScrollBar();
+    const double max = bar->maximum();
+    ASSERT_GT(max, count * 0.9);
+    // The place of the current record among the keys, from 0 to 1.
+    auto keyPlace = [&] { return double(count - int(s->recNo())) / count; };
+
+    w->GoTop();
+    for (int i = 0; i < 24; ++i) w->SkipNextMeerdere();  // 600 keys on: a fifth
+    EXPECT_NEAR(keyPlace(), 0.2, 0.02);
+    EXPECT_NEAR(bar->value() / max, 0.2, 0.03);
+    for (const double at : {0.25, 0.5, 0.8}) {
+        bar->setValue(int(at * max));
+        EXPECT_NEAR(keyPlace(), at, 0.03) << at;
+        EXPECT_NEAR(bar->value() / max, at, 0.03) << at;
     }
 }
 

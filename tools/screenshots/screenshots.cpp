@@ -145,7 +145,7 @@ bool browseWindows(const QString& dir) {
     w.show();
     w.SkipNext();
     w.SkipNext();
-    save(w, QStringLiteral("FRMBROWSEDATA_GRID.png"));
+    save(w, QStringLiteral("FRMBROWSEDATA.png"));
     server->SetOrder(1);
     w.cIndexNm = "1 KLNAAM";
     server->SetFilter("BEDRAG > 300");
@@ -422,6 +422,8 @@ int main(int argc, char** argv) {
         ++failed;
     }
     for (const std::string& name : zorv::TemplateLibrary::names()) {
+        // Drawn on a table of its own below, not as the bare template.
+        if (name == "frmBrowseData") continue;
         auto w = zorv::createTemplateWindow(name);
         w->Icon(zorv::ICONZORV());
         w->IconSm(zorv::ICONZORV());

@@ -272,6 +272,7 @@ TEST(NtxIndex, HostileFilesAreRefused) {
         return v;
     };
     const uint32_t root = static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8);
+    ASSERT_NE(root, 1024u);  // the first page is a leaf
     const std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = {
         {"signature", [&](std::string& b) { set16(b, 0, 7); }},
         {"key length", [&](std::string& b) { set16(b, 14, 900); }},
@@ -290,6 +291,25 @@ TEST(NtxIndex, HostileFilesAreRefused) {
                    u32at(b, root + static_cast<uint8_t>(b[root + 2])));
          }},
         {"header unreadable", [&](std::string& b) { b.resize(100); }},
+        // The free list, from which page splits take their pages.
+        {"free page is a page of the tree", [&](std::string& b) { set32(b, 8, root); }},
+        {"free page is a page of the tree", [&](std::string& b) { set32(b, 8, 1024); }},
+        {"free page outside the file", [&](std::string& b) { set32(b, 8, 0x7FFFFC00); }},
+        {"free page listed twice",
+         [&](std::string& b) {
+             const auto end = static_cast<uint32_t>(b.size());
+             b.append(2048, '\0');
+             set32(b, 8, end);
+             set32(b, end + 4, end + 1024);
+             set32(b, end + 1024 + 4, end);
+         }},
+        {"free page listed twice",
+         [&](std::string& b) {
+             const auto end = static_cast<uint32_t>(b.size());
+             b.append(1024, '\0');
+             set32(b, 8, end);
+             set32(b, end + 4, end);
+         }},
     };
     for (const auto& [reason, damage] : cases) {
         std::string b = bytes;

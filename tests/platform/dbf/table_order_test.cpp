@@ -311,6 +311,12 @@ TEST_F(TableOrder, FilterTextsAcceptedAndRefused) {
         EXPECT_EQ(walk(t, true), c.records);
         ASSERT_TRUE(t.setFilter("OK"));
     }
+    // The reason of a refusal comes first; a long expression is cut.
+    const std::string deep = std::string(20000, '(') + "OK" + std::string(20000, ')');
+    const DbfStatus refused = t.setFilter(deep);
+    EXPECT_EQ(refused.description().rfind("nested more than 64 levels (filter ((((", 0), 0u)
+        << refused.description().substr(0, 200);
+    EXPECT_LT(refused.description().size(), 200u);
     ASSERT_TRUE(t.setFilter("NAAM = 'Q'"));
     EXPECT_TRUE(t.goTop());
     EXPECT_TRUE(t.eof());
@@ -693,6 +699,80 @@ TEST(NtxInterop, ForeignIndexesOpenWalkSeekAndStayValid) {
             EXPECT_EQ(perlEntries(ntx).size(), rows.size() + 40);
         t.close();
     }
+}
+
+// A damaged "first free page" in the index header, found when the index is
+// opened or written by another opener later: the index is refused, or the
+// appends that split its pages leave every record in it, as the Perl reader
+// sees it too.
+TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({"N" + std::to_string(100000 + (i * 7919) % 5000), double(i), Date(), true});
+    const std::string path = makeTable("vrij.dbf", rows);
+    const std::string ntx = (tempDir() / "vrij.ntx").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+    }
+    const std::string table = zorv::test::readFile(path);
+    const std::string index = zorv::test::readFile(ntx);
+    auto get32 = [](const std::string& b, size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+        return v;
+    };
+    auto set32 = [](std::string& b, size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const uint32_t root = get32(index, 4);
+    ASSERT_NE(root, 1024u);  // page 1024 is a leaf of the tree
+    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
+        {"the root", [&](std::string& b) { set32(b, 8, root); }},
+        {"a leaf", [&](std::string& b) { set32(b, 8, 1024); }},
+        {"a loop of two free pages",
+         [&](std::string& b) {
+             const auto end = static_cast<uint32_t>(b.size());
+             b.append(2048, '\0');
+             set32(b, 8, end);
+             set32(b, end + 4, end + 1024);
+             set32(b, end + 1024 + 4, end);
+         }},
+    };
+    for (const auto& [what, damage] : damages) {
+        for (const bool later : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (later ? ", written by another opener" : ", on open"));
+            writeFile(path, table);
+            std::string bytes = index;
+            if (!later) damage(bytes);
+            writeFile(ntx, bytes);
+            DbfTable t;
+            ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+            const DbfStatus opened = t.setIndex(ntx);
+            if (!opened) {
+                EXPECT_NE(opened.description().find("free page"), std::string::npos)
+                    << opened.description();
+                continue;
+            }
+            if (later) {
+                damage(bytes);
+                bytes[2] = static_cast<char>(bytes[2] + 1);  // the change counter
+                writeFile(ntx, bytes);
+            }
+            for (int i = 0; i < 300; ++i) {
+                ASSERT_TRUE(t.append());
+                ASSERT_TRUE(t.fieldPut(1, "M" + std::to_string(100000 + (i * 37) % 300)));
+            }
+            ASSERT_TRUE(t.commit());
+            const std::vector<uint32_t> order = walk(t);
+            EXPECT_EQ(std::set<uint32_t>(order.begin(), order.end()).size(), 5300u);
+            if (perlReads()) perlHoldsTheTable(ntx, t, 1);
+        }
+    }
+    if (!perlReads())
+        GTEST_SKIP() << "SKIPPED (the walks were checked): perl has no XBase::Index (Debian "
+                        "package libdbd-xbase-perl)";
 }
 
 // Our indexes (C, N with negatives, D; three levels deep) read by the Perl
