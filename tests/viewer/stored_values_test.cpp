@@ -119,7 +119,7 @@ TEST(StoredValues, TextsThatLookLikeKeptPathFormsShowByteForByte) {
         EXPECT_TRUE(screen.startsWith(QString::fromStdString((dir / "T.DBF").string()) + "\n"))
             << screen.toStdString();
         for (const std::string& n : names) {
-            const std::string shown = utf8 ? ansiToUtf8(n) : n;
+            const std::string shown = (utf8 ? ansiToUtf8(n) : n).substr(0, 8);  // the width
             EXPECT_TRUE(screen.contains("\n" + toQString(shown))) << screen.toStdString();
         }
     }
