@@ -126,7 +126,8 @@ bool frmGrovik::FileConnect() {
     const std::string connect = connectionString();
     if (failedConnection_ && failedConnection_->file == cFileNm &&
         failedConnection_->connectString == connect) {
-        // Not tried again: the commands have been told; a user asking again is.
+        // Not tried again until the file is opened again: a commands run has
+        // been told once, a user who asks again is told again.
         failed_ = true;
         if (!lDoingCommands) infoBox("Cannot connect", failedConnection_->message);
         return false;
