@@ -213,6 +213,7 @@ TEST_F(ZipOperations, ArchiveOfTheZipCommandFromStandardInput) {
     EXPECT_FALSE(zip->state().lCentralDirMoved);
     EXPECT_EQ(zip->state().nSFXOffset, 0u);
 
+    fs::create_directories(dir_ / "out");
     zip->ExtractDir(Value((dir_ / "out").string()));
     files(*zip, {"-"});
     EXPECT_TRUE(zip->Extract());
