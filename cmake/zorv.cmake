@@ -42,6 +42,9 @@ function(zorv_subsystem)
     endif()
     set_property(TARGET ${name} PROPERTY ZORV_LINKS ${arg_LINKS} ${arg_PRIVATE_LINKS})
     set_property(GLOBAL APPEND PROPERTY ZORV_SUBSYSTEMS ${name})
+    if(arg_PUBLIC_API)
+        set_property(GLOBAL APPEND PROPERTY ZORV_PUBLIC_FOLDERS ${folder})
+    endif()
 endfunction()
 
 # The subsystems `targets` with every subsystem they link, lowest first.

@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!hit.found) return 0;
     if (hit.archiveEnd > size || hit.position + kEndRecordSize > size) __builtin_trap();
     const uint64_t size32 = hit.record.centralDirSize;
+    if (hit.directoryEnd > hit.position) __builtin_trap();
     const uint64_t start =
-        size32 <= hit.position ? hit.position - size32 : hit.record.centralDirOffset;
+        size32 <= hit.directoryEnd ? hit.directoryEnd - size32 : hit.record.centralDirOffset;
     const DirectoryWalk walk = walkCentralDirectory(read, start, hit.record.totalEntries, size);
     if (walk.end > size) __builtin_trap();
     for (const DirectoryEntry& e : walk.entries)

@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets with the project's own
 // writers: DBF tables with memo files, NTX index files, key and filter texts,
 // XML, MIME mails, POP3 sessions and Access reader answers; split sets written
-// by the zip engine and by the zip command.
+// by the zip engine and by the zip command; archive tails for the directory
+// reader.
 //   zorv_fuzz_seeds <folder>   (makes <folder>/<target>/seed_N)
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/sql/mdb_wire.h"
 #include "platform/ui/recording_ui.h"
 #include "platform/ui/ui_service.h"
+#include "tests/support/forged_archive.h"
 
 using namespace zorv;
 namespace fs = std::filesystem;
@@ -168,6 +170,9 @@ void splitSets() {
         return;
     }
     seed("fuzz_zip_join", packedSet({dir / "big.z01", dir / "big.z02", dir / "big.zip"}, true));
+    seed("fuzz_zip_directory", readAll(dir / "small.zip"));
+    if (sh("cd " + q + " && printf x | zip -q stdin.zip -"))  // a 64-bit record in front
+        seed("fuzz_zip_directory", readAll(dir / "stdin.zip"));
     setUi(std::make_unique<RecordingUi>());
     for (const auto& [archive, volume] :
          {std::pair<const char*, uint32_t>{"small.zip", 150}, {"pipe.zip", 300}}) {
@@ -224,6 +229,10 @@ int main(int argc, char** argv) {
              xml.LeesInhoudElementAttribuut("A", "id=\"7\"", "<x>binnen</x>"));
     seed("fuzz_xml", std::string("\0", 1) + "<?xml version=\"1.0\"?>" + xml.LeesCdata("a]]>b") +
                          xml.LeesInhoudElement("x", xml.LeesInhoudElement("x", "diep")));
+
+    // Comments full of end records that name the real directory.
+    seed("fuzz_zip_directory", test::archiveWithForgedEndRecords(40, 0xFFFF / 22).bytes);
+    seed("fuzz_zip_directory", test::archiveWithForgedEndRecords(40, 200, true).bytes);
 
     seed("fuzz_mime", mail(false));
     seed("fuzz_mime", mail(true));

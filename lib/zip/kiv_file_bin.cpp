@@ -29,6 +29,12 @@ int64_t currentSize(const FileHandle& f) {
 
 }  // namespace
 
+// Out of line: the file layer's types stay inside the library.
+KivFileBin::KivFileBin() = default;
+KivFileBin::KivFileBin(const zorv::FileSpec& spec) : spec_(spec) {}
+KivFileBin::KivFileBin(std::string_view path) : spec_(zorv::FileSpec(path)) {}
+KivFileBin::~KivFileBin() = default;
+
 uint32_t kivDosError(int e) {
     switch (e) {
         case 0:

@@ -47,13 +47,13 @@ public:
     static constexpr uint32_t kCopyBlock = 32000;
 
     /// An object without a `FileSpec`.
-    KivFileBin() = default;
-    explicit KivFileBin(const zorv::FileSpec& spec) : spec_(spec) {}
-    explicit KivFileBin(std::string_view path) : spec_(zorv::FileSpec(path)) {}
+    KivFileBin();
+    explicit KivFileBin(const zorv::FileSpec& spec);
+    explicit KivFileBin(std::string_view path);
     KivFileBin(const KivFileBin&) = delete;
     KivFileBin& operator=(const KivFileBin&) = delete;
     /// Closes the file when it is open.
-    ~KivFileBin() = default;
+    ~KivFileBin();
 
     /// Closes, then creates or empties the file; the descriptor, -1 on failure.
     /// `attribute` (MS-DOS file attributes) has no counterpart and is ignored.

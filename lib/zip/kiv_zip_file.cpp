@@ -324,10 +324,10 @@ KivZipFile& KivZipFile::UpdateContents() {
                 s.nZipEnd = s.oZipReader->Size();
                 start = end.centralDirOffset;
             } else {
-                // Where the directory must end for the record to follow it; counted from
-                // the record itself, so that a comment cut short by the file's end misleads
-                // nothing.
-                start = int64_t{s.nEndRecordPos} - end.centralDirSize;
+                // Where the directory must end for the record (or the 64-bit record in
+                // front of it) to follow it; counted from the record itself, so that a
+                // comment cut short by the file's end misleads nothing.
+                start = int64_t{s.nCentralDirEnd} - end.centralDirSize;
             }
             if (start < 0) raise(10201);
             s.nCentralDirPos = static_cast<uint32_t>(start);
@@ -406,6 +406,7 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising) {
     State& s = state_;
     s.cRawComment.clear();
     s.nEndRecordPos = 0;
+    s.nCentralDirEnd = 0;
     s.oZipReader = std::make_unique<KivFileBin>(s.cZipPath);
     KivFileBin& reader = *s.oZipReader;
     if (reader.Open(0) < 0) {
@@ -466,6 +467,7 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising) {
 
     if (hit.found && !hit.record.hasZip64Markers()) {
         s.nEndRecordPos = static_cast<uint32_t>(hit.position);
+        s.nCentralDirEnd = static_cast<uint32_t>(hit.directoryEnd);
         const auto bytes = hit.record.encode();
         std::copy(bytes.begin(), bytes.end(), endRecord);
         const uint64_t statedEnd = hit.position + kEndRecordSize + hit.record.commentLength;

@@ -40,6 +40,9 @@ public:
         uint32_t nFileLength = 0;
         uint32_t nZipEnd = 0;
         uint32_t nEndRecordPos = 0;
+        /// Where the central directory ends: `nEndRecordPos`, or the position of
+        /// the 64-bit end record that stands in front of it.
+        uint32_t nCentralDirEnd = 0;
         int32_t nLastDisk = 0;
         bool lSpanned = false;
         int32_t nCurrentDisk = 0;

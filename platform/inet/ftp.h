@@ -14,6 +14,7 @@
 #include "platform/inet/ftp_connection.h"
 #include "platform/inet/internet_session.h"
 #include "platform/runtime/date.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
@@ -32,7 +33,7 @@ struct FtpDirRow {
     std::string attributes;  ///< "D" for a folder
 };
 
-class CFtp {
+class ZORV_ALG_EXPORT CFtp {
 public:
     /// An FTP object; `agent` names the program to a proxy.
     explicit CFtp(std::string agent = {});

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "zorv_alg_export.h"
+
 namespace zorv {
 
-class FileHandle {
+class ZORV_ALG_EXPORT FileHandle {
 public:
     FileHandle() = default;
     ~FileHandle();

@@ -1,16 +1,18 @@
 #pragma once
 // A file named by its path: full path, existence, size, last-write date and
-// time, and copying.  Nothing is opened or held.
+// time, and copying.  Nothing is opened or held.  Exported: the zip engine's
+// public classes take and return it.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/runtime/date.h"
+#include "zorv_alg_export.h"
 
 namespace zorv {
 
-class FileSpec {
+class ZORV_ALG_EXPORT FileSpec {
 public:
     FileSpec() = default;
     /// A file named by `path` (Windows-1252; "/" or "\" separate folders).

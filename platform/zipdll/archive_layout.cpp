@@ -43,12 +43,12 @@ ArchiveLayout readArchiveLayout(int fd) {
         return layout;
     }
     const uint64_t recorded = uint64_t{end.centralDirOffset} + end.centralDirSize;
-    if (recorded > hit.position) {
+    if (recorded > hit.directoryEnd) {
         layout.error = "the central directory lies beyond its end record";
         return layout;
     }
     layout.end = end;
-    layout.shift = hit.position - recorded;
+    layout.shift = hit.directoryEnd - recorded;
     layout.directoryStart = end.centralDirOffset + layout.shift;
     layout.archiveEnd = hit.archiveEnd;
     const uint64_t commentEnd =
@@ -58,7 +58,7 @@ ArchiveLayout readArchiveLayout(int fd) {
          std::span(reinterpret_cast<uint8_t*>(layout.comment.data()), layout.comment.size()));
 
     DirectoryWalk walk =
-        walkCentralDirectory(read, layout.directoryStart, end.totalEntries, hit.position);
+        walkCentralDirectory(read, layout.directoryStart, end.totalEntries, hit.directoryEnd);
     if (walk.error != DirectoryError::None) {
         layout.error = "a central header is damaged";
         return layout;

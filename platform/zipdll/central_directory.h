@@ -32,12 +32,16 @@ struct EndRecordHit {
     bool zeroPadded = false;
     /// The record ends the file and its directory (when on this disk) fits.
     bool qualified = false;
+    /// Where the central directory ends: the record's position, or that of
+    /// the 64-bit end record when one and its locator stand in between.
+    uint64_t directoryEnd = 0;
 };
 
 /// Looks for the record in `tail`, the last `tail.size()` bytes of a file of
 /// `fileLength` bytes.  Signatures are walked from the end; the first that
 /// qualifies wins, else the one nearest the end.  `read` serves the checks of
-/// the central directory in front of a record.
+/// the central directory in front of a record; however many records point at
+/// one directory, each of its headers is read at most once.
 EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, const ReadAt& read);
 
 /// Why a directory walk stopped early.

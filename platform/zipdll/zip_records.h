@@ -14,11 +14,16 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
 /// Also the signature of a data descriptor.
 constexpr uint32_t kSpanMarker = 0x08074b50;
+constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 
 constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kLocalHeaderSize = 30;
 constexpr uint32_t kDataDescriptorSize = 16;
+/// The 64-bit end record without its extensible data, and its locator.
+constexpr uint32_t kZip64EndRecordSize = 56;
+constexpr uint32_t kZip64LocatorSize = 20;
 /// The end record lies within this many bytes of the end of a file.
 constexpr uint32_t kEndRecordSearch = kEndRecordSize + 0xFFFF;
 

@@ -14,6 +14,7 @@
 #include "lib/zip/kiv_zip_dir_entry.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/settings/settings.h"
+#include "tests/support/forged_archive.h"
 #include "tests/support/zorv_test.h"
 #include "zip_reference.h"
 
@@ -338,6 +339,25 @@ TEST_F(TailTest, TailsOfAnArchive) {
         EXPECT_EQ(owner.messages.size(), c.code ? 1u : 0u);
         EXPECT_EQ(owner.dirUpdates, 1);
     }
+}
+
+// As many forged end records as a comment holds, each naming the real
+// directory: the record that ends the directory is the one listed.
+TEST(ZipFileListing, ForgedEndRecordsInTheComment) {
+    const uint32_t forged = 0xFFFF / zipdll::kEndRecordSize;
+    const test::ForgedArchive a = test::archiveWithForgedEndRecords(2000, forged);
+    auto zip = KivZipFile::create();
+    zip->Unattended(true);
+    zip->FileName(Value(writeFile(tempDir() / "forged.zip", a.bytes).string()));
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    ASSERT_EQ(zip->FilesCount(), 2000u);
+    EXPECT_EQ(zip->Contents()->Get(1).as<KivZipDirEntry>()->FileName(), "e00000.txt");
+    EXPECT_EQ(zip->Contents()->Get(2000).as<KivZipDirEntry>()->FileName(), "e01999.txt");
+    EXPECT_EQ(zip->state().nEndRecordPos, a.endRecord);
+    EXPECT_EQ(zip->state().nCentralDirPos, a.directoryStart);
+    EXPECT_FALSE(zip->state().lCentralDirMoved);
+    EXPECT_EQ(zip->state().nZipEnd, a.bytes.size());
+    EXPECT_EQ(zip->ZipComment(), "PK\x05\x06");  // up to the first zero byte
 }
 
 TEST_F(TailTest, ShortFileIsSearchedWithItsOwnLength) {

@@ -221,6 +221,37 @@ TEST_F(ZipOperations, AddExtractDeleteAndCopy) {
     EXPECT_EQ(readFile(dir_ / "copy.zip"), readFile(dir_ / "new.zip"));
 }
 
+// `printf x | zip stdin.zip -`: the sizes were unknown while zip wrote, so a
+// 64-bit end record and its locator stand between the directory and the
+// plain end record, whose fields are all valid.
+TEST_F(ZipOperations, ArchiveOfTheZipCommandFromStandardInput) {
+    const char* hex =
+        "504b03042d0000000000378f915d8316dc8cffffffffffffffff010014002d01001000010000000000000001"
+        "000000000000007850"
+        "4b01021e032d0000000000378f915d8316dc8c01000000010000000100000000000000010000008011000000"
+        "002d504b06062c000000000000001e032d00000000000000000001000000000000000100000000000000"
+        "2f000000000000003400000000000000504b06070000000063000000000000000100000050"
+        "4b050600000000010001002f000000340000000000";
+    std::string bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes += char(std::stoi(std::string(p, 2), nullptr, 16));
+    ASSERT_EQ(bytes.size(), 197u);
+    auto zip = open(writeFile(dir_ / "stdin.zip", bytes));
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    EXPECT_TRUE(owner_->messages.empty());
+    EXPECT_EQ(names(*zip), std::vector<std::string>{"-"});
+    EXPECT_FALSE(zip->state().lCentralDirMoved);
+    EXPECT_EQ(zip->state().nSFXOffset, 0u);
+
+    fs::create_directories(dir_ / "out");
+    zip->ExtractDir(Value((dir_ / "out").string()));
+    files(*zip, {"-"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    EXPECT_EQ(readFile(dir_ / "out/-"), "x");
+    EXPECT_TRUE(owner_->messages.empty());
+}
+
 TEST_F(ZipOperations, ExtractEntersTheExtractFolderOrStops) {
     ASSERT_EQ(sh("cd src && zip -q ../arc.zip b.csv"), 0);
     // An ANSI folder name: entered as the folder the check found.

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "tests/support/forged_archive.h"
+
 namespace zorv::zipdll {
 namespace {
 
@@ -97,6 +99,75 @@ TEST(EndRecordSearch, NearestWhenNoneQualifiesAndNothingInShortFiles) {
          {std::string(), std::string("PK\x05\x06"), std::string(21, 'x')}) {
         Memory shortFile{bytes};
         EXPECT_FALSE(shortFile.find().found);
+    }
+}
+
+TEST(EndRecordSearch, ForgedRecordsReadTheDirectoryOnce) {
+    constexpr uint32_t kEntries = 60, kForged = 400;
+    for (const bool spread : {false, true}) {
+        SCOPED_TRACE(spread ? "each at another header" : "all at the directory's start");
+        const test::ForgedArchive a = test::archiveWithForgedEndRecords(kEntries, kForged, spread);
+        Memory m{a.bytes};
+        const EndRecordHit hit = m.find();
+        ASSERT_TRUE(hit.found);
+        EXPECT_TRUE(hit.qualified);
+        EXPECT_EQ(hit.position, a.endRecord);
+        EXPECT_EQ(hit.directoryEnd, a.endRecord);
+        EXPECT_EQ(hit.archiveEnd, m.bytes.size());
+        // Every header once, and a locator probe per record.
+        EXPECT_LE(m.reads, kEntries + kForged + 1);
+    }
+}
+
+// The tail that zip writes for an archive read from standard input: a 64-bit
+// end record and its locator between the directory and a plain record whose
+// fields hold no markers.
+TEST(EndRecordSearch, DirectoryEndsAtThe64BitRecordInFrontOfTheLocator) {
+    const std::string cd = header("-");
+    const auto zip64 = [&](uint64_t offset) {
+        std::string r(56, '\0');
+        const auto put = [&r](size_t at, uint64_t v, int n) {
+            for (int i = 0; i < n; ++i) r[at + i] = static_cast<char>(v >> (8 * i));
+        };
+        put(0, 0x06064b50, 4);
+        put(4, 44, 8);
+        put(24, 1, 8);
+        put(32, 1, 8);
+        put(40, cd.size(), 8);
+        put(48, offset, 8);
+        std::string locator(20, '\0');
+        const uint64_t at = offset + cd.size();
+        locator[0] = 'P', locator[1] = 'K', locator[2] = 6, locator[3] = 7;
+        for (int i = 0; i < 8; ++i) locator[8 + i] = static_cast<char>(at >> (8 * i));
+        locator[16] = 1;
+        return r + locator;
+    };
+    const std::string local = "LOCALDATA";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool qualified;
+        uint64_t directoryEnd;
+    };
+    const std::string stub = "STUB";
+    const Case cases[] = {
+        {"as written", local + cd + zip64(local.size()) + endRecord(1, cd.size(), local.size(), 0),
+         true, local.size() + cd.size()},
+        {"behind a prefix",
+         stub + local + cd + zip64(local.size()) + endRecord(1, cd.size(), local.size(), 0), true,
+         stub.size() + local.size() + cd.size()},
+        {"directory size wrong",
+         local + cd + zip64(local.size()) + endRecord(1, cd.size() + 1, local.size(), 0), false,
+         local.size() + cd.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Memory m{c.bytes};
+        const EndRecordHit hit = m.find();
+        ASSERT_TRUE(hit.found);
+        EXPECT_EQ(hit.position, c.bytes.size() - 22);
+        EXPECT_EQ(hit.qualified, c.qualified);
+        EXPECT_EQ(hit.directoryEnd, c.directoryEnd);
     }
 }
 
