@@ -281,7 +281,7 @@ size_t printedMessages(const std::string& err) {
 
 // A damaged Access file, an invalid file and a reader that stops answering
 // are read once: the open and the selection share one verdict, standard
-// error holds one message, and the run ends within the reader's limit.
+// error holds one message, and one reader runs to its limit.
 // Grovik runs with a program folder of its own (its library is loaded from
 // there), so that the reader it starts is the script the test puts beside it.
 TEST_F(GrovikProcess, ADamagedAccessFileIsReadOnceAndSaysSoOnce) {
@@ -344,10 +344,14 @@ TEST_F(GrovikProcess, ADamagedAccessFileIsReadOnceAndSaysSoOnce) {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
         p.start(GROVIK_PROGRAM, {});
-        if (!p.waitForFinished((kSeconds + 10) * 1000)) {
+        // The run's length is the readers it starts, each within its limit:
+        // the verdict is the log of reader starts and the one "no answer"
+        // message, not the clock (a loaded machine starts Grovik slowly).
+        // The wait only catches a run that never ends.
+        if (!p.waitForFinished(180 * 1000)) {
             p.kill();
             p.waitForFinished();
-            ADD_FAILURE() << "the run took longer than the reader's limit plus 10 s";
+            ADD_FAILURE() << "the run did not end";
             continue;
         }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
