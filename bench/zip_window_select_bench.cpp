@@ -43,14 +43,15 @@ fs::path archive(long rows) {
     const fs::path file = benchDir() / ("entries" + std::to_string(rows) + ".zip");
     if (!fs::exists(file)) {
         fs::create_directories(file.parent_path());
-        const std::string script = "import sys, zipfile\n"
-                                   "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                                   "for i in range(int(sys.argv[2])):\n"
-                                   "    z.writestr('d%d/f%05d.txt' % (i % 7, i), '')\n"
-                                   "z.close()\n";
-        if (zorv::bench::runProcess({"/usr/bin/python3", "-c", script, file.string(),
-                                     std::to_string(rows)},
-                                    file.parent_path()) < 0)
+        const std::string script =
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "for i in range(int(sys.argv[2])):\n"
+            "    z.writestr('d%d/f%05d.txt' % (i % 7, i), '')\n"
+            "z.close()\n";
+        if (zorv::bench::runProcess(
+                {"/usr/bin/python3", "-c", script, file.string(), std::to_string(rows)},
+                file.parent_path()) < 0)
             return {};
     }
     return file;
