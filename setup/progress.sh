@@ -59,11 +59,11 @@ zorv_progress_mark() {
     fi
 }
 
-# Runs a build command with its output in LOG and shows how far it is.
-# Understands make's "[ 42%]" and ninja's "[12/345]".
-zorv_build_progress() {
-    local log=$1
-    shift
+# Runs a command with its output in LOG and hands each line to PARSER, a
+# function that calls zorv_progress_mark; the phase fails with the command.
+zorv_progress_run() {
+    local log=$1 parser=$2
+    shift 2
     local tty=0
     [[ -t 1 ]] && tty=1
     set +e
@@ -71,12 +71,7 @@ zorv_build_progress() {
         local line shown=-1
         while IFS= read -r line; do
             printf '%s\n' "$line"
-            if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
-                zorv_progress_mark "${BASH_REMATCH[1]}"
-            elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
-                zorv_progress_mark $((100 * BASH_REMATCH[1] / BASH_REMATCH[2])) \
-                    " (${BASH_REMATCH[1]}/${BASH_REMATCH[2]} steps)"
-            fi
+            "$parser" "$line"
         done >"$log"
         true
     } 3>&1
@@ -85,38 +80,49 @@ zorv_build_progress() {
     ((rc == 0)) || zorv_failed "$log"
 }
 
+# make's "[ 42%]" and ninja's "[12/345]".
+zorv_build_line() {
+    if [[ $1 =~ ^\[\ *([0-9]+)%\] ]]; then
+        zorv_progress_mark "${BASH_REMATCH[1]}"
+    elif [[ $1 =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+        zorv_progress_mark $((100 * BASH_REMATCH[1] / BASH_REMATCH[2])) \
+            " (${BASH_REMATCH[1]}/${BASH_REMATCH[2]} steps)"
+    fi
+}
+
+# Runs a build command with its output in LOG and shows how far it is.
+zorv_build_progress() {
+    local log=$1
+    shift
+    zorv_progress_run "$log" zorv_build_line "$@"
+}
+
+# apt's "N upgraded, M newly installed", then its "Unpacking" and "Setting up"
+# lines; counts in `total`, `unpacked` and `setup` of the caller.
+zorv_apt_line() {
+    if [[ $1 =~ ^([0-9]+)\ upgraded,\ ([0-9]+)\ newly\ installed ]]; then
+        total=$((BASH_REMATCH[1] + BASH_REMATCH[2]))
+        return 0
+    elif [[ $1 == Unpacking\ * ]]; then
+        ((++unpacked))
+    elif [[ $1 == Setting\ up\ * ]]; then
+        ((++setup))
+    else
+        return 0
+    fi
+    ((total > 0)) || return 0
+    zorv_progress_mark $((100 * (unpacked + setup) / (2 * total))) \
+        " ($unpacked unpacked, $setup set up of $total packages)"
+}
+
 # Runs apt-get install with its output in LOG and shows how far it is: the
-# packages unpacked and set up of those apt named ("N upgraded, M newly
-# installed"), as a percentage like the build's.
+# packages unpacked and set up of those apt named, as a percentage like the
+# build's.
 zorv_apt_progress() {
     local log=$1
     shift
-    local tty=0
-    [[ -t 1 ]] && tty=1
-    set +e
-    "$@" 2>&1 | {
-        local line shown=-1 total=0 unpacked=0 setup=0
-        while IFS= read -r line; do
-            printf '%s\n' "$line"
-            if [[ $line =~ ^([0-9]+)\ upgraded,\ ([0-9]+)\ newly\ installed ]]; then
-                total=$((BASH_REMATCH[1] + BASH_REMATCH[2]))
-                continue
-            elif [[ $line == Unpacking\ * ]]; then
-                ((++unpacked))
-            elif [[ $line == Setting\ up\ * ]]; then
-                ((++setup))
-            else
-                continue
-            fi
-            ((total > 0)) || continue
-            zorv_progress_mark $((100 * (unpacked + setup) / (2 * total))) \
-                " ($unpacked unpacked, $setup set up of $total packages)"
-        done >"$log"
-        true
-    } 3>&1
-    local rc=${PIPESTATUS[0]}
-    set -e
-    ((rc == 0)) || zorv_failed "$log"
+    local total=0 unpacked=0 setup=0
+    zorv_progress_run "$log" zorv_apt_line "$@"
 }
 
 # Qt wants a private runtime folder and complains on every start without one.
