@@ -9,6 +9,7 @@
 
 #include "lib/dialogs/date_time_notify.h"
 #include "platform/gui/date_time_picker.h"
+#include "platform/gui/virtual_keys.h"
 
 namespace zorv {
 
@@ -24,7 +25,6 @@ struct DateRange {
 };
 
 inline constexpr uint32_t WM_KEYDOWN = 0x100;
-inline constexpr uintptr_t VK_DELETE = 46;
 
 class Z_DateTimePicker : public DateTimePicker, public DateTimeNotifyTarget {
 public:

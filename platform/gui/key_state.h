@@ -4,21 +4,9 @@
 
 #include <memory>
 
-namespace zorv {
+#include "platform/gui/virtual_keys.h"
 
-enum VirtualKey : int {
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_MENU = 0x12,
-    VK_F1 = 0x70,
-    VK_F2 = 0x71,
-    VK_LSHIFT = 0xA0,
-    VK_RSHIFT = 0xA1,
-    VK_LCONTROL = 0xA2,
-    VK_RCONTROL = 0xA3,
-    VK_LMENU = 0xA4,
-    VK_RMENU = 0xA5,
-};
+namespace zorv {
 
 class KeyStateProvider {
 public:
