@@ -1,7 +1,9 @@
 // A program of the family: built against libZORV_ALG.so and the public
 // headers only.  It links only when every name that the public headers'
-// inline code calls is exported; it then uses the classes whose inline code
-// reaches into the platform layers.  Exit status 0 when every check held.
+// inline code calls is exported; it then uses a member of every public class
+// (tools/check_public_link.py keeps that so).  Every box and dialog goes to
+// the recording UI service; files are written only in a folder of its own.
+// Exit status 0 when every check held.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,14 +11,17 @@
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "lib/zip/kiv_file_bin.h"
-#include "lib/zip/kiv_zip_file.h"
+#include "link_check.h"
+#include "platform/ui/recording_ui.h"
+
+namespace uses {
 
 namespace {
-
 int failures = 0;
+}
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -25,40 +30,27 @@ void check(bool ok, const char* what) {
     }
 }
 
-void fileObject(const std::string& dir) {
-    using zorv::FileSpec;
-    using zorv::KivFileBin;
-    const std::string path = dir + "/bin.dat";
-    {
-        KivFileBin out{FileSpec(path)};
-        check(out.Create() >= 0, "KivFileBin creates a file");
-        check(out.Write("PK\x03\x04") == 4 && out.Size() == 4, "KivFileBin writes");
-    }
-    KivFileBin in(path);
-    check(in.Open(0) >= 0 && in.ReadDWord() == 0x04034b50, "KivFileBin reads back");
-    check(in.FileSpec() && in.FileSpec()->Size() == 4, "KivFileBin names its file");
-    KivFileBin none;
-    check(none.ReadByte() == 0 && none.ErrorCode() == KivFileBin::KIV_INVALID_HANDLE,
-          "a KivFileBin without a file fails softly");
-}
-
-void archiveObject(const std::string& dir) {
-    using zorv::FileSpec;
-    auto zip = zorv::KivZipFile::create(FileSpec(dir + "/none.zip"));
-    check(zip->FilesCount() == 0 && zip->ErrCode() == 0, "KivZipFile of a missing archive");
-    zip->FileName(FileSpec(dir + "/other.zip"));
-    check(zip->FileName() == dir + "/other.zip", "KivZipFile takes a FileSpec");
-}
-
-}  // namespace
+}  // namespace uses
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     char folder[] = "/tmp/zorv_public_link_XXXXXX";
     if (!mkdtemp(folder)) return 2;
-    fileObject(folder);
-    archiveObject(folder);
+    const std::string dir = folder;
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    auto recorder = std::make_unique<zorv::RecordingUi>();
+    recorder->setFailureHandler([](const std::string& why) { uses::check(false, why.c_str()); });
+    zorv::setUi(std::move(recorder));
+    uses::runtimeAndUi(dir);
+    uses::general(dir);
+    uses::dialogs(dir);
+    uses::gui(dir);
+    uses::dbf(dir);
+    uses::zip(dir);
+    uses::windows(dir);
     std::filesystem::remove_all(folder);
-    return failures == 0 ? 0 : 1;
+    return uses::failures == 0 ? 0 : 1;
 }
