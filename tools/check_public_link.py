@@ -14,10 +14,12 @@ import re
 import sys
 
 CALL = re.compile(r"zorv_subsystem\((.*?)\)", re.S)
-# A definition at the start of a line: `class [ZORV_ALG_EXPORT] Name [:|{]`,
-# also `class Outer::Inner`; forward declarations end in ';' and are left out.
+# A definition at the start of a line: `class [ZORV_ALG_EXPORT] Name [:|{]`.
+# Forward declarations end in ';' and are left out, and so are nested classes
+# (also those defined apart, `class Outer::Inner`): they belong to their outer
+# class.
 DEFINITION = re.compile(
-    r"^(?:class|struct)\s+(?:ZORV_ALG_EXPORT\s+)?([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)\s*(?:final\s*)?[:{]", re.M
+    r"^(?:class|struct)\s+(?:ZORV_ALG_EXPORT\s+)?([A-Za-z_]\w*)\s*(?:final\s*)?(?::(?!:)|\{)", re.M
 )
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 

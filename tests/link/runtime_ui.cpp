@@ -49,12 +49,13 @@ void runtimeAndUi(const std::string& dir) {
     std::string error;
     check(missing.get(error) == nullptr && !error.empty(), "LibraryApi reports a missing library");
 
-    auto& recorder = dynamic_cast<RecordingUi&>(ui());
+    UiService& service = ui();
+    auto& recorder = dynamic_cast<RecordingUi&>(service);
     recorder.answerBox(IDYES);
     MessageBoxRequest box;
     box.caption = "Link";
     box.style = MB_YESNO;
-    check(ui().messageBox(box) == IDYES && recorder.boxes().back().caption == "Link",
+    check(service.messageBox(box) == IDYES && recorder.boxes().back().caption == "Link",
           "RecordingUi answers a box");
     const UiCall call = recorder.boxes().back();
     check(call.kind == UiCall::Kind::Box && std::string(kindName(call.kind)) != "",
