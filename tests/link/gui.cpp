@@ -86,8 +86,6 @@ void values() {
     DestroyAcceleratorTable(table);
     check(Accelerator(3).resourceId() == 3 && Accelerator().Handle() == 0, "Accelerator");
     check(DibImage::blank(QSize(3, 2)).height() == 2, "DibImage");
-    Selection selection{1, 3};
-    check(selection.Finish - selection.Start == 2, "Selection");
     Scale scale;
     const ScaleOwner& scaling = scale;
     PrinterOwner& printing = scale;
@@ -167,6 +165,8 @@ void controls() {
     rich->TextValue("rich");
     auto* line = new SingleLineEdit(&parent);
     line->TextValue("line");
+    line->Selection(Selection{1, 3});
+    check(line->Selection() == Selection{1, 3}, "Selection of a SingleLineEdit");
     auto* slider = new Slider(&parent);
     slider->Range(0, 9);
     slider->ThumbPosition(7);

@@ -61,15 +61,25 @@ void runtimeAndUi(const std::string& dir) {
     check(call.kind == UiCall::Kind::Box && std::string(kindName(call.kind)) != "",
           "UiCall records the box");
     recorder.clear();
-    ProgressRequest progress{"P", "T", 0, nullptr};
+    service.progressWindow(ProgressRequest{"Bezig", "tekst", 0, nullptr});
     ChoiceRequest choice;
+    choice.choices = {"een", "twee"};
+    recorder.answerChoice(2);
     LineInputRequest line;
+    recorder.answerLine("regel");
     FileDialogRequest fileDialog;
+    recorder.answerFile(dir + "/a.txt");
     InputBoxRequest input;
-    FileDialogExRequest fileEx;
-    check(progress.countdown == 0 && choice.start == 0 && line.mode.empty() && !fileDialog.save &&
-              input.okText == "OK" && !fileEx.multiple,
-          "the UI requests start empty");
+    recorder.answerLine("invoer");
+    FileDialogExRequest files;
+    recorder.answerFiles({dir + "/b.txt"});
+    check(service.choose(choice) == 2 && service.lineInput(line) == "regel" &&
+              service.fileDialog(fileDialog) == dir + "/a.txt" &&
+              service.inputBox(input) == "invoer" &&
+              service.fileDialogEx(files) == std::vector<std::string>{dir + "/b.txt"},
+          "the UI requests get their answers");
+    check(recorder.callsOf(UiCall::Kind::Progress).size() == 1 && recorder.unusedAnswers() == 0,
+          "the progress window is recorded");
     check(UnattendedUi::unattendedAnswer(MB_YESNO) == IDNO, "UnattendedUi answers No");
     QtUi qt;
     check(qt.problemBoxes() == 0, "QtUi starts without problem boxes");

@@ -179,12 +179,18 @@ void zipWindows(const std::string& dir) {
 void boxWindow() {
     frmDemoBoxWindow demo;
     BoxWindow& box = demo;
-    const BoxWindowItemPtr item = box.DefaultBoxWindowItem("A", 1, 1, 2, 2, "tekst");
-    const BoxWindowItem& shown = *item;
-    check(shown.cName == "A" && shown.cText == "tekst", "BoxWindow and BoxWindowItem");
+    box.BoxClear();
+    box.cNavKeysToBeUsed = "|RIGHT|";
+    const BoxWindowItemPtr left = box.DefaultBoxWindowItem("A", 1, 1, 2, 2, "links");
+    const BoxWindowItem& shown = *left;
+    check(shown.cName == "A" && shown.cText == "links", "BoxWindow makes a BoxWindowItem");
+    box.BoxDraw(left);
+    box.BoxDraw(box.DefaultBoxWindowItem("B", 6, 1, 2, 2, "rechts"));
+    box.BoxDrawFocussedNr(1);
     ComboKeyOwner& keys = demo;
-    keys.OnComboKeyDown(VK_RIGHT);
-    check(demo.NamedBoxItems().size() >= demo.FocusElement(), "ComboKeyOwner of the box window");
+    check(
+        box.NamedBoxItems().size() == 2 && keys.OnComboKeyDown(VK_RIGHT) && box.FocusElement() == 2,
+        "ComboKeyOwner moves the box window's focus");
     Listeners listeners;
     SleKeyOwner& sleKeys = listeners;
     check(sleKeys.OnSleKeyDown(VK_RETURN) && !sleKeys.OnSleKeyDown(VK_TAB), "SleKeyOwner");
