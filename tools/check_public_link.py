@@ -3,7 +3,7 @@
 
 The public headers are those of the folders whose zorv_subsystem() call says
 PUBLIC_API.  Every class and struct they define at namespace scope must be
-named in the sources of tests/link/ (comments left out), so a class added to a
+named in the code of tests/link/ (comments and string literals left out), so a class added to a
 public header without a use there fails here.
 
 Usage: tools/check_public_link.py [project root]   (exit status 1 on a fault)
@@ -22,6 +22,9 @@ DEFINITION = re.compile(
     r"^(?:class|struct)\s+(?:ZORV_ALG_EXPORT\s+)?([A-Za-z_]\w*)\s*(?:final\s*)?(?::(?!:)|\{)", re.M
 )
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# Comments, raw strings and string and character literals: a name used there
+# is not a use.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|R"\((?:.|\n)*?\)"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
 
 def public_folders(root):
@@ -54,7 +57,7 @@ def main():
         print("check_public_link: no public class found under", root)
         return 1
     sources = [p for p in sorted((root / "tests/link").glob("*")) if p.suffix in (".cpp", ".h")]
-    used = "\n".join(COMMENT.sub("", p.read_text(encoding="latin-1")) for p in sources)
+    used = "\n".join(NOT_CODE.sub(" ", p.read_text(encoding="latin-1")) for p in sources)
     missing = [(h, n) for h, n in classes if not re.search(r"(?<!\w)" + re.escape(n) + r"\b", used)]
     for header, name in missing:
         print(f"{header}: {name} is not used by the public link program (tests/link/)")

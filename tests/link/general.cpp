@@ -67,7 +67,8 @@ void listingsAndLogs(const std::string& dir) {
     resetLogForTests();
     LogInfo("ONOFF", "ON");
     LogInfo("ADDINFO", "logged");
-    check(!LogEntries().empty() && LogEntries().back().text.find("logged") != std::string::npos,
+    const std::vector<LogEntry>& entries = LogEntries();
+    check(!entries.empty() && entries.back().text.find("logged") != std::string::npos,
           "LogEntry of a logged text");
     LogInfo("ONOFF", "OFF");
     GCDumpRecord record;

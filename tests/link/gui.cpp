@@ -98,7 +98,8 @@ void values() {
 
 void templates() {
     const DialogTemplate* form = TemplateLibrary::find("FRMTOELICHTING");
-    check(form && !form->controls.empty() && form->font.pointSize == 8,
+    const FontSpec* font = form ? &form->font : nullptr;
+    check(form && !form->controls.empty() && font->name == "MS Sans Serif" && font->pointSize == 8,
           "DialogTemplate and FontSpec");
     const ControlTemplate* text = form ? form->control(100) : nullptr;
     check(text && text->name == "ftTekst" && text->kind == ControlKind::FixedText,

@@ -167,7 +167,7 @@ void zipWindows(const std::string& dir) {
     UpdateSignatureCheck signature(dir + "/none.gpg");
     check(!signature.checkedCopy(dir + "/none.zip") && !signature.error().empty(),
           "UpdateSignatureCheck refuses a missing archive");
-    const auto data = readMenuData(QByteArray(
+    const std::optional<MenuData> data = readMenuData(QByteArray(
         R"({"name":"M","popups":[{"title":"T","items":[{"id":7,"text":"x","method":"m"}]}]})"));
     check(data && data->popups.at(0).items.at(0).id == 7, "MenuData");
     check(!ICON_ZIP().isNull() && !DELZIP().isNull() && !FLOPPY().isNull() &&
