@@ -2,7 +2,9 @@
 """Checks that the public link program uses every public class.
 
 The public headers are those of the folders whose zorv_subsystem() call says
-PUBLIC_API.  Every class and struct they define at namespace scope must be
+PUBLIC_API; the other folders export the classes marked ZORV_ALG_EXPORT.
+Every class and struct they define at namespace scope, and every exported
+class, must be
 named in the code of tests/link/ (comments and string literals left out), so a class added to a
 public header without a use there fails here.
 
@@ -21,6 +23,7 @@ CALL = re.compile(r"zorv_subsystem\((.*?)\)", re.S)
 DEFINITION = re.compile(
     r"^(?:class|struct)\s+(?:ZORV_ALG_EXPORT\s+)?([A-Za-z_]\w*)\s*(?:final\s*)?(?::(?!:)|\{)", re.M
 )
+EXPORTED = re.compile(r"^(?:class|struct)\s+ZORV_ALG_EXPORT\s+([A-Za-z_]\w*)", re.M)
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 # Comments, raw strings and string and character literals: a name used there
 # is not a use.
@@ -40,13 +43,16 @@ def public_folders(root):
 
 
 def public_classes(root):
-    """[(header, class name)] of every public header."""
+    """[(header, class name)] of every public header and every exported class."""
+    public = set(public_folders(root))
     classes = []
-    for folder in public_folders(root):
-        for header in sorted((root / folder).glob("*.h")):
-            text = COMMENT.sub("", header.read_text(encoding="latin-1"))
-            for name in DEFINITION.findall(text):
-                classes.append((header.relative_to(root).as_posix(), name))
+    for header in sorted(root.glob("*/*/*.h")):
+        folder = header.parent.relative_to(root).as_posix()
+        if not folder.startswith(("lib/", "platform/")):
+            continue
+        text = COMMENT.sub("", header.read_text(encoding="latin-1"))
+        for name in (DEFINITION if folder in public else EXPORTED).findall(text):
+            classes.append((header.relative_to(root).as_posix(), name))
     return classes
 
 

@@ -46,6 +46,7 @@
 #include "lib/zipwindows/zip_icons.h"
 #include "link_check.h"
 #include "platform/gui/tree_view.h"
+#include "platform/inet/ftp.h"
 #include "platform/gui/virtual_keys.h"
 
 namespace uses {
@@ -115,6 +116,9 @@ void transfer() {
     frmFtpManual ftp({}, logins);
     const std::vector<FtpListRow>& ftpRows = ftp.rows();
     check(ftpRows.empty() && !ftp.busy(), "frmFtpManual with FtpLogin rows and no FtpListRow");
+    CFtp offline("link");
+    check(!offline.Connected() && offline.GetCurDir().empty() && offline.Directory().empty(),
+          "CFtp without a login");
     KX_Ftp client;
     check(client.Status("bezig") == "bezig" && !KX_Ftp::TimeLeftText(61).empty(), "KX_Ftp");
 

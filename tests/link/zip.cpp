@@ -22,6 +22,7 @@
 #include "lib/zip/kiv_zip_file_error.h"
 #include "lib/zip/kiv_zip_owner.h"
 #include "link_check.h"
+#include "platform/os/file_handle.h"
 #include "platform/ui/recording_ui.h"
 
 namespace uses {
@@ -69,6 +70,11 @@ void fileObject(const std::string& dir) {
     KivFileBin in(path);
     check(in.Open(0) >= 0 && in.ReadDWord() == 0x04034b50, "KivFileBin reads back");
     check(in.FileSpec() && in.FileSpec()->Size() == 4, "KivFileBin names its file");
+    FileHandle handle;
+    char head[4] = {};
+    check(handle.open(path, false) && handle.size() == 4 && handle.readAt(0, head, 4) == 4 &&
+              head[0] == 'P' && head[3] == '\x04',
+          "FileHandle reads what KivFileBin wrote");
     KivFileBin none;
     check(none.ReadByte() == 0 && none.ErrorCode() == KivFileBin::KIV_INVALID_HANDLE,
           "a KivFileBin without a file fails softly");
