@@ -46,8 +46,8 @@
 #include "lib/zipwindows/zip_icons.h"
 #include "link_check.h"
 #include "platform/gui/tree_view.h"
-#include "platform/inet/ftp.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/inet/ftp.h"
 
 namespace uses {
 namespace {
