@@ -38,6 +38,10 @@ void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+bool knownSignature(uint16_t sig) {
+    return sig == 6 || sig == 3;
+}
+
 int maxItemsFor(int keyLength) {
     return static_cast<int>((kPage - 4) / static_cast<uint32_t>(keyLength + 10)) - 1;
 }
@@ -122,8 +126,7 @@ public:
     DbfStatus readHeader(bool check) {
         uint8_t h[kPage];
         if (file.readAt(0, h, kPage) != kPage) return fail("index header unreadable");
-        const uint16_t sig = get16(h);
-        if (sig != 6 && sig != 3) return fail("not an NTX index (signature)");
+        if (!knownSignature(get16(h))) return fail("not an NTX index (signature)");
         const int keyLength = get16(h + 14);
         const int itemSize = get16(h + 12);
         if (keyLength < 1 || keyLength > kMaxKey || itemSize != keyLength + 8)
@@ -160,13 +163,20 @@ public:
     }
 
     // Drops the cache when another opener changed the file: before a change
-    // always, before a move once per run.
+    // always (the whole header), before a move once per run. A move looks at
+    // the signature, change counter and root in one small read; every change
+    // raises the counter, so the rest of the header is read only when they moved.
     DbfStatus refresh(bool forChange = false) {
         if (!shared) return {};
-        if (runDepth > 0 && !forChange) {
+        if (forChange) return readHeader(false);
+        if (runDepth > 0) {
             if (runLooked) return {};
             runLooked = true;
         }
+        uint8_t h[8];
+        if (file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
+            get16(h + 2) == counter && get32(h + 4) == root)
+            return {};
         return readHeader(false);
     }
 

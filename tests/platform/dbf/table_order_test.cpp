@@ -8,6 +8,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
 #include "platform/dbf/index_key.h"
+#include "platform/os/file_handle.h"
 #include "platform/runtime/date.h"
 #include "support/zorv_test.h"
 
@@ -513,6 +514,115 @@ TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
     EXPECT_EQ(a.recNo(), 8u + 43u);
     EXPECT_EQ(walk(a).size(), 68u);
     EXPECT_EQ(walk(b), walk(a));
+}
+
+// A walk in index order on a shared table, one Skip(1) after another as a
+// program walks it, reads what the same walk reads on the table opened
+// exclusively and, per step, the record afresh (another opener may have
+// changed it) and one small look for another opener's change (at most 16
+// bytes), counted by the table's own read counter.
+TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
+    const uint32_t count = 3000;
+    std::vector<Row> rows;
+    for (uint32_t i = 0; i < count; ++i)
+        rows.push_back(
+            {"N" + std::to_string(100000 + (i * 7919) % count), double(i), Date(), true});
+    const std::string path = makeTable("wandel.dbf", rows);
+    const std::string ntx = (tempDir() / "wandel.ntx").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+    }
+    auto walkReads = [&](DbfTable::OpenMode mode) {
+        DbfTable t;
+        EXPECT_TRUE(t.open(path, mode));
+        EXPECT_TRUE(t.setIndex(ntx));
+        const FileHandle::ReadCount before = t.fileReads();
+        uint32_t records = 0;
+        for (t.goTop(); !t.eof(); t.skip(1)) ++records;
+        EXPECT_EQ(records, count);
+        FileHandle::ReadCount r = t.fileReads();
+        r.reads -= before.reads;
+        r.bytes -= before.bytes;
+        return r;
+    };
+    const FileHandle::ReadCount alone = walkReads(DbfTable::OpenMode::Exclusive);
+    const FileHandle::ReadCount shared = walkReads(DbfTable::OpenMode::Shared);
+    const uint64_t steps = count + 1;  // GoTop and a Skip(1) per record
+    const uint64_t recordBytes = 1 + 10 + 8 + 8 + 1;
+    EXPECT_LE(shared.reads, alone.reads + 2 * steps + 2) << alone.reads;
+    EXPECT_LE(shared.bytes, alone.bytes + steps * (recordBytes + 16)) << alone.bytes;
+}
+
+// Another opener's append, key change or delete between two steps of a
+// walk in index order shows at the next step.
+TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 400; ++i)
+        rows.push_back({"N" + std::to_string(100000 + (i * 37) % 400), double(i), Date(), true});
+    const std::string path = makeTable("stap.dbf", rows);
+    const std::string ntx = (tempDir() / "stap.ntx").string();
+    DbfTable a, b;
+    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
+    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.setIndex(ntx));
+    SetDeleted(true);
+    ASSERT_TRUE(a.goTop());
+    ASSERT_TRUE(a.skip(150));
+    // Each change leaves the record that a's next step must reach.
+    const std::vector<std::pair<const char*, std::function<uint32_t(const std::string& key)>>>
+        changes = {
+            {"append",
+             [&](const std::string& key) {
+                 EXPECT_TRUE(b.append());
+                 EXPECT_TRUE(b.fieldPut(1, key + "0"));
+                 EXPECT_TRUE(b.commit());
+                 return b.recNo();
+             }},
+            {"key change",
+             [&](const std::string& key) {
+                 const uint32_t moved = a.recNo() == 3 ? 4 : 3;
+                 EXPECT_TRUE(b.goTo(moved));
+                 EXPECT_TRUE(b.rLock());
+                 EXPECT_TRUE(b.fieldPut(1, key + "1"));
+                 EXPECT_TRUE(b.unlock());
+                 return moved;
+             }},
+            {"delete",
+             [&](const std::string& key) {
+                 EXPECT_TRUE(b.seek(Value(key)));
+                 EXPECT_TRUE(b.skip(1));
+                 const uint32_t gone = b.recNo();
+                 EXPECT_TRUE(b.skip(1));
+                 const uint32_t after = b.recNo();
+                 EXPECT_TRUE(b.goTo(gone));
+                 EXPECT_TRUE(b.rLock());
+                 EXPECT_TRUE(b.deleteRecord());
+                 EXPECT_TRUE(b.unlock());
+                 return after;
+             }},
+        };
+    for (const auto& [what, change] : changes) {
+        std::string key(a.rawField(1));
+        key.erase(key.find_last_not_of(' ') + 1);
+        const uint32_t expected = change(key);
+        ASSERT_TRUE(a.skip(1));
+        EXPECT_EQ(a.recNo(), expected) << what;
+        EXPECT_FALSE(a.eof()) << what;
+    }
+    EXPECT_EQ(a.recCount(), 401u);
+    // The end too: an append after the last key, seen by the step off the last record.
+    ASSERT_TRUE(a.goBottom());
+    ASSERT_TRUE(b.append());
+    ASSERT_TRUE(b.fieldPut(1, "Z"));
+    ASSERT_TRUE(b.commit());
+    ASSERT_TRUE(a.skip(1));
+    EXPECT_EQ(a.recNo(), 402u);
+    ASSERT_TRUE(a.skip(1));
+    EXPECT_TRUE(a.eof());
+    EXPECT_EQ(a.recNo(), 403u);
 }
 
 TEST_F(TableOrder, HostileOrMismatchedIndexFilesAreRefused) {
