@@ -345,6 +345,33 @@ TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
     EXPECT_EQ(walk(a).size(), 300u);
 }
 
+// A rebuild puts a new file in a shared index's place: its openers follow
+// it at their next look and write into it; one of another layout is refused.
+TEST(NtxIndex, SharedOpenersFollowARebuild) {
+    const std::string path = (tempDir() / "herbouw.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    ASSERT_TRUE(build(path, e));
+    NtxIndex a;
+    ASSERT_TRUE(a.open(path, true, true));
+    ASSERT_TRUE(a.seek(key(100)));
+    Entries rebuilt(e.begin(), e.begin() + 100);
+    rebuilt.emplace_back(key(101), 999);
+    ASSERT_TRUE(build(path, rebuilt));
+    EXPECT_TRUE(a.next());
+    EXPECT_EQ(a.record(), 999u);
+    ASSERT_TRUE(a.insert(key(103), 998));
+    NtxIndex b;
+    ASSERT_TRUE(b.open(path, false, true));
+    EXPECT_EQ(walk(b).size(), 102u);
+    EXPECT_EQ(walk(a), walk(b));
+
+    ASSERT_TRUE(build(path, e, 10));
+    const DbfStatus s = a.first();
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.description().find("changed its layout"), std::string::npos) << s.description();
+}
+
 // Indexes written here are read by another program's NTX reader, in order.
 TEST(NtxIndex, PerlReaderReadsOurIndex) {
     int status = 0;

@@ -555,8 +555,8 @@ TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
     EXPECT_LE(shared.bytes, alone.bytes + steps * (recordBytes + 16)) << alone.bytes;
 }
 
-// Another opener's append, key change or delete between two steps of a
-// walk in index order shows at the next step.
+// Another opener's append, key change, delete or rebuild of the index
+// between two steps of a walk in index order shows at the next step.
 TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
     std::vector<Row> rows;
     for (int i = 0; i < 400; ++i)
@@ -603,6 +603,18 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
                  EXPECT_TRUE(b.unlock());
                  return after;
              }},
+            {"rebuild, then a key change in the rebuilt file",
+             [&](const std::string& key) {
+                 DbfTable c;
+                 EXPECT_TRUE(c.open(path, DbfTable::OpenMode::Shared));
+                 EXPECT_TRUE(c.createIndex(ntx, "NAAM"));
+                 const uint32_t moved = a.recNo() == 5 ? 6 : 5;
+                 EXPECT_TRUE(c.goTo(moved));
+                 EXPECT_TRUE(c.rLock());
+                 EXPECT_TRUE(c.fieldPut(1, key + "2"));
+                 EXPECT_TRUE(c.unlock());
+                 return moved;
+             }},
         };
     for (const auto& [what, change] : changes) {
         std::string key(a.rawField(1));
@@ -613,6 +625,24 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
         EXPECT_FALSE(a.eof()) << what;
     }
     EXPECT_EQ(a.recCount(), 401u);
+    // The openers from before the rebuild write into the rebuilt file: a new
+    // opener sees their changes.
+    ASSERT_TRUE(a.rLock());
+    ASSERT_TRUE(a.fieldPut(1, Value("A")));
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(b.goTo(a.recNo() == 7 ? 8 : 7));
+    ASSERT_TRUE(b.rLock());
+    ASSERT_TRUE(b.fieldPut(1, Value("B")));
+    ASSERT_TRUE(b.unlock());
+    DbfTable d;
+    ASSERT_TRUE(d.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(d.setIndex(ntx));
+    const std::vector<uint32_t> order = walk(d);
+    ASSERT_EQ(order.size(), 400u);  // 401 records, one of them deleted
+    EXPECT_EQ(order[0], a.recNo());
+    EXPECT_EQ(order[1], b.recNo());
+    EXPECT_EQ(walk(a), order);
+    EXPECT_EQ(walk(b), order);
     // The end too: an append after the last key, seen by the step off the last record.
     ASSERT_TRUE(a.goBottom());
     ASSERT_TRUE(b.append());
