@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "ntx_damage.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
 #include "platform/dbf/index_key.h"
@@ -55,6 +56,24 @@ const std::vector<Row> kRows = {
     {"Jansen", -100, ymd(2022, 7, 7), true},   {"Karel", 50, ymd(2020, 12, 31), true},
     {"Anna", 9999.99, ymd(2021, 1, 9), false}, {"Zus", 0.5, ymd(2025, 3, 3), true},
 };
+
+// `count` rows named "N" and a six-digit number, the numbers 100000 to
+// 100000 + count - 1 in the order i * step % count (step prime to count).
+std::vector<Row> shuffledRows(int count, int step) {
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(
+            {"N" + std::to_string(100000 + (i * step) % count), double(i), Date(), true});
+    return rows;
+}
+
+// Opens the table shared twice: `a` writes an index on NAAM, `b` opens it.
+void openShared(const std::string& path, const std::string& ntx, DbfTable& a, DbfTable& b) {
+    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
+    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.setIndex(ntx));
+}
 
 std::vector<uint32_t> walk(DbfTable& t, bool backward = false) {
     std::vector<uint32_t> out;
@@ -495,10 +514,7 @@ TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
     const std::string path = makeTable("shared.dbf", kRows);
     const std::string ntx = (tempDir() / "shared.ntx").string();
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.setIndex(ntx));
+    ASSERT_NO_FATAL_FAILURE(openShared(path, ntx, a, b));
     EXPECT_FALSE(b.seek(Value("Mies")));
     for (int i = 0; i < 60; ++i) {  // enough to split pages under the other opener
         ASSERT_TRUE(a.append());
@@ -523,11 +539,7 @@ TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
 // bytes), counted by the table's own read counter.
 TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
     const uint32_t count = 3000;
-    std::vector<Row> rows;
-    for (uint32_t i = 0; i < count; ++i)
-        rows.push_back(
-            {"N" + std::to_string(100000 + (i * 7919) % count), double(i), Date(), true});
-    const std::string path = makeTable("wandel.dbf", rows);
+    const std::string path = makeTable("wandel.dbf", shuffledRows(int(count), 7919));
     const std::string ntx = (tempDir() / "wandel.ntx").string();
     {
         DbfTable t;
@@ -558,19 +570,21 @@ TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
 // Another opener's append, key change, delete or rebuild of the index
 // between two steps of a walk in index order shows at the next step.
 TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
-    std::vector<Row> rows;
-    for (int i = 0; i < 400; ++i)
-        rows.push_back({"N" + std::to_string(100000 + (i * 37) % 400), double(i), Date(), true});
-    const std::string path = makeTable("stap.dbf", rows);
+    const std::string path = makeTable("stap.dbf", shuffledRows(400, 37));
     const std::string ntx = (tempDir() / "stap.ntx").string();
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.setIndex(ntx));
+    ASSERT_NO_FATAL_FAILURE(openShared(path, ntx, a, b));
     SetDeleted(true);
     ASSERT_TRUE(a.goTop());
     ASSERT_TRUE(a.skip(150));
+    // Gives record n (0: the current one) the name, under a record lock.
+    auto setName = [](DbfTable& t, uint32_t n, const std::string& name) {
+        EXPECT_TRUE(n == 0 || t.goTo(n));
+        EXPECT_TRUE(t.rLock());
+        EXPECT_TRUE(t.fieldPut(1, name));
+        EXPECT_TRUE(t.unlock());
+        return t.recNo();
+    };
     // Each change leaves the record that a's next step must reach.
     const std::vector<std::pair<const char*, std::function<uint32_t(const std::string& key)>>>
         changes = {
@@ -582,14 +596,7 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
                  return b.recNo();
              }},
             {"key change",
-             [&](const std::string& key) {
-                 const uint32_t moved = a.recNo() == 3 ? 4 : 3;
-                 EXPECT_TRUE(b.goTo(moved));
-                 EXPECT_TRUE(b.rLock());
-                 EXPECT_TRUE(b.fieldPut(1, key + "1"));
-                 EXPECT_TRUE(b.unlock());
-                 return moved;
-             }},
+             [&](const std::string& key) { return setName(b, a.recNo() == 3 ? 4 : 3, key + "1"); }},
             {"delete",
              [&](const std::string& key) {
                  EXPECT_TRUE(b.seek(Value(key)));
@@ -597,10 +604,7 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
                  const uint32_t gone = b.recNo();
                  EXPECT_TRUE(b.skip(1));
                  const uint32_t after = b.recNo();
-                 EXPECT_TRUE(b.goTo(gone));
-                 EXPECT_TRUE(b.rLock());
-                 EXPECT_TRUE(b.deleteRecord());
-                 EXPECT_TRUE(b.unlock());
+                 EXPECT_TRUE(b.goTo(gone) && b.rLock() && b.deleteRecord() && b.unlock());
                  return after;
              }},
             {"rebuild, then a key change in the rebuilt file",
@@ -608,12 +612,7 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
                  DbfTable c;
                  EXPECT_TRUE(c.open(path, DbfTable::OpenMode::Shared));
                  EXPECT_TRUE(c.createIndex(ntx, "NAAM"));
-                 const uint32_t moved = a.recNo() == 5 ? 6 : 5;
-                 EXPECT_TRUE(c.goTo(moved));
-                 EXPECT_TRUE(c.rLock());
-                 EXPECT_TRUE(c.fieldPut(1, key + "2"));
-                 EXPECT_TRUE(c.unlock());
-                 return moved;
+                 return setName(c, a.recNo() == 5 ? 6 : 5, key + "2");
              }},
         };
     for (const auto& [what, change] : changes) {
@@ -627,13 +626,8 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
     EXPECT_EQ(a.recCount(), 401u);
     // The openers from before the rebuild write into the rebuilt file: a new
     // opener sees their changes.
-    ASSERT_TRUE(a.rLock());
-    ASSERT_TRUE(a.fieldPut(1, Value("A")));
-    ASSERT_TRUE(a.unlock());
-    ASSERT_TRUE(b.goTo(a.recNo() == 7 ? 8 : 7));
-    ASSERT_TRUE(b.rLock());
-    ASSERT_TRUE(b.fieldPut(1, Value("B")));
-    ASSERT_TRUE(b.unlock());
+    setName(a, 0, "A");
+    setName(b, a.recNo() == 7 ? 8 : 7, "B");
     DbfTable d;
     ASSERT_TRUE(d.open(path, DbfTable::OpenMode::Shared));
     ASSERT_TRUE(d.setIndex(ntx));
@@ -846,10 +840,7 @@ TEST(NtxInterop, ForeignIndexesOpenWalkSeekAndStayValid) {
 // appends that split its pages leave every record in it, as the Perl reader
 // sees it too.
 TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
-    std::vector<Row> rows;
-    for (int i = 0; i < 5000; ++i)
-        rows.push_back({"N" + std::to_string(100000 + (i * 7919) % 5000), double(i), Date(), true});
-    const std::string path = makeTable("vrij.dbf", rows);
+    const std::string path = makeTable("vrij.dbf", shuffledRows(5000, 7919));
     const std::string ntx = (tempDir() / "vrij.ntx").string();
     {
         DbfTable t;
@@ -858,45 +849,26 @@ TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
     }
     const std::string table = zorv::test::readFile(path);
     const std::string index = zorv::test::readFile(ntx);
-    auto get32 = [](const std::string& b, size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-        return v;
-    };
-    auto set32 = [](std::string& b, size_t at, uint32_t v) {
-        for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    const uint32_t root = get32(index, 4);
+    const uint32_t root = test::le32At(index, 4);
     ASSERT_NE(root, 1024u);  // page 1024 is a leaf of the tree
-    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
-        {"the root", [&](std::string& b) { set32(b, 8, root); }},
-        {"a leaf", [&](std::string& b) { set32(b, 8, 1024); }},
-        {"a loop of two free pages",
-         [&](std::string& b) {
-             const auto end = static_cast<uint32_t>(b.size());
-             b.append(2048, '\0');
-             set32(b, 8, end);
-             set32(b, end + 4, end + 1024);
-             set32(b, end + 1024 + 4, end);
-         }},
-    };
-    for (const auto& [what, damage] : damages) {
+    for (const test::NtxDamage& damage : test::freeListDamages(root)) {
         for (const bool later : {false, true}) {
-            SCOPED_TRACE(std::string(what) + (later ? ", written by another opener" : ", on open"));
+            SCOPED_TRACE(std::string(damage.what) +
+                         (later ? ", written by another opener" : ", on open"));
             writeFile(path, table);
             std::string bytes = index;
-            if (!later) damage(bytes);
+            if (!later) damage.apply(bytes);
             writeFile(ntx, bytes);
             DbfTable t;
             ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
             const DbfStatus opened = t.setIndex(ntx);
             if (!opened) {
-                EXPECT_NE(opened.description().find("free page"), std::string::npos)
+                EXPECT_NE(opened.description().find(damage.reason), std::string::npos)
                     << opened.description();
                 continue;
             }
             if (later) {
-                damage(bytes);
+                damage.apply(bytes);
                 bytes[2] = static_cast<char>(bytes[2] + 1);  // the change counter
                 writeFile(ntx, bytes);
             }
