@@ -196,6 +196,7 @@ public:
             half = get16(h + 20);
         } else if (keyLength != layout.keyLength || maxItems != this->maxItems ||
                    expression != layout.expression || (h[278] != 0) != layout.unique) {
+            root = 0;  // no file has it: every later look reads the header and fails again
             return fail("index changed its layout");
         }
         counter = newCounter;
@@ -209,10 +210,10 @@ public:
         return off >= kPage && off % kPage == 0 && static_cast<int64_t>(off) + kPage <= fileSize;
     }
 
-    // Drops the cache when another opener changed the file: before a change
-    // always (the whole header), before a move once per run. A move looks at
-    // the signature, change counter and root in one small read; every change
-    // raises the counter, so the rest of the header is read only when they moved.
+    // Before a move, once per run, drops the cache when another opener changed
+    // the file: it looks at the signature, change counter and root in one
+    // small read; every change raises the counter, so the rest of the header
+    // is read only when they moved. A change reads it whole (lockForChange).
     DbfStatus refresh() {
         if (!shared) return {};
         if (runDepth > 0) {

@@ -349,9 +349,11 @@ TEST(NtxIndex, SharedOpenersFollowARebuild) {
     EXPECT_EQ(walk(a), walk(b));
 
     ASSERT_TRUE(build(path, e, 10));
-    const DbfStatus s = a.first();
-    EXPECT_FALSE(s);
-    EXPECT_NE(s.description().find("changed its layout"), std::string::npos) << s.description();
+    for (int look = 0; look < 2; ++look) {
+        const DbfStatus s = a.first();
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.description().find("changed its layout"), std::string::npos) << s.description();
+    }
 }
 
 // Indexes written here are read by another program's NTX reader, in order.
