@@ -234,6 +234,7 @@ public:
                (!orders.filter || orders.filter->accepts(View(*this, rec, n)));
     }
     DbfStatus loadOne(uint32_t n);
+    bool showFirst(NtxIndex& ix, bool backward, DbfStatus& s, std::string_view prefix = {});
 };
 
 // --- opening ---------------------------------------------------------------
@@ -1350,6 +1351,29 @@ DbfStatus DbfTable::Private::loadOne(uint32_t n) {
     return {};
 }
 
+// Walks the index from its cursor on (back when `backward`), while the keys
+// begin with `prefix`, to the first entry whose record shows, and stands on
+// that record. False when there is none, or on a failure (then in `s`).
+bool DbfTable::Private::showFirst(NtxIndex& ix, bool backward, DbfStatus& s,
+                                  std::string_view prefix) {
+    while (s && !ix.eof() && (prefix.empty() || ix.key().compare(0, prefix.size(), prefix) == 0)) {
+        const uint32_t r = ix.record();
+        if (r > count) refreshCount();  // another opener's new record
+        if (r >= 1 && r <= count) {
+            s = loadOne(r);
+            if (!s) return false;
+            if (passes(cur, r)) {
+                recno = r;
+                eof = false;
+                return true;
+            }
+        }
+        s = backward ? ix.prev() : ix.next();
+        if (backward && ix.bof()) return false;
+    }
+    return false;
+}
+
 bool DbfTable::visibleHere() const {
     return !d->eof && d->passes(d->cur, d->recno);
 }
@@ -1428,20 +1452,7 @@ DbfStatus DbfTable::orderedEnd(bool backward) {
     d->bof = false;
     NtxIndex& ix = d->orders.current()->index;
     s = backward ? ix.last() : ix.first();
-    while (s && !ix.eof()) {
-        const uint32_t r = ix.record();
-        if (r >= 1 && r <= d->count) {
-            s = d->loadOne(r);
-            if (!s) break;
-            if (d->passes(d->cur, r)) {
-                d->recno = r;
-                d->eof = false;
-                return d->set({});
-            }
-        }
-        s = backward ? ix.prev() : ix.next();
-        if (backward && ix.bof()) break;
-    }
+    if (d->showFirst(ix, backward, s)) return d->set({});
     d->toEof();
     d->bof = true;
     return d->set(s);
@@ -1455,7 +1466,9 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     d->bof = false;
     TableOrders::Order& o = *d->orders.current();
     NtxIndex& ix = o.index;
-    d->refreshCount();
+    // The record count is read when an entry or the end asks for it (another
+    // opener's record adds its entry, which the index's look shows), not at
+    // every step.
     bool candidate = false;  // the cursor is on an entry not yet looked at
     if (d->eof) {
         if (n > 0) return d->set({});
@@ -1472,6 +1485,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
         if (!s) return d->set(s);
         if (ix.eof()) {
             if (n > 0) {
+                d->refreshCount();
                 d->toEof();
                 return d->set({});
             }
@@ -1493,6 +1507,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
         candidate = false;
         if (!s) return d->set(s);
         if (n > 0 && ix.eof()) {
+            d->refreshCount();
             d->toEof();
             return d->set({});
         }
@@ -1505,6 +1520,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
             return d->set(s);
         }
         const uint32_t r = ix.record();
+        if (r > d->count) d->refreshCount();
         if (r < 1 || r > d->count) continue;
         s = d->loadOne(r);
         if (!s) {
@@ -1599,19 +1615,9 @@ bool DbfTable::seek(const Value& v) {
     if (text) {
         NtxIndex& ix = o->index;
         ix.seek(*text, &s);
-        while (s && !ix.eof() && ix.key().compare(0, text->size(), *text) == 0) {
-            const uint32_t r = ix.record();
-            if (r >= 1 && r <= d->count) {
-                s = d->loadOne(r);
-                if (!s) break;
-                if (d->passes(d->cur, r)) {
-                    d->recno = r;
-                    d->eof = false;
-                    d->set({});
-                    return true;
-                }
-            }
-            s = ix.next();
+        if (d->showFirst(ix, false, s, *text)) {
+            d->set({});
+            return true;
         }
     }
     d->toEof();
@@ -1650,17 +1656,7 @@ DbfStatus DbfTable::goToPosition(double fraction) {
     d->bof = false;
     NtxIndex& ix = o->index;
     s = ix.goToPosition(fraction);
-    for (; s && !ix.eof(); s = ix.next()) {
-        const uint32_t r = ix.record();
-        if (r < 1 || r > d->count) continue;
-        s = d->loadOne(r);
-        if (!s) break;
-        if (d->passes(d->cur, r)) {
-            d->recno = r;
-            d->eof = false;
-            return d->set({});
-        }
-    }
+    if (d->showFirst(ix, false, s)) return d->set({});
     if (!s) {
         d->toEof();
         return d->set(s);

@@ -186,9 +186,11 @@ public:
     DbfStatus goToPosition(double fraction);
 
     /// Groups the moves of one operation (a page of a grid, a seek, a skip
-    /// of n): on a shared table another opener's changes (the record count,
-    /// index pages) are looked for at its first move, not at every record.
-    /// A move outside one is an operation of its own. Operations nest.
+    /// of n): on a shared table another opener's changes (index pages, the
+    /// record count) are looked for at most once in it, not at every record;
+    /// the index with one small read, the count where a move needs it (an
+    /// entry past the known count, the end). A move outside one is an
+    /// operation of its own. Operations nest.
     class Operation {
     public:
         explicit Operation(DbfTable& table);

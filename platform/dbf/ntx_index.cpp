@@ -38,6 +38,10 @@ void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+bool knownSignature(uint16_t sig) {
+    return sig == 6 || sig == 3;
+}
+
 int maxItemsFor(int keyLength) {
     return static_cast<int>((kPage - 4) / static_cast<uint32_t>(keyLength + 10)) - 1;
 }
@@ -92,6 +96,24 @@ void encodePage(uint8_t* p, int keyLength, int maxItems, const Item* items, size
     }
 }
 
+// Raises the change counter of an index file that a rebuild has replaced,
+// so that its openers read its header at their next look and find the new
+// file at its path. Only a regular file that holds an index header is touched.
+void tellRebuilt(const FileHandle& old) {
+    struct stat st {};
+    uint8_t h[4];
+    if (::fstat(old.descriptor(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kPage ||
+        old.readAt(0, h, sizeof h) != sizeof h || !knownSignature(get16(h)))
+        return;
+    for (int tries = 0; tries < 200 && !old.lock(FileHandle::Lock::Write, 0, 0); ++tries)
+        sleepFor(std::chrono::milliseconds(5));
+    if (old.readAt(2, h + 2, 2) == 2) {
+        put16(h + 2, get16(h + 2) + 1u);
+        old.writeAt(2, h + 2, 2);
+    }
+    old.lock(FileHandle::Lock::None, 0, 0);
+}
+
 }  // namespace
 
 class NtxIndex::Private {
@@ -115,15 +137,41 @@ public:
     bool bof = false;
     bool changed = false;  // set when the header showed another opener's change
     int runDepth = 0;
-    bool runLooked = false;  // the header was looked at in the current run
+    bool runLooked = false;              // the header was looked at in the current run
+    int reopened = 0;                    // times a rebuilt file took the open one's place
+    FileHandle::ReadCount earlierReads;  // of the files open before
 
     DbfStatus fail(const std::string& what) const { return DbfStatus::failure(what + ": " + path); }
 
+    // Opens the file now at `path` when a rebuild has put another there.
+    DbfStatus followRebuild(bool& replaced) {
+        replaced = false;
+        struct stat atPath {
+        }, held{};
+        if (::stat(path.c_str(), &atPath) != 0 || ::fstat(file.descriptor(), &held) != 0 ||
+            (atPath.st_ino == held.st_ino && atPath.st_dev == held.st_dev))
+            return {};
+        FileHandle rebuilt;
+        if (!rebuilt.open(path, writable))
+            return fail("rebuilt index not opened (" + std::string(strerror(errno)) + ")");
+        earlierReads += file.readCount();
+        file = std::move(rebuilt);
+        ++reopened;
+        replaced = true;
+        return {};
+    }
+
+    // Reads the header: on open (`check`) the layout; later the change
+    // counter, root and free list, following a rebuilt file, which must keep
+    // the layout.
     DbfStatus readHeader(bool check) {
+        bool replaced = false;
+        if (!check) {
+            if (DbfStatus s = followRebuild(replaced); !s) return s;
+        }
         uint8_t h[kPage];
         if (file.readAt(0, h, kPage) != kPage) return fail("index header unreadable");
-        const uint16_t sig = get16(h);
-        if (sig != 6 && sig != 3) return fail("not an NTX index (signature)");
+        if (!knownSignature(get16(h))) return fail("not an NTX index (signature)");
         const int keyLength = get16(h + 14);
         const int itemSize = get16(h + 12);
         if (keyLength < 1 || keyLength > kMaxKey || itemSize != keyLength + 8)
@@ -135,17 +183,20 @@ public:
         const uint32_t newRoot = get32(h + 4);
         if (!validPage(newRoot)) return fail("index root page outside the file");
         const uint16_t newCounter = get16(h + 2);
-        if (!check && newCounter == counter && newRoot == root) return {};
+        if (!check && !replaced && newCounter == counter && newRoot == root) return {};
         changed = true;
+        const char* e = reinterpret_cast<const char*>(h + 22);
+        const std::string expression(e, strnlen(e, 256));
         if (check) {
             layout.keyLength = keyLength;
             layout.decimals = get16(h + 16);
-            const char* e = reinterpret_cast<const char*>(h + 22);
-            layout.expression.assign(e, strnlen(e, 256));
+            layout.expression = expression;
             layout.unique = h[278] != 0;
             this->maxItems = maxItems;
             half = get16(h + 20);
-        } else if (keyLength != layout.keyLength || maxItems != this->maxItems) {
+        } else if (keyLength != layout.keyLength || maxItems != this->maxItems ||
+                   expression != layout.expression || (h[278] != 0) != layout.unique) {
+            root = 0;  // no file has it: every later look reads the header and fails again
             return fail("index changed its layout");
         }
         counter = newCounter;
@@ -159,14 +210,20 @@ public:
         return off >= kPage && off % kPage == 0 && static_cast<int64_t>(off) + kPage <= fileSize;
     }
 
-    // Drops the cache when another opener changed the file: before a change
-    // always, before a move once per run.
-    DbfStatus refresh(bool forChange = false) {
+    // Before a move, once per run, drops the cache when another opener changed
+    // the file: it looks at the signature, change counter and root in one
+    // small read; every change raises the counter, so the rest of the header
+    // is read only when they moved. A change reads it whole (lockForChange).
+    DbfStatus refresh() {
         if (!shared) return {};
-        if (runDepth > 0 && !forChange) {
+        if (runDepth > 0) {
             if (runLooked) return {};
             runLooked = true;
         }
+        uint8_t h[8];
+        if (file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
+            get16(h + 2) == counter && get32(h + 4) == root)
+            return {};
         return readHeader(false);
     }
 
@@ -350,6 +407,20 @@ public:
         stack = best;
         eof = stack.empty();
         return {};
+    }
+
+    // Locks the file for a change and reads its header afresh; a rebuilt
+    // file found there is locked in its turn (the lock held the old one).
+    DbfStatus lockForChange() {
+        if (!shared) return {};
+        for (int tries = 0; tries < 3; ++tries) {
+            if (DbfStatus s = lock(true); !s) return s;
+            const int before = reopened;
+            DbfStatus s = readHeader(false);
+            if (!s) lock(false);
+            if (!s || reopened == before) return s;
+        }
+        return fail("index rebuilt again and again");
     }
 
     DbfStatus lock(bool on) {
@@ -730,8 +801,11 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     encodeHeader(h, layout, 1, rootOff, 0);
     if (!f.writeAt(0, h, kPage)) return failed("index not written");
     f.close();
+    FileHandle old;
+    const bool replacing = old.open(path, true);
     if (::rename(tmp.c_str(), path.c_str()) != 0)
         return failed("index not created (" + std::string(strerror(errno)) + ")");
+    if (replacing) tellRebuilt(old);
     return {};
 }
 
@@ -974,14 +1048,16 @@ DbfStatus NtxIndex::goToPosition(double fraction) {
     }
 }
 
-const FileHandle::ReadCount& NtxIndex::readCount() const {
-    return d->file.readCount();
+FileHandle::ReadCount NtxIndex::readCount() const {
+    FileHandle::ReadCount r = d->earlierReads;
+    r += d->file.readCount();
+    return r;
 }
 
 DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
     if (!d->writable) return d->fail("index opened read-only");
-    if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh(true);
+    DbfStatus s = d->lockForChange();
+    if (!s) return s;
     const std::string key = fitKey(k);
     if (s && d->layout.unique) {
         // One entry per key, on the lowest record that has it.
@@ -1005,8 +1081,8 @@ DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
 DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
     if (removed) *removed = false;
     if (!d->writable) return d->fail("index opened read-only");
-    if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh(true);
+    DbfStatus s = d->lockForChange();
+    if (!s) return s;
     bool found = false;
     if (s) s = d->remove(fitKey(k), record, found);
     if (s && removed) *removed = found;
@@ -1019,8 +1095,8 @@ DbfStatus NtxIndex::remove(std::string_view k, uint32_t record, bool* removed) {
 
 DbfStatus NtxIndex::clear() {
     if (!d->writable) return d->fail("index opened read-only");
-    if (DbfStatus s = d->lock(true); !s) return s;
-    DbfStatus s = d->refresh(true);
+    DbfStatus s = d->lockForChange();
+    if (!s) return s;
     if (s && !d->file.truncate(2 * kPage)) s = d->fail("index not emptied");
     if (s) {
         d->cache.clear();

@@ -95,8 +95,8 @@ public:
     /// index; EOF when the index is empty.
     DbfStatus goToPosition(double fraction);
 
-    /// The reads of the index file so far.
-    const FileHandle::ReadCount& readCount() const;
+    /// The reads of the index file so far (of every file a rebuild put in its place too).
+    FileHandle::ReadCount readCount() const;
 
 private:
     class Private;

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "ntx_damage.h"
 #include "support/zorv_test.h"
 
 using namespace zorv;
@@ -257,23 +258,12 @@ TEST(NtxIndex, HostileFilesAreRefused) {
     NtxIndex probe;
     ASSERT_TRUE(probe.open(good, false, false));
     probe.close();
-    auto set16 = [](std::string& b, size_t o, int v) {
-        b[o] = static_cast<char>(v & 0xFF);
-        b[o + 1] = static_cast<char>(v >> 8);
-    };
-    auto set32 = [&](std::string& b, size_t o, uint32_t v) {
-        set16(b, o, static_cast<int>(v & 0xFFFF));
-        set16(b, o + 2, static_cast<int>(v >> 16));
-    };
-    auto u32at = [](const std::string& b, size_t o) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = (v << 8) | static_cast<uint8_t>(b[o + static_cast<size_t>(i)]);
-        return v;
-    };
+    const auto set16 = test::setLe16;
+    const auto set32 = test::setLe32;
+    const auto u32at = test::le32At;
     const uint32_t root = static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8);
     ASSERT_NE(root, 1024u);  // the first page is a leaf
-    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = {
+    std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = {
         {"signature", [&](std::string& b) { set16(b, 0, 7); }},
         {"key length", [&](std::string& b) { set16(b, 14, 900); }},
         {"key length", [&](std::string& b) { set16(b, 14, 30); }},  // item size no longer matches
@@ -292,17 +282,7 @@ TEST(NtxIndex, HostileFilesAreRefused) {
          }},
         {"header unreadable", [&](std::string& b) { b.resize(100); }},
         // The free list, from which page splits take their pages.
-        {"free page is a page of the tree", [&](std::string& b) { set32(b, 8, root); }},
-        {"free page is a page of the tree", [&](std::string& b) { set32(b, 8, 1024); }},
         {"free page outside the file", [&](std::string& b) { set32(b, 8, 0x7FFFFC00); }},
-        {"free page listed twice",
-         [&](std::string& b) {
-             const auto end = static_cast<uint32_t>(b.size());
-             b.append(2048, '\0');
-             set32(b, 8, end);
-             set32(b, end + 4, end + 1024);
-             set32(b, end + 1024 + 4, end);
-         }},
         {"free page listed twice",
          [&](std::string& b) {
              const auto end = static_cast<uint32_t>(b.size());
@@ -311,6 +291,8 @@ TEST(NtxIndex, HostileFilesAreRefused) {
              set32(b, end + 4, end);
          }},
     };
+    for (const test::NtxDamage& damage : test::freeListDamages(root))
+        cases.emplace_back(damage.reason, damage.apply);
     for (const auto& [reason, damage] : cases) {
         std::string b = bytes;
         damage(b);
@@ -343,6 +325,35 @@ TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
     EXPECT_TRUE(a.next());
     EXPECT_EQ(a.key(), key(104));
     EXPECT_EQ(walk(a).size(), 300u);
+}
+
+// A rebuild puts a new file in a shared index's place: its openers follow
+// it at their next look and write into it; one of another layout is refused.
+TEST(NtxIndex, SharedOpenersFollowARebuild) {
+    const std::string path = (tempDir() / "herbouw.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    ASSERT_TRUE(build(path, e));
+    NtxIndex a;
+    ASSERT_TRUE(a.open(path, true, true));
+    ASSERT_TRUE(a.seek(key(100)));
+    Entries rebuilt(e.begin(), e.begin() + 100);
+    rebuilt.emplace_back(key(101), 999);
+    ASSERT_TRUE(build(path, rebuilt));
+    EXPECT_TRUE(a.next());
+    EXPECT_EQ(a.record(), 999u);
+    ASSERT_TRUE(a.insert(key(103), 998));
+    NtxIndex b;
+    ASSERT_TRUE(b.open(path, false, true));
+    EXPECT_EQ(walk(b).size(), 102u);
+    EXPECT_EQ(walk(a), walk(b));
+
+    ASSERT_TRUE(build(path, e, 10));
+    for (int look = 0; look < 2; ++look) {
+        const DbfStatus s = a.first();
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.description().find("changed its layout"), std::string::npos) << s.description();
+    }
 }
 
 // Indexes written here are read by another program's NTX reader, in order.

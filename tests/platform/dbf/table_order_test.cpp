@@ -5,9 +5,11 @@
 #include <random>
 #include <set>
 
+#include "ntx_damage.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
 #include "platform/dbf/index_key.h"
+#include "platform/os/file_handle.h"
 #include "platform/runtime/date.h"
 #include "support/zorv_test.h"
 
@@ -54,6 +56,24 @@ const std::vector<Row> kRows = {
     {"Jansen", -100, ymd(2022, 7, 7), true},   {"Karel", 50, ymd(2020, 12, 31), true},
     {"Anna", 9999.99, ymd(2021, 1, 9), false}, {"Zus", 0.5, ymd(2025, 3, 3), true},
 };
+
+// `count` rows named "N" and a six-digit number, the numbers 100000 to
+// 100000 + count - 1 in the order i * step % count (step prime to count).
+std::vector<Row> shuffledRows(int count, int step) {
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(
+            {"N" + std::to_string(100000 + (i * step) % count), double(i), Date(), true});
+    return rows;
+}
+
+// Opens the table shared twice: `a` writes an index on NAAM, `b` opens it.
+void openShared(const std::string& path, const std::string& ntx, DbfTable& a, DbfTable& b) {
+    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
+    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.setIndex(ntx));
+}
 
 std::vector<uint32_t> walk(DbfTable& t, bool backward = false) {
     std::vector<uint32_t> out;
@@ -494,10 +514,7 @@ TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
     const std::string path = makeTable("shared.dbf", kRows);
     const std::string ntx = (tempDir() / "shared.ntx").string();
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.setIndex(ntx));
+    ASSERT_NO_FATAL_FAILURE(openShared(path, ntx, a, b));
     EXPECT_FALSE(b.seek(Value("Mies")));
     for (int i = 0; i < 60; ++i) {  // enough to split pages under the other opener
         ASSERT_TRUE(a.append());
@@ -513,6 +530,123 @@ TEST_F(TableOrder, SharedOpenersSeeEachOthersKeys) {
     EXPECT_EQ(a.recNo(), 8u + 43u);
     EXPECT_EQ(walk(a).size(), 68u);
     EXPECT_EQ(walk(b), walk(a));
+}
+
+// A walk in index order on a shared table, one Skip(1) after another as a
+// program walks it, reads what the same walk reads on the table opened
+// exclusively and, per step, the record afresh (another opener may have
+// changed it) and one small look for another opener's change (at most 16
+// bytes), counted by the table's own read counter.
+TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
+    const uint32_t count = 3000;
+    const std::string path = makeTable("wandel.dbf", shuffledRows(int(count), 7919));
+    const std::string ntx = (tempDir() / "wandel.ntx").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+    }
+    auto walkReads = [&](DbfTable::OpenMode mode) {
+        DbfTable t;
+        EXPECT_TRUE(t.open(path, mode));
+        EXPECT_TRUE(t.setIndex(ntx));
+        const FileHandle::ReadCount before = t.fileReads();
+        uint32_t records = 0;
+        for (t.goTop(); !t.eof(); t.skip(1)) ++records;
+        EXPECT_EQ(records, count);
+        FileHandle::ReadCount r = t.fileReads();
+        r.reads -= before.reads;
+        r.bytes -= before.bytes;
+        return r;
+    };
+    const FileHandle::ReadCount alone = walkReads(DbfTable::OpenMode::Exclusive);
+    const FileHandle::ReadCount shared = walkReads(DbfTable::OpenMode::Shared);
+    const uint64_t steps = count + 1;  // GoTop and a Skip(1) per record
+    const uint64_t recordBytes = 1 + 10 + 8 + 8 + 1;
+    EXPECT_LE(shared.reads, alone.reads + 2 * steps + 2) << alone.reads;
+    EXPECT_LE(shared.bytes, alone.bytes + steps * (recordBytes + 16)) << alone.bytes;
+}
+
+// Another opener's append, key change, delete or rebuild of the index
+// between two steps of a walk in index order shows at the next step.
+TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
+    const std::string path = makeTable("stap.dbf", shuffledRows(400, 37));
+    const std::string ntx = (tempDir() / "stap.ntx").string();
+    DbfTable a, b;
+    ASSERT_NO_FATAL_FAILURE(openShared(path, ntx, a, b));
+    SetDeleted(true);
+    ASSERT_TRUE(a.goTop());
+    ASSERT_TRUE(a.skip(150));
+    // Gives record n (0: the current one) the name, under a record lock.
+    auto setName = [](DbfTable& t, uint32_t n, const std::string& name) {
+        EXPECT_TRUE(n == 0 || t.goTo(n));
+        EXPECT_TRUE(t.rLock());
+        EXPECT_TRUE(t.fieldPut(1, name));
+        EXPECT_TRUE(t.unlock());
+        return t.recNo();
+    };
+    // Each change leaves the record that a's next step must reach.
+    const std::vector<std::pair<const char*, std::function<uint32_t(const std::string& key)>>>
+        changes = {
+            {"append",
+             [&](const std::string& key) {
+                 EXPECT_TRUE(b.append());
+                 EXPECT_TRUE(b.fieldPut(1, key + "0"));
+                 EXPECT_TRUE(b.commit());
+                 return b.recNo();
+             }},
+            {"key change",
+             [&](const std::string& key) { return setName(b, a.recNo() == 3 ? 4 : 3, key + "1"); }},
+            {"delete",
+             [&](const std::string& key) {
+                 EXPECT_TRUE(b.seek(Value(key)));
+                 EXPECT_TRUE(b.skip(1));
+                 const uint32_t gone = b.recNo();
+                 EXPECT_TRUE(b.skip(1));
+                 const uint32_t after = b.recNo();
+                 EXPECT_TRUE(b.goTo(gone) && b.rLock() && b.deleteRecord() && b.unlock());
+                 return after;
+             }},
+            {"rebuild, then a key change in the rebuilt file",
+             [&](const std::string& key) {
+                 DbfTable c;
+                 EXPECT_TRUE(c.open(path, DbfTable::OpenMode::Shared));
+                 EXPECT_TRUE(c.createIndex(ntx, "NAAM"));
+                 return setName(c, a.recNo() == 5 ? 6 : 5, key + "2");
+             }},
+        };
+    for (const auto& [what, change] : changes) {
+        std::string key(a.rawField(1));
+        key.erase(key.find_last_not_of(' ') + 1);
+        const uint32_t expected = change(key);
+        ASSERT_TRUE(a.skip(1));
+        EXPECT_EQ(a.recNo(), expected) << what;
+        EXPECT_FALSE(a.eof()) << what;
+    }
+    EXPECT_EQ(a.recCount(), 401u);
+    // The openers from before the rebuild write into the rebuilt file: a new
+    // opener sees their changes.
+    setName(a, 0, "A");
+    setName(b, a.recNo() == 7 ? 8 : 7, "B");
+    DbfTable d;
+    ASSERT_TRUE(d.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(d.setIndex(ntx));
+    const std::vector<uint32_t> order = walk(d);
+    ASSERT_EQ(order.size(), 400u);  // 401 records, one of them deleted
+    EXPECT_EQ(order[0], a.recNo());
+    EXPECT_EQ(order[1], b.recNo());
+    EXPECT_EQ(walk(a), order);
+    EXPECT_EQ(walk(b), order);
+    // The end too: an append after the last key, seen by the step off the last record.
+    ASSERT_TRUE(a.goBottom());
+    ASSERT_TRUE(b.append());
+    ASSERT_TRUE(b.fieldPut(1, "Z"));
+    ASSERT_TRUE(b.commit());
+    ASSERT_TRUE(a.skip(1));
+    EXPECT_EQ(a.recNo(), 402u);
+    ASSERT_TRUE(a.skip(1));
+    EXPECT_TRUE(a.eof());
+    EXPECT_EQ(a.recNo(), 403u);
 }
 
 TEST_F(TableOrder, HostileOrMismatchedIndexFilesAreRefused) {
@@ -706,10 +840,7 @@ TEST(NtxInterop, ForeignIndexesOpenWalkSeekAndStayValid) {
 // appends that split its pages leave every record in it, as the Perl reader
 // sees it too.
 TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
-    std::vector<Row> rows;
-    for (int i = 0; i < 5000; ++i)
-        rows.push_back({"N" + std::to_string(100000 + (i * 7919) % 5000), double(i), Date(), true});
-    const std::string path = makeTable("vrij.dbf", rows);
+    const std::string path = makeTable("vrij.dbf", shuffledRows(5000, 7919));
     const std::string ntx = (tempDir() / "vrij.ntx").string();
     {
         DbfTable t;
@@ -718,45 +849,26 @@ TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
     }
     const std::string table = zorv::test::readFile(path);
     const std::string index = zorv::test::readFile(ntx);
-    auto get32 = [](const std::string& b, size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-        return v;
-    };
-    auto set32 = [](std::string& b, size_t at, uint32_t v) {
-        for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    const uint32_t root = get32(index, 4);
+    const uint32_t root = test::le32At(index, 4);
     ASSERT_NE(root, 1024u);  // page 1024 is a leaf of the tree
-    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
-        {"the root", [&](std::string& b) { set32(b, 8, root); }},
-        {"a leaf", [&](std::string& b) { set32(b, 8, 1024); }},
-        {"a loop of two free pages",
-         [&](std::string& b) {
-             const auto end = static_cast<uint32_t>(b.size());
-             b.append(2048, '\0');
-             set32(b, 8, end);
-             set32(b, end + 4, end + 1024);
-             set32(b, end + 1024 + 4, end);
-         }},
-    };
-    for (const auto& [what, damage] : damages) {
+    for (const test::NtxDamage& damage : test::freeListDamages(root)) {
         for (const bool later : {false, true}) {
-            SCOPED_TRACE(std::string(what) + (later ? ", written by another opener" : ", on open"));
+            SCOPED_TRACE(std::string(damage.what) +
+                         (later ? ", written by another opener" : ", on open"));
             writeFile(path, table);
             std::string bytes = index;
-            if (!later) damage(bytes);
+            if (!later) damage.apply(bytes);
             writeFile(ntx, bytes);
             DbfTable t;
             ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
             const DbfStatus opened = t.setIndex(ntx);
             if (!opened) {
-                EXPECT_NE(opened.description().find("free page"), std::string::npos)
+                EXPECT_NE(opened.description().find(damage.reason), std::string::npos)
                     << opened.description();
                 continue;
             }
             if (later) {
-                damage(bytes);
+                damage.apply(bytes);
                 bytes[2] = static_cast<char>(bytes[2] + 1);  // the change counter
                 writeFile(ntx, bytes);
             }
