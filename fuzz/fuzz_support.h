@@ -13,17 +13,23 @@
 
 namespace zorv::fuzz {
 
-/// A folder of this process for files made from the input, emptied on request.
+/// A folder of this process for files made from the input, emptied on request
+/// and removed when the process ends.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
+    // Never destroyed: the removal at exit still needs it.
+    static const std::filesystem::path& dir = *[] {
         const char* base = std::getenv("TMPDIR");
-        auto d = std::filesystem::path(base && *base ? base : "/tmp") /
-                 ("zorv_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
+        auto* d = new std::filesystem::path(std::filesystem::path(base && *base ? base : "/tmp") /
+                                            ("zorv_fuzz_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*d);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch(), ignored);
+        });
         // Settings and state of the library stay inside the scratch folder.
-        ::setenv("XDG_CONFIG_HOME", (d / "config").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (d / "state").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (d / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (*d / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (*d / "state").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (*d / "data").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         return d;
     }();

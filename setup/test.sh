@@ -11,9 +11,12 @@ bash "$root/setup/install.sh" --tests
 zorv_runtime_dir
 trap zorv_cleanup_runtime_dir EXIT
 
+# Line tables are all the sanitizers' reports need: full debug information
+# costs a tenth of the build and most of each link.
 zorv_phase "configuring $build (Debug, sanitizers, tests)"
 zorv_logged "$zorv_logs/test-configure.log" \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON -DZORV_TESTS=ON
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DZORV_SANITIZE=ON -DZORV_TESTS=ON
 zorv_done
 
 zorv_phase "building the library, Grovik and the tests on $(nproc) cores"

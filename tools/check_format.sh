@@ -10,14 +10,15 @@ if [ "$#" -eq 0 ]; then
 else
     files=("$@")
 fi
-deviating=0
-for f in "${files[@]}"; do
-    if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then
-        echo "$f"
-        deviating=$((deviating + 1))
-    fi
-done
-if [ "$deviating" -gt 0 ]; then
-    echo "$deviating file(s) deviate from .clang-format (clang-format -i FILE puts them right)" >&2
-    exit 1
+# One clang-format for all files: it names each deviating file in its warnings.
+report=$(clang-format --dry-run -Werror "${files[@]}" 2>&1 >/dev/null) && exit 0
+mapfile -t deviating < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+    <<<"$report" | sort -u)
+if [ "${#deviating[@]}" -eq 0 ]; then
+    # It failed for another reason (a file it cannot read): say that one.
+    echo "$report" >&2
+    exit 2
 fi
+printf '%s\n' "${deviating[@]}"
+echo "${#deviating[@]} file(s) deviate from .clang-format (clang-format -i FILE puts them right)" >&2
+exit 1
