@@ -7,12 +7,15 @@
 //   jump     the scroll bar set to its middle, painted
 // and prints each time, the ratio (large / small) per step and the peak
 // memory of each run.  Every run is a process of its own, so each peak is
-// its own.  Then a full walk in the NTX order (Skip(1) from the top to the
-// end) on each table opened shared (as the window opens a file) beside the
-// same walk opened exclusive, the baseline.
+// its own.  Then full walks in the NTX order from the top to the end, by
+// Skip(1) and by Skip(25) (the window's PageDown), on each table opened
+// shared (as the window opens a file) beside the same walk opened
+// exclusive, the baseline.
 //
 // Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
-// (the tables are written into folder and removed afterwards)
+// (the tables are written into folder and removed afterwards).  Pin it to one
+// core (taskset -c N): on a virtual machine a walk whose process moves between
+// cores can take half as long again.
 
 #include <QApplication>
 #include <QScrollBar>
@@ -180,8 +183,9 @@ int runWindow(int argc, char** argv) {
     return 0;
 }
 
-// Child: walks the table in its NTX order one record at a time; prints ms and records.
-int runWalk(const std::string& table, const std::string& ntx, bool shared) {
+// Child: walks the table in its NTX order `step` records at a time; prints ms
+// and the records stood on.
+int runWalk(const std::string& table, const std::string& ntx, bool shared, int step) {
     zorv::DbServer s;
     if (!s.open(table,
                 shared ? zorv::DbfTable::OpenMode::Shared : zorv::DbfTable::OpenMode::Exclusive)
@@ -190,26 +194,38 @@ int runWalk(const std::string& table, const std::string& ntx, bool shared) {
         return 1;
     const auto start = Clock::now();
     unsigned records = 0;
-    for (s.goTop(); !s.eof(); s.skip(1)) ++records;
+    for (s.goTop(); !s.eof(); s.skip(step)) ++records;
     std::printf("%.3f %u\n", msSince(start), records);
     return 0;
 }
 
-// Best of the runs of one walk; negative when a run failed.
-double measureWalk(const std::string& self, const fs::path& folder, const std::string& table,
-                   const std::string& ntx, bool shared, int runs, unsigned& records) {
-    double best = 1e300;
+// One walk of each mode.
+struct Walks {
+    double ms[2] = {1e300, 1e300};  // best of the runs: shared, exclusive
+    unsigned stops[2] = {0, 0};
+    bool ok = false;
+};
+
+// The shared and the exclusive walk run in turns, so that both meet the
+// same load of the machine.
+Walks measureWalks(const std::string& self, const fs::path& folder, const std::string& table,
+                   const std::string& ntx, int step, int runs) {
+    Walks w;
     const fs::path out = folder / "walk.txt";
     for (int i = 0; i < runs; ++i) {
-        if (zorv::bench::runProcess({self, "--walk", table, ntx, shared ? "shared" : "exclusive"},
-                                    folder, out) < 0)
-            return -1;
-        std::ifstream in(out);
-        double ms = 0;
-        if (!(in >> ms >> records)) return -1;
-        best = std::min(best, ms);
+        for (int m = 0; m < 2; ++m) {
+            if (zorv::bench::runProcess({self, "--walk", table, ntx,
+                                         m == 0 ? "shared" : "exclusive", std::to_string(step)},
+                                        folder, out) < 0)
+                return w;
+            std::ifstream in(out);
+            double ms = 0;
+            if (!(in >> ms >> w.stops[m])) return w;
+            w.ms[m] = std::min(w.ms[m], ms);
+        }
     }
-    return best;
+    w.ok = true;
+    return w;
 }
 
 struct Result {
@@ -245,8 +261,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (argc >= 4 && std::strcmp(argv[1], "--index") == 0) return buildIndex(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
-    if (argc >= 5 && std::strcmp(argv[1], "--walk") == 0)
-        return runWalk(argv[2], argv[3], std::strcmp(argv[4], "shared") == 0);
+    if (argc >= 6 && std::strcmp(argv[1], "--walk") == 0)
+        return runWalk(argv[2], argv[3], std::strcmp(argv[4], "shared") == 0,
+                       std::max(1, std::atoi(argv[5])));
     if (argc < 2) {
         std::fprintf(stderr, "usage: dbf_browse_bench <folder> [large] [small] [runs]\n");
         return 2;
@@ -299,19 +316,21 @@ int main(int argc, char** argv) {
             "grid paints %d / %d\n",
             how.c_str(), big.pages, base.pages, big.jump, base.jump, big.paints, base.paints);
     }
-    std::printf("\n%-10s %12s %12s %7s\n", "walk", "ms shared", "ms exclusive", "ratio");
-    for (const uint32_t rows : {large, small}) {
-        unsigned a = 0, b = 0;
-        const double shared = measureWalk(self, folder, tables[rows], indexes[rows], true, runs, a);
-        const double alone = measureWalk(self, folder, tables[rows], indexes[rows], false, runs, b);
-        if (shared < 0 || alone < 0 || a != rows || b != rows) {
-            std::printf("%-10u the walk failed (%u / %u records)\n", rows, a, b);
-            rc = 1;
-            continue;
+    std::printf("\n%-10s %-8s %12s %12s %7s\n", "walk", "by", "ms shared", "ms exclusive", "ratio");
+    for (const int step : {1, 25}) {
+        for (const uint32_t rows : {large, small}) {
+            const unsigned stops = (rows + unsigned(step) - 1) / unsigned(step);
+            const Walks w = measureWalks(self, folder, tables[rows], indexes[rows], step, runs);
+            if (!w.ok || w.stops[0] != stops || w.stops[1] != stops) {
+                std::printf("%-10u %-8d the walk failed (%u / %u of %u stops)\n", rows, step,
+                            w.stops[0], w.stops[1], stops);
+                rc = 1;
+                continue;
+            }
+            const double shared = w.ms[0], alone = w.ms[1], ratio = shared / alone;
+            std::printf("%-10u %-8d %12.1f %12.1f %7.2f%s\n", rows, step, shared, alone, ratio,
+                        ratio <= 1.5 ? "" : "*");
         }
-        const double ratio = shared / alone;
-        std::printf("%-10u %12.1f %12.1f %7.2f%s\n", rows, shared, alone, ratio,
-                    ratio <= 1.5 ? "" : "*");
     }
     std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
     fs::remove_all(folder);
