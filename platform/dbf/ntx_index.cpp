@@ -214,12 +214,12 @@ public:
     // the file: it looks at the signature, change counter and root in one
     // small read; every change raises the counter, so the rest of the header
     // is read only when they moved. A change reads it whole (lockForChange).
+    // A look is due: shared, and not yet made in the current run.
+    bool lookDue() const { return shared && !(runDepth > 0 && runLooked); }
+
     DbfStatus refresh() {
-        if (!shared) return {};
-        if (runDepth > 0) {
-            if (runLooked) return {};
-            runLooked = true;
-        }
+        if (!lookDue()) return {};
+        if (runDepth > 0) runLooked = true;
         uint8_t h[8];
         if (file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
             get16(h + 2) == counter && get32(h + 4) == root)
@@ -899,10 +899,11 @@ DbfStatus NtxIndex::first() {
 DbfStatus NtxIndex::last() {
     return d->edge(false);
 }
-// In shared mode the cursor finds its entry again after another opener's change.
+// In shared mode, when the run's look is due, the cursor finds its entry again
+// after another opener's change.
 DbfStatus NtxIndex::next() {
     if (d->eof || d->stack.empty()) return {};
-    if (d->shared) {
+    if (d->lookDue()) {
         const std::string k = key();
         const uint32_t r = record();
         d->changed = false;
@@ -921,7 +922,7 @@ DbfStatus NtxIndex::next() {
 DbfStatus NtxIndex::prev() {
     d->bof = false;
     if (d->eof) return last();
-    if (d->shared) {
+    if (d->lookDue()) {
         const std::string k = key();
         const uint32_t r = record();
         d->changed = false;
