@@ -10,6 +10,7 @@
 #include "lib/general/directory_stack.h"
 #include "lib/general/message.h"
 #include "platform/dbf/deleted_setting.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
@@ -239,7 +240,8 @@ void frmBrowseData::BrowseOpslaan() {
     const auto name = ui().fileDialog(request);
     if (name && !name->empty()) {
         browser_->leaveRecord();
-        if (sameFile(*name, server_->path()) || sameFile(*name, server_->memoPath())) {
+        const std::string onDisk = pathToUtf8(*name);
+        if (sameFile(onDisk, server_->path()) || sameFile(onDisk, server_->memoPath())) {
             ToonMelding(
                 "W",
                 "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "lib/dbf/db_server.h"
+#include "platform/runtime/cp1252.h"
 
 namespace zorv {
 namespace {
@@ -38,14 +39,14 @@ struct TempFiles {
 }  // namespace
 
 std::string DbServer::Alias() const {
-    std::string name = fs::path(path()).stem().string();
+    std::string name = pathFromUtf8(fs::path(path()).stem().string());
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
 DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     if (!isOpen()) return DbfStatus::failure("the table is not open");
-    const fs::path target(cTarget);
+    const fs::path target(pathToUtf8(cTarget));
     if (target.filename().empty()) return DbfStatus::failure(cTarget + ": no file name");
     if (sameFile(target, path()) || sameFile(target, memoPath()) ||
         (!memoPath().empty() && sameFile(memoNameFor(target), memoPath())) ||

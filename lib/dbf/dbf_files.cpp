@@ -49,7 +49,7 @@ bool memoPresent(const std::string& name) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(pathToUtf8(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (Upper(utf8ToAnsi(it->path().filename().string())) == wanted && !it->is_directory(ec))
+        if (Upper(pathFromUtf8(it->path().filename().string())) == wanted && !it->is_directory(ec))
             return true;
     }
     return false;

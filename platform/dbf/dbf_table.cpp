@@ -24,6 +24,7 @@
 #include "platform/os/file_handle.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 
@@ -79,6 +80,11 @@ std::string sysError() {
 std::string fileName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file name as library text, for messages and expressions.
+std::string shownName(const std::string& path) {
+    return pathFromUtf8(fileName(path));
 }
 
 // The memo file beside the table: same name, extension DBT or FPT in the
@@ -172,10 +178,10 @@ public:
         return st;
     }
     DbfStatus fail(const std::string& what) const {
-        return set(DbfStatus::failure(fileName(path) + ": " + what));
+        return set(DbfStatus::failure(shownName(path) + ": " + what));
     }
     DbfStatus locked(const std::string& what) const {
-        return set(DbfStatus::lockConflict(fileName(path) + ": " + what));
+        return set(DbfStatus::lockConflict(shownName(path) + ": " + what));
     }
 
     DbfStatus readHeader();
@@ -366,7 +372,7 @@ DbfStatus DbfTable::Private::openMemo() {
     memoPath = memoPathFor(path, kind == MemoFile::Kind::Fpt ? "FPT" : "DBT");
     struct stat st {};
     if (::stat(memoPath.c_str(), &st) != 0)
-        return fail("memo file " + fileName(memoPath) + " is missing");
+        return fail("memo file " + shownName(memoPath) + " is missing");
     DbfStatus s = memo.open(memoPath, kind, mode != OpenMode::ReadOnly);
     return s ? s : set(s);
 }
@@ -419,7 +425,7 @@ DbfStatus DbfTable::close() {
 
 DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>& structure) {
     auto failure = [&](const std::string& what) {
-        return DbfStatus::failure(fileName(path) + ": " + what);
+        return DbfStatus::failure(shownName(path) + ": " + what);
     };
     if (structure.empty()) return failure("a table needs at least one field");
     if (structure.size() > 1024) return failure("too many fields");
@@ -526,11 +532,11 @@ DbfStatus DbfTable::createFromStruct(const std::string& path, const Array& struc
         const ArrayPtr row = structure[i].asArray();
         if (!row || row->size() < 4 || !(*row)[0].isString() || !(*row)[1].isString() ||
             (*row)[1].asString().size() != 1 || !(*row)[2].isNumber() || !(*row)[3].isNumber())
-            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) +
+            return DbfStatus::failure(shownName(path) + ": row " + std::to_string(i + 1) +
                                       " of the structure is not {name, type, length, decimals}");
         const double len = (*row)[2].asNumber(), dec = (*row)[3].asNumber();
         if (len < 0 || len > 65535 || dec < 0 || dec > 255)
-            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) +
+            return DbfStatus::failure(shownName(path) + ": row " + std::to_string(i + 1) +
                                       " of the structure has a length out of range");
         fields.push_back({(*row)[0].asString(), (*row)[1].asString()[0], int(len), int(dec)});
     }
@@ -870,8 +876,8 @@ std::string DbfTable::Private::memoBytes(int field) const {
     }
     DbfStatus s = memo.read(b, text);
     if (!s)
-        set(DbfStatus::failure(fileName(path) + ", field " + fields[size_t(field) - 1].name + ": " +
-                               s.description()));
+        set(DbfStatus::failure(shownName(path) + ", field " + fields[size_t(field) - 1].name +
+                               ": " + s.description()));
     return text;
 }
 
@@ -1171,10 +1177,10 @@ DbfStatus DbfTable::append(bool releaseLocks) {
         if (shared) d->file.lock(FileHandle::Lock::None, kAppendByte, 1);
         return d->set(st);
     };
-    if (n == 0) return done(DbfStatus::failure(fileName(d->path) + ": the table is full"));
+    if (n == 0) return done(DbfStatus::failure(shownName(d->path) + ": the table is full"));
     if (shared && !d->fileLocked) {
         if (!d->file.lock(FileHandle::Lock::Write, kRecordBase + n, 1))
-            return done(DbfStatus::lockConflict(fileName(d->path) +
+            return done(DbfStatus::lockConflict(shownName(d->path) +
                                                 ": the table is locked by another user"));
         d->locks.insert(n);
     }
@@ -1182,7 +1188,7 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     rec += kEndMark;
     const int64_t pos = int64_t(d->headerLen) + int64_t(d->count) * d->recLen;
     if (!d->file.writeAt(pos, rec.data(), rec.size()))
-        return done(DbfStatus::failure(fileName(d->path) +
+        return done(DbfStatus::failure(shownName(d->path) +
                                        ": the record cannot be written: " + sysError()));
     d->count = n;
     if (shared) {
@@ -1289,7 +1295,7 @@ DbfStatus DbfTable::open(const std::string& path) {
 }
 
 std::string DbfTable::Private::alias() const {
-    std::string name = fileName(path);
+    std::string name = shownName(path);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
@@ -1679,7 +1685,7 @@ DbfStatus DbfTable::setFilter(std::string_view text) {
         const std::string shown =
             text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
         return d->set(
-            DbfStatus::failure(reason + " (filter " + shown + " on " + fileName(d->path) + ")"));
+            DbfStatus::failure(reason + " (filter " + shown + " on " + shownName(d->path) + ")"));
     };
     if (!f) return refused(why);
     const Value v = f->evaluate(Private::View(*d, d->blank.data(), d->count + 1), &why);

@@ -13,6 +13,9 @@
 
 #include "platform/os/file_handle.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
+
+#undef emit  // Qt's keyword: a name here
 
 namespace zorv {
 
@@ -141,7 +144,9 @@ public:
     int reopened = 0;                    // times a rebuilt file took the open one's place
     FileHandle::ReadCount earlierReads;  // of the files open before
 
-    DbfStatus fail(const std::string& what) const { return DbfStatus::failure(what + ": " + path); }
+    DbfStatus fail(const std::string& what) const {
+        return DbfStatus::failure(what + ": " + pathFromUtf8(path));
+    }
 
     // Opens the file now at `path` when a rebuild has put another there.
     DbfStatus followRebuild(bool& replaced) {
@@ -433,7 +438,7 @@ public:
             if (file.lock(FileHandle::Lock::Write, 0, 0)) return {};
             sleepFor(std::chrono::milliseconds(5));
         }
-        return DbfStatus::lockConflict("index locked by another user: " + path);
+        return DbfStatus::lockConflict("index locked by another user: " + pathFromUtf8(path));
     }
 
     DbfStatus writePage(uint32_t off, Page pg) {
@@ -654,9 +659,9 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
                            const std::function<bool(std::string& key, uint32_t& record)>& next) {
     if (layout.keyLength < 1 || layout.keyLength > kMaxKey)
         return DbfStatus::failure("index key length " + std::to_string(layout.keyLength) +
-                                  " out of range: " + path);
+                                  " out of range: " + pathFromUtf8(path));
     if (layout.expression.empty() || layout.expression.size() > 255)
-        return DbfStatus::failure("index key expression empty or too long: " + path);
+        return DbfStatus::failure("index key expression empty or too long: " + pathFromUtf8(path));
     const size_t kl = static_cast<size_t>(layout.keyLength);
     const size_t rowSize = kl + 4;
     // Keys with their record number (big-endian, so one compare orders both).
@@ -713,13 +718,13 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
-                                  "): " + path);
+                                  "): " + pathFromUtf8(path));
     ::close(fd);
     FileHandle f;
     auto failed = [&](const std::string& why) {
         f.close();
         ::unlink(tmp.c_str());
-        return DbfStatus::failure(why + ": " + path);
+        return DbfStatus::failure(why + ": " + pathFromUtf8(path));
     };
     if (!f.open(tmp, true)) return failed("index not created");
     ::fchmod(f.descriptor(), 0644);
