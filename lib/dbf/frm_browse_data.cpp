@@ -33,9 +33,10 @@ std::string baseName(const std::string& path) {
 std::string leadingChars(const std::string& name, size_t n) {
     const std::string utf8 = pathToUtf8(name);
     size_t end = 0;
-    for (size_t count = 0; end < utf8.size() && count < n; ++count) do {
-            ++end;
-        } while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80);
+    for (size_t count = 0; count < n && end < utf8.size(); ++count) {
+        ++end;
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    }
     return pathFromUtf8(utf8.substr(0, end));
 }
 

@@ -181,7 +181,7 @@ DbServer& DbServer::MaakIndex(std::string_view cWhich, const std::vector<std::st
     for (const std::string& f : aIndexFiles) {
         if (!FileCurDir(f)) continue;
         if (!rebuildReaches(f, which, aIndexDefs))
-            ToonMelding("SU", "Bestand " + f + " blijft: zijn tabel is niet te openen.");
+            ToonMelding("SU", "Bestand " + f + " blijft staan: het wordt nu niet opnieuw gemaakt.");
         else if (!FileDel(f))
             ToonMelding("SU", "Bestand " + f + " niet kunnen verwijderen !!");
     }
