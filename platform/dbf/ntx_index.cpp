@@ -267,11 +267,11 @@ public:
 
     // Runs a move that starts from the root, again after a stale look.
     template <class Move>
-    DbfStatus restartable(Move move) {
+    DbfStatus restartable(Move fromRoot) {
         moveLooked = false;
         for (int tries = 0;; ++tries) {
             stale = false;
-            DbfStatus s = move();
+            DbfStatus s = fromRoot();
             if (!stale || tries == 2) return s;
             if (DbfStatus h = readHeader(false); !h) return h;
         }
@@ -567,6 +567,48 @@ public:
     }
 
     DbfStatus goToPosition(double fraction);
+
+    // The cursor's entry; empty and 0 when there is none.
+    const Item* entry() {
+        const Page* pg = nullptr;
+        if (eof || stack.empty() || !page(stack.back().first, pg)) return nullptr;
+        const int i = stack.back().second;
+        return i >= 0 && i < static_cast<int>(pg->items.size()) ? &pg->items[size_t(i)] : nullptr;
+    }
+
+    // The cursor steps on from its place in the tree. In shared mode, when the
+    // run's look is due or a page read found the file changed, it first finds
+    // its entry again after another opener's change.
+    DbfStatus move(bool forward) {
+        const Item* at = entry();
+        const std::string k = at ? at->key : std::string();
+        const uint32_t r = at ? at->record : 0;
+        moveLooked = false;
+        bool look = lookDue();
+        for (int tries = 0;; ++tries) {
+            if (look) {
+                changed = false;
+                DbfStatus s = tries ? readHeader(false) : refresh();
+                if (!s) return ended(s);
+                if (changed && !findEntry(k, r, s)) {
+                    // The entry went: go on from the first key after it.
+                    if (s) s = lowerBound(k);
+                    if (forward) {
+                        for (const Item* e = entry(); s && e && e->key == k && e->record <= r;
+                             e = entry())
+                            s = step(true);
+                        return ended(s);
+                    }
+                    if (!s) return ended(s);
+                    if (eof) return restartable([&] { return edge(false); });
+                }
+            }
+            stale = false;
+            DbfStatus s = step(forward);
+            if (!stale || tries == 2) return ended(s);
+            look = true;
+        }
+    }
 
     DbfStatus insert(const std::string& key, uint32_t record) {
         // Descend to the leaf, right of equal keys.
@@ -988,57 +1030,15 @@ DbfStatus NtxIndex::first() {
 DbfStatus NtxIndex::last() {
     return d->restartable([&] { return d->edge(false); });
 }
-// The cursor steps on from its place in the tree. In shared mode, when the
-// run's look is due or a page read found the file changed, it first finds
-// its entry again after another opener's change.
 DbfStatus NtxIndex::next() {
     if (d->eof || d->stack.empty()) return {};
-    const std::string k = key();
-    const uint32_t r = record();
-    d->moveLooked = false;
-    bool look = d->lookDue();
-    for (int tries = 0;; ++tries) {
-        if (look) {
-            d->changed = false;
-            DbfStatus s = tries ? d->readHeader(false) : d->refresh();
-            if (!s) return d->ended(s);
-            if (d->changed && !d->findEntry(k, r, s)) {
-                // The entry went: the next one is the first key after it.
-                if (s) s = d->lowerBound(k);
-                while (s && !d->eof && key() == k && record() <= r) s = d->step(true);
-                return d->ended(s);
-            }
-        }
-        d->stale = false;
-        DbfStatus s = d->step(true);
-        if (!d->stale || tries == 2) return d->ended(s);
-        look = true;
-    }
+    return d->move(true);
 }
 
 DbfStatus NtxIndex::prev() {
     d->bof = false;
     if (d->eof || d->stack.empty()) return last();
-    const std::string k = key();
-    const uint32_t r = record();
-    d->moveLooked = false;
-    bool look = d->lookDue();
-    for (int tries = 0;; ++tries) {
-        if (look) {
-            d->changed = false;
-            DbfStatus s = tries ? d->readHeader(false) : d->refresh();
-            if (!s) return d->ended(s);
-            if (d->changed && !d->findEntry(k, r, s)) {
-                if (s) s = d->lowerBound(k);
-                if (!s) return d->ended(s);
-                if (d->eof) return last();
-            }
-        }
-        d->stale = false;
-        DbfStatus s = d->step(false);
-        if (!d->stale || tries == 2) return d->ended(s);
-        look = true;
-    }
+    return d->move(false);
 }
 
 bool NtxIndex::seek(std::string_view prefix, DbfStatus* status) {

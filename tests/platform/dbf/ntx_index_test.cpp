@@ -60,6 +60,15 @@ Entries walk(NtxIndex& ix, bool backward = false) {
     return out;
 }
 
+// Builds 300 entries with the even keys 2 to 600 at `path`, opened shared
+// and writable by `ix` at key 100; none when that fails.
+Entries evenKeysOpenedAt100(const std::string& path, NtxIndex& ix) {
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    if (!build(path, e) || !ix.open(path, true, true) || !ix.seek(key(100))) return {};
+    return e;
+}
+
 std::string run(const std::string& command, int& status) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
@@ -340,12 +349,9 @@ TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
 // it at their next look and write into it; one of another layout is refused.
 TEST(NtxIndex, SharedOpenersFollowARebuild) {
     const std::string path = (tempDir() / "herbouw.ntx").string();
-    Entries e;
-    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
-    ASSERT_TRUE(build(path, e));
     NtxIndex a;
-    ASSERT_TRUE(a.open(path, true, true));
-    ASSERT_TRUE(a.seek(key(100)));
+    const Entries e = evenKeysOpenedAt100(path, a);
+    ASSERT_FALSE(e.empty());
     Entries rebuilt(e.begin(), e.begin() + 100);
     rebuilt.emplace_back(key(101), 999);
     ASSERT_TRUE(build(path, rebuilt));
@@ -548,12 +554,9 @@ TEST(NtxIndex, FileEndingInsideAPageGrowsByWholePages) {
 // finds it afterwards, the Perl reader too.
 TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
     const std::string path = (tempDir() / "tijdens.ntx").string();
-    Entries e;
-    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
-    ASSERT_TRUE(build(path, e));
     NtxIndex a;
-    ASSERT_TRUE(a.open(path, true, true));
-    ASSERT_TRUE(a.seek(key(100)));
+    const Entries e = evenKeysOpenedAt100(path, a);
+    ASSERT_FALSE(e.empty());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t writer = -1;
@@ -671,14 +674,21 @@ TEST(NtxIndex, OpenersFollowARebuildOfAReadOnlyIndex) {
 // before it reads a page from the file: a page split since the run's look
 // costs the walk no entry and shows none twice.
 TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
-    for (const bool backward : {false, true}) {
-        const std::string path = (tempDir() / "reeks.ntx").string();
+    // 600 entries, their keys 10 apart, for a reader `a` and a writer `b`.
+    auto openBoth = [](const std::string& path, NtxIndex& a, NtxIndex& b) {
         Entries e;
         for (uint32_t r = 1; r <= 600; ++r) e.emplace_back(key(static_cast<int>(r) * 10), r);
-        ASSERT_TRUE(build(path, e));
+        return build(path, e) && a.open(path, false, true) && b.open(path, true, true);
+    };
+    // A key between each two: every page splits.
+    auto splitAll = [](NtxIndex& b) {
+        for (uint32_t r = 1; r <= 600; ++r)
+            if (!b.insert(key(static_cast<int>(r) * 10 + 5), 1000 + r)) return false;
+        return true;
+    };
+    for (const bool backward : {false, true}) {
         NtxIndex a, b;
-        ASSERT_TRUE(a.open(path, false, true));
-        ASSERT_TRUE(b.open(path, true, true));
+        ASSERT_TRUE(openBoth((tempDir() / "reeks.ntx").string(), a, b));
         a.beginRun();
         ASSERT_TRUE(backward ? a.last() : a.first());
         Entries seen{{a.key(), a.record()}};
@@ -686,9 +696,7 @@ TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
             ASSERT_TRUE(backward ? a.prev() : a.next());
             seen.emplace_back(a.key(), a.record());
         }
-        // Splits every page the walk has not read yet.
-        for (uint32_t r = 1; r <= 600; ++r)
-            ASSERT_TRUE(b.insert(key(static_cast<int>(r) * 10 + 5), 1000 + r));
+        ASSERT_TRUE(splitAll(b));
         while (!a.eof() && !a.bof()) {
             ASSERT_TRUE(backward ? a.prev() : a.next());
             if (!a.eof() && !a.bof()) seen.emplace_back(a.key(), a.record());
@@ -701,4 +709,15 @@ TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
         if (backward) std::reverse(seen.begin(), seen.end());
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << backward;
     }
+    // Seeks in a run after another opener's splits.
+    NtxIndex a, b;
+    ASSERT_TRUE(openBoth((tempDir() / "zoek.ntx").string(), a, b));
+    a.beginRun();
+    ASSERT_TRUE(a.first());
+    ASSERT_TRUE(splitAll(b));
+    for (uint32_t r = 50; r <= 600; r += 50) {
+        EXPECT_TRUE(a.seek(key(static_cast<int>(r) * 10))) << r;
+        EXPECT_EQ(a.record(), r);
+    }
+    a.endRun();
 }

@@ -945,15 +945,6 @@ std::string withEmptyInnerRoot(std::string b) {
     return b;
 }
 
-// Two keys of the first leaf change places in its offset table.
-void swapTwoKeys(const std::string& ntx) {
-    std::string b = test::readFile(ntx);
-    const std::string first = b.substr(1024 + 2 + 20, 2);
-    b.replace(1024 + 2 + 20, 2, b.substr(1024 + 2 + 22, 2));
-    b.replace(1024 + 2 + 22, 2, first);
-    writeFile(ntx, b);
-}
-
 }  // namespace
 
 // A table of five dates whose index has an inner page without keys: opening
@@ -1022,7 +1013,9 @@ TEST_F(TableOrder, WalksOverKeysOutOfByteOrderEndAndVisitEachRecordOnce) {
              EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
              EXPECT_TRUE(t.createIndex(ntx, "NAAM"));
              t.close();
-             swapTwoKeys(ntx);
+             std::string b = test::readFile(ntx);
+             test::swapTwoKeys(b);
+             writeFile(ntx, b);
              return true;
          }},
         {"folded collation",
