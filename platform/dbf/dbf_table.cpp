@@ -241,6 +241,17 @@ public:
     }
     DbfStatus loadOne(uint32_t n);
     bool showFirst(NtxIndex& ix, bool backward, DbfStatus& s, std::string_view prefix = {});
+    // Puts the order's cursor on the current record's entry (key `key`);
+    // false when it has none.
+    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s) {
+        NtxIndex& ix = o.index;
+        // Still there from the last move: a walk steps on from its place in the
+        // tree, also in an index whose keys are not in byte order, where
+        // finding the key again may miss.
+        s = {};
+        if (!ix.eof() && ix.record() == recno && ix.key() == ix.fitKey(key)) return true;
+        return ix.find(key, recno, &s);
+    }
 };
 
 // --- opening ---------------------------------------------------------------
@@ -1476,6 +1487,11 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     // opener's record adds its entry, which the index's look shows), not at
     // every step.
     bool candidate = false;  // the cursor is on an entry not yet looked at
+    // An index that fails ends the walk.
+    auto failed = [&](const DbfStatus& why) {
+        d->toEof();
+        return d->set(why);
+    };
     if (d->eof) {
         if (n > 0) return d->set({});
         s = orderedEnd(true);
@@ -1484,11 +1500,11 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     }
     uint32_t at = d->recno;
     const std::string key = o.key->of(Private::View(*d, d->cur, d->recno));
-    if (!ix.find(key, d->recno, &s)) {
-        if (!s) return d->set(s);
+    if (!d->placeIndex(o, key, s)) {
+        if (!s) return failed(s);
         // The record has no entry of its own (a unique index): go on from its key.
         ix.seek(key, &s);
-        if (!s) return d->set(s);
+        if (!s) return failed(s);
         if (ix.eof()) {
             if (n > 0) {
                 d->refreshCount();
@@ -1496,10 +1512,10 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
                 return d->set({});
             }
             s = ix.last();
-            if (!s) return d->set(s);
+            if (!s) return failed(s);
         } else if (n < 0) {
             s = ix.prev();
-            if (!s) return d->set(s);
+            if (!s) return failed(s);
             if (ix.bof()) {
                 d->bof = true;
                 return d->set({});
@@ -1511,7 +1527,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     while (n != 0) {
         if (!candidate) s = n > 0 ? ix.next() : ix.prev();
         candidate = false;
-        if (!s) return d->set(s);
+        if (!s) return failed(s);
         if (n > 0 && ix.eof()) {
             d->refreshCount();
             d->toEof();
@@ -1640,7 +1656,7 @@ double DbfTable::orderPosition() {
     const std::string key = o->key->of(Private::View(*d, d->cur, d->recno));
     DbfStatus s;
     // A record without an entry of its own (a unique index) stands at its key.
-    if (!ix.find(key, d->recno, &s) && s) ix.seek(key, &s);
+    if (!d->placeIndex(*o, key, s) && s) ix.seek(key, &s);
     return s ? ix.position() : 1.0;
 }
 
