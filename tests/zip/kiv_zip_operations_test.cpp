@@ -465,6 +465,19 @@ TEST_F(ZipOperations, MoveIntoAnArchiveNamedOutsideAscii) {
             EXPECT_TRUE(fs::is_empty(temp));
         }
         EXPECT_EQ(names(*zip), (std::vector<std::string>{"c.txt", "src.txt", lib(c.source)}));
+        // the backend's reports name the files as the library does
+        EXPECT_NE(std::find(owner_->progress.begin(), owner_->progress.end(),
+                            "NEW " + lib(c.source) + " 5"),
+                  owner_->progress.end());
+        owner_->messages.clear();
+        const std::string missing = lib(folder / "нет.txt");
+        files(*zip, {missing.c_str()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        EXPECT_TRUE(
+            std::any_of(owner_->messages.begin(), owner_->messages.end(),
+                        [&](const auto& m) { return m.second == "File not found: " + missing; }))
+            << (owner_->messages.empty() ? "no message" : owner_->messages[0].second);
     }
 }
 
