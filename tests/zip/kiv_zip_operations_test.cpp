@@ -689,6 +689,28 @@ TEST_F(SfxConversion, NamesOutsideAscii) {
     }
 }
 
+// Erasing a file named outside ASCII, to the trash or for good: that file
+// goes, nothing else.
+TEST_F(SfxConversion, EraseFileNamedOutsideAscii) {
+    setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+    const fs::path trash = dir_ / "xdg/Trash/files";
+    auto zip = withStub(dir_ / "arc.zip");
+    for (const bool canUndo : {true, false}) {
+        for (const char* name : {"café.txt", "отчёт.txt"}) {
+            SCOPED_TRACE(std::string(name) + (canUndo ? " to the trash" : ""));
+            const fs::path folder = dir_ / (canUndo ? "erase-undo" : "erase");
+            writeFile(folder / name, name);
+            writeFile(folder / "notes.txt", "notes");
+            EXPECT_EQ(zip->EraseFile(lib(folder / name), canUndo), 0);
+            EXPECT_EQ(folderNames(folder), std::vector<std::string>{"notes.txt"});
+            if (canUndo) {
+                EXPECT_EQ(readFile(trash / name), name);
+            }
+        }
+    }
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(SfxConversion, CentralDirectoryCopy) {
     const std::string original = readFile(dir_ / "arc.zip");
     struct Case {
