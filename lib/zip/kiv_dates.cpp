@@ -33,7 +33,7 @@ std::string firstMatch(const std::string& name) {
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (::fnmatch(pathToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
-            hits.push_back(utf8ToAnsi(entry));
+            hits.push_back(pathFromUtf8(entry));
     }
     if (hits.empty()) return {};
     std::sort(hits.begin(), hits.end(), [](const std::string& a, const std::string& b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/zip/kiv_system.h"
+#include "platform/runtime/cp1252.h"
 
 namespace zorv {
 
@@ -16,11 +17,11 @@ bool KivPrivateTempDir::Create(std::string_view parent) {
     std::string base(parent);
     if (base.empty() && !KivGetTempPath(base)) return false;
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    std::string pattern = base + "/zipXXXXXX";
+    const std::string pattern = pathToUtf8(base + "/zipXXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) return false;
-    path_ = buffer.data();
+    path_ = pathFromUtf8(buffer.data());
     return true;
 }
 
@@ -38,7 +39,8 @@ std::string KivPrivateTempDir::Release() {
 void KivPrivateTempDir::Remove() {
     if (path_.empty()) return;
     // Only this user can write here, so the names read are the ones unlinked.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string osPath = pathToUtf8(path_);
+    const int fd = ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (DIR* dir = ::fdopendir(fd)) {
             std::vector<std::string> names;
@@ -52,7 +54,7 @@ void KivPrivateTempDir::Remove() {
             ::close(fd);
         }
     }
-    ::rmdir(path_.c_str());
+    ::rmdir(osPath.c_str());
     path_.clear();
 }
 

@@ -17,7 +17,7 @@ namespace zorv {
 
 bool KivGetTempPath(std::string& path) {
     const char* env = std::getenv("TMPDIR");
-    std::string p = env && *env ? utf8ToAnsi(env) : std::string("/tmp");
+    std::string p = env && *env ? pathFromUtf8(env) : std::string("/tmp");
     if (p.back() != '/') p += '/';
     if (p.size() < 1 || p.size() > 259) return false;
     path = p;
@@ -61,7 +61,7 @@ std::string KivGetSystemDir() {
 
 std::string KivGetCurrentDir() {
     char buf[4096];
-    return ::getcwd(buf, sizeof buf) ? utf8ToAnsi(buf) : std::string();
+    return ::getcwd(buf, sizeof buf) ? pathFromUtf8(buf) : std::string();
 }
 
 CursorShape KivCursorWait() {

@@ -18,6 +18,7 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -35,24 +36,25 @@ std::string upper(std::string s) {
 }
 
 bool fileExists(const std::string& path) {
-    return !path.empty() && ::access(path.c_str(), F_OK) == 0 && !KivIsDir(path);
+    return !path.empty() && ::access(pathToUtf8(path).c_str(), F_OK) == 0 && !KivIsDir(path);
 }
 
 // A private file beside `target`; "" when none can be made.
 std::string tempBeside(const std::string& target) {
-    std::string name = target + ".XXXXXX";
+    std::string name = pathToUtf8(target) + ".XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) return {};
     ::close(fd);
-    return name;
+    return pathFromUtf8(name);
 }
 
 // Puts `temp` at `target` with the usual file mode; false when it cannot.
 bool putInPlace(const std::string& temp, const std::string& target) {
     const mode_t mask = umask(022);
     umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
-    return ::rename(temp.c_str(), target.c_str()) == 0;
+    const std::string from = pathToUtf8(temp);
+    ::chmod(from.c_str(), 0666 & ~mask);
+    return ::rename(from.c_str(), pathToUtf8(target).c_str()) == 0;
 }
 
 // The end of a conversion written to `temp`: on success it takes the place
@@ -66,7 +68,7 @@ int32_t replaceByConverted(KivZipFile& zip, int32_t code, const std::string& tem
         zip.EraseFile(source, zip.DeleteCanUndo());
         zip.FileName(Value(target));
     } else if (!temp.empty()) {
-        ::unlink(temp.c_str());
+        ::unlink(pathToUtf8(temp).c_str());
     }
     return code;
 }
@@ -81,12 +83,12 @@ int32_t KivZipFile::EraseFile(const std::string& file, bool canUndo) {
         // process stands.
         QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         QString inTrash;
-        if (!QFile::moveToTrash(QString::fromStdString(file), &inTrash)) return 1;
+        if (!QFile::moveToTrash(pathToQString(file), &inTrash)) return 1;
         if (QDir::isAbsolutePath(inTrash)) return 0;
-        QFile::rename(inTrash, QString::fromStdString(file));
+        QFile::rename(inTrash, pathToQString(file));
         return 1;
     }
-    return ::unlink(file.c_str()) == 0 ? 0 : 1;
+    return ::unlink(pathToUtf8(file).c_str()) == 0 ? 0 : 1;
 }
 
 bool KivZipFile::SearchSFX() {
@@ -97,7 +99,7 @@ bool KivZipFile::SearchSFX() {
     // the program's folder, never the current directory
     if (QCoreApplication::instance())
         places.push_back(
-            KivConcatDir(QCoreApplication::applicationDirPath().toStdString(), "ZIPSFX.BIN"));
+            KivConcatDir(pathFromQString(QCoreApplication::applicationDirPath()), "ZIPSFX.BIN"));
     for (const auto& p : places)
         if (fileExists(p)) {
             sfxFullPath_ = p;
@@ -169,7 +171,7 @@ Value KivZipFile::Convert2SFX() {
         if (out.WriteBlock(bytes.data(), bytes.size()) != bytes.size()) code = -2;
         out.Close();
         if (code == 0 && !putInPlace(temp, target)) code = -1;
-        if (code != 0) ::unlink(temp.c_str());
+        if (code != 0) ::unlink(pathToUtf8(temp).c_str());
         ui().setCursor(previous);
         return Value(code == 0);
     }
