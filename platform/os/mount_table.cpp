@@ -44,7 +44,7 @@ std::vector<MountEntry> readMountTable(const std::string& mountInfoPath) {
         std::string type, source;
         fields >> type >> source;
         if (point.empty() || type.empty()) continue;
-        out.push_back({utf8ToAnsi(unescape(point)), type, unescape(source)});
+        out.push_back({pathFromUtf8(unescape(point)), type, unescape(source)});
     }
     return out;
 }
