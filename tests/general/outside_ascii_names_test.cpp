@@ -19,6 +19,7 @@
 #include "platform/runtime/private_files.h"
 #include "platform/settings/settings.h"
 #include "tests/general/folder_guard.h"
+#include "tests/general/folder_names.h"
 #include "tests/general/home_guard.h"
 #include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
@@ -29,13 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::EnvGuard;
 using test::FolderGuard;
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test::namesIn;
 
 TEST(OutsideAsciiNames, TheWorkingFolderKeepsItsName) {
     for (const char* name : test::kOutsideAsciiNames) {
