@@ -97,7 +97,7 @@ std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttri
     std::unique_ptr<DIR, DirCloser> dir(::opendir(osFolder.c_str()));
     if (!dir) return rows;
     while (const dirent* e = ::readdir(dir.get())) {
-        const std::string name = utf8ToAnsi(e->d_name);
+        const std::string name = pathFromUtf8(e->d_name);
         if (!maskMatches(mask, name)) continue;
         struct stat st {};
         const std::string full = osFolder + "/" + e->d_name;

@@ -49,7 +49,7 @@ std::string CurDriveDir(std::optional<std::string_view> cDrive) {
         if (errno != ERANGE) return {};
         buf.resize(buf.size() * 2);
     }
-    std::string dir = utf8ToAnsi(buf.data());
+    std::string dir = pathFromUtf8(buf.data());
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }

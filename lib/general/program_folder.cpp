@@ -23,15 +23,15 @@ std::string executablePath() {
     if (programDirOverride()) return *programDirOverride() + "/";
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : utf8ToAnsi(exe.string());
+    return ec ? std::string() : pathFromUtf8(exe.string());
 }
 
 std::string stateDir() {
     const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && *xdg) return utf8ToAnsi(xdg) + "/zorv";
+    if (xdg && *xdg) return pathFromUtf8(xdg) + "/zorv";
     const char* home = std::getenv("HOME");
     if (!home || !*home) return {};
-    return utf8ToAnsi(home) + "/.local/state/zorv";
+    return pathFromUtf8(home) + "/.local/state/zorv";
 }
 
 }  // namespace

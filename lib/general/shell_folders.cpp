@@ -70,7 +70,7 @@ std::string GetShellFolder(int32_t nFolder, bool lCreate) {
     if (path.isEmpty()) return {};
     if (lCreate) QDir().mkpath(path);
     if (!QFileInfo(path).isDir()) return {};
-    std::string out = fromQString(QDir::cleanPath(path));
+    std::string out = pathFromQString(QDir::cleanPath(path));
     while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
 }

@@ -178,7 +178,7 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
         std::error_code fec;
         if (!e.is_regular_file(fec)) continue;
         files.push_back(
-            {e.last_write_time(fec), utf8ToAnsi(e.path().filename().string()), e.file_size(fec)});
+            {e.last_write_time(fec), pathFromUtf8(e.path().filename().string()), e.file_size(fec)});
     }
     std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
         return a.time != b.time ? a.time < b.time : a.name < b.name;
@@ -198,7 +198,7 @@ std::string libraryFilePath() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
         return {};
-    return utf8ToAnsi(info.dli_fname);
+    return pathFromUtf8(info.dli_fname);
 }
 
 }  // namespace zorv

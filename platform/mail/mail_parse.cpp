@@ -138,13 +138,9 @@ std::string partText(const mime::MimeApi& g, GMimePart* part) {
 
 constexpr size_t kMaxNameBytes = 180;  // UTF-8 bytes, room left for " (n)" in a 255-byte name
 
-size_t utf8Size(std::string_view ansiText) {
-    size_t n = 0;
-    for (const char c : ansiText) {
-        const char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(c));
-        n += cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
-    }
-    return n;
+// The bytes of a name on disk.
+size_t utf8Size(std::string_view name) {
+    return pathToUtf8(name).size();
 }
 
 bool isDeviceName(std::string_view base) {
@@ -174,8 +170,14 @@ std::string safeName(std::string given) {
         const size_t dot = name.rfind('.');
         std::string ext =
             dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
-        std::string base = name.substr(0, name.size() - ext.size());
-        while (!base.empty() && utf8Size(base) + utf8Size(ext) > kMaxNameBytes) base.pop_back();
+        // Cut on the name as it lands on disk, whole characters at a time.
+        std::string base = pathToUtf8(name.substr(0, name.size() - ext.size()));
+        while (!base.empty() && base.size() + utf8Size(ext) > kMaxNameBytes) {
+            while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
+                base.pop_back();
+            if (!base.empty()) base.pop_back();
+        }
+        base = pathFromUtf8(base);
         while (!base.empty() && (base.back() == '.' || base.back() == ' ')) base.pop_back();
         name = base + ext;
     }
@@ -236,7 +238,7 @@ public:
                 return {};
             }
             used_.insert(candidate);
-            return utf8ToAnsi(path.string());
+            return pathFromUtf8(path.string());
         }
         return {};
     }
@@ -287,8 +289,9 @@ void readParts(const mime::MimeApi& g, GMimeObject* top, CEmail& mail, Attachmen
             if (!markedAttachment && !(given && *given)) continue;
             GMimeMessage* inner =
                 g.g_mime_message_part_get_message(reinterpret_cast<GMimeMessagePart*>(object));
-            const std::string path = saver.save(given && *given ? mime::ansi(given) : "bijlage.eml",
-                                                inner ? messageText(g, inner) : "");
+            const std::string path =
+                saver.save(given && *given ? pathFromUtf8(given) : "bijlage.eml",
+                           inner ? messageText(g, inner) : "");
             if (!path.empty()) mail.AttachmentFileList.push_back(path);
             continue;
         }
@@ -296,7 +299,8 @@ void readParts(const mime::MimeApi& g, GMimeObject* top, CEmail& mail, Attachmen
         auto* part = reinterpret_cast<GMimePart*>(object);
         const char* fileName = g.g_mime_part_get_filename(part);
         if (markedAttachment || (fileName && *fileName)) {
-            const std::string path = saver.save(mime::ansi(fileName), decodedContent(g, part));
+            const std::string path = saver.save(fileName ? pathFromUtf8(fileName) : std::string(),
+                                                decodedContent(g, part));
             if (!path.empty()) mail.AttachmentFileList.push_back(path);
         } else if (!havePlain && isType(g, object, "text", "plain")) {
             mail.MailBody = partText(g, part);

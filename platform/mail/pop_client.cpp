@@ -134,7 +134,7 @@ std::filesystem::path newAttachmentFolder(std::string& why) {
     std::filesystem::create_directories(base, ec);
     std::string pattern = (base / "mail-XXXXXX").string();
     if (ec || !::mkdtemp(pattern.data())) {
-        why = "cannot make a folder for the attachments under " + utf8ToAnsi(base.string());
+        why = "cannot make a folder for the attachments under " + pathFromUtf8(base.string());
         return {};
     }
     return pattern;

@@ -39,7 +39,7 @@ std::string FileSpec::FullPath() const {
     if (p.empty() || p.front() == '/') return p;
     char cwd[4096];
     if (!::getcwd(cwd, sizeof cwd)) return p;
-    std::string dir = utf8ToAnsi(cwd);
+    std::string dir = pathFromUtf8(cwd);
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir + p;
 }

@@ -88,11 +88,11 @@ std::string fileTypeProgram(const std::string& path) {
                  {QStringLiteral("[Default Applications]"), QStringLiteral("[Added Associations]")})
                 for (const QString& entry : entriesFor(f, section, name))
                     if (const QString p = programOf(entry, appDirs); !p.isEmpty())
-                        return fromQString(p);
+                        return pathFromQString(p);
         for (const QString& d : appDirs)
             for (const QString& entry : entriesFor(d + "/mimeinfo.cache", "[MIME Cache]", name))
                 if (const QString p = programOf(entry, appDirs); !p.isEmpty())
-                    return fromQString(p);
+                    return pathFromQString(p);
     }
     return {};
 }

@@ -15,7 +15,7 @@
 namespace zorv {
 
 std::string recentDocumentsFile() {
-    return fromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+    return pathFromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
            "/recently-used.xbel";
 }
 

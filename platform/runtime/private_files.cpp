@@ -74,7 +74,7 @@ std::string privateCacheFolder(std::string* why) {
         return {};
     }
     ::mkdir(base.c_str(), 0700);  // an existing one is left as it is
-    const std::string folder = utf8ToAnsi(base + "/zorv");
+    const std::string folder = pathFromUtf8(base + "/zorv");
     if (::mkdir(pathToUtf8(folder).c_str(), 0700) != 0 && errno != EEXIST) {
         if (why) *why = systemError();
         return {};

@@ -45,9 +45,9 @@ Settings::Settings() {
 
 std::string Settings::configDir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/zorv";
+    if (xdg && *xdg) return pathFromUtf8(xdg) + "/zorv";
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/zorv";
+    return pathFromUtf8(home ? home : ".") + "/.config/zorv";
 }
 
 void Settings::reload() {
@@ -58,17 +58,18 @@ void Settings::load(const std::string& path) {
     path_ = path;
     data_.clear();
     privateFile_ = false;
-    std::ifstream in(path, std::ios::binary);
+    const std::string osPath = pathToUtf8(path);
+    std::ifstream in(osPath, std::ios::binary);
     if (!in) return;
     std::ostringstream buf;
     buf << in.rdbuf();
     data_ = parse(buf.str());
     struct stat st {};
-    privateFile_ = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    privateFile_ = ::stat(osPath.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::string_view raw) {
-    std::string text = validUtf8(raw) ? utf8ToAnsi(raw) : std::string(raw);
+    std::string text = validUtf8(raw) ? pathFromUtf8(raw) : std::string(raw);
     std::map<std::string, std::map<std::string, std::string>> out;
     std::string section;
     size_t pos = 0;

@@ -14,10 +14,12 @@ public:
     /// The process-wide settings, read at first use.
     static Settings& instance();
 
-    /// The folder of the settings file ($XDG_CONFIG_HOME/zorv, else ~/.config/zorv).
+    /// The folder of the settings file ($XDG_CONFIG_HOME/zorv, else ~/.config/zorv), as a
+    /// library path (pathFromUtf8).
     static std::string configDir();
 
-    /// A setting as Windows-1252 text; `fallback` when it is not set.
+    /// A setting as Windows-1252 text, other characters kept as a path keeps them
+    /// (pathFromUtf8); `fallback` when it is not set.
     std::string value(std::string_view section, std::string_view key,
                       std::string_view fallback = {}) const;
     bool contains(std::string_view section, std::string_view key) const;
@@ -29,7 +31,7 @@ public:
 
     /// Reads the file again (tests point XDG_CONFIG_HOME elsewhere first).
     void reload();
-    /// Reads settings from a file of this format.
+    /// Reads settings from a file of this format (a library path).
     void load(const std::string& path);
 
     /// Parses INI text (UTF-8, or Windows-1252 when it is not valid UTF-8) into sections.

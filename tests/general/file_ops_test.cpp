@@ -9,6 +9,7 @@
 
 #include "lib/general/message.h"
 #include "tests/general/folder_guard.h"
+#include "tests/general/folder_names.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -16,13 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FolderGuard;
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test::namesIn;
 
 class FileOps : public ::testing::Test {
 protected:

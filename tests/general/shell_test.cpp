@@ -15,7 +15,9 @@
 #include "lib/general/times.h"
 #include "platform/gui/icon.h"
 #include "platform/os/recent_documents.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
+#include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -308,6 +310,23 @@ TEST_F(ShellTest, FileTypeNamesAndPrograms) {
                     "[Default Applications]\ntext/csv=missing.desktop;zorv-viewer.desktop;\n");
     EXPECT_EQ(GetAssociatedExe("readme.csv"), QStandardPaths::findExecutable("sh").toStdString());
     EXPECT_EQ(GetAssociatedExe("data.zorvunknown"), "");
+}
+
+TEST_F(ShellTest, AnAssociatedProgramInAFolderOutsideAscii) {
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string configHome = std::getenv("XDG_CONFIG_HOME");
+    test::writeFile(configHome + "/mimeapps.list",
+                    "[Default Applications]\ntext/csv=zorv-viewer.desktop;\n");
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const auto program =
+            test::writeFile(test::tempDir() / name / "программа" / "view", "#!/bin/sh\n");
+        ::chmod(program.c_str(), 0755);
+        test::writeFile(dataHome + "/applications/zorv-viewer.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"" +
+                            program.string() + "\" %f\n");
+        EXPECT_EQ(pathToUtf8(GetAssociatedExe("readme.csv")), program.string());
+    }
 }
 
 TEST_F(ShellTest, FileTypeIconsFromTheIconTheme) {

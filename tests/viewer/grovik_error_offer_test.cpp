@@ -5,8 +5,10 @@
 #include "lib/general/file_ops.h"
 #include "lib/general/program_folder.h"
 #include "lib/viewer/error_report.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/settings/settings.h"
+#include "support/outside_ascii.h"
 #include "support/zorv_test.h"
 #include "viewer_window.h"
 
@@ -81,6 +83,24 @@ TEST_F(GrovikErrorOffer, TheReportListsTheProgramFolderOldestFirstInUnitsOf1028)
     EXPECT_EQ(errorReportText((dir / "report.txt").string(), ""),
               "Grovik ran into an error at " + d2 +
                   "<.><.>it broke<.><.>=== ExeDirInfo ===<.>ExeDir not found<.>");
+}
+
+TEST_F(GrovikErrorOffer, TheReportListsFilesWithNamesOutsideAscii) {
+    for (const char* name : kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const fs::path dir = tempDir() / name;
+        const std::string report = pathFromUtf8((dir / "report.txt").string());
+        const std::string log = pathFromUtf8(std::string(name) + ".log");
+        writeFile(dir / "report.txt", "it broke");
+        writeFile(dir / (std::string(name) + ".log"), std::string(2056, 'x'));
+        const Date old = Date::fromYmd(2024, 3, 15), now = Date::fromYmd(2024, 3, 16);
+        ASSERT_TRUE(FileTouch(pathFromUtf8(dir.string()) + "/" + log, old, "12:00"));
+        ASSERT_TRUE(FileTouch(report, now, "12:00"));
+        EXPECT_EQ(errorReportText(report, pathFromUtf8(dir.string())),
+                  "Grovik ran into an error at " + DToC(now) +
+                      "<.><.>it broke<.><.>=== ExeDirInfo ===<.>01<9>" + DToC(old) + "<9>" + log +
+                      "<9>       2<.>02<9>" + DToC(now) + "<9>report.txt<9>       0<.>");
+    }
 }
 
 }  // namespace

@@ -17,13 +17,16 @@
 #include "lib/general/message.h"
 #include "lib/general/program_folder.h"
 #include "lib/zipwindows/frm_kiv_zip_unzip.h"
+#include "lib/zipwindows/update_signature.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/template_library.h"
 #include "platform/os/process.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/settings/settings.h"
 #include "tests/support/cwd_guard.h"
+#include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -352,6 +355,24 @@ TEST_F(WholeUpdate, SignedArchivesAreUnpackedAndTheProgramStartsOnce) {
     for (int i = 0; i < 5; ++i) d.Timer();
     EXPECT_EQ(l.waitForStart(), l.data.string() + "\n");
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(WholeUpdate, AKeyringInASettingsFolderOutsideAsciiChecksSignedArchives) {
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const fs::path root = tempDir() / name;
+        test::EnvGuard config("XDG_CONFIG_HOME", (root / "config").string());
+        publisher_->exportTo(root / "config" / "zorv" / "publisher.gpg");
+        const fs::path archive = root / "download" / "ZORV_TOT.ZIP";
+        writeFile(archive, "archive bytes");
+        publisher_->sign(archive);
+        UpdateSignatureCheck check("publisher.gpg");
+        const auto copy = check.checkedCopy(pathFromUtf8(archive.string()));
+        ASSERT_TRUE(copy) << check.error();
+        EXPECT_EQ(readFile(pathToUtf8(*copy)), "archive bytes");
+        EXPECT_EQ(readFile(archive), "archive bytes");
+        EXPECT_TRUE(fs::exists(archive.string() + ".sig"));
+    }
 }
 
 TEST_F(WholeUpdate, RefusedOrFailedUpdatesKeepTheArchivesAndStartNothing) {

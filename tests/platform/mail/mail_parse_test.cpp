@@ -6,6 +6,8 @@
 
 #include "platform/mail/mail_message.h"
 #include "platform/mail/mime_addresses.h"
+#include "platform/runtime/cp1252.h"
+#include "support/outside_ascii.h"
 #include "support/zorv_test.h"
 
 namespace zorv {
@@ -395,6 +397,39 @@ TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
         EXPECT_EQ(test::readFile(dir / c.saved), "hallo") << c.disposition;
     }
     EXPECT_FALSE(fs::exists(outside));
+}
+
+// An attachment name as a mail program writes it (RFC 2231, UTF-8).
+std::string encodedName(std::string_view utf8) {
+    std::string out = "Content-Disposition: attachment; filename*=utf-8''";
+    for (const char c : utf8) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+        out += hex;
+    }
+    return out;
+}
+
+TEST(MailParse, AttachmentsKeepNamesOutsideAsciiInFolderAndName) {
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const fs::path dir = test::tempDir() / name;
+        const std::string file = std::string(name) + ".txt";
+        const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(file)), dir);
+        ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
+        EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]), (dir / file).string());
+        EXPECT_EQ(folderNames(dir), std::vector<std::string>{file});
+        EXPECT_EQ(test::readFile(dir / file), "hallo");
+    }
+    // A long name is cut between letters, so what lands on disk is still UTF-8.
+    std::string longName;
+    for (int i = 0; i < 100; ++i) longName += "\xD0\xB6";
+    const fs::path dir = test::tempDir() / "lang";
+    const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(longName + ".txt")), dir);
+    const std::string saved = longName.substr(0, 176) + ".txt";
+    ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
+    EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]), (dir / saved).string());
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{saved});
 }
 
 TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {

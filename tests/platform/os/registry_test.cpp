@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
+#include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -22,4 +24,19 @@ TEST(OsRegistry, FileBesideTheSettingsAndKeysByRootAndPath) {
     EXPECT_FALSE(key->value("Anders"));
     EXPECT_FALSE(RegistryKey::open(HKEY_CURRENT_USER, "Software\\Zorv"));
     EXPECT_FALSE(RegistryKey::open(0x12345, "Software\\Zorv")) << "no such root";
+}
+
+TEST(OsRegistry, FolderAndValuesKeepNamesOutsideAscii) {
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path config = test::tempDir() / name;
+        test::EnvGuard env("XDG_CONFIG_HOME", config.string());
+        const std::string folder = std::string("/data/") + name;
+        test::writeFile(config / "zorv" / "registry.ini",
+                        "[HKEY_CURRENT_USER\\Software\\Zorv]\nData=" + folder + "\n");
+        const auto key = RegistryKey::open(HKEY_CURRENT_USER, "Software\\Zorv");
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->value("Data"));
+        EXPECT_EQ(pathToUtf8(*key->value("Data")), folder);
+    }
 }

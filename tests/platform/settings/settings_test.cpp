@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/runtime/cp1252.h"
+#include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -48,4 +51,19 @@ TEST(Settings, SecretsOnlyFromAFileOthersCannotRead) {
     Settings::instance().reload();
     EXPECT_EQ(Settings::instance().secret("Viewer", "DefaultAccessPassword"), "s3cret");
     EXPECT_EQ(Settings::instance().secretProblem(), "");
+}
+
+TEST(Settings, FolderAndValuesKeepNamesOutsideAscii) {
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path config = test::tempDir() / name;
+        test::EnvGuard env("XDG_CONFIG_HOME", config.string());
+        const std::string program = std::string("/opt/") + name + "/программа/view";
+        test::writeFile(config / "zorv" / "zorv.ini",
+                        "[Programs]\nTextViewerProgram=" + program + "\nTitle=Caf\xC3\xA9\n");
+        Settings::instance().reload();
+        EXPECT_EQ(pathToUtf8(Settings::configDir()), (config / "zorv").string());
+        EXPECT_EQ(pathToUtf8(Settings::instance().value("Programs", "TextViewerProgram")), program);
+        EXPECT_EQ(Settings::instance().value("Programs", "Title"), "Caf\xE9");
+    }
 }

@@ -9,9 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/settings/settings.h"
+#include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -133,5 +137,29 @@ TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
         ASSERT_EQ(chosen.size(), 1u);
         EXPECT_EQ(chosen[0], pathFromUtf8((dir / name).string()));
         EXPECT_EQ(pathToUtf8(chosen[0]), (dir / name).string());
+    }
+}
+
+TEST(QtUi, ATextViewerProgramInAFolderOutsideAsciiStarts) {
+    namespace fs = std::filesystem;
+    for (const char* name : test::kOutsideAsciiNames) {
+        SCOPED_TRACE(name);
+        const fs::path dir = test::tempDir() / name;
+        const fs::path seen = dir / "seen.txt";
+        const fs::path viewer =
+            test::writeFile(dir / "программа" / "view",
+                            "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen.string() + ".part' && mv '" +
+                                seen.string() + ".part' '" + seen.string() + "'\n");
+        fs::permissions(viewer, fs::perms::owner_all);
+        const fs::path file = test::writeFile(dir / (std::string(name) + ".txt"), "x");
+        test::writeFile(fs::path(pathToUtf8(Settings::configDir())) / "zorv.ini",
+                        "[Programs]\nTextViewerProgram=" + viewer.string() + "\n");
+        Settings::instance().reload();
+        QtUi ui;
+        ASSERT_TRUE(ui.openTextViewer(pathFromUtf8(file.string())));
+        // The viewer runs on by itself; bounded, the test fails when it never comes.
+        for (int i = 0; i < 600 && !fs::exists(seen); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(test::readFile(seen), file.string());
     }
 }

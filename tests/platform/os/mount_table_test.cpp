@@ -1,0 +1,33 @@
+#include "platform/os/mount_table.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/cp1252.h"
+#include "tests/support/outside_ascii.h"
+#include "tests/support/zorv_test.h"
+
+using namespace zorv;
+
+TEST(OsMountTable, MountPointsKeepTheirNames) {
+    const struct {
+        const char* written;  // as mountinfo escapes it
+        std::string point;    // as the file system spells it
+    } cases[] = {
+        {"/media/a\\040b", "/media/a b"},
+        {"/media/café", std::string("/media/") + test::kLatinName},
+        {"/media/кириллица", std::string("/media/") + test::kCyrillicName},
+    };
+    std::string table;
+    int id = 1;
+    for (const auto& c : cases)
+        table += std::to_string(id) + " 1 0:" + std::to_string(id++) + " / " + c.written +
+                 " rw,relatime shared:1 - ext4 /dev/sdb" + std::to_string(id) + " rw\n";
+    const auto info = test::writeFile(test::tempDir() / "mountinfo", table);
+    const std::vector<MountEntry> mounts = readMountTable(info.string());
+    ASSERT_EQ(mounts.size(), std::size(cases));
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        EXPECT_EQ(pathToUtf8(mounts[i].point), cases[i].point);
+        EXPECT_EQ(mounts[i].type, "ext4");
+    }
+}
