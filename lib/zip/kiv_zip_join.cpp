@@ -18,7 +18,7 @@
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/volumes/volume_service.h"
-#include "platform/zipdll/split_part_names.h"
+#include "platform/zipdll/split_volume_names.h"
 #include "platform/zipdll/zip_records.h"
 
 namespace zorv {
@@ -149,7 +149,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             uint32_t type = DRIVE_REMOVABLE;
             for (;;) {
                 if (type == DRIVE_FIXED || type == DRIVE_REMOTE) {
-                    const uint32_t n = zipdll::splitPartNumber(in);
+                    const uint32_t n = zipdll::splitVolumeNumber(in);
                     if (n == 1) raise(11037);
                     if (n == 0) raise(11036);
                     raise(11038, Value(static_cast<int32_t>(n)));
