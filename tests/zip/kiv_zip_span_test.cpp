@@ -3,10 +3,14 @@
 // the zip and unzip commands and a walk of the volumes' own structures.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -778,6 +782,66 @@ TEST_F(ZipSpan, AStoppedSpannedMoveKeepsItsSources) {
         }
         expectTempEmpty();
     }
+}
+
+// A spanned move whose source cannot be deleted once the set is written (a
+// file mounted over): that source is not counted as moved and is named.
+TEST_F(ZipSpan, ASpannedMoveCountsOnlyTheSourcesItDeleted) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    const fs::path held = dir_ / "src/held.txt";
+    writeFile(held, "held");
+    writeFile(dir_ / "src/free.txt", "free");
+    writeFile(dir_ / "cover.txt", "cover");
+    if (::mount((dir_ / "cover.txt").c_str(), held.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a file over " << held << ": " << std::strerror(errno);
+    auto zip = open(drive / "M.ZIP");
+    zip->AddOptions.DiskSpan(true);
+    zip->AddOptions.Move(true);
+    files(*zip, {held.string(), (dir_ / "src/free.txt").string()});
+    EXPECT_TRUE(zip->Add());
+    const bool heldStays = fs::exists(held);
+    ::umount2(held.c_str(), MNT_DETACH);
+    EXPECT_TRUE(heldStays);
+    EXPECT_FALSE(fs::exists(dir_ / "src/free.txt"));
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    const std::string text =
+        held.string() + ": added, but not deleted (" + std::strerror(EBUSY) + ")";
+    EXPECT_EQ(zip->Message(), text);
+    EXPECT_NE(zip->ErrCode(), 0);
+    EXPECT_EQ(walkSet({readFile(drive / "M001.ZIP")}), 2);
+    expectTempEmpty();
+}
+
+// A stop answered while the set is joined for an extraction ends it there:
+// nothing is extracted, the joined archive goes, the stop is reported.
+TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
+    writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
+    writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
+    fs::create_directories(dir_ / "out");
+    auto zip = open(dir_ / "out/J.ZIP");
+    zip->CompressionLevel(Value(0));
+    zip->AddOptions.DiskSpan(true);
+    zip->MaxVolumeSize(100000);
+    files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
+    ASSERT_TRUE(zip->Add());
+    const auto volumes = volumesOf(dir_ / "out", "J");
+    ASSERT_EQ(volumes.size(), 3u);
+    auto set = open(volumes.back());
+    ASSERT_EQ(set->FilesCount(), 2u) << set->Message();
+    fs::create_directories(dir_ / "got");
+    set->ExtractDir(Value((dir_ / "got").string()));
+    files(*set, {"*.*"});
+    owner_->events.clear();
+    owner_->stopWhen = [](const std::string& event) { return event == "UPDATE"; };
+    EXPECT_FALSE(set->Extract());
+    owner_->stopWhen = nullptr;
+    EXPECT_EQ(set->FilesOperated(), 0u);
+    EXPECT_EQ(set->ErrCode(), 11007);
+    EXPECT_TRUE(fs::is_empty(dir_ / "got"));
+    // the extraction itself never started
+    EXPECT_EQ(std::count(owner_->events.begin(), owner_->events.end(), "TOTALFILES"), 1);
+    expectTempEmpty();
 }
 
 // The removable branch: disks are folders behind the drive's path, swapped
