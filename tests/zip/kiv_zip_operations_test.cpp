@@ -3,7 +3,6 @@
 // zipfile; the record filling and the central directory copy.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -538,14 +537,14 @@ TEST_F(ZipOperations, AMoveCountsOnlyTheSourcesItDeleted) {
     writeFile(held, "held");
     writeFile(dir_ / "free.txt", "free");
     writeFile(dir_ / "cover.txt", "cover");
-    if (::mount((dir_ / "cover.txt").c_str(), held.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "cannot mount a file over " << held << ": " << std::strerror(errno);
+    test::HeldFile hold(held, dir_ / "cover.txt");
+    if (!hold.held()) GTEST_SKIP() << hold.reason();
     auto zip = open(dir_ / "mv.zip");
     zip->AddOptions.Move(true);
     files(*zip, {held.c_str(), (dir_ / "free.txt").c_str()});
     EXPECT_TRUE(zip->Add());
     const bool heldStays = fs::exists(held);
-    ::umount2(held.c_str(), MNT_DETACH);
+    hold.release();
     EXPECT_TRUE(heldStays);
     EXPECT_FALSE(fs::exists(dir_ / "free.txt"));
     EXPECT_EQ(storedNames(dir_ / "mv.zip"), (std::vector<std::string>{"held.txt", "free.txt"}));

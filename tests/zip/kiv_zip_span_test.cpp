@@ -3,7 +3,6 @@
 // the zip and unzip commands and a walk of the volumes' own structures.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -793,15 +792,15 @@ TEST_F(ZipSpan, ASpannedMoveCountsOnlyTheSourcesItDeleted) {
     writeFile(held, "held");
     writeFile(dir_ / "src/free.txt", "free");
     writeFile(dir_ / "cover.txt", "cover");
-    if (::mount((dir_ / "cover.txt").c_str(), held.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "cannot mount a file over " << held << ": " << std::strerror(errno);
+    test::HeldFile hold(held, dir_ / "cover.txt");
+    if (!hold.held()) GTEST_SKIP() << hold.reason();
     auto zip = open(drive / "M.ZIP");
     zip->AddOptions.DiskSpan(true);
     zip->AddOptions.Move(true);
     files(*zip, {held.string(), (dir_ / "src/free.txt").string()});
     EXPECT_TRUE(zip->Add());
     const bool heldStays = fs::exists(held);
-    ::umount2(held.c_str(), MNT_DETACH);
+    hold.release();
     EXPECT_TRUE(heldStays);
     EXPECT_FALSE(fs::exists(dir_ / "src/free.txt"));
     EXPECT_EQ(zip->FilesOperated(), 1u);
