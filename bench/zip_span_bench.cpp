@@ -1,6 +1,6 @@
 // Split sets, run by hand: `Add` with `DiskSpan` and `MaxVolumeSize`
 // 10,000,000 of a generated tree against `zip -r -q -6 -s 10m`, and `Extract`
-// from that set against `zip -s 0` followed by `unzip -q` of the same parts
+// from that set against `zip -s 0` followed by `unzip -q` of the same volumes
 // under the zip command's names, interleaved round by round in the same run;
 // medians of the rounds.
 //   zip_span_bench [MB of the tree, default 100] [rounds, default 5] [work folder, default build/]
@@ -83,28 +83,28 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The engine's parts DATA001.ZIP, DATA002.ZIP, ... in order.
-std::vector<fs::path> partsOf(const fs::path& dir) {
-    std::vector<fs::path> parts;
+// The engine's volumes DATA001.ZIP, DATA002.ZIP, ... in order.
+std::vector<fs::path> volumesOf(const fs::path& dir) {
+    std::vector<fs::path> volumes;
     for (int n = 1; n < 1000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA%03d.ZIP", n);
         if (!fs::exists(dir / name)) break;
-        parts.push_back(dir / name);
+        volumes.push_back(dir / name);
     }
-    return parts;
+    return volumes;
 }
 
-// The same parts under the names the zip command gives them (DATA.z01, ...,
+// The same volumes under the names the zip command gives them (DATA.z01, ...,
 // DATA.zip), as hard links.
-void linkWithToolNames(const std::vector<fs::path>& parts, const fs::path& dir) {
-    for (size_t i = 0; i < parts.size(); ++i) {
+void linkWithToolNames(const std::vector<fs::path>& volumes, const fs::path& dir) {
+    for (size_t i = 0; i < volumes.size(); ++i) {
         char name[32];
-        if (i + 1 == parts.size())
+        if (i + 1 == volumes.size())
             std::snprintf(name, sizeof name, "DATA.zip");
         else
             std::snprintf(name, sizeof name, "DATA.z%02zu", i + 1);
-        fs::create_hard_link(parts[i], dir / name);
+        fs::create_hard_link(volumes[i], dir / name);
     }
 }
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     fs::current_path(work);
     auto owner = std::make_shared<Owner>();
 
-    // Extract of a set by the engine, from its last part into work/<into>.
+    // Extract of a set by the engine, from its last volume into work/<into>.
     const auto engineExtract = [&](const fs::path& last, const std::string& into) {
         auto set = KivZipFile::create(Value(), Value(std::static_pointer_cast<Window>(owner)));
         set->Unattended(true);
@@ -201,10 +201,10 @@ int main(int argc, char** argv) {
         fresh(work / "x_ours");
         fresh(work / "x_tool");
         fresh(work / "linked");
-        linkWithToolNames(partsOf(work / "ours"), work / "linked");
+        linkWithToolNames(volumesOf(work / "ours"), work / "linked");
         const auto oursX = [&] {
             extractOurs.push_back(seconds(
-                [&] { extracted = engineExtract(partsOf(work / "ours").back(), "x_ours"); }));
+                [&] { extracted = engineExtract(volumesOf(work / "ours").back(), "x_ours"); }));
         };
         const auto toolX = [&] {
             extractTool.push_back(seconds([&] {

@@ -38,6 +38,9 @@ struct KivSpanState {
     int32_t nDriveNumber = 0;
     /// Central headers written to the volume now open (for the end record).
     uint32_t entriesOnDisk = 0;
+    /// The volumes this run created on fixed drives, removed again when the
+    /// set fails (on removable disks only the one open then is).
+    std::vector<std::string> written;
 
     /// Closes the open volume, dated as its input.
     void closeVolume() {

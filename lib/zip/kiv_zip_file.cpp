@@ -20,7 +20,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/central_directory.h"
-#include "platform/zipdll/split_part_names.h"
+#include "platform/zipdll/split_volume_names.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -465,7 +465,7 @@ bool KivZipFile::CheckIfLastDisk(uint8_t* endRecord, bool raising) {
         }
     }
 
-    if (hit.found && !hit.record.hasZip64Markers()) {
+    if (hit.found && !hit.needsZip64()) {
         s.nEndRecordPos = static_cast<uint32_t>(hit.position);
         s.nCentralDirEnd = static_cast<uint32_t>(hit.directoryEnd);
         const auto bytes = hit.record.encode();
@@ -591,8 +591,8 @@ uint32_t KivZipFile::CheckForDisk() {
 bool KivZipFile::IsRightDisk(uint32_t driveType) {
     State& s = state_;
     if (driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE) {
-        s.cZipPath = zipdll::splitPartPath(s.cZipPath, static_cast<uint32_t>(s.nCurrentDisk + 1),
-                                           s.nCurrentDisk >= s.nLastDisk);
+        s.cZipPath = zipdll::splitVolumePath(s.cZipPath, static_cast<uint32_t>(s.nCurrentDisk + 1),
+                                             s.nCurrentDisk >= s.nLastDisk);
         return true;
     }
     char label[32];

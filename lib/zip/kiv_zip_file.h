@@ -1,6 +1,6 @@
 #pragma once
 // The zip archive object: one archive on disk (a plain archive, a
-// self-extracting program or the last part of a set) bound to an owner that
+// self-extracting program or the last volume of a set) bound to an owner that
 // receives its messages and directory updates.  It lists the archive's
 // central directory into `Contents` and reports every failure through one
 // message path: a stop box unless `Unattended`, `ErrCode` and `Message`, and
@@ -147,7 +147,7 @@ public:
     /// The drive type, after asking for a disk where needed; raises 11025 or 11007.
     uint32_t CheckForDisk();
     /// Whether the disk or file at hand is volume `nCurrentDisk` + 1; on fixed
-    /// and network drives moves `cZipPath` to that part's file instead.
+    /// and network drives moves `cZipPath` to that volume's file instead.
     bool IsRightDisk(uint32_t driveType);
     /// Makes volume `disk` current and opens it as `oZipReader`.
     KivZipFile& GetNewDisk(int32_t disk);
@@ -226,6 +226,9 @@ private:
     void tellDirUpdate();
     void tellMessage(const std::string& text);
     void showNoArchive();
+    /// Reports a failure that has no text of its own in the string table.
+    void showFailure(int32_t code, const std::string& text);
+    void watchFailures(zipdll::ZipCallback& callback);
     /// A `name` in UTF-8 is kept whole, as a path (pathFromUtf8).
     std::string convertEntryText(const std::string& raw, uint16_t flags, bool name = false) const;
 

@@ -18,7 +18,7 @@
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/volumes/volume_service.h"
-#include "platform/zipdll/split_part_names.h"
+#include "platform/zipdll/split_volume_names.h"
 #include "platform/zipdll/zip_records.h"
 
 namespace zorv {
@@ -48,8 +48,9 @@ std::string withZipExtension(const std::string& path) {
 KivZipFile& KivZipFile::WriteJoin(const uint8_t* buffer, uint32_t length, int32_t errorId) {
     if (span_.oVolumeFile->WriteBlock(buffer, length) < length) raise(errorId);
     if (span_.lReportBlocks && length > 0) {
-        if (auto* target = kivOwnerAs<KivZipProgressOwner>(owner_))
-            target->OnKivZipProgress(Symbol("UPDATE"), std::string(), length);
+        auto* target = kivOwnerAs<KivZipProgressOwner>(owner_);
+        if (target && kivAnswer(target->OnKivZipProgress(Symbol("UPDATE"), std::string(), length)))
+            raise(11007, Value(false));
     }
     return *this;
 }
@@ -149,7 +150,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             uint32_t type = DRIVE_REMOVABLE;
             for (;;) {
                 if (type == DRIVE_FIXED || type == DRIVE_REMOTE) {
-                    const uint32_t n = zipdll::splitPartNumber(in);
+                    const uint32_t n = zipdll::splitVolumeNumber(in);
                     if (n == 1) raise(11037);
                     if (n == 0) raise(11036);
                     raise(11038, Value(static_cast<int32_t>(n)));
@@ -191,12 +192,14 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
             // Pass 2: the local data from the first disk on.
             GetNewDisk(0);
             v.lReportBlocks = true;
-            if (progress) {
-                progress->OnKivZipProgress(Symbol("TOTALFILES"), std::string(), total);
-                progress->OnKivZipProgress(
-                    Symbol("TOTALSIZE"), std::string(),
-                    static_cast<uint32_t>(std::min<uint64_t>(totalSize, 0xFFFFFFFFu)));
-            }
+            // A stop answered to any report ends the join.
+            const auto stopAsked = [&](const char* event, const std::string& text, uint32_t value) {
+                if (progress && kivAnswer(progress->OnKivZipProgress(Symbol(event), text, value)))
+                    raise(11007, Value(false));
+            };
+            stopAsked("TOTALFILES", std::string(), total);
+            stopAsked("TOTALSIZE", std::string(),
+                      static_cast<uint32_t>(std::min<uint64_t>(totalSize, 0xFFFFFFFFu)));
             std::array<uint8_t, 4> marker{};
             if (s.oZipReader->ReadBlock(marker.data(), 4) < 4 ||
                 readLe32(marker.data()) != zipdll::kSpanMarker)
@@ -223,12 +226,11 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
                 uint32_t dataLength = readLe32(local.data() + 18);
                 if (dataLength == 0) dataLength = r.compressedSize;
                 tellMessage(LoadZipStr(10105, "Copying: ") + backslashed(name));
-                if (progress)
-                    progress->OnKivZipProgress(Symbol("NEW"), backslashed(name),
-                                               static_cast<uint32_t>(std::min<uint64_t>(
-                                                   uint64_t{30} + nameLength + extraLength +
-                                                       dataLength + (descriptor ? 16 : 0),
-                                                   0xFFFFFFFFu)));
+                stopAsked("NEW", backslashed(name),
+                          static_cast<uint32_t>(std::min<uint64_t>(uint64_t{30} + nameLength +
+                                                                       extraLength + dataLength +
+                                                                       (descriptor ? 16 : 0),
+                                                                   0xFFFFFFFFu)));
                 WriteJoin(local.data(), local.size(), 11028);
                 WriteJoin(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 11028);
                 RWJoinData(buffer.data(), extraLength, 11018);

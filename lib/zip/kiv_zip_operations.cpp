@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "lib/zip/kiv_callback_record.h"
+#include "lib/zip/kiv_message_boxes.h"
 #include "lib/zip/kiv_paths.h"
 #include "lib/zip/kiv_private_temp_dir.h"
 #include "lib/zip/kiv_system.h"
@@ -14,6 +16,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -55,6 +58,30 @@ std::string upperExtension(const std::string& path) {
 }
 
 }  // namespace
+
+void KivZipFile::showFailure(int32_t code, const std::string& text) {
+    errCode_ = code;
+    message_ = text;
+    if (!unattended_) KivMessageStop(Value(text), Value(boxCaption_));
+    tellMessage(text);
+}
+
+// The backend's failures reach the owner through the callback; they become
+// ErrCode and Message as well.
+void KivZipFile::watchFailures(zipdll::ZipCallback& callback) {
+    callback = [this, next = std::move(callback)](std::span<const uint8_t> record) {
+        const auto code =
+            static_cast<int32_t>(kivRecordField(record, KivCallbackRecord::ErrorCode));
+        if (kivRecordField(record, KivCallbackRecord::ActionCode) == KIV_CB_MESSAGE && code != 0) {
+            std::string text =
+                KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text));
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            errCode_ = code;
+            message_ = std::move(text);
+        }
+        return next ? next(record) : 0;
+    };
+}
 
 KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archive) {
     r.version = zipdll::kZipDllVersion;
@@ -164,6 +191,7 @@ bool KivZipFile::Add() {
         try {
             zipdll::ZipCmd record;
             SetZipParams(record, target);
+            watchFailures(record.callback);
             record.word212 = 7;
             // A spanned move deletes its sources only once the set is
             // written and closed; a failed set keeps them all.
@@ -172,6 +200,7 @@ bool KivZipFile::Add() {
                 record.tempDir = pathToUtf8(spanDir.Path());
                 record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
                 record.sourcesToDelete = &moved;
+                record.shownArchive = archive;
             } else if (!tempDir_.empty()) {
                 record.tempDir = pathToUtf8(tempDir_);
             }
@@ -179,10 +208,15 @@ bool KivZipFile::Add() {
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
             if (spanned && state_.FilesOperated > 0) {
-                if (WriteSpan(target, archive) == 0)
-                    zipdll::RemoveSources(moved);
-                else
+                if (WriteSpan(target, archive) != 0) {
                     state_.FilesOperated = 0;
+                } else {
+                    // A source that stays was not moved.
+                    for (const auto& kept : zipdll::RemoveSources(moved)) {
+                        showFailure(zipdll::kErrWrite, kept);
+                        if (state_.FilesOperated > 0) --state_.FilesOperated;
+                    }
+                }
             }
         } catch (const KivZipFileError&) {
             ShowZipMessage(10101);
@@ -204,7 +238,7 @@ bool KivZipFile::Extract() {
         return false;
     }
     state_.ZipBusy = true;
-    // The last part of a set is joined into a private folder first.
+    // The last volume of a set is joined into a private folder first.
     std::string chosen = FileName();
     KivPrivateTempDir joinedDir;
     if (state_.nLastDisk != 0) {
@@ -221,11 +255,11 @@ bool KivZipFile::Extract() {
         chosen = folder;
         joinedDir.Adopt(KivExtractFilePath(chosen));
     }
-    // A folder that cannot be entered after all (gone or replaced since the
+    // A folder named but not there (never made, gone or replaced since the
     // check) stops the extraction: nothing goes to the current folder instead.
-    if (!extractDir_.empty() && KivIsDir(extractDir_) &&
-        ::chdir(pathToUtf8(extractDir_).c_str()) != 0) {
-        tellMessage("Error - cannot enter " + extractDir_);
+    if (!extractDir_.empty() &&
+        (!KivIsDir(extractDir_) || ::chdir(pathToUtf8(extractDir_).c_str()) != 0)) {
+        showFailure(zipdll::kErrWrite, "Error - cannot enter " + extractDir_);
         state_.ZipBusy = false;
         return false;
     }
@@ -234,6 +268,7 @@ bool KivZipFile::Extract() {
         try {
             zipdll::UnzipCmd record;
             SetUnZipParams(record, chosen);
+            watchFailures(record.callback);
             record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
@@ -265,6 +300,7 @@ bool KivZipFile::Delete() {
         try {
             zipdll::ZipCmd record;
             SetZipParams(record, FileName());
+            watchFailures(record.callback);
             record.deleteEntries = 1;
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;

@@ -2,6 +2,8 @@
 // through the volume writer, and rewrites the disk numbers and offsets of the
 // central directory and the end record to where the local headers went.
 
+#include <unistd.h>
+
 #include <array>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -68,6 +71,7 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     s.cDriveRoot = volumes().driveRoot(v.cVolumePath);
     if (s.cDriveRoot.empty()) s.cDriveRoot = KivExtractFileDrive(v.cVolumePath) + "\\";
     v.lReportBlocks = false;
+    v.written.clear();
     const CursorShape previous = KivCursorWait();
     auto* progress = kivOwnerAs<KivZipProgressOwner>(owner_);
     if (verbose_) tellMessage("Now creating spanning chunks from " + in + " to " + out);
@@ -115,10 +119,13 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             writeLe32(marker.data(), zipdll::kSpanMarker);
             WriteSplit(marker.data(), 4, 0);
             v.lReportBlocks = true;
-            if (progress) {
-                progress->OnKivZipProgress(Symbol("TOTALFILES"), std::string(), total);
-                progress->OnKivZipProgress(Symbol("TOTALSIZE"), std::string(), s.nZipEnd);
-            }
+            // A stop answered to any report ends the set.
+            const auto stopAsked = [&](const char* event, const std::string& text, uint32_t value) {
+                if (progress && kivAnswer(progress->OnKivZipProgress(Symbol(event), text, value)))
+                    raise(11007, Value(false));
+            };
+            stopAsked("TOTALFILES", std::string(), total);
+            stopAsked("TOTALSIZE", std::string(), s.nZipEnd);
 
             std::array<uint8_t, zipdll::kLocalHeaderSize> local{};
             for (uint32_t i = 0; i < total; ++i) {
@@ -137,9 +144,7 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
                 tellMessage(LoadZipStr(10105, "Copying: ") + backslashed(name));
                 const int64_t entrySize =
                     int64_t{30} + nameLength + extraLength + dataLength + (descriptor ? 16 : 0);
-                if (progress)
-                    progress->OnKivZipProgress(Symbol("NEW"), backslashed(name),
-                                               static_cast<uint32_t>(entrySize));
+                stopAsked("NEW", backslashed(name), static_cast<uint32_t>(entrySize));
                 WriteSplit(local.data(), 30, 30 + nameLength + extraLength);
                 // where the header landed, after the writer may have moved on
                 r.disk = s.nCurrentDisk;
@@ -152,9 +157,7 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
             }
 
             tellMessage(LoadZipStr(10105, "Copying: ") + "Central directory");
-            if (progress)
-                progress->OnKivZipProgress(Symbol("NEW"), "Central directory",
-                                           dirSize + 22 + commentLength);
+            stopAsked("NEW", "Central directory", dirSize + 22 + commentLength);
             reader.Seek(static_cast<int32_t>(dirStart), 0);
             if (reader.Error()) raise(11008);
             int32_t firstDisk = s.nCurrentDisk;
@@ -206,7 +209,15 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
     v.lReportBlocks = false;
     if (progress) progress->OnKivZipProgress(Symbol("END"), std::string(), 0);
     DeleteSpanMem();
+    // A set that failed or was stopped is no set: its volumes go.
+    if (result != 0 && v.oVolumeFile && v.oVolumeFile->IsOpen())
+        v.written.push_back(v.oVolumeFile->FileSpec()->FullPath());
     v.closeVolume();
+    if (result != 0) {
+        for (const auto& volume : v.written) ::unlink(pathToUtf8(volume).c_str());
+        if (!v.written.empty()) lastWrittenFile_.clear();
+    }
+    v.written.clear();
     if (s.oZipReader) s.oZipReader->Close();
     s.ZipBusy = false;
     ui().setCursor(previous);

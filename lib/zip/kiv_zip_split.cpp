@@ -1,6 +1,6 @@
 // The volume writer: every byte of a set passes through `WriteSplit`, which
 // opens volumes as they are needed (disk prompts, formatting and labels on
-// removable drives, numbered part files elsewhere), measures each volume's
+// removable drives, numbered volume files elsewhere), measures each volume's
 // budget and moves on when a volume is full or a structure would not fit.
 
 #include <sys/stat.h>
@@ -38,7 +38,7 @@ bool existsOnDisk(const std::string& path) {
 }
 
 // D/N.E -> D/N + three digits + .E
-std::string partName(const std::string& path, int32_t number) {
+std::string volumeName(const std::string& path, int32_t number) {
     const std::string ext = KivExtractFileExt(path);
     char digits[12];  // any int32_t
     std::snprintf(digits, sizeof digits, "%03d", number);
@@ -78,7 +78,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                 const uint32_t type = CheckForDisk();
                 const bool fixed = fixedDrive(type);
                 const std::string name =
-                    fixed ? partName(v.cVolumePath, s.nCurrentDisk + 1) : v.cVolumePath;
+                    fixed ? volumeName(v.cVolumePath, s.nCurrentDisk + 1) : v.cVolumePath;
                 if (!fixed && AddOptions.DiskSpanErase()) {
                     const std::string root = s.cDriveRoot;
                     v.nDriveNumber =
@@ -146,6 +146,9 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                     if (!KivSetDiskLabel(s.cDriveRoot, s.cVolumeLabel)) raise(11005);
                 }
                 lastWrittenFile_ = v.oVolumeFile->FileSpec()->FullPath();
+                // On removable disks one name serves every volume.
+                if (fixed && std::find(v.written.begin(), v.written.end(), name) == v.written.end())
+                    v.written.push_back(name);
                 break;
             }
         }
@@ -159,11 +162,13 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
         const uint32_t n =
             static_cast<uint32_t>(std::clamp<int64_t>(v.budget, 0, static_cast<int64_t>(length)));
         const uint32_t written = v.oVolumeFile->WriteBlock(buffer, n);
+        bool stop = false;
         if (v.lReportBlocks && n > 0) {
             if (auto* target = kivOwnerAs<KivZipProgressOwner>(owner_))
-                target->OnKivZipProgress(Symbol("UPDATE"), std::string(), n);
+                stop = kivAnswer(target->OnKivZipProgress(Symbol("UPDATE"), std::string(), n));
         }
         if (written < n) raise(11010);
+        if (stop) raise(11007, Value(false));
         v.nVolumeBytes += written;
         v.budget -= n;
         if (n == length) return *this;

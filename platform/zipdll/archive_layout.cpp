@@ -34,7 +34,7 @@ ArchiveLayout readArchiveLayout(int fd) {
         return layout;
     }
     const EndRecord& end = hit.record;
-    if (end.hasZip64Markers()) {
+    if (hit.needsZip64()) {
         layout.error = "64-bit archives are not supported";
         return layout;
     }
@@ -50,6 +50,7 @@ ArchiveLayout readArchiveLayout(int fd) {
     layout.end = end;
     layout.shift = hit.directoryEnd - recorded;
     layout.directoryStart = end.centralDirOffset + layout.shift;
+    layout.endRecord = hit.position;
     layout.archiveEnd = hit.archiveEnd;
     const uint64_t commentEnd =
         std::min<uint64_t>(hit.position + kEndRecordSize + end.commentLength, length);

@@ -25,6 +25,7 @@ struct ArchiveLayout {
     uint64_t shift = 0;      ///< added to the recorded offsets to get positions
     uint64_t prefixEnd = 0;  ///< bytes in front of the first entry
     uint64_t directoryStart = 0;
+    uint64_t endRecord = 0;   ///< position of the end record chosen
     uint64_t archiveEnd = 0;  ///< after the comment
     EndRecord end;
     std::string comment;

@@ -94,13 +94,17 @@ private:
 
 // Where the directory in front of the record at `position` ends: the 64-bit
 // end record's position when it and its locator stand in between (as `zip`
-// writes them for a stream), else `position`.
-uint64_t directoryEndBefore(const ReadAt& read, uint64_t position) {
-    if (position < kZip64EndRecordSize + kZip64LocatorSize) return position;
+// writes them for a stream), else `position`.  `locatorSeen` tells whether a
+// locator stands right in front of the record.
+uint64_t directoryEndBefore(const ReadAt& read, uint64_t position, bool& locatorSeen) {
+    locatorSeen = false;
+    if (position < kZip64LocatorSize) return position;
     const uint64_t locatorAt = position - kZip64LocatorSize;
     std::array<uint8_t, kZip64LocatorSize> locator{};
     if (read(locatorAt, locator) < locator.size() || readU32(locator, 0) != kZip64LocatorSignature)
         return position;
+    locatorSeen = true;
+    if (position < kZip64EndRecordSize + kZip64LocatorSize) return position;
     // The locator names the record; a prefix added later moves it, so the
     // place right in front of the locator is tried as well.
     const uint64_t recorded = readU32(locator, 8) | uint64_t{readU32(locator, 12)} << 32;
@@ -136,7 +140,7 @@ EndRecordHit findEndRecord(std::span<const uint8_t> tail, uint64_t fileLength, c
         hit.qualified = hit.endsFile;
         hit.directoryEnd = hit.position;
         if (hit.qualified || !nearest.found)
-            hit.directoryEnd = directoryEndBefore(read, hit.position);
+            hit.directoryEnd = directoryEndBefore(read, hit.position, hit.zip64Locator);
         if (hit.qualified && hit.record.thisDisk == hit.record.centralDirDisk) {
             const uint32_t size = hit.record.centralDirSize;
             const auto fitsBefore = [&](uint64_t end) {

@@ -35,6 +35,12 @@ struct EndRecordHit {
     /// Where the central directory ends: the record's position, or that of
     /// the 64-bit end record when one and its locator stand in between.
     uint64_t directoryEnd = 0;
+    /// A 64-bit end record locator stands right in front of the record.
+    bool zip64Locator = false;
+
+    /// The record's 0xFFFF and 0xFFFFFFFF fields stand for 64-bit values:
+    /// only so when a locator is there (a plain archive may hold 65,535 entries).
+    bool needsZip64() const { return zip64Locator && record.hasZip64Markers(); }
 };
 
 /// Looks for the record in `tail`, the last `tail.size()` bytes of a file of

@@ -74,6 +74,98 @@ std::vector<std::string> splitParts(const std::string& name) {
     return parts;
 }
 
+// What libzip reads: the archive from its first byte to the end record the
+// engine's search chose, its comment cut off, so that end records forged in
+// the comment are no candidates of libzip's own search.
+class BoundedView {
+public:
+    void bind(int fd, uint64_t start, uint64_t endRecord) {
+        fd_ = fd;
+        start_ = start;
+        commentField_ = endRecord + kEndRecordSize - 2 - start;
+        size_ = endRecord + kEndRecordSize - start;
+    }
+    static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<BoundedView*>(self)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd);
+    zip_int64_t fail(int zipError, int sysError) {
+        error_[0] = zipError;
+        error_[1] = sysError;
+        return -1;
+    }
+
+    int fd_ = -1;
+    uint64_t start_ = 0;
+    uint64_t commentField_ = 0;  // the comment length, read as 0
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
+    int error_[2] = {0, 0};
+};
+
+zip_int64_t BoundedView::handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            pos_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            auto* out = static_cast<uint8_t*>(data);
+            const uint64_t n = std::min<uint64_t>(len, size_ - pos_);
+            for (uint64_t done = 0; done < n;) {
+                const uint64_t at = pos_ + done;
+                if (at >= commentField_) {
+                    std::fill(out + done, out + n, uint8_t{0});
+                    break;
+                }
+                const uint64_t want = std::min<uint64_t>(n - done, commentField_ - at);
+                const ssize_t got = pread(fd_, out + done, size_t(want), off_t(start_ + at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return fail(ZIP_ER_READ, errno);
+                if (got == 0) return fail(ZIP_ER_READ, EIO);
+                done += uint64_t(got);
+            }
+            pos_ += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            if (len < sizeof(zip_stat_t)) return fail(ZIP_ER_INVAL, 0);
+            auto* st = static_cast<zip_stat_t*>(data);
+            std::memset(st, 0, sizeof *st);
+            st->index = ZIP_UINT64_MAX;
+            st->valid = ZIP_STAT_SIZE;
+            st->size = size_;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            if (len < sizeof error_) return fail(ZIP_ER_INVAL, 0);
+            std::memcpy(data, error_, sizeof error_);
+            return sizeof error_;
+        case ZIP_SOURCE_SEEK: {
+            if (len < sizeof(zip_source_args_seek_t)) return fail(ZIP_ER_INVAL, 0);
+            const auto* args = static_cast<const zip_source_args_seek_t*>(data);
+            const int64_t base = args->whence == SEEK_SET   ? 0
+                                 : args->whence == SEEK_CUR ? int64_t(pos_)
+                                 : args->whence == SEEK_END ? int64_t(size_)
+                                                            : -1;
+            const int64_t to = base + args->offset;
+            if (base < 0 || to < 0 || uint64_t(to) > size_) return fail(ZIP_ER_INVAL, 0);
+            pos_ = uint64_t(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(pos_);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            return fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
 class Reader {
 public:
     explicit Reader(const UnzipCmd& cmd)
@@ -82,7 +174,8 @@ public:
 
 private:
     // The path parts to write, or empty when the name is refused.
-    std::vector<std::string> safeParts(const std::string& raw, bool dir);
+    // A "\" separates folders only in names not made on Unix.
+    std::vector<std::string> safeParts(const std::string& raw, bool dir, bool unixName);
     bool extractOne(size_t index, const ArchiveItem& item);
     Fd enterFolders(const std::vector<std::string>& parts, size_t count);
     bool decode(size_t index, const ArchiveItem& item, int out);
@@ -92,12 +185,14 @@ private:
     const ZipApi* lib_ = zipApi(libError_);
     BackendReport report_;
     ArchiveLayout layout_;
+    Fd archiveFd_;
+    BoundedView view_;
     std::unique_ptr<zip_t, ZipCloser> zip_{nullptr, ZipCloser{lib_ ? lib_->zip_discard : nullptr}};
 };
 
-std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir) {
+std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir, bool unixName) {
     std::string name = raw;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!unixName) std::replace(name.begin(), name.end(), '\\', '/');
     auto refuse = [&](const char* why) {
         report_.failure(kErrName, raw + ": unsafe entry name (" + why + "), not extracted");
         return std::vector<std::string>{};
@@ -198,7 +293,8 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
 bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     const auto& h = item.entry.header;
     const std::string& raw = item.entry.name;
-    const bool dir = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+    const bool unixName = h.hostSystem == 3;
+    const bool dir = !raw.empty() && (raw.back() == '/' || (!unixName && raw.back() == '\\'));
     const uint32_t unixMode = h.hostSystem == 3 ? (h.externalAttributes >> 16) : 0;
     if ((unixMode & S_IFMT) == S_IFLNK) {
         report_.failure(kErrName, raw + ": symbolic link entries are not created");
@@ -213,7 +309,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         return decode(index, item, -1);
     }
     if (dir && !cmd_.dirNames) return false;
-    const std::vector<std::string> parts = safeParts(raw, dir);
+    const std::vector<std::string> parts = safeParts(raw, dir, unixName);
     if (parts.empty()) return false;
     Fd parent = enterFolders(parts, dir ? parts.size() : parts.size() - 1);
     if (parent.fd < 0) {
@@ -278,6 +374,7 @@ uint32_t Reader::run() {
             return 0;
         }
         layout_ = readArchiveLayout(fd.fd);
+        archiveFd_ = std::move(fd);
     }
     if (!layout_.error.empty()) {
         report_.failure(kErrCorrupt, cmd_.archive + ": " + layout_.error);
@@ -289,8 +386,8 @@ uint32_t Reader::run() {
     }
     zip_error_t err;
     lib_->zip_error_init(&err);
-    zip_source_t* src = lib_->zip_source_file_create(
-        cmd_.archive.c_str(), layout_.shift, zip_int64_t(layout_.archiveEnd - layout_.shift), &err);
+    view_.bind(archiveFd_.fd, layout_.shift, layout_.endRecord);
+    zip_source_t* src = lib_->zip_source_function_create(&BoundedView::call, &view_, &err);
     if (src) {
         zip_.reset(lib_->zip_open_from_source(src, ZIP_RDONLY, &err));
         if (!zip_) lib_->zip_source_free(src);
@@ -360,15 +457,19 @@ uint32_t Reader::run() {
             return 0;
         }
     }
-    if (report_.totalFiles(uint32_t(selected.size())) || report_.totalSize(uint32_t(declared)))
-        return 0;
+    const bool stopNow =
+        report_.totalFiles(uint32_t(selected.size())) || report_.totalSize(uint32_t(declared));
     uint32_t handled = 0;
     for (size_t i : selected) {
+        if (stopNow) break;
         const auto& item = layout_.items[i];
         if (report_.newFile(item.entry.name, item.entry.header.uncompressedSize)) break;
         if (!refused[i] && extractOne(i, item)) ++handled;
         if (report_.stopped() || report_.end()) break;
     }
+    if (report_.stopped())
+        report_.failure(kErrStopped,
+                        cmd_.archive + ": stopped after " + std::to_string(handled) + " files");
     return handled;
 }
 

@@ -10,24 +10,24 @@
 #include "platform/runtime/library_api.h"
 
 // The functions taken from the library.
-#define ZORV_ZIP_FUNCTIONS(X)   \
-    X(zip_discard)              \
-    X(zip_fclose)               \
-    X(zip_fopen_index)          \
-    X(zip_fread)                \
-    X(zip_get_error)            \
-    X(zip_file_get_error)       \
-    X(zip_error_code_zip)       \
-    X(zip_error_clear)          \
-    X(zip_error_init)           \
-    X(zip_error_fini)           \
-    X(zip_error_strerror)       \
-    X(zip_strerror)             \
-    X(zip_file_strerror)        \
-    X(zip_source_file_create)   \
-    X(zip_source_free)          \
-    X(zip_open_from_source)     \
-    X(zip_set_default_password) \
+#define ZORV_ZIP_FUNCTIONS(X)     \
+    X(zip_discard)                \
+    X(zip_fclose)                 \
+    X(zip_fopen_index)            \
+    X(zip_fread)                  \
+    X(zip_get_error)              \
+    X(zip_file_get_error)         \
+    X(zip_error_code_zip)         \
+    X(zip_error_clear)            \
+    X(zip_error_init)             \
+    X(zip_error_fini)             \
+    X(zip_error_strerror)         \
+    X(zip_strerror)               \
+    X(zip_file_strerror)          \
+    X(zip_source_function_create) \
+    X(zip_source_free)            \
+    X(zip_open_from_source)       \
+    X(zip_set_default_password)   \
     X(zip_get_num_entries)
 
 namespace zorv::zipdll {

@@ -63,6 +63,8 @@ struct ZipCmd {
     /// instead of deleting them: the caller deletes them once its own work
     /// on the archive is done.
     std::vector<std::string>* sourcesToDelete = nullptr;
+    /// The archive as messages name it; empty: `archive`.
+    std::string shownArchive;
 };
 
 /// Unzip command record (second generation).
@@ -92,8 +94,9 @@ struct UnzipCmd {
 /// Adds files to or deletes entries from an archive; the number of files handled.
 uint32_t ZipDllExec(const ZipCmd& cmd);
 
-/// Deletes the sources a move listed (files, then the emptied folders).
-void RemoveSources(const std::vector<std::string>& paths);
+/// Deletes the sources a move listed (files, then the emptied folders); a
+/// message for each that could not be deleted, naming it.
+std::vector<std::string> RemoveSources(const std::vector<std::string>& paths);
 /// Extracts or tests entries; the number of files handled.
 uint32_t UnzDllExec(const UnzipCmd& cmd);
 

@@ -69,7 +69,9 @@ time_t fromDos(uint32_t dt) {
     return mktime(&tm);
 }
 
-// "..", leading "/" and drive parts removed, as the name is to be stored.
+// The name to be stored: leading "/" and drive parts removed, "." dropped and
+// ".." resolved against the folder in front of it ("sub/../a.txt" is
+// "a.txt"); a ".." with nothing in front of it is dropped.
 // `path` has "/" between its folders: a "\" in it belongs to a name.
 std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
     std::string p = path;
@@ -80,7 +82,11 @@ std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
     while (i <= p.size()) {
         const size_t j = std::min(p.find('/', i), p.size());
         std::string part = p.substr(i, j - i);
-        if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
         i = j + 1;
     }
     if (junkDirs && !parts.empty()) parts.erase(parts.begin(), parts.end() - 1);
@@ -98,6 +104,24 @@ std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
         out += part;
     }
     return out;
+}
+
+// The file that `path` names once its symbolic links are followed: the new
+// archive replaces it, and the links stay (as zip does).
+std::string linkTarget(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::vector<char> buf(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
+        const ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
+        if (n <= 0 || size_t(n) >= buf.size()) return p;
+        std::string next(buf.data(), size_t(n));
+        const size_t slash = p.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = p.substr(0, slash + 1) + next;
+        p = next;
+    }
+    return p;
 }
 
 bool isAscii(const std::string& s) {
@@ -210,6 +234,8 @@ private:
     std::unique_ptr<Output> out_;
     Fd outFd_;
     std::string tempPath_;  // removed with the writer unless it became the archive
+    std::string target_;    // the archive's file, its links followed
+    std::string shown_;     // the archive as messages name it
     std::vector<std::pair<dev_t, ino_t>> excluded_;               // never a source
     std::vector<std::pair<CentralHeader, std::string>> central_;  // header, name + extra + comment
     uint32_t newest_ = 0;
@@ -221,14 +247,14 @@ bool Writer::openOld() {
     oldFd_.fd = ::open(cmd_.archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (oldFd_.fd < 0) {
         if (errno == ENOENT) return true;
-        error_ = cmd_.archive + ": " + std::strerror(errno);
+        error_ = shown_ + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (fstat(oldFd_.fd, &st) == 0 && st.st_size == 0) return true;
     old_ = readArchiveLayout(oldFd_.fd);
     if (!old_.error.empty()) {
-        error_ = cmd_.archive + ": " + old_.error;
+        error_ = shown_ + ": " + old_.error;
         return false;
     }
     haveOld_ = true;
@@ -520,7 +546,7 @@ bool Writer::openTemp(const std::string& dir) {
 // system it is first copied to a private file beside the target and synced,
 // so that the old archive stays whole until the new one is complete.
 bool Writer::replaceTarget(mode_t mode) {
-    const std::string& target = cmd_.archive;
+    const std::string& target = target_;
     fchmod(outFd_.fd, mode);
     if (::rename(tempPath_.c_str(), target.c_str()) == 0) {
         tempPath_.clear();
@@ -554,16 +580,18 @@ bool Writer::replaceTarget(mode_t mode) {
 }
 
 uint32_t Writer::run() {
+    shown_ = cmd_.shownArchive.empty() ? cmd_.archive : cmd_.shownArchive;
+    target_ = linkTarget(cmd_.archive);
     if (cmd_.password && cmd_.password->size() > kMaxPassword)
         return fail(kErrPassword, "The password is longer than 256 characters");
     if (!openOld()) return fail(kErrOpen, error_);
     if (cmd_.deleteEntries && !haveOld_)
-        return fail(kErrOpen, cmd_.archive + ": no archive to delete from");
+        return fail(kErrOpen, shown_ + ": no archive to delete from");
 
     // The new archive is written to a private file in the temporary folder
     // (beside the target when none is given); neither it nor the target is
     // ever taken as a source.
-    const std::string target = cmd_.archive;
+    const std::string& target = target_;
     const std::string dir = cmd_.tempDir && !cmd_.tempDir->empty()
                                 ? *cmd_.tempDir
                                 : target.substr(0, target.rfind('/') + 1);
@@ -673,9 +701,9 @@ uint32_t Writer::run() {
     if (ok && out_->failed()) ok = false, error_ = std::strerror(errno);
     if (!ok) {
         if (error_.empty()) error_ = std::strerror(errno);
-        return fail(error_ == "stopped" ? kErrStopped : kErrWrite,
-                    cmd_.archive + ": " +
-                        (error_ == "stopped" ? "stopped, the archive is unchanged" : error_));
+        return fail(
+            error_ == "stopped" ? kErrStopped : kErrWrite,
+            shown_ + ": " + (error_ == "stopped" ? "stopped, the archive is unchanged" : error_));
     }
     struct stat oldStat {};
     const mode_t mode =
@@ -684,7 +712,7 @@ uint32_t Writer::run() {
             umask(m);
             return mode_t(0666 & ~m);
         }();
-    if (!replaceTarget(mode)) return fail(kErrWrite, target + ": " + error_);
+    if (!replaceTarget(mode)) return fail(kErrWrite, shown_ + ": " + error_);
     if (cmd_.zipTime && newest_) {
         const struct timespec ts[2] = {{fromDos(newest_), 0}, {fromDos(newest_), 0}};
         utimensat(AT_FDCWD, target.c_str(), ts, 0);
@@ -692,19 +720,28 @@ uint32_t Writer::run() {
     if (cmd_.move && !cmd_.deleteEntries) {
         std::vector<std::string> doomed;  // files before the folders that hold them
         for (auto it = added.rbegin(); it != added.rend(); ++it) doomed.push_back((*it)->path);
-        if (cmd_.sourcesToDelete)
+        if (cmd_.sourcesToDelete) {
             *cmd_.sourcesToDelete = std::move(doomed);
-        else
-            RemoveSources(doomed);
+        } else {
+            for (const auto& kept : RemoveSources(doomed)) {
+                report_.failure(kErrWrite, kept);
+                --handled;
+            }
+        }
     }
-    report_.status(cmd_.archive + ": " + std::to_string(handled) + " files");
+    report_.status(shown_ + ": " + std::to_string(handled) + " files");
     return handled;
 }
 
 }  // namespace
 
-void RemoveSources(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) ::remove(path.c_str());
+std::vector<std::string> RemoveSources(const std::vector<std::string>& paths) {
+    std::vector<std::string> kept;
+    for (const auto& path : paths) {
+        if (::remove(path.c_str()) == 0 || errno == ENOENT) continue;
+        kept.push_back(path + ": added, but not deleted (" + std::strerror(errno) + ")");
+    }
+    return kept;
 }
 
 uint32_t ZipDllExec(const ZipCmd& cmd) {

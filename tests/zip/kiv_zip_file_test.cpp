@@ -59,7 +59,7 @@ with zipfile.ZipFile('py.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.comment = b'python archive'
 )PY";
 
-// A split set whose central directory starts on an earlier part than the last.
+// A split set whose central directory starts on an earlier volume than the last.
 const char* kMakeSplitSet = R"PY(
 import os, sys, subprocess, struct
 os.chdir(sys.argv[1])
@@ -256,7 +256,7 @@ TEST_F(ZipFileTest, SplitSetOfTheZipCommand) {
     const fs::path dir = tempDir();
     ASSERT_TRUE(test::runPython(kMakeSplitSet, {dir.string()}))
         << "could not make a set with a moved directory";
-    // The last part lists every entry, moving from part file to part file without a prompt.
+    // The last volume lists every entry, moving from volume file to volume file without a prompt.
     auto zip = KivZipFile::create();
     zip->FileName(Value((dir / "set.zip").string()));
     EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
@@ -270,12 +270,12 @@ TEST_F(ZipFileTest, SplitSetOfTheZipCommand) {
         EXPECT_EQ(static_cast<uint32_t>(entry(*zip, i + 1)->CompressedSize()),
                   reference[i].compressed);
     }
-    // The first and a middle part are not the end of the set.
-    const std::pair<const char*, int32_t> parts[] = {{"set.z01", 11045}, {"set.z02", 11036}};
-    for (const auto& [part, code] : parts) {
-        auto other = list(dir / part);
-        EXPECT_EQ(other->ErrCode(), code) << part;
-        EXPECT_EQ(other->FileName(), "") << part;
+    // The first and a middle volume are not the end of the set.
+    const std::pair<const char*, int32_t> volumes[] = {{"set.z01", 11045}, {"set.z02", 11036}};
+    for (const auto& [volume, code] : volumes) {
+        auto other = list(dir / volume);
+        EXPECT_EQ(other->ErrCode(), code) << volume;
+        EXPECT_EQ(other->FileName(), "") << volume;
         EXPECT_EQ(other->FilesCount(), 0u);
     }
 }
@@ -403,13 +403,26 @@ TEST_F(TailTest, ArchivesOfTwoGibibytesAreNotValid) {
     EXPECT_EQ(zip->ErrCode(), 11036);
 }
 
+// 0xFFFF stands for a 64-bit count only with a 64-bit locator in front of the
+// end record; without one it is a count, here one the directory does not hold.
 TEST_F(TailTest, Zip64MarkersAreRefused) {
     std::string bytes = plain;
     const size_t eocd = bytes.size() - 22;
     bytes[eocd + 10] = bytes[eocd + 11] = '\xFF';
-    auto zip = list(writeFile(dir / "z64.zip", bytes));
-    EXPECT_EQ(zip->ErrCode(), 11036);
-    EXPECT_EQ(zip->FilesCount(), 0u);
+    std::string locator = "PK\x06\x07" + std::string(16, '\0');
+    locator[16] = 1;  // one disk
+    const std::pair<const char*, int32_t> cases[] = {{"with a locator", 11036},
+                                                     {"without a locator", 11013}};
+    for (const auto& [what, code] : cases) {
+        SCOPED_TRACE(what);
+        std::string archive = bytes;
+        if (code == 11036) archive.insert(eocd, locator);
+        auto zip = list(writeFile(dir / "z64.zip", archive));
+        EXPECT_EQ(zip->ErrCode(), code);
+        if (code == 11036) {
+            EXPECT_EQ(zip->FilesCount(), 0u);
+        }
+    }
 }
 
 TEST_F(TailTest, TruncatedAtEveryByteOfTheTail) {

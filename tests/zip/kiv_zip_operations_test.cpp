@@ -19,6 +19,7 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/zipdll/zip_records.h"
+#include "tests/support/forged_archive.h"
 #include "tests/support/zorv_test.h"
 #include "tests/zip/other_file_system.h"
 #include "tests/zip/zip_reference.h"
@@ -54,8 +55,10 @@ struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner, KivZipProgressO
     }
     Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override {
         progress.push_back(event.name() + " " + text + " " + std::to_string(value));
-        return Value(false);
+        return Value(stopAt == event.name());
     }
+    /// The progress event answered with a stop; empty: none.
+    std::string stopAt;
     std::vector<std::pair<int32_t, std::string>> messages;
     std::vector<std::string> progress;
     int dirUpdates = 0;
@@ -264,22 +267,58 @@ TEST_F(ZipOperations, ExtractEntersTheExtractFolderOrStops) {
     EXPECT_EQ(zip->FilesOperated(), 1u);
     EXPECT_EQ(readFile(dir_ / "uit\u00e9/b.csv"), "1;2\n3;4\n");
 
-    // The folder checked, then not enterable: a message, nothing extracted.
-    fs::current_path(dir_);
-    fs::create_directories(dir_ / "out");
-    chdirFailsFor = (dir_ / "out").string();
-    zip->ExtractDir(Value(chdirFailsFor));
+    // No folder named: the current one.
+    fs::create_directories(dir_ / "here");
+    fs::current_path(dir_ / "here");
+    zip->ExtractDir(Value(std::string()));
     files(*zip, {"*.*"});
-    owner_->messages.clear();
-    const bool extracted = zip->Extract();
-    chdirFailsFor.clear();
-    EXPECT_FALSE(extracted);
-    EXPECT_EQ(zip->FilesOperated(), 0u);
-    EXPECT_FALSE(zip->Processing());
-    EXPECT_EQ(owner_->messages, (std::vector<std::pair<int32_t, std::string>>{
-                                    {0, "Error - cannot enter " + (dir_ / "out").string()}}));
-    EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
-    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    EXPECT_EQ(readFile(dir_ / "here/b.csv"), "1;2\n3;4\n");
+
+    // A folder named but not there when the extraction starts: an error,
+    // nothing extracted anywhere.
+    writeFile(dir_ / "a-file", "x");
+    fs::create_directories(dir_ / "removed");
+    fs::create_directories(dir_ / "replaced");
+    fs::create_directories(dir_ / "cwd");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        bool enteringFails;
+    };
+    const Case cases[] = {
+        {"never made", dir_ / "never", false},
+        {"removed after the check", dir_ / "removed", false},
+        {"a file", dir_ / "a-file", false},
+        {"replaced after the check", dir_ / "replaced", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(dir_ / "cwd");
+        zip->ExtractDir(Value(c.folder.string()));
+        if (c.folder.filename() == "removed") fs::remove(c.folder);
+        if (c.enteringFails) chdirFailsFor = c.folder.string();
+        files(*zip, {"*.*"});
+        owner_->messages.clear();
+        const bool extracted = zip->Extract();
+        chdirFailsFor.clear();
+        EXPECT_FALSE(extracted);
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        EXPECT_FALSE(zip->Processing());
+        const std::string text = "Error - cannot enter " + c.folder.string();
+        EXPECT_NE(zip->ErrCode(), 0);
+        EXPECT_EQ(zip->Message(), text);
+        EXPECT_EQ(owner_->messages, (std::vector<std::pair<int32_t, std::string>>{{0, text}}));
+    }
+    // b.csv only where it was extracted before
+    std::vector<fs::path> extracted;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (e.path().filename() == "b.csv") extracted.push_back(e.path());
+    std::sort(extracted.begin(), extracted.end());
+    EXPECT_EQ(extracted, (std::vector<fs::path>{dir_ / "here/b.csv", dir_ / "src/b.csv",
+                                                dir_ / "uit\u00e9/b.csv"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "replaced"));
 }
 
 // The target archive and the backend's own temporary file are never taken
@@ -305,6 +344,8 @@ TEST_F(ZipOperations, TheArchiveIsNeverItsOwnSource) {
         writeFile(folder / "two.txt", "two");
         auto zip = open(folder / "arc.zip");
         zip->AddOptions.Move(c.move);
+        // With System the walk takes dot files too, as the temporary file is.
+        zip->AddOptions.System(true);
         if (c.tempInFolder) zip->TempDir(folder.string());
         files(*zip, {(folder / "*.*").string().c_str()});
         EXPECT_TRUE(zip->Add());
@@ -343,31 +384,288 @@ TEST_F(ZipOperations, TempDirOnAnotherFileSystem) {
     EXPECT_TRUE(fs::is_empty(other.path()));
 }
 
-// The copy across file systems that does not fit beside the target: the old
-// archive stays as it was and no temporary file is left on either side.
-TEST_F(ZipOperations, ACopyThatDoesNotFitKeepsTheOldArchive) {
+// A full file system, whether the new archive is written beside the old one
+// or copied there from another file system: the old archive stays as it
+// was, no temporary file is left on either side, and the failure is the
+// object's ErrCode and Message.
+TEST_F(ZipOperations, AFullFileSystemKeepsTheOldArchive) {
     test::OtherFileSystem small(dir_ / "small", 64 * 1024, true);
     if (small.path().empty()) GTEST_SKIP() << small.reason();
-    const fs::path archive = small.path() / "arc.zip";
-    ASSERT_EQ(sh("cd src && zip -q -X " + archive.string() + " c.txt"), 0);
-    const std::string before = readFile(archive);
     std::string noise(200000, '\0');
     uint32_t x = 12345;
     for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     writeFile(dir_ / "src/noise.bin", noise);
     fs::create_directories(dir_ / "tmp");
-    auto zip = open(archive);
-    zip->TempDir((dir_ / "tmp").string());
-    files(*zip, {"src/noise.bin"});
+    for (const bool tempElsewhere : {false, true}) {
+        SCOPED_TRACE(tempElsewhere ? "copied from another file system" : "written beside");
+        const fs::path archive = small.path() / "arc.zip";
+        fs::remove(archive);
+        ASSERT_EQ(sh("cd src && zip -q -X " + archive.string() + " c.txt"), 0);
+        const std::string before = readFile(archive);
+        auto zip = open(archive);
+        if (tempElsewhere) zip->TempDir((dir_ / "tmp").string());
+        files(*zip, {"src/noise.bin"});
+        owner_->messages.clear();
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        EXPECT_TRUE(readFile(archive) == before) << "the old archive changed";
+        const std::string full = archive.string() + ": " + std::strerror(ENOSPC);
+        EXPECT_EQ(zip->ErrCode(), 3);
+        EXPECT_EQ(zip->Message(), full);
+        EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(),
+                                [&](const auto& m) { return m.second == full; }))
+            << (owner_->messages.empty() ? std::string("no message")
+                                         : owner_->messages.back().second);
+        EXPECT_EQ(folderNames(small.path()), std::vector<std::string>{"arc.zip"});
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    }
+}
+
+// Every failure of Add, Delete and Extract is the object's ErrCode and
+// Message (the backend's code and text), besides the owner's message.
+TEST_F(ZipOperations, EveryFailureSetsErrCodeAndMessage) {
+    writeFile(dir_ / "a-file", "x");
+    const std::string archive = (dir_ / "arc.zip").string();
+    const std::string noTemp = (dir_ / "a-file/tmp").string();
+    struct Case {
+        const char* what;
+        bool (KivZipFile::*operation)();
+        std::vector<const char*> names;
+        std::string tempDir, extractDir, stopAt;
+        int32_t code;
+        std::string message;  // a prefix of it
+        uint32_t operated;
+    };
+    const Case cases[] = {
+        {"add, a source gone",
+         &KivZipFile::Add,
+         {"src/c.txt", "src/gone.txt"},
+         "",
+         "",
+         "",
+         1,
+         "File not found: src/gone.txt",
+         1},
+        {"add, no temporary file",
+         &KivZipFile::Add,
+         {"src/c.txt"},
+         noTemp,
+         "",
+         "",
+         3,
+         noTemp + ": cannot create a temporary file: " + std::strerror(ENOTDIR),
+         0},
+        {"add, stopped",
+         &KivZipFile::Add,
+         {"src/c.txt"},
+         "",
+         "",
+         "NEW",
+         9,
+         archive + ": stopped, the archive is unchanged",
+         0},
+        {"delete, no temporary file",
+         &KivZipFile::Delete,
+         {"a.txt"},
+         noTemp,
+         "",
+         "",
+         3,
+         noTemp + ": cannot create a temporary file",
+         0},
+        {"delete, stopped",
+         &KivZipFile::Delete,
+         {"a.txt"},
+         "",
+         "",
+         "NEW",
+         9,
+         archive + ": stopped, the archive is unchanged",
+         0},
+        {"extract, stopped",
+         &KivZipFile::Extract,
+         {"*.*"},
+         "",
+         "out",
+         "NEW",
+         9,
+         archive + ": stopped after 0 files",
+         0},
+        {"extract, a file where its folder goes",
+         &KivZipFile::Extract,
+         {"src/a.txt"},
+         "",
+         "blocked",
+         "",
+         3,
+         "src/a.txt: cannot enter its folder",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(dir_);
+        fs::remove(archive);
+        ASSERT_EQ(sh("zip -q -X arc.zip src/a.txt src/b.csv && zip -q -X -j arc.zip src/a.txt"), 0);
+        if (!c.extractDir.empty()) fs::remove_all(dir_ / c.extractDir);
+        fs::create_directories(dir_ / "out");
+        writeFile(dir_ / "blocked/src", "a file, not a folder");
+        auto zip = open(archive);
+        zip->TempDir(c.tempDir);
+        zip->ExtractOptions.DirNames(true);
+        if (!c.extractDir.empty()) zip->ExtractDir(Value((dir_ / c.extractDir).string()));
+        std::vector<std::string> list(c.names.begin(), c.names.end());
+        auto a = std::make_shared<KivArray>();
+        for (const auto& n : list) a->Add(Value(n));
+        zip->FilesArg(Value(a));
+        owner_->messages.clear();
+        owner_->stopAt = c.stopAt;
+        EXPECT_TRUE(((*zip).*c.operation)());
+        owner_->stopAt.clear();
+        EXPECT_EQ(zip->FilesOperated(), c.operated);
+        EXPECT_EQ(zip->ErrCode(), c.code) << zip->Message();
+        EXPECT_EQ(zip->Message().substr(0, c.message.size()), c.message);
+        EXPECT_TRUE(std::any_of(
+            owner_->messages.begin(), owner_->messages.end(),
+            [&](const auto& m) { return m.first == zip->ErrCode() && m.second == zip->Message(); }))
+            << "the owner was told otherwise";
+    }
+}
+
+// A move deletes what it added; a source that cannot be deleted (a file
+// mounted over) is not counted as moved and is named in a message.
+TEST_F(ZipOperations, AMoveCountsOnlyTheSourcesItDeleted) {
+    const fs::path held = dir_ / "held.txt";
+    writeFile(held, "held");
+    writeFile(dir_ / "free.txt", "free");
+    writeFile(dir_ / "cover.txt", "cover");
+    test::HeldFile hold(held, dir_ / "cover.txt");
+    if (!hold.held()) GTEST_SKIP() << hold.reason();
+    auto zip = open(dir_ / "mv.zip");
+    zip->AddOptions.Move(true);
+    files(*zip, {held.c_str(), (dir_ / "free.txt").c_str()});
     EXPECT_TRUE(zip->Add());
-    EXPECT_EQ(zip->FilesOperated(), 0u);
-    EXPECT_TRUE(readFile(archive) == before) << "the old archive changed";
-    const std::string full = archive.string() + ": " + std::strerror(ENOSPC);
-    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
-        return m.second == full;
-    })) << (owner_->messages.empty() ? std::string("no message") : owner_->messages.back().second);
-    EXPECT_EQ(folderNames(small.path()), std::vector<std::string>{"arc.zip"});
-    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    const bool heldStays = fs::exists(held);
+    hold.release();
+    EXPECT_TRUE(heldStays);
+    EXPECT_FALSE(fs::exists(dir_ / "free.txt"));
+    EXPECT_EQ(storedNames(dir_ / "mv.zip"), (std::vector<std::string>{"held.txt", "free.txt"}));
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    const std::string text =
+        held.string() + ": added, but not deleted (" + std::strerror(EBUSY) + ")";
+    EXPECT_EQ(zip->ErrCode(), 3);
+    EXPECT_EQ(zip->Message(), text);
+    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(),
+                            [&](const auto& m) { return m.second == text; }));
+}
+
+// An archive reached through symbolic links: Add and Delete replace the
+// file the links lead to, and the links stay, as zip does.
+TEST_F(ZipOperations, AnArchiveReachedThroughALink) {
+    fs::create_directories(dir_ / "real");
+    fs::create_directories(dir_ / "links");
+    ASSERT_EQ(sh("zip -q -X -j real/arc.zip src/c.txt"), 0);
+    fs::create_symlink("../real/arc.zip", dir_ / "links/arc.zip");
+    fs::create_symlink(dir_ / "links/arc.zip", dir_ / "links/again.zip");
+    auto zip = open(dir_ / "links/again.zip");
+    files(*zip, {"src/a.txt"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 1u) << zip->Message();
+    EXPECT_EQ(storedNames(dir_ / "real/arc.zip"), (std::vector<std::string>{"c.txt", "a.txt"}));
+    zip = open(dir_ / "links/arc.zip");
+    files(*zip, {"c.txt"});
+    EXPECT_TRUE(zip->Delete());
+    EXPECT_EQ(zip->FilesOperated(), 1u) << zip->Message();
+    EXPECT_EQ(storedNames(dir_ / "real/arc.zip"), std::vector<std::string>{"a.txt"});
+    EXPECT_TRUE(fs::is_symlink(dir_ / "links/arc.zip"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "links/again.zip"));
+    EXPECT_EQ(folderNames(dir_ / "links"), (std::vector<std::string>{"again.zip", "arc.zip"}));
+    EXPECT_EQ(folderNames(dir_ / "real"), std::vector<std::string>{"arc.zip"});
+}
+
+// ".." in a source name is resolved against the folder in front of it, so
+// that the name stored is the file's own: "sub/../a.txt" is "a.txt".
+TEST_F(ZipOperations, DotDotInASourceNameIsResolved) {
+    writeFile(dir_ / "top/a.txt", "top");
+    writeFile(dir_ / "top/sub/a.txt", "sub");
+    fs::current_path(dir_ / "top");
+    struct Case {
+        std::vector<const char*> sources;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {{"sub/../a.txt", "sub/a.txt"}, {"a.txt", "sub/a.txt"}},
+        {{"sub/./x/../a.txt"}, {"sub/a.txt"}},
+        {{"../top/sub/../a.txt"}, {"top/a.txt"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sources[0]);
+        fs::create_directories(dir_ / "top/sub/x");
+        const fs::path archive = dir_ / ("dd" + std::to_string(++n) + ".zip");
+        auto zip = open(archive);
+        zip->AddOptions.DirNames(true);
+        auto a = std::make_shared<KivArray>();
+        for (const char* s : c.sources) a->Add(Value(std::string(s)));
+        zip->FilesArg(Value(a));
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(storedNames(archive), c.stored);
+    }
+    // A move of both takes both, and each comes back to its own place.
+    auto zip = open(dir_ / "move.zip");
+    zip->AddOptions.DirNames(true);
+    zip->AddOptions.Move(true);
+    files(*zip, {"sub/../a.txt", "sub/a.txt"});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 2u);
+    EXPECT_FALSE(fs::exists(dir_ / "top/a.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "top/sub/a.txt"));
+    zip->ExtractOptions.DirNames(true);
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(readFile(dir_ / "top/a.txt"), "top");
+    EXPECT_EQ(readFile(dir_ / "top/sub/a.txt"), "sub");
+}
+
+// A plain archive of 65,535 entries (no 64-bit records: the count fits) lists
+// and extracts.
+TEST_F(ZipOperations, AnArchiveOf65535Entries) {
+    ASSERT_TRUE(
+        test::runPython("import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                        "    for i in range(65535):\n"
+                        "        z.writestr('e%05d' % i, str(i))\n",
+                        {(dir_ / "full.zip").string()}));
+    auto zip = open(dir_ / "full.zip");
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    ASSERT_EQ(zip->FilesCount(), 65535u);
+    EXPECT_EQ(names(*zip).back(), "e65534");
+    fs::create_directories(dir_ / "out");
+    zip->ExtractDir(Value((dir_ / "out").string()));
+    files(*zip, {"e65534", "e00007"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 2u) << zip->Message();
+    EXPECT_EQ(readFile(dir_ / "out/e65534"), "65534");
+    EXPECT_EQ(readFile(dir_ / "out/e00007"), "7");
+}
+
+// 2,000 entries with as many forged end records in the comment as it holds,
+// each naming the real directory: extracting and testing take every entry.
+TEST_F(ZipOperations, ExtractAndTestPastForgedEndRecords) {
+    const test::ForgedArchive a =
+        test::archiveWithForgedEndRecords(2000, 0xFFFF / zipdll::kEndRecordSize);
+    auto zip = open(writeFile(dir_ / "forged.zip", a.bytes));
+    ASSERT_EQ(zip->FilesCount(), 2000u) << zip->Message();
+    fs::create_directories(dir_ / "out");
+    zip->ExtractDir(Value((dir_ / "out").string()));
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 2000u) << zip->Message();
+    EXPECT_EQ(folderNames(dir_ / "out").size(), 2000u);
+    EXPECT_TRUE(fs::exists(dir_ / "out/e01999.txt"));
+    zip->ExtractOptions.Test(true);
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 2000u) << zip->Message();
 }
 
 // Names read from the disk keep a "\" as part of the name; the caller's
@@ -396,6 +694,28 @@ TEST_F(ZipOperations, BackslashesInNamesAndPathsInMessages) {
         EXPECT_TRUE(zip->Add());
         EXPECT_EQ(storedNames(archive), c.stored);
     }
+    // The engine's own archive gives the "\" back as part of the name; one
+    // made on a system whose separator it is gives folders.
+    ASSERT_TRUE(
+        test::runPython("import sys, zipfile\n"
+                        "i = zipfile.ZipInfo('dos\\\\d.txt')\n"
+                        "i.create_system = 0\n"
+                        "zipfile.ZipFile(sys.argv[1], 'w').writestr(i, 'd')\n",
+                        {(dir_ / "dos.zip").string()}));
+    for (const char* archive : {"bs2.zip", "dos.zip"}) {
+        SCOPED_TRACE(archive);
+        auto zip = open(dir_ / archive);
+        fs::create_directories(dir_ / "back");
+        zip->ExtractDir(Value((dir_ / "back").string()));
+        zip->ExtractOptions.DirNames(true);
+        files(*zip, {"*.*"});
+        EXPECT_TRUE(zip->Extract());
+        EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    }
+    fs::current_path(dir_);
+    EXPECT_EQ(readFile(dir_ / "back/bs/a\\b.txt"), "ab");
+    EXPECT_EQ(folderNames(dir_ / "back/bs"), (std::vector<std::string>{"a\\b.txt", "c.txt"}));
+    EXPECT_EQ(readFile(dir_ / "back/dos/d.txt"), "d");
 
     auto zip = open(dir_ / "m.zip");
     zip->TempDir((dir_ / "missing").string());

@@ -1,12 +1,15 @@
-// Split and spanned sets: laying an archive out over numbered part files or
+// Split and spanned sets: laying an archive out over numbered volume files or
 // removable disks, joining a set back, and the volume rules, checked against
-// the zip and unzip commands and a walk of the parts' own structures.
+// the zip and unzip commands and a walk of the volumes' own structures.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -41,8 +44,10 @@ struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner, KivZipProgressO
     Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override {
         events.push_back(event.name() + (text.empty() ? "" : " " + text));
         if (event.name() == "UPDATE") updated += value;
-        return Value(false);
+        return Value(stopWhen && stopWhen(events.back()));
     }
+    /// Answers TRUE (stop) to the report it holds for.
+    std::function<bool(const std::string& event)> stopWhen;
     std::vector<std::pair<int32_t, std::string>> messages;
     std::vector<std::string> events;
     uint64_t updated = 0;
@@ -78,56 +83,56 @@ uint32_t get32(const std::string& b, size_t at) {
     return get16(b, at) | get16(b, at + 2) << 16;
 }
 
-std::vector<fs::path> partsOf(const fs::path& dir, const std::string& stem) {
-    std::vector<fs::path> parts;
+std::vector<fs::path> volumesOf(const fs::path& dir, const std::string& stem) {
+    std::vector<fs::path> volumes;
     for (int n = 1; n < 1000; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "%s%03d.ZIP", stem.c_str(), n);
         if (!fs::exists(dir / name)) break;
-        parts.push_back(dir / name);
+        volumes.push_back(dir / name);
     }
-    return parts;
+    return volumes;
 }
 
-// Walks a set as a reader would: the end record on the last part, the central
+// Walks a set as a reader would: the end record on the last volume, the central
 // directory from the disk it names, every local header where its central
-// header says.  Fails the test on any structure cut by a part's end or
+// header says.  Fails the test on any structure cut by a volume's end or
 // pointing at no local header; returns the number of entries walked.
-int walkSet(const std::vector<std::string>& parts) {
+int walkSet(const std::vector<std::string>& volumes) {
     std::string all;
     std::vector<size_t> start;
-    for (const std::string& p : parts) {
+    for (const std::string& p : volumes) {
         start.push_back(all.size());
         all += p;
     }
-    const auto partOf = [&](size_t pos) {
+    const auto volumeOf = [&](size_t pos) {
         size_t i = 0;
         while (i + 1 < start.size() && start[i + 1] <= pos) ++i;
         return i;
     };
     const auto whole = [&](size_t pos, size_t len) {
-        const size_t i = partOf(pos);
-        return pos + len <= start[i] + parts[i].size();
+        const size_t i = volumeOf(pos);
+        return pos + len <= start[i] + volumes[i].size();
     };
-    EXPECT_EQ(get32(parts[0], 0), 0x08074b50u) << "marker";
-    const std::string& last = parts.back();
+    EXPECT_EQ(get32(volumes[0], 0), 0x08074b50u) << "marker";
+    const std::string& last = volumes.back();
     const size_t endPos = last.rfind(std::string("PK\5\6", 4));
     EXPECT_NE(endPos, std::string::npos);
     if (endPos == std::string::npos) return -1;
     const size_t endAt = start.back() + endPos;
-    EXPECT_EQ(get16(all, endAt + 4), parts.size() - 1);
+    EXPECT_EQ(get16(all, endAt + 4), volumes.size() - 1);
     const uint32_t total = get16(all, endAt + 10);
     size_t pos = start.at(get16(all, endAt + 6)) + get32(all, endAt + 16);
     uint32_t onLastDisk = 0;
     for (uint32_t i = 0; i < total; ++i) {
         EXPECT_EQ(get32(all, pos), 0x02014b50u) << "central header " << i;
         const size_t len = 46 + get16(all, pos + 28) + get16(all, pos + 30) + get16(all, pos + 32);
-        EXPECT_TRUE(whole(pos, len)) << "central header " << i << " cut by a part's end";
-        if (partOf(pos) == parts.size() - 1) ++onLastDisk;
+        EXPECT_TRUE(whole(pos, len)) << "central header " << i << " cut by a volume's end";
+        if (volumeOf(pos) == volumes.size() - 1) ++onLastDisk;
         const size_t local = start.at(get16(all, pos + 34)) + get32(all, pos + 42);
         EXPECT_EQ(get32(all, local), 0x04034b50u) << "local header " << i;
         EXPECT_TRUE(whole(local, 30 + get16(all, local + 26) + get16(all, local + 28)))
-            << "local header " << i << " cut by a part's end";
+            << "local header " << i << " cut by a volume's end";
         EXPECT_EQ(all.substr(local + 30, get16(all, local + 26)),
                   all.substr(pos + 46, get16(all, pos + 28)));
         pos += len;
@@ -205,8 +210,8 @@ protected:
     std::unique_ptr<VolumeService> previousVolumes_;
 };
 
-// Add with spanning and Extract from the last part, on the file system as it
-// is; the parts are checked by walking them and by the zip and unzip commands.
+// Add with spanning and Extract from the last volume, on the file system as it
+// is; the volumes are checked by walking them and by the zip and unzip commands.
 TEST_F(ZipSpan, AddSplitsAndExtractJoins) {
     writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
     writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
@@ -222,11 +227,11 @@ TEST_F(ZipSpan, AddSplitsAndExtractJoins) {
     ASSERT_TRUE(zip->Add());
     EXPECT_EQ(zip->FilesOperated(), 3u);
     expectTempEmpty();
-    const auto parts = partsOf(dir_ / "out", "DATA");
-    ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(zip->LastWrittenFile(), parts[2].string());
+    const auto volumes = volumesOf(dir_ / "out", "DATA");
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(zip->LastWrittenFile(), volumes[2].string());
     std::vector<std::string> bytes;
-    for (const auto& p : parts) bytes.push_back(readFile(p));
+    for (const auto& p : volumes) bytes.push_back(readFile(p));
     EXPECT_EQ(bytes[0].size(), 100000u);
     EXPECT_LE(bytes[1].size(), 100000u);
     EXPECT_EQ(walkSet(bytes), 3);
@@ -245,16 +250,16 @@ TEST_F(ZipSpan, AddSplitsAndExtractJoins) {
 
     // The standard names: joined by zip -s 0, tested by unzip.
     fs::create_directories(dir_ / "std");
-    fs::copy_file(parts[0], dir_ / "std/DATA.z01");
-    fs::copy_file(parts[1], dir_ / "std/DATA.z02");
-    fs::copy_file(parts[2], dir_ / "std/DATA.zip");
+    fs::copy_file(volumes[0], dir_ / "std/DATA.z01");
+    fs::copy_file(volumes[1], dir_ / "std/DATA.z02");
+    fs::copy_file(volumes[2], dir_ / "std/DATA.zip");
     ASSERT_EQ(sh("cd std && zip -q -s 0 DATA.zip --out joined.zip && unzip -tq joined.zip "
                  "> /dev/null && unzip -q joined.zip -d x"),
               0);
     EXPECT_EQ(readFile(dir_ / "std/x/src/b.bin"), readFile(dir_ / "src/b.bin"));
 
-    // Extract on the last part.
-    auto set = open(parts[2]);
+    // Extract on the last volume.
+    auto set = open(volumes[2]);
     EXPECT_EQ(set->FilesCount(), 3u);
     fs::create_directories(dir_ / "got");
     set->ExtractDir(Value((dir_ / "got").string()));
@@ -303,11 +308,11 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
         uint32_t maxVolume;
-        size_t parts;
+        size_t volumes;
         bool relativeNames = false;  // set and joined archive named from the working folder
     };
     const std::vector<Case> cases = {
-        {"one part", {{"a", "1"}, {"b", "22"}, {"c", "333"}}, 100000, 1},
+        {"one volume", {{"a", "1"}, {"b", "22"}, {"c", "333"}}, 100000, 1},
         {"relative names", {{"r", randomBytes(2500, 12)}}, 1000, 3, true},
         // 4 + 35 + 40 = 79 bytes: the second header (30 + 5) does not fit the 21 left.
         {"header moves on whole", {{"a.txt", std::string(40, 'a')}, {"b.txt", "b"}}, 100, 3},
@@ -315,7 +320,7 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
         {"case only", {{"Readme.TXT", "upper"}, {"readme.txt", "lower"}}, 100, 0},
         {"one name twice", {{"twice.txt", "first"}, {"twice.txt", "second one"}}, 100, 0},
         {"300-byte name", {{longName, randomBytes(700, 6)}}, 1000, 0},
-        {"directory over two parts",
+        {"directory over two volumes",
          {{"d1.txt", std::string(10, '1')},
           {"d2.txt", std::string(10, '2')},
           {"d3.txt", std::string(10, '3')},
@@ -335,20 +340,20 @@ TEST_F(ZipSpan, WriteThenJoinGivesTheArchiveBack) {
         const fs::path setDir = c.relativeNames ? fs::path("set") : dir_ / "set";
         ASSERT_EQ(zip->WriteSpan(archive.string(), (setDir / "P.ZIP").string()), 0)
             << zip->Message();
-        const auto parts = partsOf(setDir, "P");
-        if (c.parts) {
-            EXPECT_EQ(parts.size(), c.parts);
+        const auto volumes = volumesOf(setDir, "P");
+        if (c.volumes) {
+            EXPECT_EQ(volumes.size(), c.volumes);
         }
         std::vector<std::string> bytes;
-        for (const auto& p : parts) {
+        for (const auto& p : volumes) {
             bytes.push_back(readFile(p));
-            if (p != parts.back()) {
+            if (p != volumes.back()) {
                 EXPECT_LE(bytes.back().size(), c.maxVolume);
             }
         }
         EXPECT_EQ(walkSet(bytes), static_cast<int>(c.entries.size()));
         std::string joined = c.relativeNames ? "joined.zip" : (dir_ / "joined.zip").string();
-        ASSERT_EQ(zip->ReadSpan(parts.back().string(), joined), 0) << zip->Message();
+        ASSERT_EQ(zip->ReadSpan(volumes.back().string(), joined), 0) << zip->Message();
         EXPECT_EQ(fs::path(joined), fs::current_path() / "joined.zip");
         EXPECT_EQ(zip->LastWrittenFile(), joined);
         EXPECT_TRUE(readFile(joined) == original) << "joined archive differs";
@@ -364,23 +369,23 @@ TEST_F(ZipSpan, StructuresAreNeverCut) {
     zip->MaxVolumeSize(100);
     zip->MinFreeVolumeSize(0);
     ASSERT_EQ(zip->WriteSpan(archive.string(), (dir_ / "H.ZIP").string()), 0);
-    const auto parts = partsOf(dir_, "H");
-    ASSERT_GE(parts.size(), 3u);
+    const auto volumes = volumesOf(dir_, "H");
+    ASSERT_GE(volumes.size(), 3u);
     // marker 4 + a.txt 30 + 5 + 15 = 54; b.txt's 35-byte header fits the 46 left.
-    // Then 60 bytes of data: 11 here, 49 on part 2.
-    EXPECT_EQ(readFile(parts[0]).size(), 100u);
-    const std::string second = readFile(parts[1]);
+    // Then 60 bytes of data: 11 here, 49 on volume 2.
+    EXPECT_EQ(readFile(volumes[0]).size(), 100u);
+    const std::string second = readFile(volumes[1]);
     EXPECT_EQ(second.substr(0, 49), std::string(49, 'b'));
-    // The first central header (46 + 5) follows on part 2 (51 left): whole.
+    // The first central header (46 + 5) follows on volume 2 (51 left): whole.
     EXPECT_EQ(second.substr(49, 4), std::string("PK\1\2", 4));
-    // The second (51 bytes) does not fit the 0 left: part 3 starts with it.
-    EXPECT_EQ(readFile(parts[2]).substr(0, 4), std::string("PK\1\2", 4));
+    // The second (51 bytes) does not fit the 0 left: volume 3 starts with it.
+    EXPECT_EQ(readFile(volumes[2]).substr(0, 4), std::string("PK\1\2", 4));
     std::vector<std::string> bytes;
-    for (const auto& p : parts) bytes.push_back(readFile(p));
+    for (const auto& p : volumes) bytes.push_back(readFile(p));
     EXPECT_EQ(walkSet(bytes), 2);
     const std::string& last = bytes.back();
     const size_t end = last.rfind(std::string("PK\5\6", 4));
-    EXPECT_EQ(get16(last, end + 6), 1u);  // the directory starts on part 2
+    EXPECT_EQ(get16(last, end + 6), 1u);  // the directory starts on volume 2
 }
 
 // An entry with a data descriptor, written by the zip command from a pipe.
@@ -398,38 +403,38 @@ TEST_F(ZipSpan, DataDescriptorFollowsItsData) {
     zip->MinFreeVolumeSize(0);
     ASSERT_EQ(zip->WriteSpan((dir_ / "pipe.zip").string(), (dir_ / "D.ZIP").string()), 0)
         << zip->Message();
-    const auto parts = partsOf(dir_, "D");
+    const auto volumes = volumesOf(dir_, "D");
     std::vector<std::string> bytes;
-    for (const auto& p : parts) bytes.push_back(readFile(p));
+    for (const auto& p : volumes) bytes.push_back(readFile(p));
     EXPECT_EQ(walkSet(bytes), 1);
     std::string joined = (dir_ / "J.zip").string();
-    ASSERT_EQ(zip->ReadSpan(parts.back().string(), joined), 0) << zip->Message();
+    ASSERT_EQ(zip->ReadSpan(volumes.back().string(), joined), 0) << zip->Message();
     EXPECT_TRUE(readFile(joined) == original);
     EXPECT_EQ(sh("unzip -tq J.zip > /dev/null"), 0);
 }
 
-// The joiner opened at a part that is not the last, and the listing of those parts.
-TEST_F(ZipSpan, NotTheLastPart) {
+// The joiner opened at a volume that is not the last, and the listing of those volumes.
+TEST_F(ZipSpan, NotTheLastVolume) {
     const fs::path archive = pythonArchive("in.zip", {{"r", randomBytes(250000, 8)}});
     auto zip = open(fs::path());
     zip->MaxVolumeSize(100000);
     ASSERT_EQ(zip->WriteSpan(archive.string(), (dir_ / "S.ZIP").string()), 0);
     struct Case {
-        const char* part;
+        const char* volume;
         int32_t joinCode;
         int32_t listCode;
     };
     for (const Case& c : {Case{"S001.ZIP", 11037, 11045}, Case{"S002.ZIP", 11038, 11036}}) {
-        SCOPED_TRACE(c.part);
+        SCOPED_TRACE(c.volume);
         std::string out = (dir_ / "joined.zip").string();
-        EXPECT_EQ(zip->ReadSpan((dir_ / c.part).string(), out), -7);
+        EXPECT_EQ(zip->ReadSpan((dir_ / c.volume).string(), out), -7);
         EXPECT_EQ(zip->ErrCode(), c.joinCode);
         if (c.joinCode == 11038) {
             EXPECT_NE(zip->Message().find("2th disk"), std::string::npos);
         }
         EXPECT_EQ(out, "");
         EXPECT_FALSE(fs::exists(dir_ / "joined.zip"));
-        auto listed = open(dir_ / c.part);
+        auto listed = open(dir_ / c.volume);
         EXPECT_EQ(listed->ErrCode(), c.listCode);
         EXPECT_EQ(listed->FilesCount(), 0u);
     }
@@ -444,7 +449,7 @@ TEST_F(ZipSpan, DamagedSetsAreRefused) {
     ASSERT_EQ(writer->WriteSpan(archive.string(), (dir_ / "good/S.ZIP").string()), -7);
     fs::create_directories(dir_ / "good");
     ASSERT_EQ(writer->WriteSpan(archive.string(), (dir_ / "good/S.ZIP").string()), 0);
-    const auto good = partsOf(dir_ / "good", "S");
+    const auto good = volumesOf(dir_ / "good", "S");
     ASSERT_EQ(good.size(), 3u);
     std::vector<std::string> g;
     for (const auto& p : good) g.push_back(readFile(p));
@@ -455,14 +460,14 @@ TEST_F(ZipSpan, DamagedSetsAreRefused) {
     };
     struct Case {
         const char* what;
-        std::vector<std::string> parts;
+        std::vector<std::string> volumes;
         int32_t code;
     };
     const std::vector<Case> cases = {
-        {"middle part missing", {g[0], "", g[2]}, 11001},
-        {"middle part cut short", {g[0], g[1].substr(0, 5000), g[2]}, 11014},
-        {"first part without marker", {g[0].substr(4), g[1], g[2]}, 11031},
-        {"directory past its part", {g[0], g[1], patched(g[2], end + 16, 0x7fffff00, 4)}, 11008},
+        {"middle volume missing", {g[0], "", g[2]}, 11001},
+        {"middle volume cut short", {g[0], g[1].substr(0, 5000), g[2]}, 11014},
+        {"first volume without marker", {g[0].substr(4), g[1], g[2]}, 11031},
+        {"directory past its volume", {g[0], g[1], patched(g[2], end + 16, 0x7fffff00, 4)}, 11008},
         {"directory on a disk after the last", {g[0], g[1], patched(g[2], end + 6, 7, 2)}, 11013},
         {"more entries than headers",
          {g[0], g[1], patched(patched(g[2], end + 10, 40, 2), end + 8, 40, 2)},
@@ -470,16 +475,16 @@ TEST_F(ZipSpan, DamagedSetsAreRefused) {
         {"local header not where the directory says",
          {patched(g[0], 4 + 1, 0, 1), g[1], g[2]},
          11014},
-        {"last part says it is the only one",
+        {"last volume says it is the only one",
          {g[0], g[1], patched(patched(g[2], end + 4, 0, 2), end + 6, 0, 2)},
          11021},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_ / "bad");
-        for (size_t i = 0; i < c.parts.size(); ++i)
-            if (!c.parts[i].empty() || i == 0)
-                writeFile(dir_ / "bad" / ("S00" + std::to_string(i + 1) + ".ZIP"), c.parts[i]);
+        for (size_t i = 0; i < c.volumes.size(); ++i)
+            if (!c.volumes[i].empty() || i == 0)
+                writeFile(dir_ / "bad" / ("S00" + std::to_string(i + 1) + ".ZIP"), c.volumes[i]);
         std::string out = (dir_ / "tmp").string() + "/";
         auto zip = open(fs::path());
         EXPECT_EQ(zip->ReadSpan((dir_ / "bad/S003.ZIP").string(), out), -7);
@@ -498,11 +503,11 @@ TEST_F(ZipSpan, VolumeBudgetsAndQuestions) {
     const std::string target = (drive / "V.ZIP").string();
     const auto sizes = [&] {
         std::vector<size_t> out;
-        for (const auto& p : partsOf(drive, "V")) out.push_back(fs::file_size(p));
+        for (const auto& p : volumesOf(drive, "V")) out.push_back(fs::file_size(p));
         return out;
     };
 
-    // KeepFreeOnDisk1: the first part is 50,000 short of the free space.
+    // KeepFreeOnDisk1: the first volume is 50,000 short of the free space.
     auto zip = open(fs::path());
     zip->KeepFreeOnDisk1(50000);
     ASSERT_EQ(zip->WriteSpan(archive.string(), target), 0) << zip->Message();
@@ -510,7 +515,7 @@ TEST_F(ZipSpan, VolumeBudgetsAndQuestions) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], 150000u);
 
-    // An existing part: Yes overwrites, No asks again, Cancel ends quietly.
+    // An existing volume: Yes overwrites, No asks again, Cancel ends quietly.
     struct Question {
         std::vector<int> answers;
         int32_t result;
@@ -531,13 +536,13 @@ TEST_F(ZipSpan, VolumeBudgetsAndQuestions) {
             EXPECT_EQ(zip->ErrCode(), 11007);
         }
     }
-    // Unattended: an existing part stops the run.
+    // Unattended: an existing volume stops the run.
     zip->Unattended(true);
     EXPECT_EQ(zip->WriteSpan(archive.string(), target), -7);
     EXPECT_EQ(zip->ErrCode(), 11025);
 
-    // Too little room: the new part is removed and the question asked.
-    for (const auto& p : partsOf(drive, "V")) fs::remove(p);
+    // Too little room: the new volume is removed and the question asked.
+    for (const auto& p : volumesOf(drive, "V")) fs::remove(p);
     volumes->swapDisk(drive.string() + "/", {std::string(), DiskSpace{1u << 20, 30000}, true});
     zip->Unattended(false);
     ui_->clear();
@@ -560,13 +565,14 @@ TEST_F(ZipSpan, VolumeBudgetsAndQuestions) {
     EXPECT_EQ(zip->Message(), "This disk has not enough free space available");
     EXPECT_TRUE(sizes().empty());
 
-    // A thousandth part is never made.
+    // A thousandth volume is never made; the 999 written go with the set.
     volumes->swapDisk(drive.string() + "/", {std::string(), DiskSpace{1u << 30, 1u << 29}, true});
     zip->MaxVolumeSize(100);
     zip->KeepFreeOnDisk1(0);
     EXPECT_EQ(zip->WriteSpan(archive.string(), target), -7);
     EXPECT_EQ(zip->ErrCode(), 11009);
-    EXPECT_EQ(sizes().size(), 999u);
+    EXPECT_EQ(zip->state().nCurrentDisk, 999);
+    EXPECT_TRUE(sizes().empty());
 }
 
 // Add with spanning: refusals, an unattended stop and a cancel at the first
@@ -587,7 +593,7 @@ TEST_F(ZipSpan, SpannedAddFailures) {
     const Case cases[] = {
         {"update", "A.ZIP", true, false, true, false, 10303},
         {"program", "SETUP.EXE", false, false, true, false, 11041},
-        {"unattended over a part", "A.ZIP", false, true, true, true, 11025},
+        {"unattended over a volume", "A.ZIP", false, true, true, true, 11025},
         {"cancel at the first volume", "A.ZIP", false, true, false, true, 11007},
     };
     for (const Case& c : cases) {
@@ -647,19 +653,19 @@ TEST_F(ZipSpan, AddSplitsWhereNoMountPointIsListedAbove) {
     zip->MaxVolumeSize(100000);
     files(*zip, {(dir_ / "src/a.bin").string()});
     ASSERT_TRUE(zip->Add()) << zip->ErrCode() << " " << zip->Message();
-    const auto parts = partsOf(dir_ / "out", "SET");
-    ASSERT_EQ(parts.size(), 2u);
+    const auto volumes = volumesOf(dir_ / "out", "SET");
+    ASSERT_EQ(volumes.size(), 2u);
     std::vector<std::string> bytes;
-    for (const auto& p : parts) bytes.push_back(readFile(p));
+    for (const auto& p : volumes) bytes.push_back(readFile(p));
     EXPECT_EQ(bytes[0].size(), 100000u);
     EXPECT_EQ(walkSet(bytes), 1);
     expectTempEmpty();
 }
 
 // A spanned move deletes its sources once the set is written; one whose set
-// cannot be written keeps every source: against a first part already there,
+// cannot be written keeps every source: against a first volume already there,
 // and on a file system that fills up (the drive claims more free space than
-// the tmpfs behind it has).  No part is left that holds an end record, and
+// the tmpfs behind it has).  No volume is left that holds an end record, and
 // LastWrittenFile names no missing file.
 TEST_F(ZipSpan, SpannedMoveDeletesSourcesOnlyWithTheSetWritten) {
     const fs::path drive = dir_ / "drive";
@@ -673,7 +679,7 @@ TEST_F(ZipSpan, SpannedMoveDeletesSourcesOnlyWithTheSetWritten) {
     };
     const Case cases[] = {
         {"set written", "ok", false, false, 0},
-        {"first part already there", "taken", true, false, 11025},
+        {"first volume already there", "taken", true, false, 11025},
         {"file system full", "full", false, true, 11010},
     };
     for (const Case& c : cases) {
@@ -708,9 +714,9 @@ TEST_F(ZipSpan, SpannedMoveDeletesSourcesOnlyWithTheSetWritten) {
         EXPECT_EQ(zip->FilesOperated(), 0u);
         for (const auto& [name, bytes] : sources)
             EXPECT_TRUE(readFile(src / name) == bytes) << name << " lost or changed";
-        for (const auto& part : fs::directory_iterator(out))
-            EXPECT_EQ(readFile(part.path()).find(std::string("PK\5\6", 4)), std::string::npos)
-                << part.path() << " claims to end a set";
+        for (const auto& volume : fs::directory_iterator(out))
+            EXPECT_EQ(readFile(volume.path()).find(std::string("PK\5\6", 4)), std::string::npos)
+                << volume.path() << " claims to end a set";
         if (c.taken) {
             EXPECT_EQ(readFile(out / "DATA001.ZIP"), "old");
         }
@@ -748,6 +754,124 @@ TEST_F(ZipSpan, SpannedMoveInFoldersNamedOutsideAscii) {
     EXPECT_FALSE(fs::exists(out / "отчёт.txt"));
     EXPECT_EQ(walkSet({readFile(out / "DATA001.ZIP")}), 2);
     EXPECT_TRUE(fs::is_empty(temp));
+    expectTempEmpty();
+}
+
+// A stop of a spanned move, while the archive is compressed or while its
+// volumes are written: no volume is left, every source stays, the stop is
+// reported, and messages name the user's archive, never a private file.
+TEST_F(ZipSpan, AStoppedSpannedMoveKeepsItsSources) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> stopWhen;
+        int32_t code;
+    };
+    // The span writer announces its files a second time.
+    int totals = 0;
+    const auto inVolumes = [&totals](const std::string& event) {
+        if (event == "TOTALFILES") ++totals;
+        return totals == 2 && event == "UPDATE";
+    };
+    const Case cases[] = {
+        {"while compressing", [](const std::string& e) { return e.rfind("NEW", 0) == 0; }, 9},
+        {"while writing the volumes", inVolumes, 11007},
+        {"at the central directory",
+         [](const std::string& e) { return e == "NEW Central directory"; }, 11007},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        totals = 0;
+        const fs::path out = drive / ("s" + std::to_string(++n));
+        fs::create_directories(out);
+        const fs::path src = dir_ / "src" / out.filename();
+        const std::map<std::string, std::string> sources = {{"one.bin", randomBytes(150000, 5)},
+                                                            {"two.txt", "two"}};
+        for (const auto& [name, bytes] : sources) writeFile(src / name, bytes);
+        auto zip = open(out / "DATA.ZIP");
+        zip->AddOptions.DiskSpan(true);
+        zip->AddOptions.Move(true);
+        zip->MaxVolumeSize(100000);
+        files(*zip, {(src / "*.*").string()});
+        owner_->messages.clear();
+        owner_->stopWhen = c.stopWhen;
+        EXPECT_TRUE(zip->Add());
+        owner_->stopWhen = nullptr;
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        EXPECT_EQ(zip->ErrCode(), c.code) << zip->Message();
+        for (const auto& [name, bytes] : sources)
+            EXPECT_TRUE(readFile(src / name) == bytes) << name << " lost or changed";
+        EXPECT_TRUE(fs::is_empty(out)) << "volumes left";
+        EXPECT_TRUE(zip->LastWrittenFile().empty() || fs::exists(zip->LastWrittenFile()));
+        for (const auto& [code, text] : owner_->messages)
+            EXPECT_EQ(text.find((dir_ / "tmp").string()), std::string::npos) << text;
+        if (c.code == 9) {
+            EXPECT_EQ(zip->Message(),
+                      (out / "DATA.ZIP").string() + ": stopped, the archive is unchanged");
+        }
+        expectTempEmpty();
+    }
+}
+
+// A spanned move whose source cannot be deleted once the set is written (a
+// file mounted over): that source is not counted as moved and is named.
+TEST_F(ZipSpan, ASpannedMoveCountsOnlyTheSourcesItDeleted) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    const fs::path held = dir_ / "src/held.txt";
+    writeFile(held, "held");
+    writeFile(dir_ / "src/free.txt", "free");
+    writeFile(dir_ / "cover.txt", "cover");
+    test::HeldFile hold(held, dir_ / "cover.txt");
+    if (!hold.held()) GTEST_SKIP() << hold.reason();
+    auto zip = open(drive / "M.ZIP");
+    zip->AddOptions.DiskSpan(true);
+    zip->AddOptions.Move(true);
+    files(*zip, {held.string(), (dir_ / "src/free.txt").string()});
+    EXPECT_TRUE(zip->Add());
+    const bool heldStays = fs::exists(held);
+    hold.release();
+    EXPECT_TRUE(heldStays);
+    EXPECT_FALSE(fs::exists(dir_ / "src/free.txt"));
+    EXPECT_EQ(zip->FilesOperated(), 1u);
+    const std::string text =
+        held.string() + ": added, but not deleted (" + std::strerror(EBUSY) + ")";
+    EXPECT_EQ(zip->Message(), text);
+    EXPECT_NE(zip->ErrCode(), 0);
+    EXPECT_EQ(walkSet({readFile(drive / "M001.ZIP")}), 2);
+    expectTempEmpty();
+}
+
+// A stop answered while the set is joined for an extraction ends it there:
+// nothing is extracted, the joined archive goes, the stop is reported.
+TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
+    writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
+    writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
+    fs::create_directories(dir_ / "out");
+    auto zip = open(dir_ / "out/J.ZIP");
+    zip->CompressionLevel(Value(0));
+    zip->AddOptions.DiskSpan(true);
+    zip->MaxVolumeSize(100000);
+    files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
+    ASSERT_TRUE(zip->Add());
+    const auto volumes = volumesOf(dir_ / "out", "J");
+    ASSERT_EQ(volumes.size(), 3u);
+    auto set = open(volumes.back());
+    ASSERT_EQ(set->FilesCount(), 2u) << set->Message();
+    fs::create_directories(dir_ / "got");
+    set->ExtractDir(Value((dir_ / "got").string()));
+    files(*set, {"*.*"});
+    owner_->events.clear();
+    owner_->stopWhen = [](const std::string& event) { return event == "UPDATE"; };
+    EXPECT_FALSE(set->Extract());
+    owner_->stopWhen = nullptr;
+    EXPECT_EQ(set->FilesOperated(), 0u);
+    EXPECT_EQ(set->ErrCode(), 11007);
+    EXPECT_TRUE(fs::is_empty(dir_ / "got"));
+    // the extraction itself never started
+    EXPECT_EQ(std::count(owner_->events.begin(), owner_->events.end(), "TOTALFILES"), 1);
     expectTempEmpty();
 }
 

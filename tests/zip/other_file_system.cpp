@@ -44,4 +44,14 @@ OtherFileSystem::~OtherFileSystem() {
     }
 }
 
+HeldFile::HeldFile(const fs::path& file, const fs::path& cover) : file_(file) {
+    held_ = ::mount(cover.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (!held_) reason_ = "cannot mount a file over " + file.string() + ": " + std::strerror(errno);
+}
+
+void HeldFile::release() {
+    if (held_) ::umount2(file_.c_str(), MNT_DETACH);
+    held_ = false;
+}
+
 }  // namespace zorv::test

@@ -29,4 +29,23 @@ private:
     bool mounted_ = false;
 };
 
+/// A file that cannot be deleted while the object holds it: another file is
+/// mounted over it (the tests run as root).
+class HeldFile {
+public:
+    HeldFile(const std::filesystem::path& file, const std::filesystem::path& cover);
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool held() const { return held_; }
+    const std::string& reason() const { return reason_; }
+    void release();
+
+private:
+    std::filesystem::path file_;
+    std::string reason_;
+    bool held_ = false;
+};
+
 }  // namespace zorv::test

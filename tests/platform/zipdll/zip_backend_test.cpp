@@ -294,7 +294,13 @@ TEST_F(ZipBackend, HostileArchivesTouchNothingOutsideTheTarget) {
         {"parent", "z.writestr('../evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
         {"deep parent", "z.writestr('a/../../evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
         {"absolute", "z.writestr('/tmp/evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
-        {"backslash", "z.writestr('..\\\\evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
+        {"backslash",
+         "i=zipfile.ZipInfo('..\\\\evil.txt'); i.create_system=0; "
+         "z.writestr(i,'x'); z.writestr('ok.txt','o')",
+         1, ""},
+        // from Unix a "\" is part of the name: a file of that name in the target
+        {"backslash from unix", "z.writestr('..\\\\evil.txt','x'); z.writestr('ok.txt','o')", 2,
+         ""},
         {"drive", "z.writestr('C:evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
         {"server", "z.writestr('//host/evil.txt','x'); z.writestr('ok.txt','o')", 1, ""},
         {"symlink entry",
@@ -333,6 +339,9 @@ TEST_F(ZipBackend, HostileArchivesTouchNothingOutsideTheTarget) {
                      readFile("/tmp/evil.txt") == "x");
         EXPECT_FALSE(fs::exists(base / "evil.txt"));
         EXPECT_FALSE(fs::exists(root_ / "evil.txt"));
+        if (c.name == "backslash from unix") {
+            EXPECT_EQ(readFile(base / "target/..\\evil.txt"), "x");
+        }
         for (auto& e : fs::directory_iterator(base / "target"))
             EXPECT_NE(e.path().filename().string().rfind(".zorv", 0), 0u) << "partial file left";
         fs::current_path(root_);

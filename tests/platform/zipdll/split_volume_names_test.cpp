@@ -1,6 +1,6 @@
-// Part names of split sets in both forms.
+// Volume names of split sets in both forms.
 
-#include "platform/zipdll/split_part_names.h"
+#include "platform/zipdll/split_volume_names.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace zorv::zipdll {
 namespace {
 
-TEST(SplitPartNames, PathOfPartN) {
+TEST(SplitVolumeNames, PathOfVolumeN) {
     struct Case {
         const char* path;
         uint32_t n;
@@ -31,19 +31,19 @@ TEST(SplitPartNames, PathOfPartN) {
         {"/srv.d/x", 1, false, "/srv.d/x.z01"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(splitPartPath(c.path, c.n, c.last), c.expected) << c.path << " " << c.n;
+        EXPECT_EQ(splitVolumePath(c.path, c.n, c.last), c.expected) << c.path << " " << c.n;
 }
 
-TEST(SplitPartNames, NumberedNameWithTheOtherFormBeside) {
-    // backup123.zip is the last part of a set of the second form when backup123.z01 is there.
+TEST(SplitVolumeNames, NumberedNameWithTheOtherFormBeside) {
+    // backup123.zip is the last volume of a set of the second form when backup123.z01 is there.
     const auto dir = test::tempDir();
     const std::string last = (dir / "backup123.zip").string();
-    EXPECT_EQ(splitPartPath(last, 1, false), (dir / "backup001.zip").string());
-    test::writeFile(dir / "backup123.z01", "part");
-    EXPECT_EQ(splitPartPath(last, 1, false), (dir / "backup123.z01").string());
+    EXPECT_EQ(splitVolumePath(last, 1, false), (dir / "backup001.zip").string());
+    test::writeFile(dir / "backup123.z01", "volume");
+    EXPECT_EQ(splitVolumePath(last, 1, false), (dir / "backup123.z01").string());
 }
 
-TEST(SplitPartNames, NumberOfAPart) {
+TEST(SplitVolumeNames, NumberOfAVolume) {
     const std::pair<const char*, uint32_t> cases[] = {
         {"C:\\ARC\\DATA002.ZIP", 2},
         {"set.z07", 7},
@@ -54,7 +54,7 @@ TEST(SplitPartNames, NumberOfAPart) {
         {"dir.003/file", 0},
         {"set.z1", 0},
     };
-    for (const auto& [path, n] : cases) EXPECT_EQ(splitPartNumber(path), n) << path;
+    for (const auto& [path, n] : cases) EXPECT_EQ(splitVolumeNumber(path), n) << path;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/zipdll/split_part_names.h"
+#include "platform/zipdll/split_volume_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,7 +56,7 @@ std::string zipSplitName(std::string_view base, bool upper, uint32_t n) {
 
 }  // namespace
 
-uint32_t splitPartNumber(std::string_view path) {
+uint32_t splitVolumeNumber(std::string_view path) {
     const PathParts p = split(path);
     if (isZipSplitExt(p.ext))
         return static_cast<uint32_t>(std::stoul(std::string(p.ext.substr(2)).substr(0, 9)));
@@ -65,7 +65,7 @@ uint32_t splitPartNumber(std::string_view path) {
     return 0;
 }
 
-std::string splitPartPath(std::string_view path, uint32_t n, bool last) {
+std::string splitVolumePath(std::string_view path, uint32_t n, bool last) {
     const PathParts p = split(path);
     if (isZipSplitExt(p.ext)) {
         const bool upper = p.ext[1] == 'Z';
