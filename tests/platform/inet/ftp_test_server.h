@@ -99,8 +99,12 @@ public:
     std::string commands() const { return readFile(dir_ / "commands.log"); }
 
     /// Writes the settings of section [Ftp] (and nothing else) and loads them.
+    /// Without a Timeout line the time-out is 90 s: a TLS start of a client
+    /// built with sanitizers among dozens of copies can take half a minute.
     static void settings(const std::string& lines) {
-        const auto ini = writeFile(tempDir() / "zorv.ini", "[Ftp]\n" + lines);
+        const std::string timeout =
+            lines.find("Timeout=") == std::string::npos ? "Timeout=90\n" : "";
+        const auto ini = writeFile(tempDir() / "zorv.ini", "[Ftp]\n" + timeout + lines);
         Settings::instance().load(ini.string());
     }
 

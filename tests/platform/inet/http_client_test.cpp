@@ -107,8 +107,11 @@ private:
 #define REQUIRE_HTTP_SERVER(server) \
     if (!(server).running()) GTEST_SKIP() << "SKIPPED: no HTTP test server: " << (server).problem()
 
+// Without a Timeout line the time-out is 90 s: a TLS start of a client built
+// with sanitizers on a loaded machine can take half a minute.
 void settings(const std::string& lines) {
-    const auto ini = writeFile(tempDir() / "zorv.ini", "[Http]\n" + lines);
+    const std::string timeout = lines.find("Timeout=") == std::string::npos ? "Timeout=90\n" : "";
+    const auto ini = writeFile(tempDir() / "zorv.ini", "[Http]\n" + timeout + lines);
     Settings::instance().load(ini.string());
 }
 
