@@ -115,8 +115,26 @@ TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater) {
 }
 
 TEST_F(ProcessesTest, ZeroSecondsStillWaitsOneHalfSecond) {
-    const auto prog = script("quick.sh", "sleep 0.1\n");
+    // The program ends 100 ms into the wait on a counting clock: it runs until
+    // the clock lets it go, and the clock goes on once it has ended.
+    const auto go = test::tempDir() / "go";
+    const auto pidFile = test::tempDir() / "pid";
+    const auto prog = script("quick.sh", "echo $$ > '" + pidFile.string() + "'\nwhile [ ! -e '" +
+                                             go.string() + "' ]; do sleep 0.01; done\n");
+    SteadyClock::duration counted{};
+    setSteadyClock([&] { return SteadyClock::time_point{} + counted; },
+                   [&](SteadyClock::duration d) {
+                       counted += d;
+                       if (counted < 100ms || std::filesystem::exists(go)) return;
+                       test::writeFile(go, "");
+                       test::eventually([&] {
+                           const pid_t pid = std::atoi(test::readFile(pidFile).c_str());
+                           return pid > 0 && !alive(pid);
+                       });
+                   });
     EXPECT_TRUE(WaitForProcess(prog.string(), "", 0));
+    setSteadyClock({});
+    EXPECT_GE(counted, 100ms);
     EXPECT_TRUE(test::ui().traces().empty());
 }
 
