@@ -12,6 +12,7 @@
 #include "lib/general/xml_element_file.h"
 #include "platform/os/locale_info.h"
 #include "tests/general/xml_check.h"
+#include "tests/support/eventually.h"
 
 namespace zorv {
 namespace {
@@ -136,8 +137,7 @@ TEST(HtmlOutFile, YesOpensTheFileWithTheLinkedProgram) {
     h.FileClose(
         false, true,
         Value::array({Value::array({"htm", "/nergens"}), Value::array({"html", script.string()})}));
-    for (int i = 0; i < 100 && test::readFile(marker).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test::eventually([&] { return !test::readFile(marker).empty(); });
     EXPECT_EQ(test::readFile(marker), name);
 }
 

@@ -11,6 +11,7 @@
 
 #include "lib/general/message.h"
 #include "platform/os/process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -81,11 +82,16 @@ TEST_F(ProcessesTest, ProgramThatCannotStart) {
 TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater) {
     const auto pidFile = test::tempDir() / "pid";
     const auto prog = script("slow.sh", "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n");
-    const auto start = SteadyClock::now();
+    // The clock counts the time the wait asked to sleep, so a loaded machine does not add to it.
+    SteadyClock::duration waited{};
+    setSteadyClock([&] { return SteadyClock::time_point{} + waited; },
+                   [&](SteadyClock::duration d) {
+                       std::this_thread::sleep_for(d);
+                       waited += d;
+                   });
     EXPECT_FALSE(WaitForProcess(prog.string(), "job 1", 0));
-    const auto waited = SteadyClock::now() - start;
-    EXPECT_GE(waited, 500ms);
-    EXPECT_LT(waited, 1500ms);
+    setSteadyClock({});
+    EXPECT_EQ(waited, 500ms);
     ASSERT_EQ(test::ui().traces().size(), 1u);
     EXPECT_EQ(test::ui().traces()[0].text.rfind(
                   "slow.sh taking too long - aborting\r\nWas trying TO process job 1", 0),
@@ -93,27 +99,42 @@ TEST_F(ProcessesTest, TimeOutLeavesTheProgramRunningAndItIsReapedLater) {
 
     // Still running, not ended by the wait.
     pid_t pid = 0;
-    for (int i = 0; i < 100 && pid == 0; ++i) {
-        pid = std::atoi(test::readFile(pidFile).c_str());
-        if (pid == 0) std::this_thread::sleep_for(10ms);
-    }
+    test::eventually([&] { return (pid = std::atoi(test::readFile(pidFile).c_str())) > 0; });
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(alive(pid));
     EXPECT_EQ(leftChildren(), 1u);
 
     // Once it ends it is reaped, and leaves no zombie.
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200 && leftChildren() > 0; ++i) {
-        std::this_thread::sleep_for(10ms);
+    test::eventually([] {
         reapLeftChildren();
-    }
+        return leftChildren() == 0;
+    });
     EXPECT_EQ(leftChildren(), 0u);
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
 }
 
 TEST_F(ProcessesTest, ZeroSecondsStillWaitsOneHalfSecond) {
-    const auto prog = script("quick.sh", "sleep 0.1\n");
+    // The program ends 100 ms into the wait on a counting clock: it runs until
+    // the clock lets it go, and the clock goes on once it has ended.
+    const auto go = test::tempDir() / "go";
+    const auto pidFile = test::tempDir() / "pid";
+    const auto prog = script("quick.sh", "echo $$ > '" + pidFile.string() + "'\nwhile [ ! -e '" +
+                                             go.string() + "' ]; do sleep 0.01; done\n");
+    SteadyClock::duration counted{};
+    setSteadyClock([&] { return SteadyClock::time_point{} + counted; },
+                   [&](SteadyClock::duration d) {
+                       counted += d;
+                       if (counted < 100ms || std::filesystem::exists(go)) return;
+                       test::writeFile(go, "");
+                       test::eventually([&] {
+                           const pid_t pid = std::atoi(test::readFile(pidFile).c_str());
+                           return pid > 0 && !alive(pid);
+                       });
+                   });
     EXPECT_TRUE(WaitForProcess(prog.string(), "", 0));
+    setSteadyClock({});
+    EXPECT_GE(counted, 100ms);
     EXPECT_TRUE(test::ui().traces().empty());
 }
 

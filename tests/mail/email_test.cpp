@@ -12,6 +12,7 @@
 #include "mail_test_support.h"
 #include "platform/mapi/mapi_bridge.h"
 #include "platform/runtime/cp1252.h"
+#include "tests/support/eventually.h"
 
 namespace zorv {
 namespace {
@@ -331,8 +332,7 @@ TEST(ProgramSending, TheProgramGetsItsSwitchesAsSeparateArguments) {
         mail.aFileNames = Value(files);
         mail.lSendWithoutUserAction = c.silent;
         ASSERT_TRUE(mail.Send());
-        for (int i = 0; i < 100 && !fs::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        test::eventually([&] { return fs::exists(args); });
         EXPECT_EQ(test::readFile(args), c.expected);
         EXPECT_TRUE(mail.Logoff());
     }
@@ -380,7 +380,7 @@ TEST(MailtoSending, ALinkThatCannotBeOpenedGivesFalse) {
 
 TEST(SmtpSending, TheMailAndACopyToTheSenderGoOut) {
     test::SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     const std::string attachment =
         test::writeFile(test::tempDir() / "bijlage.txt", "bijlage \xE9").string();
@@ -413,7 +413,7 @@ TEST(SmtpSending, TheMailAndACopyToTheSenderGoOut) {
 
 TEST(SmtpSending, WithoutSenderTheDefaultAccountOfTheRegistrySends) {
     test::SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\nSmtpHost=" + server.host() + "\n");
     test::writeMailAccount("Jos", "jos@example.org", "unused", "25");
     EMail mail(Value::array({"T"}));
@@ -429,7 +429,7 @@ TEST(SmtpSending, WithoutSenderTheDefaultAccountOfTheRegistrySends) {
 
 TEST(SmtpSending, ARefusedMailSendsNoCopyAndShowsTheError) {
     test::SmtpTestServer server({"--refuse"});
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     EMail mail(Value::array({"T", server.host(), "Zorv", "zorv@example.org"}));
     ASSERT_TRUE(mail.Logon());
@@ -449,7 +449,7 @@ TEST(SmtpSending, ARefusedMailSendsNoCopyAndShowsTheError) {
 
 TEST(SmtpSending, AHeaderLineSmuggledIntoTheSubjectStaysInTheSubject) {
     test::SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     EMail mail(
         Value::array({"T", server.host(), "Zorv\r\nBcc: dief@example.org", "zorv@example.org"}));

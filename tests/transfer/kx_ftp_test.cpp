@@ -209,7 +209,7 @@ TEST(KxFtpProxy, ConnectsThroughAConnectProxy) {
     FtpTestServer server;
     ZORV_REQUIRE_FTP_SERVER(server);
     test::ConnectProxy proxy;
-    if (!proxy.running()) GTEST_SKIP() << "SKIPPED: the CONNECT proxy script did not start";
+    if (!proxy.running()) GTEST_SKIP() << "SKIPPED: no CONNECT proxy: " << proxy.problem();
     writeFile(server.root() / "via-proxy.txt", "getunneld");
     KX_Ftp ftp;
     ASSERT_TRUE(ftp.ConnectProxy("Zorv", server.host(), server.user(), server.password(),
@@ -227,8 +227,9 @@ TEST(KxFtpProxy, ConnectsThroughAConnectProxy) {
     EXPECT_GE(std::count(targets.begin(), targets.end(), '\n'), 2) << targets;
     // A proxy that does not run: no connection handle.
     KX_Ftp other;
+    const test::ClosedPort dead;
     EXPECT_FALSE(other.ConnectProxy("Zorv", server.host(), server.user(), server.password(),
-                                    "127.0.0.1", test::freeLoopbackPort()));
+                                    "127.0.0.1", dead.port()));
     EXPECT_FALSE(other.connectionHandle());
     EXPECT_TRUE(other.internetHandle());
 }

@@ -1,17 +1,21 @@
 """An HTTP CONNECT proxy for the tests, on 127.0.0.1:
 
-    connect_proxy.py --port N --log FILE
+    connect_proxy.py --ready-fd FD --log FILE
+
+Binds a port the system chooses and, once it listens, writes "READY <port>"
+as one line to descriptor FD.
 
 Tunnels every CONNECT to 127.0.0.1 and writes each CONNECT target to the log.
 """
 
 import argparse
+import os
 import socket
 import socketserver
 import threading
 
 parser = argparse.ArgumentParser()
-parser.add_argument("--port", type=int, required=True)
+parser.add_argument("--ready-fd", type=int, required=True)
 parser.add_argument("--log", required=True)
 args = parser.parse_args()
 lock = threading.Lock()
@@ -82,6 +86,7 @@ def _orphan_watch():
 
 
 threading.Thread(target=_orphan_watch, daemon=True).start()
-with Server(("127.0.0.1", args.port), Handler) as server:
-    print("READY", flush=True)
+with Server(("127.0.0.1", 0), Handler) as server:
+    with os.fdopen(args.ready_fd, "w") as ready:
+        ready.write("READY %d\n" % server.server_address[1])
     server.serve_forever()

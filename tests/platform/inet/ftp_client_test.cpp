@@ -210,8 +210,8 @@ TEST_F(FtpClient, WrongPasswordAndDeadServerFailWithTheirNumbers) {
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_LOGIN_FAILURE);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_EQ(ftp.errorDetail().find("fout"), std::string::npos);
-    EXPECT_FALSE(
-        ftp.ConnectRemote("127.0.0.1:" + std::to_string(test::freeLoopbackPort()), "u", "p"));
+    const test::ClosedPort dead;
+    EXPECT_FALSE(ftp.ConnectRemote("127.0.0.1:" + std::to_string(dead.port()), "u", "p"));
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_CANNOT_CONNECT);
     EXPECT_FALSE(ftp.ConnectRemote("host/../x", "u", "p"));
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_INVALID_URL);

@@ -1,11 +1,13 @@
 """An FTP server for the tests, on 127.0.0.1.
 
-    ftp_server.py --port N --root DIR --user U --password P
+    ftp_server.py [--ready-fd FD] [--port N] --root DIR --user U --password P
                   [--tls none|explicit --cert PEM --key KEY]
                   [--no-mlst] [--dos-list] [--cut-retr BYTES] [--stor-552]
                   [--control-log FILE]
 
-It prints "READY" on standard output once it listens.
+Without --port it binds a port the system chooses; once it listens it writes
+"READY <port>" as one line to descriptor FD.  Passive data connections get
+ports the system chooses.
 """
 
 import argparse
@@ -19,7 +21,8 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
-parser.add_argument("--port", type=int, required=True)
+parser.add_argument("--ready-fd", type=int, default=-1)
+parser.add_argument("--port", type=int, default=0)
 parser.add_argument("--root", required=True)
 parser.add_argument("--user", required=True)
 parser.add_argument("--password", required=True)
@@ -131,7 +134,9 @@ def _orphan_watch():
 
 threading.Thread(target=_orphan_watch, daemon=True).start()
 server = FTPServer(("127.0.0.1", args.port), Handler)
-print("READY", flush=True)
+if args.ready_fd >= 0:
+    with os.fdopen(args.ready_fd, "w") as ready:
+        ready.write("READY %d\n" % server.address[1])
 try:
     server.serve_forever()
 finally:

@@ -1,56 +1,26 @@
 #pragma once
 // A real FTP server (python3-pyftpdlib, ftp_server.py beside this file) for
-// one test, on a free port of 127.0.0.1, serving a folder of its own; with
+// one test, on a port of 127.0.0.1 it binds itself, serving a folder of its own; with
 // TLS it uses a test CA and a server certificate made by openssl.
 //     FtpTestServer server(FtpServerOptions().withTls());
 //     ZORV_REQUIRE_FTP_SERVER(server);
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/os/process.h"
 #include "platform/settings/settings.h"
+#include "support/ready_server.h"
 #include "support/zorv_test.h"
 
 #define ZORV_REQUIRE_FTP_SERVER(server) \
     if (!(server).running()) GTEST_SKIP() << "SKIPPED: no FTP test server: " << (server).problem()
 
 namespace zorv::test {
-
-inline int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-inline bool acceptsOnLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
 
 /// Runs a program to its end; false (and the reason) when it fails.
 inline bool runToEnd(const std::vector<std::string>& argv, std::string& problem) {
@@ -129,8 +99,12 @@ public:
     std::string commands() const { return readFile(dir_ / "commands.log"); }
 
     /// Writes the settings of section [Ftp] (and nothing else) and loads them.
+    /// Without a Timeout line the time-out is 90 s: a TLS start of a client
+    /// built with sanitizers among dozens of copies can take half a minute.
     static void settings(const std::string& lines) {
-        const auto ini = writeFile(tempDir() / "zorv.ini", "[Ftp]\n" + lines);
+        const std::string timeout =
+            lines.find("Timeout=") == std::string::npos ? "Timeout=90\n" : "";
+        const auto ini = writeFile(tempDir() / "zorv.ini", "[Ftp]\n" + timeout + lines);
         Settings::instance().load(ini.string());
     }
 
@@ -180,10 +154,8 @@ private:
         root_ = options_.root.empty() ? dir_ / "root" : std::filesystem::path(options_.root);
         std::filesystem::create_directories(root_);
         if (options_.tls && !makeCertificates()) return;
-        port_ = freeLoopbackPort();
         std::vector<std::string> argv = {
             python,          std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/ftp_server.py",
-            "--port",        std::to_string(port_),
             "--root",        root_.string(),
             "--user",        user(),
             "--password",    password(),
@@ -197,22 +169,8 @@ private:
         if (options_.cutRetr >= 0)
             argv.insert(argv.end(), {"--cut-retr", std::to_string(options_.cutRetr)});
         if (options_.stor552) argv.push_back("--stor-552");
-        if (!process_.start(argv)) {
-            problem_ = "the FTP server script could not be started";
-            return;
-        }
-        for (int i = 0; i < 200; ++i) {
-            if (process_.waitFor(std::chrono::milliseconds(0)) == Process::WaitResult::Ended) {
-                problem_ = "the FTP server script stopped at once";
-                return;
-            }
-            if (acceptsOnLoopback(port_)) {
-                ready_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        problem_ = "the FTP server does not listen on port " + std::to_string(port_);
+        port_ = startWithReadyLine(process_, argv, "the FTP server script", problem_);
+        ready_ = port_ != 0;
     }
 
     FtpServerOptions options_;
@@ -228,23 +186,19 @@ private:
 
 namespace zorv::test {
 
-/// An HTTP CONNECT proxy (connect_proxy.py) on a free port of 127.0.0.1.
+/// An HTTP CONNECT proxy (connect_proxy.py) on a port of 127.0.0.1 it binds itself.
 class ConnectProxy {
 public:
     ConnectProxy() {
-        port_ = freeLoopbackPort();
         static int serial = 0;
         log_ = tempDir() / ("proxy" + std::to_string(++serial) + ".log");
-        if (!process_.start({"/usr/bin/python3",
-                             std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/connect_proxy.py",
-                             "--port", std::to_string(port_), "--log", log_.string()}))
-            return;
-        for (int i = 0; i < 200 && !ready_; ++i) {
-            if (acceptsOnLoopback(port_))
-                ready_ = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        port_ = startWithReadyLine(
+            process_,
+            {"/usr/bin/python3",
+             std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/connect_proxy.py", "--log",
+             log_.string()},
+            "the CONNECT proxy script", problem_);
+        ready_ = port_ != 0;
     }
     ~ConnectProxy() {
         if (process_.pid() > 0) {
@@ -255,6 +209,7 @@ public:
     ConnectProxy(const ConnectProxy&) = delete;
     ConnectProxy& operator=(const ConnectProxy&) = delete;
     bool running() const { return ready_; }
+    const std::string& problem() const { return problem_; }
     int port() const { return port_; }
     /// The CONNECT targets, one a line.
     std::string targets() const { return readFile(log_); }
@@ -262,6 +217,7 @@ public:
 private:
     Process process_;
     std::filesystem::path log_;
+    std::string problem_;
     int port_ = 0;
     bool ready_ = false;
 };

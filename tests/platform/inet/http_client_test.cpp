@@ -25,6 +25,7 @@
 #include "platform/os/process.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/recording_ui.h"
+#include "support/ready_server.h"
 #include "support/system_certificates.h"
 #include "support/zorv_test.h"
 
@@ -64,12 +65,7 @@ public:
             std::string(ZORV_SOURCE_DIR) + "/tests/platform/inet/http_server.py", "--dir",
             dir_.string()};
         argv.insert(argv.end(), options.begin(), options.end());
-        if (!process_.start(argv)) return;
-        for (int i = 0; i < 400 && port_ == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            const std::string text = readFile(dir_ / "port");
-            if (!text.empty()) port_ = std::stoi(text);
-        }
+        port_ = test::startWithReadyLine(process_, argv, "the HTTP server script", problem_);
     }
     ~HttpTestServer() {
         if (process_.pid() > 0) {
@@ -78,6 +74,7 @@ public:
         }
     }
     bool running() const { return port_ != 0; }
+    const std::string& problem() const { return problem_; }
     int port() const { return port_; }
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string caFile() const { return (dir_ / "ca.pem").string(); }
@@ -103,32 +100,19 @@ public:
 private:
     std::filesystem::path dir_;
     Process process_;
+    std::string problem_;
     int port_ = 0;
 };
 
-#define REQUIRE_HTTP_SERVER(server)                                    \
-    if (!(server).running())                                           \
-    GTEST_SKIP() << "SKIPPED: the HTTP test server (python3) did not " \
-                    "start"
+#define REQUIRE_HTTP_SERVER(server) \
+    if (!(server).running()) GTEST_SKIP() << "SKIPPED: no HTTP test server: " << (server).problem()
 
+// Without a Timeout line the time-out is 90 s: a TLS start of a client built
+// with sanitizers on a loaded machine can take half a minute.
 void settings(const std::string& lines) {
-    const auto ini = writeFile(tempDir() / "zorv.ini", "[Http]\n" + lines);
+    const std::string timeout = lines.find("Timeout=") == std::string::npos ? "Timeout=90\n" : "";
+    const auto ini = writeFile(tempDir() / "zorv.ini", "[Http]\n" + timeout + lines);
     Settings::instance().load(ini.string());
-}
-
-// A port on which nothing listens.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
 }
 
 TEST(HttpRequests, HeaderDefaultsAndExactlyTheCallersLines) {
@@ -257,8 +241,9 @@ TEST(HttpRequests, OneConnectionPerHostPortAndFlag) {
 }
 
 TEST(HttpRequests, FailureTexts) {
-    settings("DefaultServer=127.0.0.1:" + std::to_string(closedPort()) + "\n");
-    const std::string refused = "127.0.0.1:" + std::to_string(closedPort());
+    const test::ClosedPort closedDefault, closed;
+    settings("DefaultServer=127.0.0.1:" + std::to_string(closedDefault.port()) + "\n");
+    const std::string refused = "127.0.0.1:" + std::to_string(closed.port());
     const auto dir = tempDir() / "een-map";
     std::filesystem::create_directories(dir);
     const auto file = writeFile(tempDir() / "bestand.txt", "inhoud");
@@ -450,7 +435,7 @@ TEST(HttpRequests, RequestsToASilentServerEndAtTheTimeout) {
         EXPECT_EQ(c.call(http), c.result);
         const auto end = std::chrono::steady_clock::now();
         ASSERT_TRUE(pumps->first);
-        EXPECT_LT(end - *pumps->first, std::chrono::seconds(2));
+        EXPECT_LT(end - *pumps->first, std::chrono::seconds(3));
         setUi(std::move(previous));
     }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A small threaded HTTP(S) server for the HTTP client tests.
 
-Writes its port to DIR/port and one JSON line per request to DIR/requests:
+Binds a port the system chooses and, once it listens, writes "READY <port>"
+as one line to descriptor FD (--ready-fd).  Writes one JSON line per request
+to DIR/requests:
 method, path, version, headers (in order), body (hex) and the client's port.
 Paths: /404 answers 404 with a page; /binary answers the bytes 0..255;
 paths under /auth/ answer 401 with a Basic challenge to a request without
@@ -19,6 +21,7 @@ import threading
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--dir", required=True)
+parser.add_argument("--ready-fd", type=int, required=True)
 parser.add_argument("--tls", action="store_true")
 parser.add_argument("--silent", action="store_true")
 args = parser.parse_args()
@@ -65,6 +68,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 
+def tell_ready(port):
+    with os.fdopen(args.ready_fd, "w") as ready:
+        ready.write("READY %d\n" % port)
+
+
 def make_ca(d):
     def run(*a):
         subprocess.run(["openssl", *a], check=True, capture_output=True)
@@ -82,9 +90,7 @@ if args.silent:
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     s.listen(8)
-    with open(os.path.join(args.dir, "port.tmp"), "w") as f:
-        f.write(str(s.getsockname()[1]))
-    os.rename(os.path.join(args.dir, "port.tmp"), os.path.join(args.dir, "port"))
+    tell_ready(s.getsockname()[1])
     held = []
     while True:
         c, _ = s.accept()
@@ -96,7 +102,5 @@ if args.tls:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.dir + "/server.pem", args.dir + "/server.key")
     server.socket = context.wrap_socket(server.socket, server_side=True)
-with open(os.path.join(args.dir, "port.tmp"), "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(os.path.join(args.dir, "port.tmp"), os.path.join(args.dir, "port"))
+tell_ready(server.server_address[1])
 server.serve_forever()

@@ -24,7 +24,7 @@ constexpr char kAbsent[] = "libzorv-absent.so.9";
 TEST(MissingLibrary, SmtpFailsWithTheLoadersReason) {
     net::setCurlLibraryForTests(kAbsent);
     test::SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     test::writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     CEmail mail;
     mail.FromAddress = "a@example.org";

@@ -1,6 +1,6 @@
 #pragma once
 // A real POP3 server (Debian's dovecot) for one test, with a configuration of
-// its own in a temporary folder: a free port on 127.0.0.1, one user with a
+// its own in a temporary folder: a port on 127.0.0.1 no other process holds, one user with a
 // password, a maildir, and a test CA with a server certificate for 127.0.0.1.
 // A test without a running server skips:
 //     PopTestServer server;
@@ -18,12 +18,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/os/process.h"
+#include "support/ready_server.h"
 #include "support/zorv_test.h"
 
 #define ZORV_REQUIRE_POP_SERVER(server) \
@@ -148,29 +150,32 @@ private:
         return true;
     }
 
-    static int freePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        int port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-        ::close(fd);
-        return port;
-    }
-
-    static bool accepts(int port) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Dovecot cannot bind a port the system chooses (0 turns a listener off)
+    // nor tell it, so the port comes from below the range the system hands
+    // out: no listener or connection of another process gets it unasked, and
+    // two servers that drew the same number are told apart by the bind that
+    // fails, after which start() draws again.
+    static bool bindable(const char* address, int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::close(fd);
         return ok;
+    }
+
+    static int drawPort() {
+        int low = 32768;
+        std::istringstream(readFile("/proc/sys/net/ipv4/ip_local_port_range")) >> low;
+        const int first = std::max(1024, low - 12000);
+        const int last = std::max(first, low - 1);
+        static std::mt19937 draw(std::random_device{}());
+        for (;;) {
+            const int port = std::uniform_int_distribution<int>(first, last)(draw);
+            if (bindable("127.0.0.1", port) && bindable("127.0.0.2", port)) return port;
+        }
     }
 
     bool makeCertificates() {
@@ -227,7 +232,6 @@ private:
                                                std::filesystem::perms::others_exec);
         if (!makeCertificates()) return;
 
-        std::string internalUser, loginUser;
         mailUid_ = ::getuid();
         mailGid_ = ::getgid();
         if (::geteuid() == 0) {
@@ -236,8 +240,8 @@ private:
                 problem_ = "the users dovecot, dovenull or nobody are missing";
                 return;
             }
-            internalUser = "dovecot";
-            loginUser = "dovenull";
+            internalUser_ = "dovecot";
+            loginUser_ = "dovenull";
             mailUid_ = nobody->pw_uid;
             mailGid_ = nobody->pw_gid;
         } else {
@@ -246,7 +250,7 @@ private:
                 problem_ = "the current user has no name";
                 return;
             }
-            internalUser = loginUser = me->pw_name;
+            internalUser_ = loginUser_ = me->pw_name;
         }
         for (const char* sub : {"new", "cur", "tmp"})
             std::filesystem::create_directories(maildir() / sub);
@@ -260,11 +264,44 @@ private:
         }
         writeFile(dir_ / "passwd", user() + ":{PLAIN}" + password() + "::::::\n");
 
-        port_ = freePort();
+        for (int attempt = 1;; ++attempt) {
+            port_ = drawPort();
+            writeFile(dir_ / "dovecot.conf", config(port_));
+            std::filesystem::remove(dir_ / "dovecot.log");
+            if (!process_.start({dovecot, "-F", "-c", dir_.string() + "/dovecot.conf"})) {
+                problem_ = "dovecot could not be started";
+                return;
+            }
+            // Its start-up line comes once it listens and handles signals.
+            const auto end = std::chrono::steady_clock::now() + kServerStartLimit;
+            while (std::chrono::steady_clock::now() < end) {
+                if (process_.waitFor(std::chrono::milliseconds(0)) == Process::WaitResult::Ended)
+                    break;
+                if (log().find("starting up") != std::string::npos) {
+                    ready_ = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (process_.isRunning()) {
+                ::kill(process_.pid(), SIGKILL);
+                process_.waitFor(std::chrono::seconds(10));
+                problem_ = "dovecot was not ready within " +
+                           std::to_string(kServerStartLimit.count()) + " s: " + log();
+                return;
+            }
+            if (log().find("Address already in use") == std::string::npos || attempt == 20) {
+                problem_ = "dovecot stopped at once: " + log();
+                return;
+            }
+        }
+    }
+
+    std::string config(int port) const {
         const std::string d = dir_.string();
         const bool tls = tls_ != Tls::None;
-        const int plainPort = tls_ == Tls::Pop3s ? 0 : port_;
-        const int tlsPort = tls_ == Tls::Pop3s ? port_ : 0;
+        const int plainPort = tls_ == Tls::Pop3s ? 0 : port;
+        const int tlsPort = tls_ == Tls::Pop3s ? port : 0;
         std::string conf =
             "base_dir = " + d +
             "/run\n"
@@ -287,10 +324,10 @@ private:
             "auth_mechanisms = plain\n"
             "auth_failure_delay = 0\n"
             "default_internal_user = " +
-            internalUser +
+            internalUser_ +
             "\n"
             "default_login_user = " +
-            loginUser +
+            loginUser_ +
             "\n"
             "first_valid_uid = 0\n"
             "mail_location = maildir:" +
@@ -312,25 +349,7 @@ private:
             std::to_string(tlsPort) +
             "\n    ssl = yes\n  }\n"
             "}\n";
-        writeFile(dir_ / "dovecot.conf", conf);
-
-        if (!process_.start({dovecot, "-F", "-c", d + "/dovecot.conf"})) {
-            problem_ = "dovecot could not be started";
-            return;
-        }
-        for (int i = 0; i < 300; ++i) {
-            if (process_.waitFor(std::chrono::milliseconds(0)) == Process::WaitResult::Ended) {
-                problem_ = "dovecot stopped at once: " + log();
-                return;
-            }
-            // Listening starts before the server handles signals; its start-up line comes after.
-            if (accepts(port_) && log().find("starting up") != std::string::npos) {
-                ready_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        problem_ = "dovecot does not listen on port " + std::to_string(port_) + ": " + log();
+        return conf;
     }
 
     Tls tls_;
@@ -342,6 +361,7 @@ private:
     int delivered_ = 0;
     uid_t mailUid_ = 0;
     gid_t mailGid_ = 0;
+    std::string internalUser_, loginUser_;
 };
 
 }  // namespace zorv::test

@@ -43,7 +43,7 @@ CEmail mailWithTwoAttachments(std::string& first, std::string& second) {
 
 TEST(SmtpClient, AServerReceivesHeadersBodyAndAttachmentsUnchanged) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     std::string first, second;
     CSmtp smtp(mailWithTwoAttachments(first, second), "Zorv SMTP mail");
@@ -66,7 +66,7 @@ TEST(SmtpClient, AServerReceivesHeadersBodyAndAttachmentsUnchanged) {
 
 TEST(SmtpClient, AnHtmlBodyTravelsBesideThePlainText) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     CEmail mail;
     mail.Subject = "html";
@@ -82,7 +82,7 @@ TEST(SmtpClient, AnHtmlBodyTravelsBesideThePlainText) {
 
 TEST(SmtpClient, LineBreaksInSubjectAndNamesAddNoHeader) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     CEmail mail;
     mail.Subject = "Hallo\r\nBcc: dief@example.org\r\nX-Extra: ja";
@@ -103,7 +103,7 @@ TEST(SmtpClient, LineBreaksInSubjectAndNamesAddNoHeader) {
 
 TEST(SmtpClient, AnAddressCarryingALineBreakIsRefusedBeforeAnythingIsSent) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"afzender@example.org", "een@example.org\r\nRCPT TO:<dief@example.org>"},
@@ -126,7 +126,7 @@ TEST(SmtpClient, AnAddressCarryingALineBreakIsRefusedBeforeAnythingIsSent) {
 
 TEST(SmtpClient, FailuresAreReportedNotThrown) {
     SmtpTestServer refusing({"--refuse"});
-    ASSERT_TRUE(refusing.running());
+    ASSERT_TRUE(refusing.running()) << refusing.problem();
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
     CEmail mail;
     mail.FromAddress = "a@example.org";
@@ -175,7 +175,7 @@ protected:
 
 TEST_F(SmtpTls, AnUntrustedCertificateIsRefusedATrustedOneIsTaken) {
     SmtpTestServer server({"--starttls", cert_, key_});
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     writeSettings("[Mail]\n");
     EXPECT_FALSE(send(server.host()));
     writeSettings("[Mail]\nSmtpAllowPlain=1\n");
@@ -198,11 +198,9 @@ TEST_F(SmtpTls, ACaFileAddsTrustToTheSystemsCertificates) {
     std::string extraCert, extraKey;
     makeCertificate("extra-", extraCert, extraKey);
     SmtpTestServer system({"--starttls", cert_, key_});
-    ASSERT_TRUE(system.running());
-    // Both servers write their port to the same file: the second must not read the first's.
-    std::filesystem::remove(test::tempDir() / "smtp" / "port");
+    ASSERT_TRUE(system.running()) << system.problem();
     SmtpTestServer extra({"--starttls", extraCert, extraKey});
-    ASSERT_TRUE(extra.running());
+    ASSERT_TRUE(extra.running()) << extra.problem();
     ASSERT_NE(extra.port(), system.port());
     ASSERT_EQ(::mount(cert_.c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr), 0)
         << std::strerror(errno);
@@ -225,7 +223,7 @@ TEST_F(SmtpTls, ACaFileAddsTrustToTheSystemsCertificates) {
 
 TEST(SmtpClient, AServerWithoutTlsTakesMailOnlyWhenTheSettingAllowsIt) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     CEmail mail;
     mail.FromAddress = "a@example.org";
     mail.DestList = {"b@example.org"};

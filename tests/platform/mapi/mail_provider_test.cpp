@@ -89,7 +89,7 @@ TEST(MailProvider, AComposerThatFailsOrIsMissingGivesFailure) {
 
 TEST(MailProvider, WithoutTheDialogTheMailGoesOutThroughTheDefaultAccount) {
     SmtpTestServer server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     useOurProvider();
     test::writeMailAccount("Jos \xC9\xE9n", "jos@example.org", "127.0.0.1",
                            std::to_string(server.port()));
@@ -124,7 +124,7 @@ TEST(MailProvider, RefusalsComeBackAsCodes) {
 
 TEST(MailProvider, ThePasswordComesFromThePrivateSettingsAndIsNeverShownOrLogged) {
     SmtpTestServer server({"--auth", "jos", "Geheim-42"});
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.problem();
     LogInfo("ONOFF", "ON");  // the diagnostic log on, to see what would go into it
     test::writeMailAccount("Jos", "jos@example.org", "127.0.0.1", std::to_string(server.port()),
                            "jos");

@@ -17,6 +17,7 @@
 #include "fakes/fake_provider.h"
 #include "platform/os/process.h"
 #include "platform/settings/settings.h"
+#include "support/ready_server.h"
 #include "support/zorv_test.h"
 
 namespace zorv::test {
@@ -24,18 +25,15 @@ namespace zorv::test {
 /// An SMTP server (python3-aiosmtpd) for one test, stopped when it goes away.
 class SmtpTestServer {
 public:
-    explicit SmtpTestServer(std::vector<std::string> options = {}) : dir_(tempDir() / "smtp") {
+    explicit SmtpTestServer(std::vector<std::string> options = {}) {
+        static int serial = 0;
+        dir_ = tempDir() / ("smtp" + std::to_string(++serial));
         std::filesystem::create_directories(dir_);
         std::vector<std::string> argv = {"/usr/bin/python3",
                                          std::string(MAIL_TEST_SUPPORT) + "/smtp_sink.py", "--dir",
                                          dir_.string()};
         argv.insert(argv.end(), options.begin(), options.end());
-        started_ = process_.start(argv);
-        for (int i = 0; started_ && i < 200 && port_ == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const std::string text = readFile(dir_ / "port");
-            if (!text.empty()) port_ = std::stoi(text);
-        }
+        port_ = startWithReadyLine(process_, argv, "the SMTP server script", problem_);
     }
     ~SmtpTestServer() {
         if (process_.pid() > 0) {
@@ -44,6 +42,8 @@ public:
         }
     }
     bool running() const { return port_ != 0; }
+    /// Why the server is not running.
+    const std::string& problem() const { return problem_; }
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
     int port() const { return port_; }
     /// The number of mails taken so far.
@@ -63,7 +63,7 @@ public:
 private:
     std::filesystem::path dir_;
     Process process_;
-    bool started_ = false;
+    std::string problem_;
     int port_ = 0;
 };
 

@@ -1,6 +1,7 @@
 """An SMTP server on 127.0.0.1 for the mail tests.
 
-Writes the port it listens on to DIR/port, and for every mail N taken:
+Binds a port the system chooses and, once it answers, writes "READY <port>"
+as one line to descriptor FD (--ready-fd).  For every mail N taken it writes:
 N.eml (the raw message), N.envelope (MAIL FROM, then RCPT TO lines) and the
 message taken apart by Python's own mail parser: N.subject, N.from, N.to
 (header values, decoded, UTF-8), N.body and N.html (decoded bytes of the
@@ -63,9 +64,22 @@ class Sink:
         return "250 OK"
 
 
+class BoundController(Controller):
+    """A controller serving on a socket already bound and listening."""
+
+    def __init__(self, handler, sock, **kwargs):
+        super().__init__(handler, hostname="127.0.0.1", port=sock.getsockname()[1], **kwargs)
+        self.sock = sock
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.sock,
+                                       ssl=self.ssl_context)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
+    p.add_argument("--ready-fd", type=int, required=True)
     p.add_argument("--starttls", nargs=2)
     p.add_argument("--auth", nargs=2)
     p.add_argument("--refuse", action="store_true")
@@ -73,8 +87,7 @@ def main():
 
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
+    s.listen(16)
 
     kwargs = {}
     if a.starttls:
@@ -89,11 +102,11 @@ def main():
             return AuthResult(success=ok, handled=False) if not ok else AuthResult(success=True)
 
         kwargs.update(authenticator=check, auth_required=True, auth_require_tls=False)
-    controller = Controller(Sink(a.dir, a.refuse), hostname="127.0.0.1", port=port, **kwargs)
+    # Its own start check may take long on a loaded machine.
+    controller = BoundController(Sink(a.dir, a.refuse), s, ready_timeout=120, **kwargs)
     controller.start()
-    with open(os.path.join(a.dir, "port.part"), "w") as f:
-        f.write(str(port))
-    os.rename(os.path.join(a.dir, "port.part"), os.path.join(a.dir, "port"))
+    with os.fdopen(a.ready_fd, "w") as ready:
+        ready.write("READY %d\n" % s.getsockname()[1])
     # Ends with the test that started it, also when that test crashed.
     parent = os.getppid()
     try:

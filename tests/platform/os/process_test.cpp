@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "tests/support/eventually.h"
 #include "tests/support/zorv_test.h"
 
 using namespace zorv;
@@ -43,9 +44,9 @@ TEST(OsProcess, ChildrenOutlivingTheirObjectAreReaped) {
         EXPECT_TRUE(moved.isRunning());
     }
     EXPECT_EQ(leftChildren(), 1u);
-    for (int i = 0; i < 300 && leftChildren() > 0; ++i) {
-        sleepFor(10ms);
+    test::eventually([] {
         reapLeftChildren();
-    }
+        return leftChildren() == 0;
+    });
     EXPECT_EQ(leftChildren(), 0u);
 }

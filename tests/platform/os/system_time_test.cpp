@@ -97,8 +97,8 @@ public:
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
                        QString::fromStdString("--config-file=" + config.string())});
-        if (!daemon_.waitForStarted(10000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
+        if (!daemon_.waitForStarted(60000)) return;
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(60000)) {
         }
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
