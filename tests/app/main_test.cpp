@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "lib/viewer/error_report.h"
 #include "support/zorv_test.h"
+#include "tests/platform/sql/raw_dbf.h"
 #include "tests/viewer/viewer_fixtures.h"
 
 using namespace zorv;
@@ -105,6 +107,18 @@ TEST_F(GrovikProcess, WithoutACloseCommandAnUnattendedRunEndsAfterItsStart) {
 // A run that goes wrong ends too, says why on standard error and exits non-zero.
 TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
     const std::string people = writePeopleDbf(tempDir());
+    // a memo pointer past the end of the memo file
+    std::vector<uint32_t> blocks;
+    writeRawFpt(tempDir() / "memo" / "VFP.FPT", {"fine"}, blocks);
+    writeRawDbf(tempDir() / "memo" / "VFP.DBF", 0x30, {{"M", 'M', 4, 0}},
+                {{false, {littleEndianBytes(blocks[0], 4)}}, {false, {littleEndianBytes(99, 4)}}});
+    const fs::path folder = tempDir() / "folder.DBF";
+    fs::create_directories(folder);
+    const fs::path fifo = tempDir() / "pipe.DBF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string run =
+        "<EXPORTCSV>T</EXPORTCSV><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</"
+        "CLOSEWINDOW>";
     struct Case {
         const char* what;
         std::string commands;
@@ -133,6 +147,30 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
              writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
              "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
          "Cannot connect"},
+        {"a memo pointer past the end of the memo file",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" +
+             (tempDir() / "memo" / "VFP.DBF").string() +
+             "</FILENM><SQLSELECT>SELECT * FROM VFP</SQLSELECT>" + run,
+         "Record 2: VFP.DBF, field M: Memo file"},
+        {"a NUL byte inside the statement",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELECT * FROM PEOPLE" + std::string(1, '\0') +
+             " WHERE ID = 7</SQLSELECT>" + run,
+         "Error: Error in selection\nThe statement holds a NUL byte at character 21; it is not "
+         "run.\n"},
+        {"a column list naming no result column",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>SELECT * FROM PEOPLE</SQLSELECT><EXORTCOLUMNS>|nope|</"
+             "EXORTCOLUMNS>" +
+             run,
+         "Error: Nu columns to be shown\nThe column list |NOPE| names none of the result columns "
+         "(ID, NAME).\n"},
+        {"a folder as the data file",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + folder.string() + "</FILENM>" + run,
+         "is a folder, not a data file."},
+        {"a FIFO as the data file",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + fifo.string() + "</FILENM>" + run,
+         "is a FIFO (named pipe), not a data file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

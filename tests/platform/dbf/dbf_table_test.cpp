@@ -16,6 +16,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "support/zorv_test.h"
+#include "tests/platform/sql/raw_dbf.h"
 
 using namespace zorv;
 using zorv::test::readFile;
@@ -1098,4 +1099,54 @@ TEST(DbfHostile, TableCutShortAfterOpening) {
     EXPECT_NE(s.description().find("cut short"), std::string::npos) << s.description();
     EXPECT_TRUE(t.eof());
     EXPECT_TRUE(t.goTo(2));
+}
+
+// Visual FoxPro's null flags: a nullable field whose bit is set is NULL
+// whatever its bytes hold; a varchar shorter than its field has its length in
+// its last byte and its own bit.  The bits go out in field order, a varchar's
+// length bit before its null bit.
+TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
+    const std::vector<test::RawField> fields = {{"NI", 'I', 4, 0, 0x02},
+                                                {"V", 'V', 6, 0, 0x02},
+                                                {"C", 'C', 3, 0},
+                                                {"NN", 'N', 5, 1, 0x02},
+                                                {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::string v = "ab" + std::string(3, '\0') + "\x02";
+    const std::string path = (tempDir() / "FLAGS.DBF").string();
+    // bits: NI null 0, V length 1, V null 2, NN null 3
+    test::writeRawDbf(path, 0x30, fields,
+                      {{false, {test::littleEndianBytes(7, 4), v, "xyz", "  2.5", "\x02"}},
+                       {false, {test::littleEndianBytes(7, 4), v, "xyz", "  2.5", "\x0D"}},
+                       {false, {test::littleEndianBytes(7, 4), "abcdef", "xyz", "  2.5", "\x00"}}});
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly).ok()) << t.lastStatus().description();
+    ASSERT_EQ(t.fieldCount(), 4);
+    ASSERT_TRUE(t.goTop().ok());
+    EXPECT_EQ(t.value(1).asInteger(), 7);
+    EXPECT_EQ(t.value(2).asString(), "ab");
+    EXPECT_EQ(t.storedField(2), "ab");
+    EXPECT_EQ(t.originalText(2), "ab");
+    EXPECT_EQ(t.value(4).asNumber(), 2.5);
+    for (int f = 1; f <= 4; ++f) EXPECT_FALSE(t.isNull(f)) << f;
+    ASSERT_TRUE(t.skip(1).ok());
+    for (const int f : {1, 2, 4}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(t.isNull(f));
+        EXPECT_TRUE(t.isBlank(f));
+        EXPECT_TRUE(t.value(f).isNil());
+        EXPECT_EQ(t.originalText(f), "");
+    }
+    EXPECT_EQ(t.value(3).asString(), "xyz");  // not nullable
+    ASSERT_TRUE(t.skip(1).ok());
+    EXPECT_EQ(t.value(2).asString(), "abcdef");  // as long as its field: no length byte
+    t.close();
+
+    // flags that cannot hold the fields' bits: a damaged header, said so
+    std::vector<test::RawField> tooFew = fields;
+    tooFew.pop_back();
+    test::writeRawDbf(path, 0x30, tooFew, {});
+    const DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.description().find("null flags hold 0 bits, the fields need 4"), std::string::npos)
+        << s.description();
 }
