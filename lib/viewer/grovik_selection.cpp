@@ -261,6 +261,10 @@ void frmGrovik::pbSqlSelect() {
         const int columns = sel.numResultColumns();
         if (columns == 0) {
             oDCMLETABLEINFO->TextValue("Nothing selected");
+            // with exports asked for, the run fails: say why
+            if (options.anyFile())
+                ui().failureInWindow("Nothing selected",
+                                     "The statement selects no columns: " + cSqlSelect);
         } else if (columns < 0) {
             oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
             ui().failureInWindow("Error in selection", sel.status().description());

@@ -165,6 +165,10 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
              run,
          "Error: Nu columns to be shown\nThe column list |NOPE| names none of the result columns "
          "(ID, NAME).\n"},
+        {"a statement that selects nothing",
+         "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+             "</FILENM><SQLSELECT>;</SQLSELECT>" + run,
+         "Error: Nothing selected\nThe statement selects no columns: ;\n"},
         {"a folder as the data file",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + folder.string() + "</FILENM>" + run,
          "is a folder, not a data file."},
