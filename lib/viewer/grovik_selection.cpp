@@ -80,7 +80,8 @@ void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch
                 out.whole = false;
                 return;
             }
-            if (f.layoutKept) {
+            if (f.layoutKept || (c.layoutDeclared && c.length > 0 &&
+                                 keepsDeclaredLayout(f.text, c.length, c.decimals))) {
                 // the stored digits are the text: no formatting
                 const size_t length = c.length > 0 ? static_cast<size_t>(c.length) : c.width;
                 out.text = f.text;
@@ -89,13 +90,6 @@ void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch
                 return;
             }
             if (c.layoutDeclared && c.length > 0) {
-                if (keepsDeclaredLayout(f.text, c.length, c.decimals)) {
-                    const size_t length = static_cast<size_t>(c.length);
-                    out.text = f.text;
-                    out.whole = true;
-                    out.lead = length > f.text.size() ? length - f.text.size() : 0;
-                    return;
-                }
                 // from the stored digits where the source has them: a double holds only 15
                 if (!f.text.empty()) scratch = declaredNumberText(f.text, c.length, c.decimals);
                 if (f.text.empty() || scratch.empty())

@@ -34,31 +34,16 @@ size_t utf8Prefix(std::string_view text, size_t chars) {
     return i;
 }
 
-// The cell padded with blanks or cut to `width` characters at `p` (UTF-8
-// text, so that no character is cut in two); returns the end.
-char* putFittedUtf8(char* p, const ExportCell& c, size_t width) {
-    const size_t size = c.lead + utf8Length(c.text);
-    const size_t lead = c.whole ? c.lead : std::min(c.lead, width);
-    std::memset(p, ' ', lead);
-    p += lead;
-    const size_t text = c.whole || size <= width ? c.text.size() : utf8Prefix(c.text, width - lead);
-    if (text) std::memcpy(p, c.text.data(), text);
-    p += text;
-    if (size < width) {
-        std::memset(p, ' ', width - size);
-        p += width - size;
-    }
-    return p;
-}
-
-// The cell padded with blanks or cut to `width` bytes at `p`; returns the end.
+// The cell padded with blanks or cut to `width` at `p`: bytes, or with
+// `utf8` characters, so that no character is cut in two; returns the end.
 char* putFitted(char* p, const ExportCell& c, size_t width, bool utf8) {
-    if (utf8) return putFittedUtf8(p, c, width);
-    const size_t size = c.lead + c.text.size();
+    const size_t size = c.lead + (utf8 ? utf8Length(c.text) : c.text.size());
     const size_t lead = c.whole ? c.lead : std::min(c.lead, width);
     std::memset(p, ' ', lead);
     p += lead;
-    const size_t text = c.whole || size <= width ? c.text.size() : width - lead;
+    const size_t text = c.whole || size <= width ? c.text.size()
+                        : utf8                   ? utf8Prefix(c.text, width - lead)
+                                                 : width - lead;
     if (text) std::memcpy(p, c.text.data(), text);  // an empty view may be null
     p += text;
     if (size < width) {
