@@ -541,6 +541,8 @@ std::string DbfTable::Private::blankRecord() const {
                             ((isMemoType(l.type) || l.type == 'B') && l.length == 4);
         if (binary) std::memset(r.data() + l.offset, 0, l.length);
     }
+    // no field NULL, no value shorter than its field
+    if (nullFlagsLength) std::memset(r.data() + nullFlagsOffset, 0, nullFlagsLength);
     return r;
 }
 
@@ -1202,6 +1204,12 @@ DbfStatus DbfTable::fieldPut(int field, const Value& v) {
         }
     }
     std::memcpy(d->edit.data() + l->offset, out.data(), l->length);
+    if (l->nullBit >= 0) {
+        // a nullable field holds NIL as its null flag, a value with the flag off
+        char& flags = d->edit[d->nullFlagsOffset + size_t(l->nullBit) / 8];
+        const auto bit = static_cast<char>(1 << (l->nullBit % 8));
+        flags = static_cast<char>(v.isNil() ? (flags | bit) : (flags & ~bit));
+    }
     return d->set({});
 }
 

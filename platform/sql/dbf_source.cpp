@@ -377,6 +377,9 @@ public:
                 break;
         }
         const Value v = table_->value(n);
+        if (!table_->lastStatus().ok())  // a memo of another kind out of reach
+            source_.warn("Record " + std::to_string(table_->recNo()) + ": " +
+                         pathToUtf8(table_->lastStatus().description()));
         switch (v.type()) {
             case Value::Type::Integer:
                 return Cell::whole(v.asInteger());
