@@ -351,12 +351,13 @@ TEST(StoredValues, VarcharLengthsAndMemoPointersPastTheEnd) {
     std::vector<uint32_t> blocks;
     writeRawFpt(tempDir() / "VFP.FPT", {"fine"}, blocks);
     const std::vector<RawField> fields = {
-        {"V", 'V', 10, 0}, {"M", 'M', 4, 0}, {"_NullFlags", '0', 1, 0, 0x05}};
-    writeRawDbf(
-        path, 0x30, fields,
-        {{false, {"abc" + std::string(6, '\0') + "\x03", littleEndianBytes(blocks[0], 4), "\x01"}},
-         {false, {"abcdefghij", littleEndianBytes(99, 4), std::string(1, '\0')}},
-         {false, {"" + std::string(9, '\0') + '\0', littleEndianBytes(0, 4), "\x01"}}});
+        {"V", 'V', 10, 0}, {"M", 'M', 4, 0}, {"G", 'G', 4, 0}, {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::string fine = littleEndianBytes(blocks[0], 4), past = littleEndianBytes(99, 4),
+                      none = littleEndianBytes(0, 4);
+    writeRawDbf(path, 0x30, fields,
+                {{false, {"abc" + std::string(6, '\0') + "\x03", fine, fine, "\x01"}},
+                 {false, {"abcdefghij", past, past, std::string(1, '\0')}},
+                 {false, {std::string(10, '\0'), none, none, "\x01"}}});
     frmGrovik w;
     openForExports(w, path);
     for (const char* select : {"SELECT * FROM VFP", "SELECT * FROM VFP WHERE 1 = 1"}) {
@@ -365,13 +366,17 @@ TEST(StoredValues, VarcharLengthsAndMemoPointersPastTheEnd) {
         test::ui().answerBox(IDOK);
         w.oDCSLESQLSELECT->TextValue(select);
         w.pbSqlSelect();
-        EXPECT_EQ(csvRows(tempDir() / "VFP_VFP.CSV"),
-                  (std::vector<std::string>{"'abc','fine'", "'abcdefghij',''", "'',''"}));
+        EXPECT_EQ(
+            csvRows(tempDir() / "VFP_VFP.CSV"),
+            (std::vector<std::string>{"'abc','fine','fine'", "'abcdefghij','',''", "'','',''"}));
         const auto boxes = test::ui().boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Problem to read values");
-        EXPECT_NE(boxes[0].text.find("Record 2: VFP.DBF, field M: Memo file"), std::string::npos)
-            << boxes[0].text;
+        for (const char* field : {"M", "G"})
+            EXPECT_NE(boxes[0].text.find("Record 2: VFP.DBF, field " + std::string(field) +
+                                         ": Memo file"),
+                      std::string::npos)
+                << boxes[0].text;
         EXPECT_NE(boxes[0].text.find("memo block 99 lies past the end of the file"),
                   std::string::npos)
             << boxes[0].text;
