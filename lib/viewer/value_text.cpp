@@ -93,7 +93,10 @@ std::string exactFixed(std::string_view t) {
         if (t[i] != 'e' && t[i] != 'E') return {};
         int exponent = 0;
         const char* from = t.data() + i + 1;
-        if (from < t.data() + t.size() && *from == '+') ++from;
+        if (from < t.data() + t.size() && *from == '+') {
+            ++from;
+            if (from < t.data() + t.size() && *from == '-') return {};  // one sign only
+        }
         const auto r = std::from_chars(from, t.data() + t.size(), exponent);
         if (r.ec != std::errc() || r.ptr != t.data() + t.size() || exponent > 400 ||
             exponent < -400)

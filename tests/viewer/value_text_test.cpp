@@ -181,7 +181,8 @@ TEST(ValueText, StoredTextsAreLaidOutFromEveryDigit) {
         EXPECT_EQ(declaredNumberText(std::string_view(c.stored), c.length, c.decimals), c.declared);
         EXPECT_EQ(storedNumberText(c.stored), c.plain);
     }
-    for (const char* junk : {"", "-", ".", "1e", "1e999", "12a", "1.2.3", "0x10", "inf", "nan"}) {
+    for (const char* junk :
+         {"", "-", ".", "1e", "1e+-3", "1e999", "12a", "1.2.3", "0x10", "inf", "nan"}) {
         SCOPED_TRACE(junk);
         EXPECT_EQ(declaredNumberText(std::string_view(junk), 10, 2), "");
         EXPECT_EQ(storedNumberText(junk), "");
