@@ -237,6 +237,12 @@ int main(int argc, char** argv) {
           "VAL(LEFT(NAAM, 3)) / (RECNO() - 1)", "MAX(LEN(ALLTRIM(NAAM)), AT('e', LOWER(NAAM)))"})
         seed("fuzz_xbase_expression", text);
 
+    for (const char* text : {"\x14\x14"
+                             "99999999999999999999",
+                             "\x14\x08 5078427004.57367978", "\x14\x08-1.234567890123456e3",
+                             "\x08\x02+007.50", "\x0A\x02-0.00"})
+        seed("fuzz_number_text", text);
+
     XmlOutFile xml;
     seed("fuzz_xml",
          std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +

@@ -1,5 +1,5 @@
 #pragma once
-// Ready-made field specifications of the family's data windows: a number
+// Ready-made field descriptions of the family's data windows: a number
 // with two decimals, a date and a wider number with two decimals.
 
 #include "platform/gui/field_spec.h"

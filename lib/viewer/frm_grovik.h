@@ -137,6 +137,9 @@ private:
                       const ExportOptions& options, const std::string& tableName);
     void status(std::string_view text);
     void infoBox(std::string_view caption, std::string_view text);
+    /// "File <name> is a folder, not a data file." (a FIFO, device, socket
+    /// alike); "" for a file or a name that is not there.
+    static std::string notADataFile(const std::string& name);
     void warningBox(std::string_view caption, std::string_view text);
     std::string columnLine(const GrovikColumn& c) const;
 

@@ -48,6 +48,32 @@ int valueNumber(const Value& v) {
 
 }  // namespace
 
+std::string frmGrovik::notADataFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty() || name.find('*') != std::string::npos) return {};
+    std::error_code ec;
+    const fs::file_type type = fs::status(pathToUtf8(name), ec).type();
+    const char* what = nullptr;
+    switch (type) {
+        case fs::file_type::directory:
+            what = "a folder";
+            break;
+        case fs::file_type::fifo:
+            what = "a FIFO (named pipe)";
+            break;
+        case fs::file_type::block:
+        case fs::file_type::character:
+            what = "a device";
+            break;
+        case fs::file_type::socket:
+            what = "a socket";
+            break;
+        default:
+            return {};
+    }
+    return "File " + name + " is " + what + ", not a data file.";
+}
+
 std::string frmGrovik::connectionString() const {
     // A dBASE file named with "DBF" in capitals gets the driver part alone;
     // the folder is handed to the connection instead.
@@ -72,7 +98,11 @@ void frmGrovik::pbFileOpen(const Value& cFile) {
         r.owner = handle().get();
         name = ui().fileDialog(r).value_or(std::string());
     }
-    if (name.empty() || name.find('*') != std::string::npos || !fileExists(name)) {
+    const std::string notAFile = notADataFile(name);
+    if (!notAFile.empty()) {
+        FileClear();
+        warningBox("Not a data file", notAFile);
+    } else if (name.empty() || name.find('*') != std::string::npos || !fileExists(name)) {
         FileClear();
     } else {
         const std::string ext = Upper(lastFour(name));
@@ -116,6 +146,11 @@ bool frmGrovik::FileConnect() {
     if (cFileNm.empty()) {
         failed_ = true;
         infoBox("Select file first", "Select a file first by clicking on the Open button.");
+        return false;
+    }
+    if (const std::string notAFile = notADataFile(cFileNm); !notAFile.empty()) {
+        failed_ = true;
+        infoBox("Not a data file", notAFile);
         return false;
     }
     if (!fileExists(cFileNm)) {

@@ -57,7 +57,8 @@ void frmGrovik::PostShowDialog() {
     else
         commands = kCommandsFile;
     if (!fileExists(commands)) {
-        if (!cFileNmParameter.empty() && fileExists(cFileNmParameter))
+        if (!cFileNmParameter.empty() &&
+            (fileExists(cFileNmParameter) || !notADataFile(cFileNmParameter).empty()))
             pbFileOpen(Value(cFileNmParameter));
         return;
     }
@@ -80,7 +81,10 @@ void frmGrovik::PostShowDialog() {
     }
     const std::string dataFile = paths.LeesElementVanafEerstePositie("FILENM").Waarde();
     if (!dataFile.empty()) {
-        if (fileExists(dataFile)) {
+        if (const std::string notAFile = notADataFile(dataFile); !notAFile.empty()) {
+            failed_ = true;
+            ToonMelding("W", notAFile, Value(handle()));
+        } else if (fileExists(dataFile)) {
             pbFileOpen(Value(dataFile));
         } else {
             failed_ = true;

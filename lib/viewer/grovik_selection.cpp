@@ -80,18 +80,24 @@ void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch
                 out.whole = false;
                 return;
             }
+            if (f.layoutKept || (c.layoutDeclared && c.length > 0 &&
+                                 keepsDeclaredLayout(f.text, c.length, c.decimals))) {
+                // the stored digits are the text: no formatting
+                const size_t length = c.length > 0 ? static_cast<size_t>(c.length) : c.width;
+                out.text = f.text;
+                out.whole = true;
+                out.lead = length > f.text.size() ? length - f.text.size() : 0;
+                return;
+            }
             if (c.layoutDeclared && c.length > 0) {
-                if (f.layoutKept || keepsDeclaredLayout(f.text, c.length, c.decimals)) {
-                    // the stored digits are the text: no formatting
-                    const size_t length = static_cast<size_t>(c.length);
-                    out.text = f.text;
-                    out.whole = true;
-                    out.lead = length > f.text.size() ? length - f.text.size() : 0;
-                    return;
-                }
-                scratch = declaredNumberText(f.numberValue(), c.length, c.decimals);
+                // from the stored digits where the source has them: a double holds only 15
+                if (!f.text.empty()) scratch = declaredNumberText(f.text, c.length, c.decimals);
+                if (f.text.empty() || scratch.empty())
+                    scratch = declaredNumberText(f.numberValue(), c.length, c.decimals);
             } else {
-                scratch = shortestNumberText(f.numberValue());
+                if (!f.text.empty()) scratch = storedNumberText(f.text);
+                if (f.text.empty() || scratch.empty())
+                    scratch = shortestNumberText(f.numberValue());
                 alignRight(scratch, c.width);
             }
             out.text = scratch;
@@ -150,6 +156,17 @@ std::string exportTableName(const std::string& read, const std::string& chosen,
                              (name.front() == '`' && name.back() == '`')))
         return name.substr(1, name.size() - 2);
     return name;
+}
+
+// Why a selection shows no column: the column list or the left-out list.
+std::string noColumnsReason(const std::string& columnList,
+                            const std::vector<sql::ResultColumn>& structure) {
+    std::string names;
+    for (const sql::ResultColumn& c : structure) names += (names.empty() ? "" : ", ") + c.name;
+    if (!columnList.empty())
+        return "The column list " + columnList + " names none of the result columns (" + names +
+               ").";
+    return "Every result column (" + names + ") is in the list of columns left out.";
 }
 
 struct Export {
@@ -238,6 +255,10 @@ void frmGrovik::pbSqlSelect() {
         const int columns = sel.numResultColumns();
         if (columns == 0) {
             oDCMLETABLEINFO->TextValue("Nothing selected");
+            // with exports asked for, the run fails: say why
+            if (options.anyFile())
+                ui().failureInWindow("Nothing selected",
+                                     "The statement selects no columns: " + cSqlSelect);
         } else if (columns < 0) {
             oDCMLETABLEINFO->TextValue("Error in selection\r\n" + sel.status().description());
             ui().failureInWindow("Error in selection", sel.status().description());
@@ -249,6 +270,9 @@ void frmGrovik::pbSqlSelect() {
             noteSelectedTable(sel.tableName(), !shown.empty(), std::move(sheet));
             if (shown.empty()) {
                 oDCMLETABLEINFO->TextValue("Nu columns to be shown");
+                ui().failureInWindow("Nu columns to be shown",
+                                     noColumnsReason(cExportColumns, sel.structure()));
+                failed_ = true;
             } else {
                 rowsRead = runExports(
                     sel, shown, options,
@@ -296,8 +320,8 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     }
     const std::span<const ExportColumn> columns(shown);
     if (exports[0].file.isOpen())
-        exports[0].writer = std::make_unique<TxtExportWriter>(exports[0].file, columns,
-                                                              pathForAnsi(cFileNm), cSqlSelect);
+        exports[0].writer = std::make_unique<TxtExportWriter>(
+            exports[0].file, columns, pathForAnsi(cFileNm), cSqlSelect, options.utf8);
     if (exports[1].file.isOpen())
         exports[1].writer = std::make_unique<CsvExportWriter>(exports[1].file, columns);
     if (exports[2].file.isOpen())
@@ -315,9 +339,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     std::string screen;
     screen.reserve(kScreenLimit + lineRoom + 64);
     // the first two lines: the path and the statement
-    const size_t headingSize =
-        cFileNm.size() + cSqlSelect.size() + sizeof("\r\nSQL selection: >><<\r\n") - 1;
-    TxtExportWriter::appendHeader(screen, cFileNm, cSqlSelect, columns);
+    const size_t headingSize = TxtExportWriter::appendHeader(screen, cFileNm, cSqlSelect, columns);
     screen += "\r\n";
     for (ExportWriter* w : writers) w->header();
 
@@ -341,7 +363,7 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         for (size_t i = 0; i < shown.size(); ++i) cellOf(fields[i], shown[i], scratch[i], cells[i]);
         for (ExportWriter* w : writers) w->row(cells);
         if (screen.size() < kScreenLimit) {
-            TxtExportWriter::appendRow(screen, columns, cells);
+            TxtExportWriter::appendRow(screen, columns, cells, options.utf8);
             screen += "\r\n";
             ++rowsShown;
         }
@@ -382,6 +404,16 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         warningBox("Problem to read the selection",
                    "Reading stopped after row " + std::to_string(rows) + ": " +
                        sel.status().description() + "\r\nThe export files are NOT complete.");
+    }
+    size_t unread = 0;
+    const std::vector<std::string> warnings = sel.warnings(unread);
+    if (unread > 0) {
+        std::string text = "Values that could not be read are empty in the result (" +
+                           std::to_string(unread) + "):";
+        for (const std::string& w : warnings) text += "\r\n" + w;
+        if (unread > warnings.size())
+            text += "\r\n(and " + std::to_string(unread - warnings.size()) + " more)";
+        warningBox("Problem to read values", text);
     }
     exportsMissing_ = !allWritten;
     if (!message.empty() && !options.open && !lDoingCommands)

@@ -15,18 +15,21 @@ class OutFile;
 
 class TxtExportWriter : public ExportWriter {
 public:
-    /// `firstLine` heads the file (the data file's name), `select` is the statement.
+    /// `firstLine` heads the file (the data file's name), `select` is the
+    /// statement; `utf8`: the cells' texts are UTF-8 (see appendRow).
     TxtExportWriter(OutFile& file, std::span<const ExportColumn> columns, std::string firstLine,
-                    std::string select);
+                    std::string select, bool utf8 = false);
 
     /// Appends the five header lines (first line, statement, names, types,
-    /// dashes) with CR LF between them and none after.
-    static void appendHeader(std::string& out, std::string_view firstLine, std::string_view select,
-                             std::span<const ExportColumn> columns);
+    /// dashes) with CR LF between them and none after; returns the bytes of
+    /// the first two lines (with their line ends).
+    static size_t appendHeader(std::string& out, std::string_view firstLine,
+                               std::string_view select, std::span<const ExportColumn> columns);
     /// Appends one row: every cell padded with blanks or cut to its column's
-    /// width (a `whole` cell is never cut), then "|"; no line end.
+    /// width (a `whole` cell is never cut), then "|"; no line end.  With
+    /// `utf8` the width counts characters of the UTF-8 texts, else bytes.
     static void appendRow(std::string& out, std::span<const ExportColumn> columns,
-                          std::span<const ExportCell> cells);
+                          std::span<const ExportCell> cells, bool utf8 = false);
 
     void header() override;
     void row(std::span<const ExportCell> cells) override;
@@ -37,6 +40,7 @@ private:
     std::span<const ExportColumn> columns_;
     std::string firstLine_;
     std::string select_;
+    bool utf8_ = false;
 };
 
 }  // namespace zorv

@@ -34,12 +34,9 @@ std::string shortestFixed(double n) {
     return out.append(digits, 0, whole).append(1, '.').append(digits, whole);
 }
 
-// The shortest exact decimal text of `n` (fixed notation) with exactly
-// `decimals` decimals, rounded half away from zero on that text, so that a
-// number read from decimal text is written from the same digits.
-std::string withDecimals(double n, int decimals) {
-    const std::string fixed = shortestFixed(n);
-    std::string_view s(fixed);
+// The fixed decimal text `fixed` ("-12.345", "7") with exactly `decimals`
+// decimals, rounded half away from zero on the text; no minus for a zero.
+std::string roundFixed(std::string_view s, int decimals) {
     const bool negative = !s.empty() && s.front() == '-';
     if (negative) s.remove_prefix(1);
     const size_t point = s.find('.');
@@ -67,17 +64,94 @@ std::string withDecimals(double n, int decimals) {
     return out;
 }
 
+// A number as a file stores it as text ("-12.50", "1.5E+3", " 7") in fixed
+// notation, every digit kept, without leading zeros ("0.5", "-1500"); ""
+// when it is no plain decimal number or its exponent is out of reach.
+std::string exactFixed(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    std::string digits;
+    int point = -1;  // digits before the point
+    size_t i = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c == '.' && point < 0)
+            point = static_cast<int>(digits.size());
+        else
+            break;
+    }
+    if (digits.empty()) return {};
+    if (point < 0) point = static_cast<int>(digits.size());
+    if (i < t.size()) {
+        if (t[i] != 'e' && t[i] != 'E') return {};
+        int exponent = 0;
+        const char* from = t.data() + i + 1;
+        if (from < t.data() + t.size() && *from == '+') {
+            ++from;
+            if (from < t.data() + t.size() && *from == '-') return {};  // one sign only
+        }
+        const auto r = std::from_chars(from, t.data() + t.size(), exponent);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size() || exponent > 400 ||
+            exponent < -400)
+            return {};
+        point += exponent;
+    }
+    // the point at `point` of `digits`, padded with zeros on either side
+    if (point < 0) {
+        digits.insert(0, static_cast<size_t>(-point), '0');
+        point = 0;
+    }
+    if (static_cast<size_t>(point) > digits.size()) digits.resize(static_cast<size_t>(point), '0');
+    std::string whole = digits.substr(0, static_cast<size_t>(point));
+    std::string frac = digits.substr(static_cast<size_t>(point));
+    const size_t first = whole.find_first_not_of('0');
+    whole = first == std::string::npos ? "0" : whole.substr(first);
+    std::string out = negative ? "-" + whole : whole;
+    if (!frac.empty()) out.append(1, '.').append(frac);
+    return out;
+}
+
+// `fixed` right-aligned in `length` with `decimals` decimals, losing
+// decimals until it fits; the whole number when even that is wider.
+std::string fitDeclared(std::string_view fixed, int length, int decimals) {
+    const size_t width = length > 0 ? static_cast<size_t>(length) : 1;
+    std::string text;
+    for (int d = decimals < 0 ? 0 : decimals; d >= 0; --d) {
+        text = roundFixed(fixed, d);
+        if (text.size() <= width) return std::string(width - text.size(), ' ') + text;
+    }
+    return text;  // even the whole number is wider than the column
+}
+
 }  // namespace
 
 std::string declaredNumberText(double n, int length, int decimals) {
     if (!std::isfinite(n)) return {};
-    const size_t width = length > 0 ? static_cast<size_t>(length) : 1;
-    std::string text;
-    for (int d = decimals < 0 ? 0 : decimals; d >= 0; --d) {
-        text = withDecimals(n, d);
-        if (text.size() <= width) return std::string(width - text.size(), ' ') + text;
+    return fitDeclared(shortestFixed(n), length, decimals);
+}
+
+std::string declaredNumberText(std::string_view stored, int length, int decimals) {
+    const std::string fixed = exactFixed(stored);
+    return fixed.empty() ? std::string() : fitDeclared(fixed, length, decimals);
+}
+
+std::string storedNumberText(std::string_view stored) {
+    std::string fixed = exactFixed(stored);
+    const size_t point = fixed.find('.');
+    if (point != std::string::npos) {
+        // trailing zeros of the decimals say nothing of the value
+        while (fixed.back() == '0') fixed.pop_back();
+        if (fixed.back() == '.') fixed.pop_back();
     }
-    return text;  // even the whole number is wider than the column
+    if (fixed == "-0") fixed = "0";
+    return fixed;
 }
 
 bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
@@ -106,8 +180,7 @@ bool keepsDeclaredLayout(std::string_view t, int length, int decimals) {
     }
     if (wholeDigits == 0) return false;
     if (fracDigits < 0 ? decimals != 0 : decimals == 0 || fracDigits != decimals) return false;
-    if (negative && significant == 0) return false;  // minus zero is written without its sign
-    return significant <= 15;
+    return !negative || significant > 0;  // minus zero is written without its sign
 }
 
 std::string shortestNumberText(double n) {

@@ -13,10 +13,17 @@ namespace zorv {
 /// it does; one whose whole part does not fit is written whole, wider than
 /// `length`.  Never asterisks.
 std::string declaredNumberText(double n, int length, int decimals);
+/// As above for a number a file stores as text ("12345678901234567890",
+/// "-1.5E+3"), from its own digits, every one of them kept; "" when the text
+/// is no decimal number.
+std::string declaredNumberText(std::string_view stored, int length, int decimals);
+/// A number stored as text in plain fixed notation from its own digits
+/// ("1.5E+3" gives "1500", "007.50" gives "7.5"); "" when it is no number.
+std::string storedNumberText(std::string_view stored);
 /// Whether `digits` (a number as a file stores it as text) right-aligned in
-/// `length` characters are exactly declaredNumberText() of its value: plain
+/// `length` characters are exactly declaredNumberText() of them: plain
 /// decimal digits with exactly `decimals` decimals, no leading zeros, no
-/// negative zero, at most 15 significant digits, at most `length` long.
+/// negative zero, at most `length` long.
 bool keepsDeclaredLayout(std::string_view digits, int length, int decimals);
 /// `n` in its shortest form that reads back as the same number, without an
 /// exponent for a value of at most 15 significant digits.

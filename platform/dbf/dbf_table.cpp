@@ -126,7 +126,13 @@ struct Layout {
     size_t length = 0;
     char type = 'C';
     int decimals = 0;
+    int nullBit = -1;  // bit in the null flags when the field may be NULL
+    int sizeBit = -1;  // V, Q: bit in the null flags when the value is shorter than the field
 };
+
+bool isVarType(char t) {
+    return t == 'V' || t == 'Q';
+}
 
 }  // namespace
 
@@ -148,6 +154,8 @@ public:
     uint32_t count = 0;
     std::vector<DbfField> fields;
     std::vector<Layout> layout;
+    size_t nullFlagsOffset = 0;  // the null flags field of Visual FoxPro; 0 when none
+    size_t nullFlagsLength = 0;
 
     // Records [blockFirst, blockFirst + blockCount) in memory.
     std::vector<char> block;
@@ -202,6 +210,10 @@ public:
     DbfStatus needWritable() const;
     DbfStatus needRecordLock() const;
     std::string_view raw(int field) const;
+    // The field's bytes: for V and Q the value's own, without the rest of the field.
+    std::string_view stored(int field) const;
+    bool flagSet(int bit) const;
+    bool isNull(int field) const;
     const Layout* layoutOf(int field) const;
     DbfStatus beginEdit();
     DbfStatus mark(char deletedMark);
@@ -279,6 +291,7 @@ DbfStatus DbfTable::Private::readHeader() {
         return fail("read error in the header");
     size_t offset = 1;
     bool terminated = false;
+    int flagBits = 0;  // bits of the null flags given out so far, in field order
     for (size_t at = 0; at < desc.size(); at += 32) {
         if (desc[at] == 0x0D) {
             terminated = true;
@@ -342,11 +355,22 @@ DbfStatus DbfTable::Private::readHeader() {
         if (offset > recLen)
             return fail(label + " ends at byte " + std::to_string(offset) +
                         ", beyond the record length " + std::to_string(recLen));
-        if (type == '0') continue;  // system field of FoxPro (null flags)
+        if (type == '0') {  // system field of FoxPro (null flags)
+            nullFlagsOffset = l.offset;
+            nullFlagsLength = l.length;
+            continue;
+        }
+        if (version >= 0x30 && version <= 0x32) {
+            if (isVarType(type)) l.sizeBit = flagBits++;
+            if (f[18] & 0x02) l.nullBit = flagBits++;
+        }
         layout.push_back(l);
         fields.push_back({name, type, int(l.length), l.decimals});
     }
     if (!terminated) return fail("the header length does not match its field descriptions");
+    if (flagBits > 0 && size_t(flagBits) > nullFlagsLength * 8)
+        return fail("the null flags hold " + std::to_string(nullFlagsLength * 8) +
+                    " bits, the fields need " + std::to_string(flagBits));
     if (fields.empty()) return fail("the table has no fields");
     if (int64_t(headerLen) + int64_t(count) * recLen > size)
         return fail("record count " + std::to_string(count) + " goes beyond the end of the file");
@@ -534,6 +558,8 @@ std::string DbfTable::Private::blankRecord() const {
                             ((isMemoType(l.type) || l.type == 'B') && l.length == 4);
         if (binary) std::memset(r.data() + l.offset, 0, l.length);
     }
+    // no field NULL, no value shorter than its field
+    if (nullFlagsLength) std::memset(r.data() + nullFlagsOffset, 0, nullFlagsLength);
     return r;
 }
 
@@ -855,8 +881,35 @@ std::string_view DbfTable::Private::raw(int field) const {
     return {cur + l->offset, l->length};
 }
 
+bool DbfTable::Private::flagSet(int bit) const {
+    if (bit < 0 || !cur) return false;
+    const auto b = static_cast<size_t>(bit);
+    return (static_cast<unsigned char>(cur[nullFlagsOffset + b / 8]) >> (b % 8)) & 1;
+}
+
+bool DbfTable::Private::isNull(int field) const {
+    const Layout* l = layoutOf(field);
+    return l && flagSet(l->nullBit);
+}
+
+std::string_view DbfTable::Private::stored(int field) const {
+    const std::string_view r = raw(field);
+    const Layout* l = layoutOf(field);
+    if (!l || !isVarType(l->type) || r.empty() || !flagSet(l->sizeBit)) return r;
+    // a shorter value keeps its length in the field's last byte
+    return r.substr(0, std::min<size_t>(static_cast<unsigned char>(r.back()), r.size() - 1));
+}
+
 std::string_view DbfTable::rawField(int field) const {
     return d->raw(field);
+}
+
+std::string_view DbfTable::storedField(int field) const {
+    return d->stored(field);
+}
+
+bool DbfTable::isNull(int field) const {
+    return d->isNull(field);
 }
 
 const char* DbfTable::record() const {
@@ -895,7 +948,8 @@ std::string DbfTable::Private::memoBytes(int field) const {
 bool DbfTable::isBlank(int field) const {
     const Layout* l = d->layoutOf(field);
     if (!l) return true;
-    std::string_view r = d->raw(field);
+    if (d->isNull(field)) return true;
+    std::string_view r = d->stored(field);
     switch (l->type) {
         case 'I':
         case 'Y':
@@ -954,7 +1008,8 @@ Date julianDate(const unsigned char* p) {
 Value DbfTable::Private::decode(int field, bool blankAsNil) const {
     const Layout* l = layoutOf(field);
     if (!l) return {};
-    std::string_view r = raw(field);
+    if (blankAsNil && isNull(field)) return {};
+    std::string_view r = stored(field);
     auto u = reinterpret_cast<const unsigned char*>(r.data());
     switch (l->type) {
         case 'C':
@@ -1038,12 +1093,13 @@ Value DbfTable::fieldGet(std::string_view name) const {
 std::string DbfTable::originalText(int field) const {
     d->last = {};
     const Layout* l = d->layoutOf(field);
-    if (!l) return {};
-    std::string_view r = d->raw(field);
+    if (!l || d->isNull(field)) return {};
+    std::string_view r = d->stored(field);
     auto u = reinterpret_cast<const unsigned char*>(r.data());
     char buf[64];
     switch (l->type) {
         case 'C':
+        case 'V':
             return d->cp.toUtf8(r);
         case 'M':
             return d->cp.toUtf8(d->memoBytes(field));
@@ -1165,6 +1221,12 @@ DbfStatus DbfTable::fieldPut(int field, const Value& v) {
         }
     }
     std::memcpy(d->edit.data() + l->offset, out.data(), l->length);
+    if (l->nullBit >= 0) {
+        // a nullable field holds NIL as its null flag, a value with the flag off
+        char& flags = d->edit[d->nullFlagsOffset + size_t(l->nullBit) / 8];
+        const auto bit = static_cast<char>(1 << (l->nullBit % 8));
+        flags = static_cast<char>(v.isNil() ? (flags | bit) : (flags & ~bit));
+    }
     return d->set({});
 }
 

@@ -99,10 +99,15 @@ public:
     /// As fieldGet, but NIL for a blank value (no text in C is not blank:
     /// it gives its blanks), as a data source reports a missing value.
     Value value(int field) const;
-    /// Whether the field holds only blanks (memo: no memo block).
+    /// Whether the field holds only blanks (memo: no memo block) or is NULL.
     bool isBlank(int field) const;
     /// The field's bytes as stored in the record.
     std::string_view rawField(int field) const;
+    /// The value's bytes: rawField(), but a Visual FoxPro V or Q value
+    /// shorter than its field without the rest of the field and its length byte.
+    std::string_view storedField(int field) const;
+    /// Whether the field's null flag (Visual FoxPro) is set: the value is NULL.
+    bool isNull(int field) const;
     /// The current record's bytes (the deleted mark first); a blank record at EOF.
     /// Valid until the table moves.
     const char* record() const;

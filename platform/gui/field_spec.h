@@ -15,7 +15,7 @@ public:
           valType_(std::move(valType)),
           length_(length),
           decimals_(decimals) {}
-    /// A specification without a label of its own.
+    /// A field description without a label of its own.
     FieldSpec(std::string valType, int length, int decimals)
         : FieldSpec(zorv::HyperLabel(Symbol()), std::move(valType), length, decimals) {}
     std::string className() const override { return "FIELDSPEC"; }

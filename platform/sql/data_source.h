@@ -103,8 +103,28 @@ public:
     /// A new cursor before the first row of table `index`, or null with `error` set.
     virtual std::unique_ptr<SourceCursor> open(size_t index, std::string& error) = 0;
 
+    /// Values the cursors could not read whole and gave empty (UTF-8), each
+    /// once, the first kMaxWarnings of them; warningCount() counts them all.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    size_t warningCount() const { return warningCount_; }
+    void warn(const std::string& text) {
+        for (const std::string& w : warnings_)
+            if (w == text) return;
+        ++warningCount_;
+        if (warnings_.size() < kMaxWarnings) warnings_.push_back(text);
+    }
+    void clearWarnings() {
+        warnings_.clear();
+        warningCount_ = 0;
+    }
+    static constexpr size_t kMaxWarnings = 10;
+
 protected:
     std::vector<SourceTable> tables_;
+
+private:
+    std::vector<std::string> warnings_;
+    size_t warningCount_ = 0;
 };
 
 }  // namespace zorv::sql

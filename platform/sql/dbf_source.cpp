@@ -36,12 +36,15 @@ SourceField describe(const DbfField& f) {
         // Binary numbers: the decimals are only a display hint, the value is exact.
         case 'I':
             return {name, 'N', 11, 0, "INTEGER", 4, true, false};
+        // Currency: four decimals always, an exact value of ten-thousandths.
         case 'Y':
-            return {name, 'N', 20, 4, "CURRENCY", 3, true, false};
+            return {name, 'N', 20, 4, "CURRENCY", 3, true, true};
         case 'T':
             return {name, 'D', 8, 0, "DATETIME", 93, true};
         case 'B':
             return {name, 'N', 20, f.decimals, "DOUBLE", 8, true, false};
+        case 'V':
+            return {name, 'C', f.length, 0, "VARCHAR", 12, true};
         default:
             return {name, 'C', f.length, 0, "CHAR", 1, true};
     }
@@ -199,8 +202,8 @@ bool sameLayout(const std::vector<DbfField>& a, const std::vector<DbfField>& b) 
 
 class DbfCursor : public SourceCursor {
 public:
-    explicit DbfCursor(std::unique_ptr<DbfTable> table)
-        : table_(std::move(table)), ansi_(table_->codePage() == 1252) {
+    DbfCursor(std::unique_ptr<DbfTable> table, DataSource& source)
+        : table_(std::move(table)), source_(source), ansi_(table_->codePage() == 1252) {
         for (const auto& f : table_->fields()) {
             types_.push_back(f.type);
             decimals_.push_back(f.decimals);
@@ -243,6 +246,10 @@ public:
             const Slot& p = plan_[i];
             const std::string_view raw(record + p.offset, p.width);
             Cell& c = out[i];
+            if (table_->isNull(p.field + 1)) {
+                c.kind = Cell::Kind::Null;
+                continue;
+            }
             switch (p.type) {
                 case 'C': {
                     c.kind = Cell::Kind::Text;
@@ -290,9 +297,10 @@ public:
                     break;
             }
             c = cell(p.field);
-            // cell() keeps one text per field; a repeated field needs its own
+            // cell() keeps one text per field (a text's, a currency's digits); a
+            // repeated field, or one read again, needs its own
             const std::string& kept = texts_[static_cast<size_t>(p.field)];
-            if (c.kind == Cell::Kind::Text && !kept.empty() && c.text.data() >= kept.data() &&
+            if (!c.text.empty() && !kept.empty() && c.text.data() >= kept.data() &&
                 c.text.data() < kept.data() + kept.size()) {
                 rowTexts_[i].assign(c.text);
                 c.text = rowTexts_[i];
@@ -303,9 +311,11 @@ public:
     Cell cell(int field) override {
         const int n = field + 1;
         std::string& text = texts_[field];
+        if (table_->isNull(n)) return Cell::null();
         switch (types_[field]) {
-            case 'C': {
-                const std::string_view raw = trimPadding(table_->rawField(n));
+            case 'C':
+            case 'V': {
+                const std::string_view raw = trimPadding(table_->storedField(n));
                 if (ansi_) return Cell::ansiText(raw);  // the record's own bytes
                 if (isAscii(raw)) return Cell::utf8(raw);
                 text = table_->originalText(n);
@@ -314,6 +324,9 @@ public:
             case 'M':
                 if (table_->isBlank(n)) return Cell::null();
                 text = table_->originalText(n);
+                if (!table_->lastStatus().ok())
+                    source_.warn("Record " + std::to_string(table_->recNo()) + ": " +
+                                 pathToUtf8(table_->lastStatus().description()));
                 return Cell::utf8(text);
             case 'T': {
                 const std::string_view raw = table_->rawField(n);
@@ -330,8 +343,15 @@ public:
             case 'Y': {
                 const std::string_view raw = table_->rawField(n);
                 if (raw.size() != 8) break;
-                text = currencyText(static_cast<int64_t>(readLe64(raw.data())));
-                return Cell::utf8(text);
+                // a number for the query engine, its exact digits for the exports
+                const auto scaled = static_cast<int64_t>(readLe64(raw.data()));
+                text = currencyText(scaled);
+                double value = 0;  // the double nearest to the digits, as a text of them reads
+                std::from_chars(text.data(), text.data() + text.size(), value);
+                Cell c = Cell::real(value);
+                c.text = text;
+                c.layoutKept = true;
+                return c;
             }
             case 'D': {
                 const std::string_view raw = table_->rawField(n);
@@ -357,6 +377,9 @@ public:
                 break;
         }
         const Value v = table_->value(n);
+        if (!table_->lastStatus().ok())  // a memo of another kind out of reach
+            source_.warn("Record " + std::to_string(table_->recNo()) + ": " +
+                         pathToUtf8(table_->lastStatus().description()));
         switch (v.type()) {
             case Value::Type::Integer:
                 return Cell::whole(v.asInteger());
@@ -387,7 +410,8 @@ private:
     };
 
     std::unique_ptr<DbfTable> table_;
-    const bool ansi_;  // texts are stored in Windows-1252
+    DataSource& source_;  // told of values that cannot be read
+    const bool ansi_;     // texts are stored in Windows-1252
     std::vector<char> types_;
     std::vector<int> decimals_;
     std::vector<std::string> texts_;     // per field, reused for each row
@@ -408,7 +432,9 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
     std::string named;
     if (!fs::is_directory(folder, ec)) {
         if (!fs::is_regular_file(folder, ec)) {
-            error = "The file or folder " + place + " does not exist.";
+            error = fs::exists(folder, ec)
+                        ? "The file " + place + " is no regular file (a FIFO, device or socket)."
+                        : "The file or folder " + place + " does not exist.";
             return;
         }
         named = folder.string();
@@ -461,7 +487,7 @@ std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) 
                 "Open the file again.";
         return nullptr;
     }
-    return std::make_unique<DbfCursor>(std::move(table));
+    return std::make_unique<DbfCursor>(std::move(table), *this);
 }
 
 }  // namespace zorv::sql

@@ -16,9 +16,31 @@ namespace {
 
 struct SourceVtab {
     sqlite3_vtab base{};
+    EmbeddedEngine* engine = nullptr;
     DataSource* source = nullptr;
     size_t index = 0;
 };
+
+// Whether a decimal text has more significant digits than a double keeps
+// (15), so that the double does not give them back.
+bool moreDigitsThanADouble(std::string_view t) {
+    size_t first = std::string_view::npos, last = 0, at = 0;
+    for (const char c : t) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9') {
+            if (first == std::string_view::npos) first = at;
+            last = at;
+        }
+        if (c >= '0' && c <= '9') ++at;
+    }
+    return first != std::string_view::npos && last - first + 1 > 15;
+}
+
+uint64_t bitsOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 struct SourceVcursor {
     sqlite3_vtab_cursor base{};
@@ -41,7 +63,8 @@ const char* affinity(const SourceField& f) {
 
 int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
                 char** err) {
-    auto* source = static_cast<DataSource*>(aux);
+    auto* engine = static_cast<EmbeddedEngine*>(aux);
+    DataSource* source = &engine->source();
     if (argc < 4) return SQLITE_ERROR;
     const size_t index = std::strtoul(argv[3], nullptr, 10);
     if (index >= source->tables().size()) return SQLITE_ERROR;
@@ -58,6 +81,7 @@ int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlit
         return rc;
     }
     auto vt = std::make_unique<SourceVtab>();
+    vt->engine = engine;
     vt->source = source;
     vt->index = index;
     *out = &vt.release()->base;
@@ -132,10 +156,14 @@ int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
             break;
         case Cell::Kind::Float:
             // NaN and infinity are no value: NULL, as SQLite makes of NaN itself.
-            if (std::isfinite(c.number))
+            if (std::isfinite(c.number)) {
                 sqlite3_result_double(ctx, c.number);
-            else
+                if (moreDigitsThanADouble(c.text))
+                    reinterpret_cast<SourceVtab*>(base->pVtab)
+                        ->engine->keepExactText(c.number, c.text);
+            } else {
                 sqlite3_result_null(ctx);
+            }
             break;
         case Cell::Kind::Date:
         case Cell::Kind::DateTime: {
@@ -221,7 +249,7 @@ EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_create_module(db_, "zorv_source", &sourceModule, source_.get());
+    sqlite3_create_module(db_, "zorv_source", &sourceModule, this);
     const auto& tables = source_->tables();
     for (size_t i = 0; i < tables.size(); ++i) {
         const std::string sql = "CREATE VIRTUAL TABLE " + quoteIdentifier(tables[i].name) +
@@ -235,6 +263,17 @@ EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std
 
 EmbeddedEngine::~EmbeddedEngine() {
     if (db_) sqlite3_close_v2(db_);
+}
+
+std::string_view EmbeddedEngine::exactText(double value) const {
+    if (exact_.empty()) return {};
+    const auto it = exact_.find(bitsOf(value));
+    return it == exact_.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void EmbeddedEngine::keepExactText(double value, std::string_view text) {
+    const auto [it, added] = exact_.try_emplace(bitsOf(value), text);
+    if (!added && it->second != text) it->second.clear();  // two texts, one double: neither
 }
 
 int EmbeddedEngine::tableIndex(const char* name) const {

@@ -105,6 +105,13 @@ public:
         }
     }
 
+    std::vector<std::string> warnings(size_t& count) const override {
+        count = engine_->source().warningCount();
+        std::vector<std::string> out;
+        for (const std::string& w : engine_->source().warnings()) out.push_back(utf8ToAnsi(w));
+        return out;
+    }
+
 protected:
     char typeOf(int i) const { return origins_[i] ? origins_[i]->type : 0; }
 
@@ -157,7 +164,31 @@ public:
 
     FieldText field(int i, bool utf8, std::string& scratch) const override {
         sqlite3_stmt* s = stmt_.get();
-        if (sqlite3_column_type(s, i) != SQLITE_TEXT) return ResultSet::field(i, utf8, scratch);
+        switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: {
+                if (typeOf(i) == 'L') return ResultSet::field(i, utf8, scratch);
+                // its digits: a double holds only 15
+                const sqlite3_int64 v = sqlite3_column_int64(s, i);
+                FieldText f;
+                f.kind = FieldText::Kind::Number;
+                f.number = static_cast<double>(v);
+                scratch = std::to_string(v);
+                f.text = scratch;
+                return f;
+            }
+            case SQLITE_FLOAT: {
+                // the stored digits where the double lost some
+                FieldText f;
+                f.kind = FieldText::Kind::Number;
+                f.number = sqlite3_column_double(s, i);
+                f.text = engine_->exactText(f.number);
+                return f;
+            }
+            case SQLITE_TEXT:
+                break;
+            default:
+                return ResultSet::field(i, utf8, scratch);
+        }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
         return textField(Cell::utf8({text, static_cast<size_t>(sqlite3_column_bytes(s, i))}),
                          typeOf(i), utf8, scratch);
@@ -463,6 +494,8 @@ bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& row
 
 std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::string& error) {
     const std::string text = pathToUtf8(sql);
+    engine_->forgetExactTexts();
+    engine_->source().clearWarnings();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc =

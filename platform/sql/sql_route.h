@@ -52,6 +52,12 @@ public:
     virtual void row(bool utf8, FieldText* out, std::string* scratch);
     /// Whether the rows come straight from the file rather than through a query engine.
     virtual bool streamsFromSource() const { return false; }
+    /// Values read so far that could not be read whole and came empty
+    /// (Windows-1252), each once, at most a few; `count` gets the number of all of them.
+    virtual std::vector<std::string> warnings(size_t& count) const {
+        count = 0;
+        return {};
+    }
 
 protected:
     std::vector<ResultColumn> columns_;

@@ -52,6 +52,12 @@ SQLSelect::SQLSelect(std::string_view statement, const SQLConnection& conn)
         status_.fail("Not connected.");
         return;
     }
+    // A NUL byte would end the statement there for the engine, and run only its start.
+    if (const size_t nul = statement.find('\0'); nul != std::string_view::npos) {
+        status_.fail("The statement holds a NUL byte at character " + std::to_string(nul + 1) +
+                     "; it is not run.");
+        return;
+    }
     std::string error;
     result_ = route_->execute(statement, error);
     if (!result_) {
@@ -62,6 +68,11 @@ SQLSelect::SQLSelect(std::string_view statement, const SQLConnection& conn)
 }
 
 SQLSelect::~SQLSelect() = default;
+
+std::vector<std::string> SQLSelect::warnings(size_t& count) const {
+    count = 0;
+    return result_ ? result_->warnings(count) : std::vector<std::string>();
+}
 
 bool SQLSelect::fetch() {
     std::string error;

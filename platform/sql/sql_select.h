@@ -59,6 +59,9 @@ public:
     bool getRow(bool utf8, sql::FieldText* out, std::string* scratch);
     /// Moves to the next row; FALSE at the end or when reading failed.
     bool skip();
+    /// Values read so far that could not be read whole and came empty, each
+    /// once, at most a few; `count` gets the number of all of them.
+    std::vector<std::string> warnings(size_t& count) const;
     /// Rows read so far, the current one included; all rows once at the end.
     size_t rowCount() const { return rows_; }
     /// Ends the statement.

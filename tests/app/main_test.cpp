@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "lib/viewer/error_report.h"
 #include "support/zorv_test.h"
+#include "tests/platform/sql/raw_dbf.h"
 #include "tests/viewer/viewer_fixtures.h"
 
 using namespace zorv;
@@ -102,22 +104,45 @@ TEST_F(GrovikProcess, WithoutACloseCommandAnUnattendedRunEndsAfterItsStart) {
     EXPECT_EQ(p.exitCode(), 0);
 }
 
+// One unattended run per commands text in the temporary folder: it ends, says
+// `stderrText` on standard error and exits 1 (0 where the question got No).
+struct FailedRun {
+    const char* what;
+    std::string commands;
+    const char* stderrText;
+    int status = 1;
+};
+
+void expectFailedRuns(const std::vector<FailedRun>& runs) {
+    for (const FailedRun& c : runs) {
+        SCOPED_TRACE(c.what);
+        writeFile(tempDir() / "Grovik_commands.XML", c.commands);
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
+        p.start(GROVIK_PROGRAM, {});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.stderrText), std::string::npos) << err;
+        EXPECT_EQ(p.exitCode(), c.status) << err;
+    }
+}
+
+const char* const kRunAndClose =
+    "<EXPORTCSV>T</EXPORTCSV><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>";
+
 // A run that goes wrong ends too, says why on standard error and exits non-zero.
 TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
     const std::string people = writePeopleDbf(tempDir());
-    struct Case {
-        const char* what;
-        std::string commands;
-        const char* stderrText;
-    } cases[] = {
+    expectFailedRuns({
         {"a missing data file",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + (tempDir() / "missing.dbf").string() +
              "</FILENM><EXPORTTXT>T</EXPORTTXT><DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</"
              "CLOSEWINDOW>",
          "does not exist."},
-        {"the question asked without ASKTODOCOMMANDS F",  // answered No: nothing runs
+        {"the question asked without ASKTODOCOMMANDS F: answered No, nothing runs",
          "<FILENM>" + people + "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
-         "Would you like to do the commands"},
+         "Would you like to do the commands", 0},
         {"a wrong table name",
          "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
              "</FILENM><SQLSELECT>SELECT * FROM nowhere</SQLSELECT>"
@@ -133,21 +158,47 @@ TEST_F(GrovikProcess, AFailedUnattendedRunEndsWithItsMessageAndStatusOne) {
              writeFile(tempDir() / "bad" / "NOTABLE.DBF", "not a table at all").string() +
              "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>",
          "Cannot connect"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeFile(tempDir() / "Grovik_commands.XML", c.commands);
-        QProcess p;
-        p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
-        p.start(GROVIK_PROGRAM, {});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        const std::string err = p.readAllStandardError().toStdString();
-        EXPECT_NE(err.find(c.stderrText), std::string::npos) << err;
-        // the question gets No; everything else is a failure
-        EXPECT_EQ(p.exitCode(), std::string(c.what).find("question") != std::string::npos ? 0 : 1)
-            << err;
-    }
+    });
+}
+
+// Commands that cannot be carried out as written, and values that cannot be
+// read, are not passed over: the run says why and exits 1.
+TEST_F(GrovikProcess, RefusedCommandsAndUnreadValuesSayWhyAndEndWithStatusOne) {
+    const std::string people = writePeopleDbf(tempDir());
+    std::vector<uint32_t> blocks;
+    writeRawFpt(tempDir() / "memo" / "VFP.FPT", {"fine"}, blocks);
+    writeRawDbf(tempDir() / "memo" / "VFP.DBF", 0x30, {{"M", 'M', 4, 0}},
+                {{false, {littleEndianBytes(blocks[0], 4)}}, {false, {littleEndianBytes(99, 4)}}});
+    const fs::path folder = tempDir() / "folder.DBF";
+    fs::create_directories(folder);
+    const fs::path fifo = tempDir() / "pipe.DBF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string start = "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>";
+    expectFailedRuns({
+        {"a memo pointer past the end of the memo file",
+         start + (tempDir() / "memo" / "VFP.DBF").string() +
+             "</FILENM><SQLSELECT>SELECT * FROM VFP</SQLSELECT>" + kRunAndClose,
+         "Record 2: VFP.DBF, field M: Memo file"},
+        {"a NUL byte inside the statement",
+         start + people + "</FILENM><SQLSELECT>SELECT * FROM PEOPLE" + std::string(1, '\0') +
+             " WHERE ID = 7</SQLSELECT>" + kRunAndClose,
+         "Error: Error in selection\nThe statement holds a NUL byte at character 21; it is not "
+         "run.\n"},
+        {"a column list naming no result column",
+         start + people +
+             "</FILENM><SQLSELECT>SELECT * FROM PEOPLE</SQLSELECT><EXORTCOLUMNS>|nope|</"
+             "EXORTCOLUMNS>" +
+             kRunAndClose,
+         "Error: Nu columns to be shown\nThe column list |NOPE| names none of the result columns "
+         "(ID, NAME).\n"},
+        {"a statement that selects nothing",
+         start + people + "</FILENM><SQLSELECT>;</SQLSELECT>" + kRunAndClose,
+         "Error: Nothing selected\nThe statement selects no columns: ;\n"},
+        {"a folder as the data file", start + folder.string() + "</FILENM>" + kRunAndClose,
+         "is a folder, not a data file."},
+        {"a FIFO as the data file", start + fifo.string() + "</FILENM>" + kRunAndClose,
+         "is a FIFO (named pipe), not a data file."},
+    });
 }
 
 // Paths outside Windows-1252 reach the file system whole: from the command

@@ -179,7 +179,7 @@ TEST(MaakDbf, CreatesAMissingTableInTheDefaultFolderQuietly) {
     EXPECT_EQ(t.fields()[1].decimals, 2);
 }
 
-TEST(MaakDbf, TakesTheReadyMadeFieldSpecifications) {
+TEST(MaakDbf, TakesTheReadyMadeFieldDescriptions) {
     resetDefaultDbfDirForTests();
     test::CwdGuard cwd(test::tempDir());
     DefaultDbfDir(true);

@@ -1,4 +1,4 @@
-// The ready-made field specifications.
+// The ready-made field descriptions.
 
 #include "lib/dialogs/field_specs.h"
 

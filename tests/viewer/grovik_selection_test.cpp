@@ -208,6 +208,7 @@ TEST(GrovikSelection, AWorkbookSheetNamesTheExportsUntilTheNextReset) {
     EXPECT_EQ(w.cTableName, "Sheet-Budget");
 }
 
+// The column keeps its width in characters: the two bytes count as one.
 TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
     const std::string file =
         writeDbf(tempDir() / "U.DBF", {{"NAME", 'C', 6, 0}}, {{Value("Jos\xE9")}});
@@ -217,12 +218,12 @@ TEST(GrovikSelection, Utf8WritesTwoBytesForAnAccentedLetter) {
     w.oDCCBEXPORTUTF8->Checked(true);
     test::ui().answerBox(IDOK);
     w.pbSqlSelect();
-    EXPECT_NE(exportOf(file, "U", ".TXT").find("Jos\xC3\xA9 |"), std::string::npos);
+    EXPECT_NE(exportOf(file, "U", ".TXT").find("Jos\xC3\xA9  |"), std::string::npos);
     EXPECT_NE(exportOf(file, "U", ".CSV").find("'Jos\xC3\xA9'"), std::string::npos);
     const std::string xml = exportOf(file, "U", ".XML");
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
     EXPECT_NE(xml.find(">Jos\xC3\xA9</NAME>"), std::string::npos);
-    EXPECT_NE(w.oDCMLETABLEINFO->TextValue().find("Jos\xC3\xA9 |"), std::string::npos);
+    EXPECT_NE(w.oDCMLETABLEINFO->TextValue().find("Jos\xC3\xA9  |"), std::string::npos);
 
     w.oDCCBEXPORTUTF8->Checked(false);
     test::ui().answerBox(IDOK);

@@ -10,6 +10,7 @@
 #include "platform/runtime/cp1252.h"
 #include "support/zorv_test.h"
 #include "tests/platform/sql/raw_dbf.h"
+#include "viewer_fixtures.h"
 #include "viewer_window.h"
 
 using namespace zorv;
@@ -122,5 +123,263 @@ TEST(StoredValues, TextsThatLookLikeKeptPathFormsShowByteForByte) {
             const std::string shown = (utf8 ? ansiToUtf8(n) : n).substr(0, 8);  // the width
             EXPECT_TRUE(screen.contains("\n" + toQString(shown))) << screen.toStdString();
         }
+    }
+}
+
+namespace {
+
+// The rows of an export file of `dir` (its header line and the closing line end off).
+std::vector<std::string> csvRows(const fs::path& file) {
+    std::vector<std::string> rows;
+    const std::string text = readFile(file);
+    size_t at = text.find("\r\n");  // past the header
+    while (at != std::string::npos && at + 2 < text.size()) {
+        const size_t end = text.find("\r\n", at + 2);
+        rows.push_back(text.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return rows;
+}
+
+// A window with the DBF at `path` open and the TXT, CSV and XML exports checked, run unattended.
+void openForExports(frmGrovik& w, const fs::path& path) {
+    w.pbFileOpen(Value(path.string()));
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.oDCCBEXPORTTXT->Checked(true);
+    w.oDCCBEXPORTXML->Checked(true);
+    w.lDoingCommands = true;
+}
+
+}  // namespace
+
+// Number texts of 16 to 20 significant digits keep every stored digit on
+// screen and in every export, also through the query engine; only an exponent
+// form is written out.  Comparisons still work on the numbers.
+TEST(StoredValues, NumberTextsOfManyDigitsKeepEveryDigit) {
+    const std::vector<RawField> fields = {{"N20", 'N', 20, 0}, {"F8", 'F', 20, 8}};
+    struct Row {
+        const char* n20;  // stored
+        const char* f8;
+        const char* n20Shown;
+        const char* f8Shown;
+    } rows[] = {
+        {"99999999999999999999", "5078427004.57367978", "99999999999999999999",
+         "5078427004.57367978"},
+        {"12345678901234567", "1.234567890123456e3", "12345678901234567", "1234.56789012"},
+        {"-1234567890123456", "-0.12345678901234567", "-1234567890123456", "-0.12345679"},
+        {"7", "1.5", "7", "1.50000000"},
+    };
+    std::vector<RawRecord> records;
+    for (const Row& r : rows) records.push_back({false, {padded(r.n20, 20), padded(r.f8, 20)}});
+    const fs::path path = tempDir() / "BIG.DBF";
+    writeRawDbf(path, 0x03, fields, records);
+    frmGrovik w;
+    openForExports(w, path);
+    const struct {
+        const char* select;
+        std::vector<int> rows;  // of `rows`, in the order selected
+    } selects[] = {
+        {"SELECT * FROM BIG", {0, 1, 2, 3}},
+        {"SELECT * FROM BIG WHERE N20 > 12345678901234566", {0, 1}},
+        {"SELECT * FROM BIG WHERE F8 > 5078427004.5736", {0}},
+        {"SELECT * FROM BIG ORDER BY N20", {2, 3, 1, 0}},
+    };
+    for (const auto& s : selects) {
+        SCOPED_TRACE(s.select);
+        w.oDCSLESQLSELECT->TextValue(s.select);
+        w.pbSqlSelect();
+        std::vector<std::string> csv, txt;
+        std::string xml;
+        int field = 0;
+        for (const int i : s.rows) {
+            csv.push_back("'" + std::string(rows[i].n20Shown) + "','" + rows[i].f8Shown + "'");
+            txt.push_back(padded(rows[i].n20Shown, 20) + "|" + padded(rows[i].f8Shown, 20) + "|");
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, "ColNr=\"0001\" FieldNr=\"%04d\">", ++field);
+            xml += numbers + std::string(rows[i].n20Shown) + "</N20>";
+            std::snprintf(numbers, sizeof numbers, "ColNr=\"0002\" FieldNr=\"%04d\">", ++field);
+            xml += numbers + std::string(rows[i].f8Shown) + "</F8>";
+        }
+        EXPECT_EQ(csvRows(tempDir() / "BIG_BIG.CSV"), csv);
+        const std::string txtFile = readFile(tempDir() / "BIG_BIG.TXT");
+        std::vector<std::string> txtRows;
+        for (size_t at = txtFile.find("|\r\n", txtFile.find("-|\r\n") + 1); at != std::string::npos;
+             at = txtFile.find("|\r\n", at + 3)) {
+            const size_t start = at + 3;
+            const size_t end = txtFile.find("\r\n", start);
+            if (end == std::string::npos) break;
+            txtRows.push_back(txtFile.substr(start, end - start));
+        }
+        EXPECT_EQ(txtRows, txt) << txtFile;
+        EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), txtFile);
+        std::string xmlCells;
+        const std::string xmlFile = readFile(tempDir() / "BIG_BIG.XML");
+        for (size_t at = xmlFile.find("ColNr="); at != std::string::npos;
+             at = xmlFile.find("ColNr=", at + 1))
+            xmlCells += xmlFile.substr(at, xmlFile.find("\r\n", at) - at);
+        EXPECT_EQ(xmlCells, xml);
+    }
+}
+
+// The null flags of a Visual FoxPro table make a field NULL whatever its
+// bytes hold: an empty cell in the exports, and NULL for the query engine.
+TEST(StoredValues, NullFlagsOfAVisualFoxProTableGiveEmptyCellsAndSqlNull) {
+    const std::vector<RawField> fields = {{"NI", 'I', 4, 0, 0x02}, {"NB", 'B', 8, 2, 0x02},
+                                          {"NY", 'Y', 8, 4, 0x02}, {"NN", 'N', 8, 2, 0x02},
+                                          {"NC", 'C', 5, 0, 0x02}, {"ND", 'D', 8, 0, 0x02},
+                                          {"NT", 'T', 8, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::vector<std::string> values = {littleEndianBytes(42, 4),
+                                             doubleBytes(2.5),
+                                             littleEndianBytes(12345, 8),
+                                             "   12.50",
+                                             "abc  ",
+                                             "20240229",
+                                             dateTimeBytes(2451545, 0)};
+    const std::vector<std::string> shown = {"42",  "2.5",        "1.2345",    "12.50",
+                                            "abc", "2024-02-29", "2000-01-01"};
+    // per row: its null flags (bit n for field n); the field bytes are the same in every row
+    const unsigned flags[] = {0x00, 0x7F, 0x01, 0x40, 0x2A};
+    std::vector<RawRecord> records;
+    for (const unsigned f : flags) {
+        std::vector<std::string> v = values;
+        v.push_back(std::string(1, static_cast<char>(f)));
+        records.push_back({false, v});
+    }
+    const fs::path path = tempDir() / "NULLS.DBF";
+    writeRawDbf(path, 0x30, fields, records);
+    frmGrovik w;
+    openForExports(w, path);
+    for (const char* select : {"SELECT * FROM NULLS", "SELECT * FROM NULLS WHERE 1 = 1"}) {
+        SCOPED_TRACE(select);
+        w.oDCSLESQLSELECT->TextValue(select);
+        w.pbSqlSelect();
+        std::vector<std::string> csv;
+        for (const unsigned f : flags) {
+            std::string line;
+            for (size_t i = 0; i < shown.size(); ++i)
+                line += (i ? ",'" : "'") + ((f >> i & 1) ? std::string() : shown[i]) + "'";
+            csv.push_back(line);
+        }
+        EXPECT_EQ(csvRows(tempDir() / "NULLS_NULLS.CSV"), csv);
+    }
+    // IS NULL finds the rows whose flag is set, and only those
+    const char* names[] = {"NI", "NB", "NY", "NN", "NC", "ND", "NT"};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(names[i]);
+        w.oDCSLESQLSELECT->TextValue(std::string("SELECT COUNT(*) AS N FROM NULLS WHERE ") +
+                                     names[i] + " IS NULL");
+        w.pbSqlSelect();
+        int expected = 0;
+        for (const unsigned f : flags) expected += f >> i & 1;
+        EXPECT_EQ(csvRows(tempDir() / "NULLS_NULLS.CSV"),
+                  std::vector<std::string>{"'" + std::to_string(expected) + "'"});
+    }
+}
+
+// Currency values are numbers for the query engine, exactly: ORDER BY, MIN,
+// MAX and comparisons go by value, and the exports keep the four decimals.
+TEST(StoredValues, CurrencySortsAndComparesAsANumber) {
+    const int64_t stored[] = {-5000,   -100000, -50000, 100000,
+                              1000000, 20000,   1,      INT64_MAX};  // ten-thousandths
+    std::vector<RawRecord> records;
+    for (const int64_t v : stored)
+        records.push_back({false, {littleEndianBytes(static_cast<uint64_t>(v), 8)}});
+    const fs::path path = tempDir() / "MONEY.DBF";
+    writeRawDbf(path, 0x30, {{"Y", 'Y', 8, 4}}, records);
+    frmGrovik w;
+    openForExports(w, path);
+    const struct {
+        const char* select;
+        std::vector<std::string> csv;
+    } cases[] = {
+        {"SELECT Y FROM MONEY",
+         {"'-0.5000'", "'-10.0000'", "'-5.0000'", "'10.0000'", "'100.0000'", "'2.0000'", "'0.0001'",
+          "'922337203685477.5807'"}},
+        {"SELECT Y FROM MONEY ORDER BY Y",
+         {"'-10.0000'", "'-5.0000'", "'-0.5000'", "'0.0001'", "'2.0000'", "'10.0000'", "'100.0000'",
+          "'922337203685477.5807'"}},
+        {"SELECT Y FROM MONEY WHERE Y > 1 AND Y < 1000", {"'10.0000'", "'100.0000'", "'2.0000'"}},
+        {"SELECT MIN(Y) AS LO, MAX(Y) AS HI FROM MONEY WHERE Y < 1000", {"'-10','100'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        w.oDCSLESQLSELECT->TextValue(c.select);
+        w.pbSqlSelect();
+        EXPECT_EQ(csvRows(tempDir() / "MONEY_MONEY.CSV"), c.csv);
+    }
+}
+
+// A UTF-8 TXT export lays its columns out by characters: an accented text
+// that fills its column is neither cut in two nor padded by its extra bytes,
+// and a longer one is cut after the column's last character.
+TEST(StoredValues, Utf8TxtColumnsAreCutAndPaddedByCharacters) {
+    const std::string file = writeDbf(
+        tempDir() / "ACC.DBF", {{"NM", 'C', 3, 0}, {"MEMO", 'M', 10, 0}},
+        {{Value("\xE9\xE9\xE9"), Value("\xEB\xE9\xEE\xF5\xFC\xEB\xE9\xEE\xF5\xFC\xEB\xE9")},
+         {Value("\xE9"), Value("\xE9t\xE9")},
+         {Value("ab"), Value("")}});
+    ASSERT_FALSE(file.empty());
+    frmGrovik w;
+    openForExports(w, file);
+    w.oDCCBEXPORTUTF8->Checked(true);
+    w.oDCSLESQLSELECT->TextValue("SELECT * FROM ACC");
+    w.pbSqlSelect();
+    const std::string txt = readFile(tempDir() / "ACC_ACC.TXT");
+    const std::string rows =
+        "\xC3\xA9\xC3\xA9\xC3\xA9|"
+        "\xC3\xAB\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xAB\xC3\xA9\xC3\xAE"
+        "\xC3\xB5\xC3\xBC|\r\n"
+        "\xC3\xA9  |\xC3\xA9t\xC3\xA9       |\r\n"
+        "ab |          |\r\n";
+    EXPECT_NE(txt.find("---|----------|\r\n" + rows), std::string::npos) << txt;
+    EXPECT_EQ(
+        QString::fromUtf8(txt.data(), static_cast<qsizetype>(txt.size())).toUtf8().toStdString(),
+        txt)
+        << "not valid UTF-8";
+    EXPECT_EQ(w.oDCMLETABLEINFO->TextValue(), txt);
+    // CSV and XML keep the whole text
+    EXPECT_NE(readFile(tempDir() / "ACC_ACC.CSV")
+                  .find(ansiToUtf8("\xEB\xE9\xEE\xF5\xFC\xEB\xE9\xEE\xF5\xFC\xEB\xE9")),
+              std::string::npos);
+}
+
+// A Visual FoxPro varchar shorter than its field ends at the length its last
+// byte holds; a memo pointer past the end of the memo file gives an empty value
+// and a warning, never a silent success.
+TEST(StoredValues, VarcharLengthsAndMemoPointersPastTheEnd) {
+    const fs::path path = tempDir() / "VFP.DBF";
+    std::vector<uint32_t> blocks;
+    writeRawFpt(tempDir() / "VFP.FPT", {"fine"}, blocks);
+    const std::vector<RawField> fields = {
+        {"V", 'V', 10, 0}, {"M", 'M', 4, 0}, {"G", 'G', 4, 0}, {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::string fine = littleEndianBytes(blocks[0], 4), past = littleEndianBytes(99, 4),
+                      none = littleEndianBytes(0, 4);
+    writeRawDbf(path, 0x30, fields,
+                {{false, {"abc" + std::string(6, '\0') + "\x03", fine, fine, "\x01"}},
+                 {false, {"abcdefghij", past, past, std::string(1, '\0')}},
+                 {false, {std::string(10, '\0'), none, none, "\x01"}}});
+    frmGrovik w;
+    openForExports(w, path);
+    for (const char* select : {"SELECT * FROM VFP", "SELECT * FROM VFP WHERE 1 = 1"}) {
+        SCOPED_TRACE(select);
+        test::ui().clear();
+        test::ui().answerBox(IDOK);
+        w.oDCSLESQLSELECT->TextValue(select);
+        w.pbSqlSelect();
+        EXPECT_EQ(
+            csvRows(tempDir() / "VFP_VFP.CSV"),
+            (std::vector<std::string>{"'abc','fine','fine'", "'abcdefghij','',''", "'','',''"}));
+        const auto boxes = test::ui().boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Problem to read values");
+        for (const char* field : {"M", "G"})
+            EXPECT_NE(boxes[0].text.find("Record 2: VFP.DBF, field " + std::string(field) +
+                                         ": Memo file"),
+                      std::string::npos)
+                << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("memo block 99 lies past the end of the file"),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_TRUE(w.hadFailure());
     }
 }

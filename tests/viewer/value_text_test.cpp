@@ -94,14 +94,17 @@ TEST(ValueText, DeclaredLayoutsUseTheDigitsTheFileHolds) {
         EXPECT_EQ(declaredNumberText(c.n, c.length, c.decimals), c.text) << c.n;
 }
 
-// Stored digits are written as they stand only where formatting their value
-// would give the same text: checked against the formatter over every short
-// digit string and a table of near misses.
+// Stored digits are written as they stand only where formatting them would
+// give the same text (and, up to 15 digits, formatting their value):
+// checked against the formatters over every short digit string and a table
+// of near misses.
 TEST(ValueText, StoredDigitsAreKeptOnlyWhereFormattingGivesTheSameText) {
     auto sameAsFormatted = [](const std::string& t, int length, int decimals) {
-        const double n = std::strtod(t.c_str(), nullptr);
-        return std::string(static_cast<size_t>(length) - t.size(), ' ') + t ==
-               declaredNumberText(n, length, decimals);
+        const std::string aligned = std::string(static_cast<size_t>(length) - t.size(), ' ') + t;
+        if (t.size() <= 16 &&
+            aligned != declaredNumberText(std::strtod(t.c_str(), nullptr), length, decimals))
+            return false;
+        return aligned == declaredNumberText(std::string_view(t), length, decimals);
     };
     // Every text of up to five characters from "-0159." in layouts 5,0 5,2 6,1.
     const std::string alphabet = "-0159.";
@@ -131,12 +134,12 @@ TEST(ValueText, StoredDigitsAreKeptOnlyWhereFormattingGivesTheSameText) {
         {"-3", 4, 0, true},
         {"0.00", 5, 2, true},
         {"123456789012345", 20, 0, true},
-        {"1234567890123456", 20, 0, false},  // past 15 digits a double may not hold it
-        {"-0.00", 5, 2, false},              // written without the minus
-        {"007", 5, 0, false},                // leading zeros go
-        {".5", 5, 1, false},                 // a zero goes in front
-        {"12.5", 8, 2, false},               // one decimal short
-        {"12.500", 8, 2, false},             // one too many: rounded
+        {"12345678901234567890", 20, 0, true},  // written from the digits, not a double
+        {"-0.00", 5, 2, false},                 // written without the minus
+        {"007", 5, 0, false},                   // leading zeros go
+        {".5", 5, 1, false},                    // a zero goes in front
+        {"12.5", 8, 2, false},                  // one decimal short
+        {"12.500", 8, 2, false},                // one too many: rounded
         {"12", 8, 2, false},
         {"123456", 5, 0, false},  // wider than the column
         {"1e5", 5, 0, false},
@@ -147,5 +150,41 @@ TEST(ValueText, StoredDigitsAreKeptOnlyWhereFormattingGivesTheSameText) {
         if (c.kept) {
             EXPECT_TRUE(sameAsFormatted(c.text, c.length, c.decimals)) << c.text;
         }
+    }
+}
+
+// A number stored as text is laid out from its own digits, however many:
+// rounding carries through them, an exponent form is written out, and a text
+// that is no number gives nothing (the caller then formats the value).
+TEST(ValueText, StoredTextsAreLaidOutFromEveryDigit) {
+    const struct {
+        const char* stored;
+        int length, decimals;
+        const char* declared;  // declaredNumberText
+        const char* plain;     // storedNumberText
+    } cases[] = {
+        {"99999999999999999999", 20, 0, "99999999999999999999", "99999999999999999999"},
+        {"12345678901234567", 20, 0, "   12345678901234567", "12345678901234567"},
+        {"5078427004.57367978", 20, 8, " 5078427004.57367978", "5078427004.57367978"},
+        {"5078427004.573679785", 20, 8, " 5078427004.57367979", "5078427004.573679785"},
+        {"9999999999999999.999", 20, 2, "10000000000000000.00", "9999999999999999.999"},
+        {"-0.000000000000000001", 20, 8, "          0.00000000", "-0.000000000000000001"},
+        {"1.234567890123456e3", 20, 8, "       1234.56789012", "1234.567890123456"},
+        {"-1.5E+17", 20, 0, " -150000000000000000", "-150000000000000000"},
+        {"+12.50", 8, 2, "   12.50", "12.5"},
+        {"007.50", 8, 1, "     7.5", "7.5"},
+        {"-0.00", 6, 2, "  0.00", "0"},
+        {"12345678901234567890", 10, 2, "12345678901234567890", "12345678901234567890"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(declaredNumberText(std::string_view(c.stored), c.length, c.decimals), c.declared);
+        EXPECT_EQ(storedNumberText(c.stored), c.plain);
+    }
+    for (const char* junk :
+         {"", "-", ".", "1e", "1e+-3", "1e999", "12a", "1.2.3", "0x10", "inf", "nan"}) {
+        SCOPED_TRACE(junk);
+        EXPECT_EQ(declaredNumberText(std::string_view(junk), 10, 2), "");
+        EXPECT_EQ(storedNumberText(junk), "");
     }
 }

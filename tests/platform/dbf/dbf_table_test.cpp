@@ -16,6 +16,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "support/zorv_test.h"
+#include "tests/platform/sql/raw_dbf.h"
 
 using namespace zorv;
 using zorv::test::readFile;
@@ -1098,4 +1099,79 @@ TEST(DbfHostile, TableCutShortAfterOpening) {
     EXPECT_NE(s.description().find("cut short"), std::string::npos) << s.description();
     EXPECT_TRUE(t.eof());
     EXPECT_TRUE(t.goTo(2));
+}
+
+// Visual FoxPro's null flags: a nullable field whose bit is set is NULL
+// whatever its bytes hold; a varchar shorter than its field has its length in
+// its last byte and its own bit.  The bits go out in field order, a varchar's
+// length bit before its null bit.
+TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
+    const std::vector<test::RawField> fields = {
+        {"NI", 'I', 4, 0, 0x02},        {"V", 'V', 6, 0, 0x02},  {"C", 'C', 3, 0},
+        {"NN", 'N', 5, 1, 0x02},        {"L1", 'L', 1, 0, 0x02}, {"L2", 'L', 1, 0, 0x02},
+        {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::string v = "ab" + std::string(3, '\0') + "\x02";
+    const std::string path = (tempDir() / "FLAGS.DBF").string();
+    // bits: NI null 0, V length 1, V null 2, NN null 3, L1 null 4, L2 null 5
+    test::writeRawDbf(
+        path, 0x30, fields,
+        {{false, {test::littleEndianBytes(7, 4), v, "xyz", "  2.5", "T", "F", "\x02"}},
+         {false, {test::littleEndianBytes(7, 4), v, "xyz", "  2.5", "T", "F", "\x0D"}},
+         {false,
+          {test::littleEndianBytes(7, 4), "abcdef", "xyz", "  2.5", "T", "F",
+           std::string(1, '\0')}}});
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly).ok()) << t.lastStatus().description();
+    ASSERT_EQ(t.fieldCount(), 6);
+    ASSERT_TRUE(t.goTop().ok());
+    EXPECT_EQ(t.value(1).asInteger(), 7);
+    EXPECT_EQ(t.value(2).asString(), "ab");
+    EXPECT_EQ(t.storedField(2), "ab");
+    EXPECT_EQ(t.originalText(2), "ab");
+    EXPECT_EQ(t.value(4).asNumber(), 2.5);
+    for (int f = 1; f <= 6; ++f) EXPECT_FALSE(t.isNull(f)) << f;
+    ASSERT_TRUE(t.skip(1).ok());
+    for (const int f : {1, 2, 4}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(t.isNull(f));
+        EXPECT_TRUE(t.isBlank(f));
+        EXPECT_TRUE(t.value(f).isNil());
+        EXPECT_EQ(t.originalText(f), "");
+    }
+    EXPECT_EQ(t.value(3).asString(), "xyz");  // not nullable
+    ASSERT_TRUE(t.skip(1).ok());
+    EXPECT_EQ(t.value(2).asString(), "abcdef");  // as long as its field: no length byte
+    t.close();
+
+    // a value written into a NULL field is no longer NULL, NIL makes it NULL,
+    // and an added record has no field NULL
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive).ok());
+    ASSERT_TRUE(t.goTo(2).ok());
+    ASSERT_TRUE(t.fieldPut(4, Value(3.5)).ok()) << t.lastStatus().description();
+    ASSERT_TRUE(t.fieldPut(3, Value()).ok());  // not nullable: blanks
+    ASSERT_TRUE(t.commit().ok());
+    ASSERT_TRUE(t.goTo(3).ok());
+    ASSERT_TRUE(t.fieldPut(4, Value()).ok());
+    ASSERT_TRUE(t.append().ok());
+    ASSERT_TRUE(t.close().ok());
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly).ok());
+    ASSERT_TRUE(t.goTo(2).ok());
+    EXPECT_FALSE(t.isNull(4));
+    EXPECT_EQ(t.value(4).asNumber(), 3.5);
+    EXPECT_TRUE(t.isNull(1));  // untouched
+    ASSERT_TRUE(t.goTo(3).ok());
+    EXPECT_TRUE(t.isNull(4));
+    EXPECT_EQ(t.value(2).asString(), "abcdef");
+    ASSERT_TRUE(t.goTo(4).ok());
+    for (int f = 1; f <= 6; ++f) EXPECT_FALSE(t.isNull(f)) << f;
+    t.close();
+
+    // flags that cannot hold the fields' bits: a damaged header, said so
+    std::vector<test::RawField> tooFew = fields;
+    tooFew.pop_back();
+    test::writeRawDbf(path, 0x30, tooFew, {});
+    const DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.description().find("null flags hold 0 bits, the fields need 6"), std::string::npos)
+        << s.description();
 }

@@ -16,6 +16,8 @@ struct RawField {
     char type = 'C';
     int length = 0;
     int decimals = 0;
+    /// Visual FoxPro field flags: 0x02 the field may be NULL; 0x05 the null flags field ('0').
+    uint8_t flags = 0;
 };
 
 struct RawRecord {
@@ -69,6 +71,7 @@ inline void writeRawDbf(const std::filesystem::path& path, uint8_t version,
         d.replace(12, 4, littleEndianBytes(static_cast<uint64_t>(offset), 4));
         d[16] = static_cast<char>(f.length);
         d[17] = static_cast<char>(f.decimals);
+        d[18] = static_cast<char>(f.flags);
         offset += f.length;
         out += d;
     }
@@ -83,6 +86,26 @@ inline void writeRawDbf(const std::filesystem::path& path, uint8_t version,
         }
     }
     out += '\x1A';
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << out;
+}
+
+/// Writes a Visual FoxPro memo file (.FPT) with 64-byte blocks holding `texts`
+/// from block 8 on (after the 512-byte header); `blocks` gets each text's block.
+inline void writeRawFpt(const std::filesystem::path& path, const std::vector<std::string>& texts,
+                        std::vector<uint32_t>& blocks) {
+    auto bigEndian = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xFF),
+                           static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)};
+    };
+    std::string out(512, '\0');
+    for (const std::string& t : texts) {
+        blocks.push_back(static_cast<uint32_t>(out.size() / 64));
+        out += bigEndian(1) + bigEndian(static_cast<uint32_t>(t.size())) + t;
+        out.resize((out.size() + 63) / 64 * 64, '\0');
+    }
+    out.replace(0, 4, bigEndian(static_cast<uint32_t>(out.size() / 64)));
+    out[6] = 0, out[7] = 64;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << out;
 }
