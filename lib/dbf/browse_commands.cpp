@@ -1,6 +1,5 @@
 // The commands of the browse window that ask the user something or report something.
 
-#include <filesystem>
 
 #include "lib/dbf/dbf_browser.h"
 #include "lib/dbf/dbf_form_view.h"
@@ -10,10 +9,12 @@
 #include "lib/general/directory_stack.h"
 #include "lib/general/message.h"
 #include "platform/dbf/deleted_setting.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -30,12 +31,6 @@ std::string valueText(const Value& v) {
     return {};
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
-}
 
 }  // namespace
 
@@ -239,7 +234,8 @@ void frmBrowseData::BrowseOpslaan() {
     const auto name = ui().fileDialog(request);
     if (name && !name->empty()) {
         browser_->leaveRecord();
-        if (sameFile(*name, server_->path()) || sameFile(*name, server_->memoPath())) {
+        if (os::same_file(pathToUtf8(*name), utf8Path(server_->path())) ||
+            os::same_file(pathToUtf8(*name), utf8Path(server_->memoPath()))) {
             ToonMelding(
                 "W",
                 "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",

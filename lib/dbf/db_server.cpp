@@ -18,6 +18,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
@@ -131,7 +132,7 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     if (bare ? FileCurDir(file) : fileExists(target)) return false;
     if (bare) {
         struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) return false;  // a folder of that name
+        if (os::stat(pathToUtf8(target), &st) == 0) return false;  // a folder of that name
     }
 
     if (!IsDirWritable(CurDriveDir())) {

@@ -3,7 +3,6 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QToolBar>
-#include <filesystem>
 
 #include "lib/dbf/browse_menu.h"
 #include "lib/dbf/dbf_browser.h"
@@ -18,6 +17,7 @@
 #include "platform/gui/font.h"
 #include "platform/gui/window_commands.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -57,10 +57,9 @@ frmBrowseData::frmBrowseData(WindowPtr oOwner, const Value& uServerMode, std::st
         ToonMelding("SU", "Parameter moet dbServer of string zijn.");
     } else {
         const std::string& mode = uServerMode.asString();
-        std::error_code ec;
         if (mode == "ALG") {
             openChosen();
-        } else if (!mode.empty() && std::filesystem::is_regular_file(mode, ec)) {
+        } else if (!mode.empty() && os::is_regular_file(pathToUtf8(mode))) {
             if (openFile(mode, DbfTable::OpenMode::Shared, false)) Caption(mode);
         } else {
             ToonMelding("SU", "Onbekende uServerMode " + mode + ".");
@@ -235,8 +234,7 @@ void frmBrowseData::ZetCaption() {
 bool frmBrowseData::QueryClose() {
     if (!cStartDir.empty() && IsDir(cStartDir)) {
         if (cStartDir != CurDriveDir()) {
-            std::error_code ec;
-            std::filesystem::current_path(cStartDir, ec);
+            os::chdir(pathToUtf8(cStartDir));
             ToonMelding("SU-", "Directory terug gezet.");
         } else {
             ToonMelding("SU-", "Directory hoeft niet meer verzet te worden.");

@@ -13,6 +13,7 @@
 #include "lib/general/paths.h"
 #include "platform/dbf/exclusive_setting.h"
 #include "platform/settings/settings.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
@@ -31,10 +32,10 @@ std::string cell(const Array& row, size_t i) {
 // Whether a file of this name, ignoring case, is in the working folder.
 bool existsIgnoringCase(const std::string& name) {
     if (FileCurDir(name)) return true;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(pathToUtf8(".")), ::closedir);
     if (!dir) return false;
-    while (dirent* e = ::readdir(dir.get()))
-        if (::strcasecmp(e->d_name, name.c_str()) == 0) return true;
+    while (const auto e = os::readdir(dir.get()))
+        if (::strcasecmp(e->name.c_str(), pathToUtf8(name).c_str()) == 0) return true;
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -110,7 +111,7 @@ bool KivZipFile::Add() {
         return false;
     }
     const std::string archive = FileName();
-    if (zipSpec_->Exists() && zipSpec_->Size() == 0) ::unlink(archive.c_str());
+    if (zipSpec_->Exists() && zipSpec_->Size() == 0) os::unlink(pathToUtf8(archive));
     if (AddOptions.DiskSpan() || AddOptions.DiskSpanErase()) {
         if (AddOptions.Freshen() || AddOptions.Update()) {
             ShowZipMessage(10303);
@@ -131,7 +132,7 @@ bool KivZipFile::Add() {
             ShowZipMessage(11027);
             return false;
         }
-        ::unlink(target.c_str());
+        os::unlink(pathToUtf8(target));
         if (verbose_) tellMessage("Temporary ZipFile: " + target);
     }
     state_.ZipBusy = true;
@@ -205,7 +206,7 @@ bool KivZipFile::Extract() {
     // A folder that cannot be entered after all (gone or replaced since the
     // check) stops the extraction: nothing goes to the current folder instead.
     if (!extractDir_.empty() && KivIsDir(extractDir_) &&
-        ::chdir(pathToUtf8(extractDir_).c_str()) != 0) {
+        os::chdir(pathToUtf8(extractDir_)) != 0) {
         tellMessage("Error - cannot enter " + extractDir_);
         state_.ZipBusy = false;
         return false;

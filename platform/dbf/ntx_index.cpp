@@ -13,6 +13,7 @@
 
 #include "platform/os/file_handle.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
@@ -148,7 +149,7 @@ public:
         replaced = false;
         struct stat atPath {
         }, held{};
-        if (::stat(path.c_str(), &atPath) != 0 || ::fstat(file.descriptor(), &held) != 0 ||
+        if (os::stat(utf8Path(path), &atPath) != 0 || ::fstat(file.descriptor(), &held) != 0 ||
             (atPath.st_ino == held.st_ino && atPath.st_dev == held.st_dev))
             return {};
         FileHandle rebuilt;
@@ -709,8 +710,8 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     };
 
     // Written beside the target and renamed at the end: a failed build leaves no file.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
+    OsPath tmp = utf8Path(path + ".XXXXXX");
+    const int fd = os::mkstemp(tmp);
     if (fd < 0)
         return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
                                   "): " + path);
@@ -718,10 +719,10 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     FileHandle f;
     auto failed = [&](const std::string& why) {
         f.close();
-        ::unlink(tmp.c_str());
+        os::unlink(tmp);
         return DbfStatus::failure(why + ": " + path);
     };
-    if (!f.open(tmp, true)) return failed("index not created");
+    if (!f.open(tmp.bytes(), true)) return failed("index not created");
     ::fchmod(f.descriptor(), 0644);
     const int maxItems = maxItemsFor(layout.keyLength);
     uint32_t nextOff = kPage;
@@ -803,7 +804,7 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     f.close();
     FileHandle old;
     const bool replacing = old.open(path, true);
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
+    if (os::rename(tmp, utf8Path(path)) != 0)
         return failed("index not created (" + std::string(strerror(errno)) + ")");
     if (replacing) tellRebuilt(old);
     return {};

@@ -3,10 +3,10 @@
 #include <fnmatch.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -190,7 +190,7 @@ std::unique_ptr<inet::FtpRemoteFile> CFtp::OpenFile(std::string_view name, uint3
 }
 
 bool CFtp::PutFile(std::string_view local, std::string_view remote, uint32_t, uint32_t) {
-    std::ifstream in(pathToUtf8(local), std::ios::binary);
+    auto in = os::ifstream(pathToUtf8(local), std::ios::binary);
     if (!in) {
         error_ = errno ? errno : ENOENT;
         return false;

@@ -5,13 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -177,7 +177,7 @@ bool CEmail::mimeText(std::string_view mailer, std::string& out, std::string& er
     }
     std::vector<std::string> attachments;
     for (const auto& path : AttachmentFileList) {
-        std::ifstream in(pathToUtf8(path), std::ios::binary);
+        auto in = os::ifstream(pathToUtf8(path), std::ios::binary);
         if (!in) {
             error = "attachment cannot be read";
             return false;

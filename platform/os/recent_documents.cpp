@@ -4,29 +4,31 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
 std::string recentDocumentsFile() {
-    return fromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+    return pathFromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
            "/recently-used.xbel";
 }
 
 bool addRecentDocument(const std::string& path) {
-    const QString listPath = pathToQString(recentDocumentsFile());
-    const QString href = QUrl::fromLocalFile(QFileInfo(pathToQString(path)).absoluteFilePath())
+    const OsPath listPath = pathToUtf8(recentDocumentsFile());
+    const QString href = QUrl::fromLocalFile(QDir::cleanPath(os::qtName(os::absolute(pathToUtf8(path)))))
                              .toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     QDomDocument doc;
-    QFile in(listPath);
+    QFile in;
+    os::setFileName(in, listPath);
     if (!in.open(QIODevice::ReadOnly) || !doc.setContent(&in) ||
         doc.documentElement().tagName() != "xbel") {
         doc = QDomDocument();
@@ -72,7 +74,8 @@ bool addRecentDocument(const std::string& path) {
     bookmark.setAttribute("modified", now);
     bookmark.setAttribute("visited", now);
 
-    QSaveFile out(listPath);
+    QSaveFile out;
+    os::setFileName(out, listPath);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.write(doc.toByteArray(2));
     return out.commit();

@@ -1,10 +1,10 @@
 #include "platform/os/registry.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -46,7 +46,7 @@ std::optional<RegistryKey> RegistryKey::open(HKEY root, std::string_view path) {
     const char* rootText = rootName(root);
     if (!rootText) return std::nullopt;
     // The file is small and read on each open, so that a change counts at once.
-    std::ifstream in(filePath(), std::ios::binary);
+    auto in = os::ifstream(utf8Path(filePath()), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream buf;
     buf << in.rdbuf();

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -44,10 +44,10 @@ Settings::Settings() {
 }
 
 std::string Settings::configDir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/zorv";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/zorv";
+    const OsPath xdg = os::getenv("XDG_CONFIG_HOME");
+    if (!xdg.empty()) return xdg.bytes() + "/zorv";
+    const OsPath home = os::getenv("HOME");
+    return (home.empty() ? std::string(".") : home.bytes()) + "/.config/zorv";
 }
 
 void Settings::reload() {
@@ -58,13 +58,13 @@ void Settings::load(const std::string& path) {
     path_ = path;
     data_.clear();
     privateFile_ = false;
-    std::ifstream in(path, std::ios::binary);
+    auto in = os::ifstream(utf8Path(path), std::ios::binary);
     if (!in) return;
     std::ostringstream buf;
     buf << in.rdbuf();
     data_ = parse(buf.str());
     struct stat st {};
-    privateFile_ = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    privateFile_ = os::stat(utf8Path(path), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::string_view raw) {

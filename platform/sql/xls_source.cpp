@@ -9,6 +9,7 @@
 #include "platform/runtime/text.h"
 #include "platform/sql/xls_stream.h"
 #include "platform/sql/xls_workbook.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 
@@ -170,7 +171,7 @@ SourceTable describe(const XlsWorkbook& book, const XlsSheet& sheet) {
 
 XlsSource::XlsSource(const std::string& path, std::string& error) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "The file " + path + " cannot be read.";
         return;
     }

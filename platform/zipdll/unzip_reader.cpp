@@ -22,6 +22,7 @@
 #include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/zip_api.h"
 #include "platform/zipdll/zip_commands.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv::zipdll {
 namespace {
@@ -120,14 +121,14 @@ std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir) {
 }
 
 Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
-    Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(os::open(pathToUtf8("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
         int next =
-            openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
-            if (mkdirat(dir.fd, parts[i].c_str(), 0755) != 0 && errno != EEXIST) return Fd();
+            if (os::mkdirat(dir.fd, utf8Path(parts[i]), 0755) != 0 && errno != EEXIST) return Fd();
             next =
-                openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         dir = Fd(next);
     }
@@ -225,7 +226,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     const std::string& leaf = parts.back();
     const time_t entryTime = fromDos(h.date, h.time);
     struct stat st {};
-    if (fstatat(parent.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (os::fstatat(parent.fd, utf8Path(leaf), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool newer = entryTime > st.st_mtime + 1;
         if (cmd_.update || cmd_.freshen) {
             if (!newer) return false;
@@ -245,7 +246,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(openat(parent.fd, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd out(os::openat(parent.fd, pathToUtf8(tmp), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
         return false;
@@ -257,12 +258,12 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         fchmod(out.fd, mode);
         const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
         futimens(out.fd, ts);
-        if (renameat(parent.fd, tmp, parent.fd, leaf.c_str()) != 0) {
+        if (os::renameat(parent.fd, pathToUtf8(tmp), parent.fd, utf8Path(leaf)) != 0) {
             report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
             ok = false;
         }
     }
-    if (!ok) unlinkat(parent.fd, tmp, 0);
+    if (!ok) os::unlinkat(parent.fd, pathToUtf8(tmp), 0);
     return ok;
 }
 
@@ -272,7 +273,7 @@ uint32_t Reader::run() {
         return 0;
     }
     {
-        Fd fd(::open(cmd_.archive.c_str(), O_RDONLY | O_CLOEXEC));
+        Fd fd(os::open(pathToUtf8(cmd_.archive), O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
             report_.failure(kErrOpen, cmd_.archive + ": " + std::strerror(errno));
             return 0;
@@ -345,7 +346,7 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (statvfs(".", &vfs) == 0 && declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
+        if (os::statvfs(pathToUtf8("."), &vfs) == 0 && declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
             report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +
                                           std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +
