@@ -2,7 +2,7 @@
 """Finds file-system calls outside the path wrappers.
 
 A name reaches the OS, and comes back from it, only through the wrappers of
-platform/runtime/os_files.h, which take and give an `OsPath` (made by
+platform/runtime/os_files.h and os_qt_files.h, which take and give an `OsPath` (made by
 pathToUtf8, turned back into library text by pathFromUtf8).  In lib/,
 platform/ and app/ any other file call is a fault: the C and POSIX calls that
 name a file or list a folder, std::filesystem and the file streams, Qt's file
@@ -18,7 +18,16 @@ import re
 import sys
 
 # The wrapper module: the one place where the raw calls live.
-WRAPPERS = {"platform/runtime/os_files.cpp", "platform/runtime/os_files.h", "platform/runtime/os_path.h"}
+WRAPPERS = {
+    "platform/runtime/os_files.cpp",
+    "platform/runtime/os_files.h",
+    "platform/runtime/os_path.h",
+    "platform/runtime/os_qt_files.cpp",
+    "platform/runtime/os_qt_files.h",
+}
+# The Access reader is a program of its own, built without the runtime: it gets
+# its file's name in the file system's spelling as an argument.
+SEPARATE = {"platform/reader/mdb_reader_main.cpp"}
 FOLDERS = ("lib", "platform", "app")
 
 # C, POSIX and library calls that take a file name or give one back.
@@ -118,7 +127,7 @@ def check(root):
     faults = []
     for folder in FOLDERS:
         for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".cpp", ".h") or path.relative_to(root).as_posix() in WRAPPERS:
+            if path.suffix not in (".cpp", ".h") or path.relative_to(root).as_posix() in WRAPPERS | SEPARATE:
                 continue
             for line, call in findings(path.read_text(encoding="latin-1")):
                 faults.append(f"{path.relative_to(root)}:{line}: {call} outside the path wrappers "

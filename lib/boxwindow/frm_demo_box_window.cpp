@@ -8,8 +8,8 @@
 #include "platform/gui/fixed_text.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
-#include "platform/runtime/text.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 

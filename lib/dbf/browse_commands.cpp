@@ -1,6 +1,5 @@
 // The commands of the browse window that ask the user something or report something.
 
-
 #include "lib/dbf/dbf_browser.h"
 #include "lib/dbf/dbf_form_view.h"
 #include "lib/dbf/frm_browse_data.h"
@@ -12,9 +11,9 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -30,7 +29,6 @@ std::string valueText(const Value& v) {
     if (v.isLogic()) return v.asLogic() ? "T" : "F";
     return {};
 }
-
 
 }  // namespace
 

@@ -16,9 +16,9 @@
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv {
 

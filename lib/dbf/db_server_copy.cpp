@@ -26,8 +26,10 @@ std::string memoNameFor(const std::string& table) {
     const std::string name = fileNameOf(table);
     const size_t dot = name.find_last_of('.');
     const bool hasExt = dot != std::string::npos && dot != 0;
-    const bool lower = hasExt && dot + 1 < name.size() && std::islower(static_cast<unsigned char>(name.back()));
-    return table.substr(0, table.size() - (hasExt ? name.size() - dot : 0)) + (lower ? ".dbt" : ".DBT");
+    const bool lower =
+        hasExt && dot + 1 < name.size() && std::islower(static_cast<unsigned char>(name.back()));
+    return table.substr(0, table.size() - (hasExt ? name.size() - dot : 0)) +
+           (lower ? ".dbt" : ".DBT");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -60,7 +62,8 @@ DbfStatus DbServer::CopyDB(const std::string& cTarget) {
         return DbfStatus::failure(cTarget + ": the table cannot be copied onto itself");
 
     const std::string dir = target.substr(0, target.size() - fileNameOf(target).size());
-    const std::string temp = dir + "." + stemOf(target) + ".copy" + std::to_string(::getpid()) + ".dbf";
+    const std::string temp =
+        dir + "." + stemOf(target) + ".copy" + std::to_string(::getpid()) + ".dbf";
     TempFiles cleanup{{temp, memoNameFor(temp)}};
     DbfStatus s = DbfTable::create(temp, fields());
     if (!s) return s;

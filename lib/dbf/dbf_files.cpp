@@ -48,7 +48,8 @@ bool memoPresent(const std::string& name) {
     const std::string wanted = Upper(name.substr(slash == std::string::npos ? 0 : slash + 1));
     const OsPath osFolder = pathToUtf8(folder);
     for (const OsPath& entry : os::directory_entries(osFolder)) {
-        if (Upper(pathFromUtf8(entry)) == wanted && !os::is_directory(osFolder / entry)) return true;
+        if (Upper(pathFromUtf8(entry)) == wanted && !os::is_directory(osFolder / entry))
+            return true;
     }
     return false;
 }

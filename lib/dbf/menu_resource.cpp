@@ -8,6 +8,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 namespace {
@@ -15,7 +16,8 @@ namespace {
 // The first object of `section` in the resource files whose "name" matches.
 std::optional<QJsonObject> findEntry(const char* section, std::string_view name) {
     const QString wanted = toQString(name);
-    for (const QString& file : os::resourceEntries(QStringLiteral(":/menus"), {QStringLiteral("*.json")})) {
+    for (const QString& file :
+         os::resourceEntries(QStringLiteral(":/menus"), {QStringLiteral("*.json")})) {
         const auto bytes = os::readResource(QStringLiteral(":/menus/") + file);
         if (!bytes) continue;
         const QJsonDocument doc = QJsonDocument::fromJson(*bytes);

@@ -12,8 +12,8 @@
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "platform/dbf/exclusive_setting.h"
-#include "platform/settings/settings.h"
 #include "platform/runtime/os_files.h"
+#include "platform/settings/settings.h"
 
 namespace zorv {
 

@@ -13,9 +13,9 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {

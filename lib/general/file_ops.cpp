@@ -15,8 +15,8 @@
 #include "lib/general/text_parts.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kStatusFrom = 50;  // more files than this: status lines
 
-OsPath os(std::string_view ansi) {
+OsPath osName(std::string_view ansi) {
     return pathToUtf8(ansi);
 }
 
@@ -62,7 +62,7 @@ bool writeAll(int fd, std::string_view bytes) {
 bool deleteOne(std::string_view cFileNm) {
     ZORV_ROUTINE("FILEDEL");
     if (!fileExists(cFileNm)) return true;
-    const bool ok = os::unlink(os(cFileNm)) == 0;
+    const bool ok = os::unlink(osName(cFileNm)) == 0;
     if (fileExists(cFileNm)) {
         ZORV_LINE();
         ToonMelding("SU", "Bestand " + std::string(cFileNm) + " is niet gelukt om te verwijderen.");
@@ -139,18 +139,18 @@ bool fileExists(std::string_view cFileNm) {
     if (cFileNm.empty()) return false;
     if (hasWildcards(LeesAlleenFileNm(cFileNm))) return !Directory(cFileNm).empty();
     struct stat st {};
-    return os::lstat(os(cFileNm), &st) == 0 && !S_ISDIR(st.st_mode);
+    return os::lstat(osName(cFileNm), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool writeWholeFile(std::string_view cFileNm, std::string_view bytes) {
-    Fd fd(os::open(os(cFileNm), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd fd(os::open(osName(cFileNm), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return false;
     const bool ok = writeAll(fd.get(), bytes);
     return fd.close() && ok;
 }
 
 bool readWholeFile(std::string_view cFileNm, std::string* bytes) {
-    Fd fd(os::open(os(cFileNm), O_RDONLY | O_CLOEXEC));
+    Fd fd(os::open(osName(cFileNm), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     bytes->clear();
     char buf[65536];
@@ -177,7 +177,7 @@ bool FileRen(std::string_view cOldNm, std::string_view cNewNm) {
     ZORV_ROUTINE("FILEREN");
     if (!fileExists(cOldNm)) return true;
     // One rename replaces the target, so a failure leaves both files as they were.
-    const bool ok = os::rename(os(cOldNm), os(cNewNm)) == 0;
+    const bool ok = os::rename(osName(cOldNm), osName(cNewNm)) == 0;
     if (fileExists(cOldNm)) {
         ZORV_LINE();
         ToonMelding("SU", "Bestand " + std::string(cOldNm) + " is niet gelukt om te hernoemen.");
@@ -230,7 +230,7 @@ bool FileTouch(std::string_view cFileNm, Date dDate, std::string_view cTime) {
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
-    return os::utimensat(AT_FDCWD, os(cFileNm), times, 0) == 0;
+    return os::utimensat(AT_FDCWD, osName(cFileNm), times, 0) == 0;
 }
 
 uint64_t FileSize(std::string_view cFileNm) {
@@ -264,9 +264,8 @@ std::string SchrijfNormalAttrib() {
     for (const DirRow& r : Directory("*.*")) {
         if (!Contains(r.attributes, "R")) continue;
         struct stat st {};
-        const OsPath path = os(r.name);
-        if (os::stat(path, &st) != 0 ||
-            os::chmod(path, (st.st_mode & 07777) | S_IWUSR) != 0)
+        const OsPath path = osName(r.name);
+        if (os::stat(path, &st) != 0 || os::chmod(path, (st.st_mode & 07777) | S_IWUSR) != 0)
             return r.name;
     }
     return {};
@@ -279,13 +278,13 @@ bool IsDirWritable(std::string_view cDir) {
     for (int tries = 0; tries < 21; ++tries) {
         const std::string path = base + drawProbeName() + ".TXT";
         if (probeHook()) probeHook()(path);
-        const int fd = os::open(os(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = os::open(osName(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
         }
         ::close(fd);
-        return os::unlink(os(path)) == 0;
+        return os::unlink(osName(path)) == 0;
     }
     return false;
 }

@@ -1,6 +1,5 @@
 #include "lib/general/program_folder.h"
 
-
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
 #include "lib/general/paths.h"

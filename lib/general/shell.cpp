@@ -11,6 +11,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -27,8 +28,7 @@ bool fileExists(const std::string& name) {
 
 // A file with an anchor as a file: address that keeps the anchor.
 std::string fileUrl(const std::string& name, const std::string& anchor) {
-    QUrl url = QUrl::fromLocalFile(
-        os::qtName(os::absolute(pathToUtf8(name))));
+    QUrl url = QUrl::fromLocalFile(os::qtName(os::absolute(pathToUtf8(name))));
     url.setFragment(toQString(anchor));
     return fromQString(url.toString(QUrl::FullyEncoded));
 }

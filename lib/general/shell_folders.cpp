@@ -6,6 +6,7 @@
 #include "lib/general/paths.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {

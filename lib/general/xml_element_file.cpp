@@ -1,6 +1,5 @@
 #include "lib/general/xml_element_file.h"
 
-
 #include "lib/general/message.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"

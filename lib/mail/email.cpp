@@ -20,8 +20,8 @@
 #include "platform/os/process.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 

@@ -19,8 +19,8 @@
 #include "platform/mail/pop_client.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {

@@ -115,7 +115,8 @@ private:
 // pieces ahead of the blocks.
 class LocalFile {
 public:
-    explicit LocalFile(const std::string& path) : fd_(os::open(pathToUtf8(path), O_RDONLY | O_CLOEXEC)) {}
+    explicit LocalFile(const std::string& path)
+        : fd_(os::open(pathToUtf8(path), O_RDONLY | O_CLOEXEC)) {}
     ~LocalFile() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -16,9 +16,9 @@
 #include "lib/general/message.h"
 #include "lib/general/program_folder.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -73,7 +73,8 @@ size_t putTime(char* buf, size_t pos) {
 }
 
 void appendReport(const char* text, size_t size) {
-    const int fd = os::open(reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        os::open(reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     while (size > 0) {
         const ssize_t n = ::write(fd, text, size);
@@ -176,7 +177,8 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
     for (const OsPath& e : os::directory_entries(folder)) {
         struct stat st {};
         if (os::stat(folder / e, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        files.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}, pathFromUtf8(e),
+        files.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+                         pathFromUtf8(e),
                          static_cast<uintmax_t>(st.st_size)});
     }
     std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {

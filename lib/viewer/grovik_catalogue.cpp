@@ -1,6 +1,5 @@
 // Opening a data file, its table list and the columns of a table.
 
-
 #include "lib/general/developer_machine.h"
 #include "lib/general/directory_stack.h"
 #include "lib/general/file_ops.h"
@@ -13,8 +12,8 @@
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 #include "platform/sql/sql_connection.h"

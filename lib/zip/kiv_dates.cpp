@@ -28,7 +28,8 @@ std::string firstMatch(const std::string& name) {
     const std::string folder = KivExtractFilePath(name);
     const std::string mask = name.substr(folder.size());
     std::vector<std::string> hits;
-    for (const OsPath& entry : os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
+    for (const OsPath& entry :
+         os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
         if (::fnmatch(pathToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
             hits.push_back(pathFromUtf8(entry));
     }

@@ -40,8 +40,8 @@ bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_v
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", (start + i) & 0xFFFF);
         const std::string path = KivConcatDir(dir, stem + hex + ".TMP");
-        const int fd = os::open(pathToUtf8(path),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            os::open(pathToUtf8(path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             name = path;

@@ -205,8 +205,7 @@ bool KivZipFile::Extract() {
     }
     // A folder that cannot be entered after all (gone or replaced since the
     // check) stops the extraction: nothing goes to the current folder instead.
-    if (!extractDir_.empty() && KivIsDir(extractDir_) &&
-        os::chdir(pathToUtf8(extractDir_)) != 0) {
+    if (!extractDir_.empty() && KivIsDir(extractDir_) && os::chdir(pathToUtf8(extractDir_)) != 0) {
         tellMessage("Error - cannot enter " + extractDir_);
         state_.ZipBusy = false;
         return false;

@@ -16,9 +16,10 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {

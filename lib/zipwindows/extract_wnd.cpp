@@ -20,7 +20,6 @@
 namespace zorv {
 namespace {
 
-
 // The folder's subfolders sorted by name (case ignored), and whether it holds any entry.
 struct Listing {
     std::vector<std::string> folders;

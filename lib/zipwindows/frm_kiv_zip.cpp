@@ -29,8 +29,8 @@
 #include "platform/gui/push_button.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 

@@ -20,8 +20,8 @@
 #include "platform/os/process.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/os_files.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"
 
@@ -68,7 +68,8 @@ std::string findIgnoringCase(const std::string& folder, const std::string& name)
     if (exists(written)) return written;
     std::vector<std::string> matches;
     const std::string wanted = upper(name);
-    for (const OsPath& osEntry : os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
+    for (const OsPath& osEntry :
+         os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
         const std::string entry = pathFromUtf8(osEntry);
         if (upper(entry) == wanted && exists(folder + entry)) matches.push_back(entry);
     }

@@ -3,6 +3,7 @@
 #include "lib/zipwindows/menu_data.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 

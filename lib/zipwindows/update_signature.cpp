@@ -19,7 +19,8 @@ constexpr auto kCheckTimeout = std::chrono::minutes(10);
 
 UpdateSignatureCheck::UpdateSignatureCheck(std::string keyring) {
     const OsPath temp = os::getenv("TMPDIR");
-    folder_ = os::mkdtemp((temp.empty() ? pathToUtf8("/tmp") : temp) / pathToUtf8("zorv-update-XXXXXX"));
+    folder_ =
+        os::mkdtemp((temp.empty() ? pathToUtf8("/tmp") : temp) / pathToUtf8("zorv-update-XXXXXX"));
     if (keyring.empty()) return;
     OsPath k = pathToUtf8(keyring);
     if (!k.bytes().starts_with('/')) k = utf8Path(Settings::configDir()) / k;

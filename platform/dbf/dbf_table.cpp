@@ -25,8 +25,8 @@
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
-#include "platform/runtime/text.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 

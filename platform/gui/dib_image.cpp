@@ -10,6 +10,7 @@
 
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 

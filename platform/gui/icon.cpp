@@ -6,6 +6,7 @@
 
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -20,7 +21,8 @@ Icon::Icon(std::string_view resourceName) {
             std::optional<QByteArray> bytes = os::readResource(QStringLiteral(":/icons/") + file);
             if (!bytes) return;
             QBuffer buffer(&*bytes);
-            QImageReader reader(&buffer, (dot < 0 ? QString() : file.mid(dot + 1)).toLower().toLatin1());
+            QImageReader reader(&buffer,
+                                (dot < 0 ? QString() : file.mid(dot + 1)).toLower().toLatin1());
             reader.setAutoDetectImageFormat(false);
             icon_ = QIcon(QPixmap::fromImage(reader.read()));
             return;

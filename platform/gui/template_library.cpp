@@ -2,8 +2,9 @@
 
 #include <map>
 
-#include "platform/runtime/text.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {

@@ -103,7 +103,7 @@ bool CFtp::busy() const {
 
 std::string CFtp::utf8Name(std::string_view name) const {
     const auto it = utf8Names_.find(std::string(name));
-    return it != utf8Names_.end() ? it->second : pathToUtf8(name);
+    return it != utf8Names_.end() ? it->second : pathToUtf8(name).bytes();
 }
 
 bool CFtp::readyForCall() {
@@ -159,7 +159,7 @@ bool CFtp::SetCurDir(std::string_view dir) {
     if (slash == std::string::npos)
         target = utf8Name(text);
     else
-        target = pathToUtf8(text.substr(0, slash + 1)) + utf8Name(text.substr(slash + 1));
+        target = pathToUtf8(text.substr(0, slash + 1)).bytes() + utf8Name(text.substr(slash + 1));
     const bool ok = connection_->setCurDir(target);
     error_ = connection_->error();
     return ok;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 #include "platform/inet/http.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
@@ -65,8 +64,7 @@ std::string CHttp::PostToDocumentOnserver(std::optional<std::string_view> server
         if (host.empty()) host = "localhost";
     }
     const std::string path(filePath);
-    if (path.empty() || !os::exists(pathToUtf8(path)))
-        return "FOUT: " + path + " bestaat niet.";
+    if (path.empty() || !os::exists(pathToUtf8(path))) return "FOUT: " + path + " bestaat niet.";
     const std::optional<std::string> content = readWhole(path);
     if (!content) return "FOUT: " + path + " kan niet geopend worden.";
     ConnectRemote(host, port, flags);

@@ -52,7 +52,7 @@ bool isAscii(std::string_view text) {
 // An RFC 2047 encoded text: UTF-8 in base64 words of at most 45 bytes, never
 // splitting a character, folded onto continuation lines.
 std::string encodedWords(std::string_view ansi) {
-    const std::string utf8 = pathToUtf8(ansi);
+    const std::string utf8 = pathToUtf8(ansi).bytes();
     std::string out;
     size_t start = 0;
     while (start < utf8.size()) {
@@ -121,13 +121,13 @@ std::string fileNameParameter(const std::string& ansiName) {
     for (char c : name)
         if (c == '"' || c == '\\') plain = false;
     if (plain) return "filename=\"" + name + "\"";
-    return "filename*=UTF-8''" + percentEncoded(pathToUtf8(name), ".-_");
+    return "filename*=UTF-8''" + percentEncoded(pathToUtf8(name).bytes(), ".-_");
 }
 
 std::string textPart(std::string_view subtype, std::string_view ansi) {
     return "Content-Type: text/" + std::string(subtype) +
            "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-           base64(pathToUtf8(ansi), true);
+           base64(pathToUtf8(ansi).bytes(), true);
 }
 
 std::string multipart(std::string_view subtype, const std::vector<std::string>& parts) {

@@ -127,7 +127,8 @@ OsPath attachmentBase() {
 // A new folder of its own (mode 0700) under the attachment folder; empty when it cannot be made.
 OsPath newAttachmentFolder(std::string& why) {
     const OsPath base = attachmentBase();
-    const OsPath made = os::create_directories(base) ? os::mkdtemp(base / pathToUtf8("mail-XXXXXX")) : OsPath();
+    const OsPath made =
+        os::create_directories(base) ? os::mkdtemp(base / pathToUtf8("mail-XXXXXX")) : OsPath();
     if (made.empty()) why = "cannot make a folder for the attachments under " + pathFromUtf8(base);
     return made;
 }
@@ -281,7 +282,7 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
     ServerAddress server;
     std::string why;
     if (!parseServer(RemoteHost, server, why)) return fail(why);
-    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile"));
+    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile")).bytes();
     const std::string where = server.host + ":" + std::to_string(server.port);
 
     connection_ = std::make_unique<PopConnection>(timeoutSetting());

@@ -1,5 +1,4 @@
 #include "platform/os/file_handle.h"
-#include "platform/runtime/os_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +6,8 @@
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
@@ -34,7 +35,8 @@ bool FileHandle::open(const std::string& path, bool writable) {
 
 bool FileHandle::create(const std::string& path, bool replace) {
     close();
-    fd_ = os::open(utf8Path(path), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
+    fd_ =
+        os::open(utf8Path(path), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 

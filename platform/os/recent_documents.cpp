@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QDir>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -12,6 +12,7 @@
 
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -22,8 +23,9 @@ std::string recentDocumentsFile() {
 
 bool addRecentDocument(const std::string& path) {
     const OsPath listPath = pathToUtf8(recentDocumentsFile());
-    const QString href = QUrl::fromLocalFile(QDir::cleanPath(os::qtName(os::absolute(pathToUtf8(path)))))
-                             .toString(QUrl::FullyEncoded);
+    const QString href =
+        QUrl::fromLocalFile(QDir::cleanPath(os::qtName(os::absolute(pathToUtf8(path)))))
+            .toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     QDomDocument doc;

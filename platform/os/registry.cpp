@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {

@@ -21,7 +21,7 @@ inline constexpr HKEY HKEY_USERS = 0x80000003;
 class RegistryKey {
 public:
     /// Opens a key below a root key; nothing when the root or the key does not exist.
-    static std::optional<RegistryKey> os::open(HKEY root, std::string_view path);
+    static std::optional<RegistryKey> open(HKEY root, std::string_view path);
     /// The path of registry.ini.
     static std::string filePath();
 

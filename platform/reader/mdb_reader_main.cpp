@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/sql/mdb_wire.h"
-#include "platform/runtime/os_files.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ int failWith(const std::string& text) {
 
 int catalogue(const std::string& path) {
     struct stat st {};
-    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return failWith("The file " + path + " cannot be read.");
     HandlePtr handle(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!handle) return failWith("The file " + path + " is not an Access database.");

@@ -5,10 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -179,7 +175,8 @@ bool is_directory(const OsPath& path) {
 }
 
 bool equivalent(const OsPath& a, const OsPath& b) {
-    struct ::stat sa {}, sb {};
+    struct ::stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -188,7 +185,8 @@ bool same_file(const OsPath& a, const OsPath& b) {
     if (a.empty() || b.empty()) return false;
     if (equivalent(a, b)) return true;
     std::error_code ea, eb;
-    const fs::path ca = fs::weakly_canonical(fsPath(a), ea), cb = fs::weakly_canonical(fsPath(b), eb);
+    const fs::path ca = fs::weakly_canonical(fsPath(a), ea),
+                   cb = fs::weakly_canonical(fsPath(b), eb);
     return !ea && !eb && ca == cb;
 }
 
@@ -230,7 +228,8 @@ bool remove_all(const OsPath& path) {
 bool copy_file(const OsPath& from, const OsPath& to, bool overwrite) {
     std::error_code ec;
     const bool copied = fs::copy_file(
-        fsPath(from), fsPath(to), overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+        fsPath(from), fsPath(to),
+        overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
     if (ec) errno = ec.value();
     return copied && !ec;
 }
@@ -243,44 +242,6 @@ std::ofstream ofstream(const OsPath& path, std::ios::openmode mode) {
 }
 std::fstream fstream(const OsPath& path, std::ios::openmode mode) {
     return std::fstream(path.bytes(), mode);
-}
-
-QString qtName(const OsPath& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.bytes()));
-}
-OsPath fromQtName(const QString& name) {
-    return OsPath::fromOs(QFile::encodeName(name).toStdString());
-}
-void setFileName(QFile& file, const OsPath& path) {
-    file.setFileName(qtName(path));
-}
-void setFileName(QSaveFile& file, const OsPath& path) {
-    file.setFileName(qtName(path));
-}
-QFileInfo fileInfo(const OsPath& path) {
-    return QFileInfo(qtName(path));
-}
-QDir dir(const OsPath& path) {
-    return QDir(qtName(path));
-}
-
-bool moveToTrash(const OsPath& path, OsPath& inTrash) {
-    QString where;
-    if (!QFile::moveToTrash(qtName(path), &where)) return false;
-    inTrash = fromQtName(where);
-    return true;
-}
-
-std::optional<QByteArray> readResource(const QString& name) {
-    if (!name.startsWith(QLatin1String(":/"))) return std::nullopt;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-}
-
-QStringList resourceEntries(const QString& folder, const QStringList& filters) {
-    if (!folder.startsWith(QLatin1String(":/"))) return {};
-    return QDir(folder).entryList(filters, QDir::Files, QDir::Name);
 }
 
 }  // namespace zorv::os

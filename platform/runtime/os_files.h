@@ -10,9 +10,6 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -20,13 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cp1252.h"
 #include "os_path.h"
-
-class QDir;
-class QFile;
-class QFileInfo;
-class QSaveFile;
 
 namespace zorv::os {
 
@@ -101,23 +92,5 @@ bool copy_file(const OsPath& from, const OsPath& to, bool overwrite);
 std::ifstream ifstream(const OsPath& path, std::ios::openmode mode = std::ios::in);
 std::ofstream ofstream(const OsPath& path, std::ios::openmode mode = std::ios::out);
 std::fstream fstream(const OsPath& path, std::ios::openmode mode);
-
-/// The name as Qt's file classes take it, and the file classes over it.
-QString qtName(const OsPath& path);
-/// A name from Qt's file classes in the file system's spelling.
-OsPath fromQtName(const QString& name);
-void setFileName(QFile& file, const OsPath& path);
-void setFileName(QSaveFile& file, const OsPath& path);
-QFileInfo fileInfo(const OsPath& path);
-QDir dir(const OsPath& path);
-
-/// Moves a file to the trash; `inTrash` is where it went (relative when the
-/// trash is a folder of the working folder).
-bool moveToTrash(const OsPath& path, OsPath& inTrash);
-
-/// A file built into the program (":/..."), which is not in the file system.
-std::optional<QByteArray> readResource(const QString& name);
-/// The names in a resource folder matching `filters`, sorted.
-QStringList resourceEntries(const QString& folder, const QStringList& filters = {});
 
 }  // namespace zorv::os

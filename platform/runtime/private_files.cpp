@@ -147,7 +147,7 @@ int createNewFile(const std::string& folder, const std::string& name, std::strin
         const std::string candidate =
             folder + "/" + (n == 1 ? name : stem + "_" + std::to_string(n) + extension);
         const int fd = os::open(pathToUtf8(candidate),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (path) *path = candidate;
             return fd;

@@ -101,7 +101,7 @@ public:
     virtual ~DataSource() = default;
     const std::vector<SourceTable>& tables() const { return tables_; }
     /// A new cursor before the first row of table `index`, or null with `error` set.
-    virtual std::unique_ptr<SourceCursor> os::open(size_t index, std::string& error) = 0;
+    virtual std::unique_ptr<SourceCursor> open(size_t index, std::string& error) = 0;
 
 protected:
     std::vector<SourceTable> tables_;

@@ -18,7 +18,6 @@ namespace zorv::sql {
 
 namespace {
 
-
 SourceField describe(const DbfField& f) {
     const std::string name = ansiToUtf8(f.name);
     switch (f.type) {
@@ -419,15 +418,18 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
         }
         named = folder;
         const size_t slash = folder.find_last_of('/');
-        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash == 0 ? 1 : slash);
+        folder = slash == std::string::npos ? std::string(".")
+                                            : folder.substr(0, slash == 0 ? 1 : slash);
     }
     std::vector<std::string> files;
     for (const OsPath& entry : os::directory_entries(utf8Path(folder))) {
         const OsPath path = utf8Path(folder) / entry;
-        if (hasDbfExtension(entry.bytes()) && os::is_regular_file(path)) files.push_back(path.bytes());
+        if (hasDbfExtension(entry.bytes()) && os::is_regular_file(path))
+            files.push_back(path.bytes());
     }
     std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str() + a.find_last_of('/') + 1, b.c_str() + b.find_last_of('/') + 1) < 0;
+        return strcasecmp(a.c_str() + a.find_last_of('/') + 1,
+                          b.c_str() + b.find_last_of('/') + 1) < 0;
     });
     if (!named.empty() && std::none_of(files.begin(), files.end(), [&](const std::string& p) {
             return os::equivalent(utf8Path(p), utf8Path(named));

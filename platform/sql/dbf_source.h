@@ -7,7 +7,6 @@
 
 #include "platform/dbf/dbf_field.h"
 #include "platform/sql/data_source.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 
@@ -17,7 +16,7 @@ public:
     /// file named this way must open, other unreadable files are left out.
     DbfSource(const std::string& place, std::string& error);
     /// A cursor over table `index`; fails when the file's fields are no longer those listed.
-    std::unique_ptr<SourceCursor> os::open(size_t index, std::string& error) override;
+    std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
 private:
     std::vector<std::string> paths_;

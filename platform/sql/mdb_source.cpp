@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/os_files.h"
 #include "platform/sql/mdb_wire.h"
 #include "platform/sql/reader_process.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 

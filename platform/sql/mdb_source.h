@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/sql/data_source.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 
@@ -16,7 +15,7 @@ public:
     /// when it cannot be opened as an Access database.
     MdbSource(const std::string& path, std::string& error);
     ~MdbSource() override;
-    std::unique_ptr<SourceCursor> os::open(size_t index, std::string& error) override;
+    std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
     /// The reader program to start; "" (the default) is zorv_mdb_reader beside
     /// libZORV_ALG.so.  For tests.

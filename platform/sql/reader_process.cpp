@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/sql/mdb_wire.h"
 #include "platform/ui/ui_service.h"
-#include "platform/runtime/os_files.h"
 
 extern char** environ;
 
@@ -71,7 +71,8 @@ ReaderLimits ReaderLimits::fromSettings() {
 }
 
 std::string ReaderProcess::besideLibrary(const std::string& name) {
-    const OsPath loaded = os::loaded_file_of(reinterpret_cast<const void*>(&ReaderProcess::besideLibrary));
+    const OsPath loaded =
+        os::loaded_file_of(reinterpret_cast<const void*>(&ReaderProcess::besideLibrary));
     if (loaded.empty()) return name;
     const OsPath lib = os::realpath(loaded).empty() ? loaded : os::realpath(loaded);
     const size_t slash = lib.bytes().find_last_of('/');

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/sql/xls_stream.h"
 #include "platform/sql/xls_workbook.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/sql/data_source.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::sql {
 
@@ -18,7 +17,7 @@ public:
     /// it cannot be opened as a workbook.
     XlsSource(const std::string& path, std::string& error);
     ~XlsSource() override;
-    std::unique_ptr<SourceCursor> os::open(size_t index, std::string& error) override;
+    std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
 private:
     std::shared_ptr<const XlsWorkbook> book_;

@@ -17,12 +17,12 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/zipdll/archive_layout.h"
 #include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/zip_api.h"
 #include "platform/zipdll/zip_commands.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::zipdll {
 namespace {
@@ -127,8 +127,8 @@ Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
             os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
             if (os::mkdirat(dir.fd, utf8Path(parts[i]), 0755) != 0 && errno != EEXIST) return Fd();
-            next =
-                os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            next = os::openat(dir.fd, utf8Path(parts[i]),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         dir = Fd(next);
     }
@@ -246,7 +246,8 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(os::openat(parent.fd, pathToUtf8(tmp), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd out(os::openat(parent.fd, pathToUtf8(tmp),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
         return false;
@@ -346,7 +347,8 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (os::statvfs(pathToUtf8("."), &vfs) == 0 && declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
+        if (os::statvfs(pathToUtf8("."), &vfs) == 0 &&
+            declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
             report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +
                                           std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +

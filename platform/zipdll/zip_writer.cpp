@@ -17,11 +17,11 @@
 #include <map>
 #include <memory>
 
+#include "platform/runtime/os_files.h"
 #include "platform/zipdll/archive_layout.h"
 #include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/traditional_crypt.h"
 #include "platform/zipdll/zip_commands.h"
-#include "platform/runtime/os_files.h"
 
 namespace zorv::zipdll {
 namespace {
@@ -262,7 +262,8 @@ void Writer::addSource(const std::string& path, const struct stat& st) {
 }
 
 void Writer::walk(const std::string& dir, const std::string& mask) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(pathToUtf8(dir.empty() ? "." : dir)), closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(pathToUtf8(dir.empty() ? "." : dir)),
+                                          closedir);
     if (!d) return;
     std::vector<std::string> names;
     while (const auto e = os::readdir(d.get())) {

@@ -125,8 +125,7 @@ ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR, MapiMessage* lpMessage, FLAGS f
     if (!lpMessage) return MAPI_E_FAILURE;
     const CEmail mail = provider::messageOf(*lpMessage);
     for (const auto& file : mail.AttachmentFileList) {
-        if (!os::is_regular_file(pathToUtf8(file)))
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+        if (!os::is_regular_file(pathToUtf8(file))) return MAPI_E_ATTACHMENT_NOT_FOUND;
     }
     for (const auto& address : mail.DestList)
         if (!CEmail::isUsableAddress(address)) return MAPI_E_INVALID_RECIPS;
