@@ -287,7 +287,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
     Status("Receiving file ...");
     if (!file) return false;
 
-    IncomingFile target(local);
+    IncomingFile target{std::string(local)};
     if (!target.ok()) {
         file->abort();
         Error(inet::ERROR_INTERNET_INVALID_OPERATION);
@@ -342,7 +342,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
 }
 
 bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) {
-    LocalFile in(local);
+    LocalFile in{std::string(local)};
     uint64_t done = 0;
     if (!in.ok()) return false;
     const uint64_t total = in.size();
