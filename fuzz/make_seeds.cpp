@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,19 @@ std::string index(int rows, const char* key, bool unique) {
     }
     t.close();
     return readAll(ntx);
+}
+
+// An index whose root is an inner page with no key, only a right-hand
+// child (a fuzz find): refused when read, never indexed outside its page.
+std::string emptyInnerRoot(std::string ntx) {
+    if (ntx.size() < 2048) return {};
+    const auto added = static_cast<uint32_t>(ntx.size());
+    std::string page(1024, '\0');
+    page[2] = 4;                        // where the right-hand child is
+    std::memcpy(&page[4], &ntx[4], 4);  // the old root
+    ntx += page;
+    for (int i = 0; i < 4; ++i) ntx[4 + i] = static_cast<char>(added >> (8 * i));
+    return ntx;
 }
 
 std::string mail(bool attachment) {
@@ -214,6 +228,7 @@ int main(int argc, char** argv) {
     seed("fuzz_ntx", index(200, "BEDRAG", false));
     seed("fuzz_ntx", index(300, "UPPER(NAAM)+DTOS(DATUM)", true));
     seed("fuzz_ntx", index(4000, "DATUM", false));  // three levels
+    seed("fuzz_ntx", emptyInnerRoot(index(5, "DATUM", false)));
     for (const char* text :
          {"NAAM", "UPPER(NAAM)+DTOS(DATUM)", "BEDRAG > 5000 .AND. \"7\" $ NAAM",
           "SUBSTR(NAAM, 2, 3) == 'ans' .OR. !ACTIEF", "IIF(BEDRAG < 0, -BEDRAG, BEDRAG) ** 2 % 7",

@@ -232,8 +232,9 @@ void frmBrowseData::BrowseOpslaan() {
     const auto name = ui().fileDialog(request);
     if (name && !name->empty()) {
         browser_->leaveRecord();
-        if (os::same_file(pathToUtf8(*name), utf8Path(server_->path())) ||
-            os::same_file(pathToUtf8(*name), utf8Path(server_->memoPath()))) {
+        const OsPath onDisk = pathToUtf8(*name);
+        if (os::same_file(onDisk, utf8Path(server_->path())) ||
+            os::same_file(onDisk, utf8Path(server_->memoPath()))) {
             ToonMelding(
                 "W",
                 "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",

@@ -15,6 +15,7 @@
 #include "lib/general/text_parts.h"
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
@@ -101,8 +102,9 @@ bool DbServer::Array2Record(const Array& aRecord) {
 }
 
 uint64_t DbServer::DiskSize() const {
-    uint64_t size = FileSize(path());
-    if (!memoPath().empty() && fileExists(memoPath())) size += FileSize(memoPath());
+    uint64_t size = FileSize(pathFromUtf8(path()));
+    const std::string memo = pathFromUtf8(memoPath());
+    if (!memo.empty() && fileExists(memo)) size += FileSize(memo);
     return size;
 }
 
@@ -177,7 +179,7 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     bool created = false;
     TijdsDuur("START");
     while (!created && TijdsDuur() <= 5.0) {
-        created = bool(DbfTable::createFromStruct(target, structure));
+        created = bool(DbfTable::createFromStruct(pathToUtf8(target), structure));
         if (!created) {
             sleepFor(std::chrono::milliseconds(10));
             ui().pumpEventsWithoutInput();
@@ -247,11 +249,11 @@ bool DbServer::WachtDelete() {
 }
 
 bool DbServer::CreateIndex(std::string_view cFile, std::string_view cKey, bool lUnique) {
-    return createIndex(std::string(cFile), cKey, lUnique).ok();
+    return createIndex(pathToUtf8(cFile), cKey, lUnique).ok();
 }
 
 bool DbServer::SetIndex(std::string_view cFile) {
-    return setIndex(std::string(cFile)).ok();
+    return setIndex(pathToUtf8(cFile)).ok();
 }
 
 bool DbServer::SetFilter(std::string_view cFilter) {
@@ -262,7 +264,7 @@ bool DbServer::SetFilter(std::string_view cFilter) {
 Array DbServer::IndexList() const {
     Array list;
     for (int n = 1; n <= indexCount(); ++n) {
-        const std::string path = indexPath(n);
+        const std::string path = pathFromUtf8(indexPath(n));
         std::string name = path.substr(
             path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
         if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)

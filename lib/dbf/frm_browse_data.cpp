@@ -29,6 +29,17 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The first n characters of a name; a character outside Windows-1252 counts as one.
+std::string leadingChars(const std::string& name, size_t n) {
+    const std::string utf8 = pathToUtf8(name);
+    size_t end = 0;
+    for (size_t count = 0; count < n && end < utf8.size(); ++count) {
+        ++end;
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    }
+    return pathFromUtf8(utf8.substr(0, end));
+}
+
 bool endsWithDbf(const std::string& name) {
     return name.size() >= 4 && Upper(name.substr(name.size() - 4)) == ".DBF";
 }
@@ -120,7 +131,8 @@ void frmBrowseData::openServer(std::shared_ptr<DbServer> server, std::string_vie
 
 bool frmBrowseData::openFile(const std::string& name, DbfTable::OpenMode mode, bool defaultMode) {
     auto server = std::make_shared<DbServer>();
-    const DbfStatus s = defaultMode ? server->open(name) : server->open(name, mode);
+    const std::string file = pathToUtf8(name);
+    const DbfStatus s = defaultMode ? server->open(file) : server->open(file, mode);
     if (!s) {
         ToonMelding("W", s.description(), self());
         return false;
@@ -149,7 +161,7 @@ void frmBrowseData::openChosen() {
             const std::string table = baseName(*name);
             FileDialogRequest index;
             index.caption = "Selecteer een NTX bestand voor " + table;
-            index.filters = {{"NTX", table.substr(0, std::min<size_t>(2, table.size())) + "*.ntx"}};
+            index.filters = {{"NTX", leadingChars(table, 2) + "*.ntx"}};
             index.owner = AlgShellWindow().get();
             if (const auto ntx = ui().fileDialog(index)) {
                 if (server_->SetIndex(*ntx)) {

@@ -1,7 +1,6 @@
 #include "lib/dbf/reindex.h"
 
 #include <dirent.h>
-#include <strings.h>
 
 #include <memory>
 #include <string>
@@ -12,7 +11,8 @@
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "platform/dbf/exclusive_setting.h"
-#include "platform/runtime/os_files.h"
+#include "platform/runtime/cp1252.h"
+#include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
@@ -20,9 +20,7 @@ namespace zorv {
 namespace {
 
 std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return Upper(s);
 }
 
 std::string cell(const Array& row, size_t i) {
@@ -34,14 +32,46 @@ bool existsIgnoringCase(const std::string& name) {
     if (FileCurDir(name)) return true;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(pathToUtf8(".")), ::closedir);
     if (!dir) return false;
+    const std::string wanted = Upper(name);
     while (const auto e = os::readdir(dir.get()))
-        if (::strcasecmp(e->name.c_str(), pathToUtf8(name).c_str()) == 0) return true;
+        if (Upper(pathFromUtf8(e->name)) == wanted) return true;
     return false;
 }
 
 // A list of table names between bars ("|A.DBF|B.DBF|"), in capitals.
 std::string tableList(const char* key) {
     return upper(Settings::instance().value("Dbf", key));
+}
+
+// Whether `which` (in capitals) selects the rows of this table.
+bool selects(const std::string& which, const std::string& table) {
+    const std::string tableUp = upper(table);
+    return (tableUp + "/ALL/").find(which) != std::string::npos ||
+           (!tableUp.empty() && which.find(tableUp) != std::string::npos);
+}
+
+// The memo file a table on the memo list needs first; "" when none.
+std::string neededMemo(const std::string& table, const std::string& memoList) {
+    if (table.empty() || memoList.find(upper(table)) == std::string::npos) return {};
+    return table.substr(0, upper(table).find(".DBF")) + ".DBT";
+}
+
+// Whether the rebuild will reach index file `file`: a row that `which`
+// selects names it, and its table (with a needed memo file) opens.
+bool rebuildReaches(const std::string& file, const std::string& which, const Array& defs) {
+    const std::string memoList = tableList("MemoList");
+    for (const Value& v : defs) {
+        if (!v.isArray()) continue;
+        const Array& row = *v.asArray();
+        const std::string table = cell(row, 0);
+        if (upper(cell(row, 1)) != upper(file) || !selects(which, table)) continue;
+        const std::string memo = neededMemo(table, memoList);
+        if (!memo.empty() && !existsIgnoringCase(memo)) continue;
+        DbfTable probe;
+        if (probe.open(pathToUtf8(CurDriveDir() + table), DbfTable::OpenMode::Exclusive))
+            return true;
+    }
+    return false;
 }
 
 // Switches the exclusive-open setting on and, on every way out, off.
@@ -81,18 +111,12 @@ bool MaakIndexFile(std::string_view cWhich, const Array& aDefs, std::string_view
             server.reset();
             previous = table;
             previousSet = true;
-            memo.clear();
-            if (!table.empty() && memoList.find(upper(table)) != std::string::npos) {
-                const size_t dbf = upper(table).find(".DBF");
-                memo = table.substr(0, dbf) + ".DBT";
-            }
+            memo = neededMemo(table, memoList);
             progress.ZetInhoud("SL", "Sorteringen voor " + table);
             state = State::NotOpened;
         }
         const std::string tableUp = upper(table);
-        const bool selected = (tableUp + "/ALL/").find(which) != std::string::npos ||
-                              (!tableUp.empty() && which.find(tableUp) != std::string::npos);
-        if (!selected) {
+        if (!selects(which, table)) {
             if (test) progress.ZetInhoud("ML+", "SU: Overslaan " + table + " bestand " + file);
             continue;
         }
@@ -104,7 +128,7 @@ bool MaakIndexFile(std::string_view cWhich, const Array& aDefs, std::string_view
             } else if (memo.empty() || existsIgnoringCase(memo)) {
                 progress.ZetInhoud("ML+", "Sortering voor " + table + " wordt gemaakt");
                 server = std::make_unique<DbServer>();
-                const DbfStatus s = server->open(dir + table);
+                const DbfStatus s = server->open(pathToUtf8(dir + table));
                 if (s) {
                     if (packList.find(tableUp) != std::string::npos && !server->pack())
                         ToonMelding("W", "In het bestand " + table +
@@ -152,9 +176,15 @@ DbServer& DbServer::MaakIndex(std::string_view cWhich, const std::vector<std::st
     for (const std::string& f : aIndexFiles)
         if (!FileCurDir(f)) rebuild = true;
     if (!rebuild) return *this;
-    for (const std::string& f : aIndexFiles)
-        if (FileCurDir(f) && !FileDel(f))
+    // An old index goes only when its rebuild can start: else it stays.
+    const std::string which = upper(cWhich);
+    for (const std::string& f : aIndexFiles) {
+        if (!FileCurDir(f)) continue;
+        if (!rebuildReaches(f, which, aIndexDefs))
+            ToonMelding("SU", "Bestand " + f + " blijft staan: het wordt nu niet opnieuw gemaakt.");
+        else if (!FileDel(f))
             ToonMelding("SU", "Bestand " + f + " niet kunnen verwijderen !!");
+    }
     MaakIndexFile(cWhich, aIndexDefs);
     if (!TestVersie())
         for (const std::string& f : aIndexFiles)

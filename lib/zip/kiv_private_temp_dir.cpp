@@ -38,7 +38,8 @@ std::string KivPrivateTempDir::Release() {
 void KivPrivateTempDir::Remove() {
     if (path_.empty()) return;
     // Only this user can write here, so the names read are the ones unlinked.
-    const int fd = os::open(pathToUtf8(path_), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const OsPath osPath = pathToUtf8(path_);
+    const int fd = os::open(osPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (DIR* dir = ::fdopendir(fd)) {
             std::vector<OsPath> names;
@@ -51,7 +52,7 @@ void KivPrivateTempDir::Remove() {
             ::close(fd);
         }
     }
-    os::rmdir(pathToUtf8(path_));
+    os::rmdir(osPath);
     path_.clear();
 }
 

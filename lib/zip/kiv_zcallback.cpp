@@ -6,6 +6,7 @@
 #include "lib/zip/kiv_callback_record.h"
 #include "lib/zip/kiv_paths.h"
 #include "lib/zip/kiv_zip_owner.h"
+#include "platform/runtime/cp1252.h"
 
 namespace zorv {
 namespace {
@@ -71,10 +72,10 @@ uint32_t KivZCallback(std::span<const uint8_t> record) {
     Value answer;
     switch (kivRecordField(record, KivCallbackRecord::ActionCode)) {
         case KIV_CB_NEW_FILE:
-            answer = progress(
-                owner, "NEW",
-                trimRight(KivReplaceForwardSlash(kivRecordText(record, KivCallbackRecord::Text))),
-                size);
+            answer = progress(owner, "NEW",
+                              trimRight(KivReplaceForwardSlash(
+                                  pathFromUtf8(kivRecordText(record, KivCallbackRecord::Text)))),
+                              size);
             break;
         case KIV_CB_UPDATE:
             answer = progress(owner, "UPDATE", {}, size);
@@ -83,9 +84,10 @@ uint32_t KivZCallback(std::span<const uint8_t> record) {
             answer = progress(owner, "END", {}, 0);
             break;
         case KIV_CB_MESSAGE: {
-            // Messages name files as the file system spells them.
-            const std::string text =
-                trimRight(KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text)));
+            // Messages name files as the file system spells them (with "/"),
+            // kept whole as library text.
+            const std::string text = trimRight(KivStripJunkFromString(
+                pathFromUtf8(kivRecordText(record, KivCallbackRecord::Text))));
             auto* target = kivOwnerAs<KivZipMessageOwner>(owner);
             const auto code =
                 static_cast<int32_t>(kivRecordField(record, KivCallbackRecord::ErrorCode));

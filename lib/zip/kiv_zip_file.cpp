@@ -272,9 +272,9 @@ std::string KivZipFile::ConvertCodePage(const std::string& text) const {
     return out;
 }
 
-std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags) const {
+std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags, bool name) const {
     const bool utf8 = (flags & 0x0800) != 0 || hostVersionNo_ == 3;
-    if (utf8 && validUtf8(raw)) return utf8ToAnsi(raw);
+    if (utf8 && validUtf8(raw)) return name ? pathFromUtf8(raw) : utf8ToAnsi(raw);
     return ConvertCodePage(raw);
 }
 
@@ -360,7 +360,7 @@ KivZipFile& KivZipFile::UpdateContents() {
                 madeByVersion_ = h.madeByVersion;
                 hostVersionNo_ = h.hostSystem;
                 lastFlags_ = h.flags;
-                name = convertEntryText(name, h.flags);
+                name = convertEntryText(name, h.flags, true);
                 if (!fits(h.extraLength)) raise(10201);
                 reader->Seek(h.extraLength, 1);
                 if (reader->Error()) raise(10201);

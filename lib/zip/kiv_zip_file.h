@@ -226,7 +226,8 @@ private:
     void tellDirUpdate();
     void tellMessage(const std::string& text);
     void showNoArchive();
-    std::string convertEntryText(const std::string& raw, uint16_t flags) const;
+    /// A `name` in UTF-8 is kept whole, as a path (pathFromUtf8).
+    std::string convertEntryText(const std::string& raw, uint16_t flags, bool name = false) const;
 
     std::optional<FileSpec> zipSpec_;
     WindowPtr owner_;

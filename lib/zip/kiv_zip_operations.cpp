@@ -30,6 +30,25 @@ std::vector<std::string> namesOf(KivArray& files) {
     return out;
 }
 
+// Files to add, as the file system spells them.
+std::vector<std::string> pathsOf(KivArray& files) {
+    std::vector<std::string> out = namesOf(files);
+    for (std::string& name : out) name = pathToUtf8(name);
+    return out;
+}
+
+// Entry masks: a name outside ASCII is stored in UTF-8, or in an old archive
+// as its single bytes, so both spellings are given.
+std::vector<std::string> entryMasksOf(KivArray& files) {
+    std::vector<std::string> out;
+    for (const std::string& name : namesOf(files)) {
+        out.push_back(name);
+        std::string utf8 = pathToUtf8(name);
+        if (utf8 != name) out.push_back(std::move(utf8));
+    }
+    return out;
+}
+
 std::string upperExtension(const std::string& path) {
     std::string ext = KivExtractFileExt(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -67,7 +86,7 @@ KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archi
     r.system = AddOptions.System();
     r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
     r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
-    r.archive = archive;
+    r.archive = pathToUtf8(archive);
     return *this;
 }
 
@@ -89,7 +108,7 @@ KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& a
     r.update = ExtractOptions.Update();
     if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
     r.test = ExtractOptions.Test();
-    r.archive = archive;
+    r.archive = pathToUtf8(archive);
     if (!password_.empty()) r.password = password_;
     return *this;
 }
@@ -151,13 +170,13 @@ bool KivZipFile::Add() {
             // written and closed; a failed set keeps them all.
             std::vector<std::string> moved;
             if (spanned) {
-                record.tempDir = spanDir.Path();
-                record.exclude = {archive, spanDir.Path()};
+                record.tempDir = pathToUtf8(spanDir.Path());
+                record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
                 record.sourcesToDelete = &moved;
             } else if (!tempDir_.empty()) {
-                record.tempDir = tempDir_;
+                record.tempDir = pathToUtf8(tempDir_);
             }
-            record.files = namesOf(*filesArg_);
+            record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
             if (spanned && state_.FilesOperated > 0) {
@@ -215,7 +234,7 @@ bool KivZipFile::Extract() {
         try {
             zipdll::UnzipCmd record;
             SetUnZipParams(record, chosen);
-            record.files = namesOf(*filesArg_);
+            record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
         } catch (const KivZipFileError&) {
@@ -250,8 +269,8 @@ bool KivZipFile::Delete() {
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = tempDir_;
-            record.files = namesOf(*filesArg_);
+            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
+            record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
         } catch (const KivZipFileError&) {

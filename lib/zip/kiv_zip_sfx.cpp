@@ -16,8 +16,8 @@
 #include "lib/zip/kiv_zip_file.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
-#include "platform/runtime/os_qt_files.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -40,8 +40,8 @@ bool fileExists(const std::string& path) {
 
 // A private file beside `target`; "" when none can be made.
 std::string tempBeside(const std::string& target) {
-    OsPath name = pathToUtf8(target + ".XXXXXX");
-    const int fd = os::mkstemp(name);
+    std::string name = pathToUtf8(target) + ".XXXXXX";
+    const int fd = os::mkstemp(name.data());
     if (fd < 0) return {};
     ::close(fd);
     return pathFromUtf8(name);
@@ -51,8 +51,9 @@ std::string tempBeside(const std::string& target) {
 bool putInPlace(const std::string& temp, const std::string& target) {
     const mode_t mask = umask(022);
     umask(mask);
-    os::chmod(pathToUtf8(temp), 0666 & ~mask);
-    return os::rename(pathToUtf8(temp), pathToUtf8(target)) == 0;
+    const OsPath from = pathToUtf8(temp);
+    os::chmod(from, 0666 & ~mask);
+    return os::rename(from, pathToUtf8(target)) == 0;
 }
 
 // The end of a conversion written to `temp`: on success it takes the place
@@ -98,7 +99,7 @@ bool KivZipFile::SearchSFX() {
     // the program's folder, never the current directory
     if (QCoreApplication::instance())
         places.push_back(
-            KivConcatDir(QCoreApplication::applicationDirPath().toStdString(), "ZIPSFX.BIN"));
+            KivConcatDir(pathFromQString(QCoreApplication::applicationDirPath()), "ZIPSFX.BIN"));
     for (const auto& p : places)
         if (fileExists(p)) {
             sfxFullPath_ = p;

@@ -86,7 +86,7 @@ ExtractWnd::ExtractWnd(WindowPtr owner, KivExtractOptions& options)
 }
 
 std::string ExtractWnd::DirName() const {
-    return folder_ ? folder_->TextValue() : std::string();
+    return folder_ ? pathFromQString(folder_->text()) : std::string();
 }
 
 void ExtractWnd::DirName(std::string_view folder) {
@@ -163,7 +163,7 @@ void ExtractWnd::TreeViewSelectionChanged(TreeView&, const std::string& key) {
 
 void ExtractWnd::EditChange() {
     if (!tree_ || !folder_) return;
-    const std::string text = slashed(folder_->TextValue());
+    const std::string text = slashed(pathFromQString(folder_->text()));
     for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1))
         tree_->Expand(text.substr(0, at + 1));
     if (tree_->HasItem(text)) {

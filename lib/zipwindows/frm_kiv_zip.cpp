@@ -123,7 +123,7 @@ void frmKivZip::KivZipMsg(bool on) {
 }
 
 void frmKivZip::storeBoundControls() {
-    if (fileField_) zipFileName_ = fileField_->TextValue();
+    if (fileField_) zipFileName_ = pathFromQString(fileField_->text());
     if (passBox_) passChk_ = passBox_->Checked();
     if (dllBox_) dllMsg_ = dllBox_->Checked();
     if (kivZipBox_) kivZipMsg_ = kivZipBox_->Checked();

@@ -24,6 +24,7 @@
 #include "platform/os/file_handle.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
@@ -80,6 +81,11 @@ std::string sysError() {
 std::string fileName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file name as library text, for messages and expressions.
+std::string shownName(const std::string& path) {
+    return pathFromUtf8(fileName(path));
 }
 
 // The memo file beside the table: same name, extension DBT or FPT in the
@@ -173,10 +179,10 @@ public:
         return st;
     }
     DbfStatus fail(const std::string& what) const {
-        return set(DbfStatus::failure(fileName(path) + ": " + what));
+        return set(DbfStatus::failure(shownName(path) + ": " + what));
     }
     DbfStatus locked(const std::string& what) const {
-        return set(DbfStatus::lockConflict(fileName(path) + ": " + what));
+        return set(DbfStatus::lockConflict(shownName(path) + ": " + what));
     }
 
     DbfStatus readHeader();
@@ -236,6 +242,17 @@ public:
     }
     DbfStatus loadOne(uint32_t n);
     bool showFirst(NtxIndex& ix, bool backward, DbfStatus& s, std::string_view prefix = {});
+    // Puts the order's cursor on the current record's entry (key `key`);
+    // false when it has none.
+    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s) {
+        NtxIndex& ix = o.index;
+        // Still there from the last move: a walk steps on from its place in the
+        // tree, also in an index whose keys are not in byte order, where
+        // finding the key again may miss.
+        s = {};
+        if (!ix.eof() && ix.record() == recno && ix.key() == ix.fitKey(key)) return true;
+        return ix.find(key, recno, &s);
+    }
 };
 
 // --- opening ---------------------------------------------------------------
@@ -367,7 +384,7 @@ DbfStatus DbfTable::Private::openMemo() {
     memoPath = memoPathFor(path, kind == MemoFile::Kind::Fpt ? "FPT" : "DBT");
     struct stat st {};
     if (os::stat(utf8Path(memoPath), &st) != 0)
-        return fail("memo file " + fileName(memoPath) + " is missing");
+        return fail("memo file " + shownName(memoPath) + " is missing");
     DbfStatus s = memo.open(memoPath, kind, mode != OpenMode::ReadOnly);
     return s ? s : set(s);
 }
@@ -420,7 +437,7 @@ DbfStatus DbfTable::close() {
 
 DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>& structure) {
     auto failure = [&](const std::string& what) {
-        return DbfStatus::failure(fileName(path) + ": " + what);
+        return DbfStatus::failure(shownName(path) + ": " + what);
     };
     if (structure.empty()) return failure("a table needs at least one field");
     if (structure.size() > 1024) return failure("too many fields");
@@ -527,11 +544,11 @@ DbfStatus DbfTable::createFromStruct(const std::string& path, const Array& struc
         const ArrayPtr row = structure[i].asArray();
         if (!row || row->size() < 4 || !(*row)[0].isString() || !(*row)[1].isString() ||
             (*row)[1].asString().size() != 1 || !(*row)[2].isNumber() || !(*row)[3].isNumber())
-            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) +
+            return DbfStatus::failure(shownName(path) + ": row " + std::to_string(i + 1) +
                                       " of the structure is not {name, type, length, decimals}");
         const double len = (*row)[2].asNumber(), dec = (*row)[3].asNumber();
         if (len < 0 || len > 65535 || dec < 0 || dec > 255)
-            return DbfStatus::failure(fileName(path) + ": row " + std::to_string(i + 1) +
+            return DbfStatus::failure(shownName(path) + ": row " + std::to_string(i + 1) +
                                       " of the structure has a length out of range");
         fields.push_back({(*row)[0].asString(), (*row)[1].asString()[0], int(len), int(dec)});
     }
@@ -871,8 +888,8 @@ std::string DbfTable::Private::memoBytes(int field) const {
     }
     DbfStatus s = memo.read(b, text);
     if (!s)
-        set(DbfStatus::failure(fileName(path) + ", field " + fields[size_t(field) - 1].name + ": " +
-                               s.description()));
+        set(DbfStatus::failure(shownName(path) + ", field " + fields[size_t(field) - 1].name +
+                               ": " + s.description()));
     return text;
 }
 
@@ -1172,10 +1189,10 @@ DbfStatus DbfTable::append(bool releaseLocks) {
         if (shared) d->file.lock(FileHandle::Lock::None, kAppendByte, 1);
         return d->set(st);
     };
-    if (n == 0) return done(DbfStatus::failure(fileName(d->path) + ": the table is full"));
+    if (n == 0) return done(DbfStatus::failure(shownName(d->path) + ": the table is full"));
     if (shared && !d->fileLocked) {
         if (!d->file.lock(FileHandle::Lock::Write, kRecordBase + n, 1))
-            return done(DbfStatus::lockConflict(fileName(d->path) +
+            return done(DbfStatus::lockConflict(shownName(d->path) +
                                                 ": the table is locked by another user"));
         d->locks.insert(n);
     }
@@ -1183,7 +1200,7 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     rec += kEndMark;
     const int64_t pos = int64_t(d->headerLen) + int64_t(d->count) * d->recLen;
     if (!d->file.writeAt(pos, rec.data(), rec.size()))
-        return done(DbfStatus::failure(fileName(d->path) +
+        return done(DbfStatus::failure(shownName(d->path) +
                                        ": the record cannot be written: " + sysError()));
     d->count = n;
     if (shared) {
@@ -1290,7 +1307,7 @@ DbfStatus DbfTable::open(const std::string& path) {
 }
 
 std::string DbfTable::Private::alias() const {
-    std::string name = fileName(path);
+    std::string name = shownName(path);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
@@ -1471,6 +1488,11 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     // opener's record adds its entry, which the index's look shows), not at
     // every step.
     bool candidate = false;  // the cursor is on an entry not yet looked at
+    // An index that fails ends the walk.
+    auto failed = [&](const DbfStatus& why) {
+        d->toEof();
+        return d->set(why);
+    };
     if (d->eof) {
         if (n > 0) return d->set({});
         s = orderedEnd(true);
@@ -1479,11 +1501,11 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     }
     uint32_t at = d->recno;
     const std::string key = o.key->of(Private::View(*d, d->cur, d->recno));
-    if (!ix.find(key, d->recno, &s)) {
-        if (!s) return d->set(s);
+    if (!d->placeIndex(o, key, s)) {
+        if (!s) return failed(s);
         // The record has no entry of its own (a unique index): go on from its key.
         ix.seek(key, &s);
-        if (!s) return d->set(s);
+        if (!s) return failed(s);
         if (ix.eof()) {
             if (n > 0) {
                 d->refreshCount();
@@ -1491,10 +1513,10 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
                 return d->set({});
             }
             s = ix.last();
-            if (!s) return d->set(s);
+            if (!s) return failed(s);
         } else if (n < 0) {
             s = ix.prev();
-            if (!s) return d->set(s);
+            if (!s) return failed(s);
             if (ix.bof()) {
                 d->bof = true;
                 return d->set({});
@@ -1506,7 +1528,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     while (n != 0) {
         if (!candidate) s = n > 0 ? ix.next() : ix.prev();
         candidate = false;
-        if (!s) return d->set(s);
+        if (!s) return failed(s);
         if (n > 0 && ix.eof()) {
             d->refreshCount();
             d->toEof();
@@ -1635,7 +1657,7 @@ double DbfTable::orderPosition() {
     const std::string key = o->key->of(Private::View(*d, d->cur, d->recno));
     DbfStatus s;
     // A record without an entry of its own (a unique index) stands at its key.
-    if (!ix.find(key, d->recno, &s) && s) ix.seek(key, &s);
+    if (!d->placeIndex(*o, key, s) && s) ix.seek(key, &s);
     return s ? ix.position() : 1.0;
 }
 
@@ -1680,7 +1702,7 @@ DbfStatus DbfTable::setFilter(std::string_view text) {
         const std::string shown =
             text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
         return d->set(
-            DbfStatus::failure(reason + " (filter " + shown + " on " + fileName(d->path) + ")"));
+            DbfStatus::failure(reason + " (filter " + shown + " on " + shownName(d->path) + ")"));
     };
     if (!f) return refused(why);
     const Value v = f->evaluate(Private::View(*d, d->blank.data(), d->count + 1), &why);

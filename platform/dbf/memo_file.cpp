@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/cp1252.h"
 
 namespace zorv {
 
@@ -21,17 +22,19 @@ constexpr int64_t kAppendLockByte = int64_t(1) << 40;
 DbfStatus MemoFile::create(const std::string& path) {
     FileHandle f;
     if (!f.create(path, true))
-        return DbfStatus::failure("Cannot create memo file " + path + ": " + std::strerror(errno));
+        return DbfStatus::failure("Cannot create memo file " + pathFromUtf8(path) + ": " +
+                                  std::strerror(errno));
     unsigned char header[kHeaderBytes] = {};
     writeLe32(header, 1);
     header[16] = 0x03;
     if (!f.writeAt(0, header, sizeof header))
-        return DbfStatus::failure("Cannot write memo file " + path + ": " + std::strerror(errno));
+        return DbfStatus::failure("Cannot write memo file " + pathFromUtf8(path) + ": " +
+                                  std::strerror(errno));
     return {};
 }
 
 DbfStatus MemoFile::fail(const std::string& what) const {
-    return DbfStatus::failure("Memo file " + path_ + ": " + what);
+    return DbfStatus::failure("Memo file " + pathFromUtf8(path_) + ": " + what);
 }
 
 DbfStatus MemoFile::open(const std::string& path, Kind kind, bool writable) {

@@ -13,7 +13,10 @@
 
 #include "platform/os/file_handle.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+
+#undef emit  // Qt's keyword: a name here
 
 namespace zorv {
 
@@ -23,6 +26,7 @@ constexpr uint32_t kPage = 1024;
 constexpr int kMaxKey = 250;
 constexpr size_t kMaxLevels = 40;
 constexpr size_t kCachePages = 512;
+constexpr auto kLockWait = std::chrono::seconds(5);
 
 uint16_t get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -97,22 +101,33 @@ void encodePage(uint8_t* p, int keyLength, int maxItems, const Item* items, size
     }
 }
 
-// Raises the change counter of an index file that a rebuild has replaced,
-// so that its openers read its header at their next look and find the new
-// file at its path. Only a regular file that holds an index header is touched.
-void tellRebuilt(const FileHandle& old) {
-    struct stat st {};
-    uint8_t h[4];
-    if (::fstat(old.descriptor(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kPage ||
-        old.readAt(0, h, sizeof h) != sizeof h || !knownSignature(get16(h)))
-        return;
-    for (int tries = 0; tries < 200 && !old.lock(FileHandle::Lock::Write, 0, 0); ++tries)
-        sleepFor(std::chrono::milliseconds(5));
-    if (old.readAt(2, h + 2, 2) == 2) {
-        put16(h + 2, get16(h + 2) + 1u);
-        old.writeAt(2, h + 2, 2);
+// Takes the write lock of a whole index file, trying again in short slices
+// (events run meanwhile) for up to five seconds.
+bool lockWaiting(const FileHandle& f) {
+    const auto until = steadyNow() + kLockWait;
+    for (;;) {
+        if (f.lock(FileHandle::Lock::Write, 0, 0)) return true;
+        if (steadyNow() >= until) return false;
+        waitSlice(std::chrono::milliseconds(5));
     }
-    old.lock(FileHandle::Lock::None, 0, 0);
+}
+
+// A regular file that holds an index header.
+bool indexFile(const FileHandle& f) {
+    struct stat st {};
+    uint8_t h[2];
+    return ::fstat(f.descriptor(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kPage &&
+           f.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h));
+}
+
+// Raises the change counter of an index file that a rebuild has replaced
+// (its lock held), so that its openers read its header at their next look
+// and find the new file at its path.
+void tellRebuilt(const FileHandle& old) {
+    uint8_t h[2];
+    if (old.readAt(2, h, 2) != 2) return;
+    put16(h, get16(h) + 1u);
+    old.writeAt(2, h, 2);
 }
 
 }  // namespace
@@ -138,20 +153,28 @@ public:
     bool bof = false;
     bool changed = false;  // set when the header showed another opener's change
     int runDepth = 0;
-    bool runLooked = false;              // the header was looked at in the current run
-    int reopened = 0;                    // times a rebuilt file took the open one's place
+    bool runLooked = false;   // the header was looked at in the current run
+    bool moveLooked = false;  // ... since the current move began
+    bool stale = false;       // a page read in a run found the file changed since its look
+    int reopened = 0;         // times a rebuilt file took the open one's place
     FileHandle::ReadCount earlierReads;  // of the files open before
 
-    DbfStatus fail(const std::string& what) const { return DbfStatus::failure(what + ": " + path); }
+    DbfStatus fail(const std::string& what) const {
+        return DbfStatus::failure(what + ": " + pathFromUtf8(path));
+    }
 
     // Opens the file now at `path` when a rebuild has put another there.
-    DbfStatus followRebuild(bool& replaced) {
-        replaced = false;
+    // Another file is at `path`: a rebuild replaced the open one.
+    bool replacedAtPath() const {
         struct stat atPath {
         }, held{};
-        if (os::stat(utf8Path(path), &atPath) != 0 || ::fstat(file.descriptor(), &held) != 0 ||
-            (atPath.st_ino == held.st_ino && atPath.st_dev == held.st_dev))
-            return {};
+        return os::stat(utf8Path(path), &atPath) == 0 && ::fstat(file.descriptor(), &held) == 0 &&
+               (atPath.st_ino != held.st_ino || atPath.st_dev != held.st_dev);
+    }
+
+    DbfStatus followRebuild(bool& replaced) {
+        replaced = false;
+        if (!replacedAtPath()) return {};
         FileHandle rebuilt;
         if (!rebuilt.open(path, writable))
             return fail("rebuilt index not opened (" + std::string(strerror(errno)) + ")");
@@ -184,6 +207,7 @@ public:
         const uint32_t newRoot = get32(h + 4);
         if (!validPage(newRoot)) return fail("index root page outside the file");
         const uint16_t newCounter = get16(h + 2);
+        moveLooked = true;
         if (!check && !replaced && newCounter == counter && newRoot == root) return {};
         changed = true;
         const char* e = reinterpret_cast<const char*>(h + 22);
@@ -218,14 +242,55 @@ public:
     // A look is due: shared, and not yet made in the current run.
     bool lookDue() const { return shared && !(runDepth > 0 && runLooked); }
 
+    // A rebuild of a read-only index cannot raise the old file's counter:
+    // the look also asks whether another file is at the path.
+    bool headerSame() const {
+        uint8_t h[8];
+        return file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
+               get16(h + 2) == counter && get32(h + 4) == root && !replacedAtPath();
+    }
+
     DbfStatus refresh() {
         if (!lookDue()) return {};
         if (runDepth > 0) runLooked = true;
-        uint8_t h[8];
-        if (file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
-            get16(h + 2) == counter && get32(h + 4) == root)
-            return {};
+        moveLooked = true;
+        if (headerSame()) return {};
         return readHeader(false);
+    }
+
+    // A move that must read a page from the file in a run whose look came
+    // before the move looks again first: another opener may have split the
+    // page since. A change found so marks the move stale (it starts again).
+    DbfStatus lookBeforeRead() {
+        if (!shared || runDepth == 0 || moveLooked) return {};
+        if (!headerSame()) {
+            stale = true;
+            return fail("index changed by another user during the move");
+        }
+        moveLooked = true;
+        return {};
+    }
+
+    // Runs a move that starts from the root, again after a stale look.
+    template <class Move>
+    DbfStatus restartable(Move fromRoot) {
+        moveLooked = false;
+        for (int tries = 0;; ++tries) {
+            stale = false;
+            DbfStatus s = fromRoot();
+            if (!stale || tries == 2) return s;
+            if (DbfStatus h = readHeader(false); !h) return h;
+        }
+    }
+
+    // A failed move ends the walk.
+    DbfStatus ended(DbfStatus s) {
+        if (!s) {
+            stack.clear();
+            eof = true;
+            bof = false;
+        }
+        return s;
     }
 
     DbfStatus page(uint32_t off, const Page*& out) {
@@ -235,6 +300,7 @@ public:
             return {};
         }
         if (!validPage(off)) return fail("index page offset outside the file");
+        if (DbfStatus s = lookBeforeRead(); !s) return s;
         uint8_t p[kPage];
         if (file.readAt(off, p, kPage) != kPage) return fail("index page unreadable");
         const int count = get16(p);
@@ -260,9 +326,11 @@ public:
             it2.key.assign(reinterpret_cast<const char*>(p + io + 8),
                            static_cast<size_t>(layout.keyLength));
         }
-        // A page is a leaf (no children) or an inner page (all children).
+        // A page is a leaf (no children) or an inner page (all children, and
+        // a key between each two).
         for (const Item& it2 : pg.items)
             if ((it2.child == 0) != pg.leaf()) return fail("index page mixes leaf and inner items");
+        if (!pg.leaf() && pg.items.empty()) return fail("index inner page without keys");
         if (cache.size() >= kCachePages) cache.clear();
         out = &cache.emplace(off, std::move(pg)).first->second;
         return {};
@@ -430,11 +498,8 @@ public:
             file.lock(FileHandle::Lock::None, 0, 0);
             return {};
         }
-        for (int tries = 0; tries < 200; ++tries) {
-            if (file.lock(FileHandle::Lock::Write, 0, 0)) return {};
-            sleepFor(std::chrono::milliseconds(5));
-        }
-        return DbfStatus::lockConflict("index locked by another user: " + path);
+        if (lockWaiting(file)) return {};
+        return DbfStatus::lockConflict("index locked by another user: " + pathFromUtf8(path));
     }
 
     DbfStatus writePage(uint32_t off, Page pg) {
@@ -463,7 +528,9 @@ public:
             }
         }
         freePage = 0;
-        return static_cast<uint32_t>(fileSize);
+        // A file that ends part-way through a page gets its new pages at
+        // whole pages after its end.
+        return static_cast<uint32_t>((fileSize + kPage - 1) / kPage * kPage);
     }
 
     DbfStatus writeHeader() {
@@ -481,6 +548,8 @@ public:
         while (!eof) {
             const Page* pg = nullptr;
             if (DbfStatus s = page(stack.back().first, pg); !s) return s;
+            if (stack.back().second >= static_cast<int>(pg->items.size()))
+                return fail("index page changed under the cursor");
             const Item& it = pg->items[static_cast<size_t>(stack.back().second)];
             if (it.key != key) return {};
             if (it.record == record) {
@@ -490,6 +559,61 @@ public:
             if (DbfStatus s = step(true); !s) return s;
         }
         return {};
+    }
+
+    // Moves to the entry of this key and record; not found: EOF.
+    bool findEntry(std::string_view key, uint32_t record, DbfStatus& s) {
+        bool found = false;
+        s = locate(key, record, found);
+        if (!found) {
+            stack.clear();
+            eof = true;
+        }
+        return found;
+    }
+
+    DbfStatus goToPosition(double fraction);
+
+    // The cursor's entry; empty and 0 when there is none.
+    const Item* entry() {
+        const Page* pg = nullptr;
+        if (eof || stack.empty() || !page(stack.back().first, pg)) return nullptr;
+        const int i = stack.back().second;
+        return i >= 0 && i < static_cast<int>(pg->items.size()) ? &pg->items[size_t(i)] : nullptr;
+    }
+
+    // The cursor steps on from its place in the tree. In shared mode, when the
+    // run's look is due or a page read found the file changed, it first finds
+    // its entry again after another opener's change.
+    DbfStatus move(bool forward) {
+        const Item* at = entry();
+        const std::string k = at ? at->key : std::string();
+        const uint32_t r = at ? at->record : 0;
+        moveLooked = false;
+        bool look = lookDue();
+        for (int tries = 0;; ++tries) {
+            if (look) {
+                changed = false;
+                DbfStatus s = tries ? readHeader(false) : refresh();
+                if (!s) return ended(s);
+                if (changed && !findEntry(k, r, s)) {
+                    // The entry went: go on from the first key after it.
+                    if (s) s = lowerBound(k);
+                    if (forward) {
+                        for (const Item* e = entry(); s && e && e->key == k && e->record <= r;
+                             e = entry())
+                            s = step(true);
+                        return ended(s);
+                    }
+                    if (!s) return ended(s);
+                    if (eof) return restartable([&] { return edge(false); });
+                }
+            }
+            stale = false;
+            DbfStatus s = step(forward);
+            if (!stale || tries == 2) return ended(s);
+            look = true;
+        }
     }
 
     DbfStatus insert(const std::string& key, uint32_t record) {
@@ -564,6 +688,9 @@ public:
             if (DbfStatus s = page(poff, pp); !s) return s;
             Page parent = *pp;
             const int ci = path[level - 1].second;  // child index of this page
+            if (parent.items.empty() || ci < 0 || ci > static_cast<int>(parent.items.size()) ||
+                childAt(parent, ci) != off)
+                return fail("index inner page without keys");
             const int sepIndex = ci < static_cast<int>(parent.items.size()) ? ci : ci - 1;
             const uint32_t lOff = childAt(parent, sepIndex);
             const uint32_t rOff = childAt(parent, sepIndex + 1);
@@ -623,6 +750,8 @@ public:
         if (DbfStatus s = page(path.back().first, pg); !s) return s;
         Page cp = *pg;
         const int i = path.back().second;
+        if (i < 0 || i >= static_cast<int>(cp.items.size()))
+            return fail("index page changed under the cursor");
         if (cp.leaf()) {
             cp.items.erase(cp.items.begin() + i);
             if (DbfStatus s = writePage(path.back().first, std::move(cp)); !s) return s;
@@ -655,9 +784,19 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
                            const std::function<bool(std::string& key, uint32_t& record)>& next) {
     if (layout.keyLength < 1 || layout.keyLength > kMaxKey)
         return DbfStatus::failure("index key length " + std::to_string(layout.keyLength) +
-                                  " out of range: " + path);
+                                  " out of range: " + pathFromUtf8(path));
     if (layout.expression.empty() || layout.expression.size() > 255)
-        return DbfStatus::failure("index key expression empty or too long: " + path);
+        return DbfStatus::failure("index key expression empty or too long: " + pathFromUtf8(path));
+    // The file it replaces stays locked from before the first key until its
+    // openers are told: their changes wait, and then go to the new file.
+    FileHandle old;
+    if (old.open(path, true) && indexFile(old)) {
+        if (!lockWaiting(old))
+            return DbfStatus::lockConflict("index locked by another user; not rebuilt: " +
+                                           pathFromUtf8(path));
+    } else {
+        old.close();
+    }
     const size_t kl = static_cast<size_t>(layout.keyLength);
     const size_t rowSize = kl + 4;
     // Keys with their record number (big-endian, so one compare orders both).
@@ -714,13 +853,13 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     const int fd = os::mkstemp(tmp);
     if (fd < 0)
         return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
-                                  "): " + path);
+                                  "): " + pathFromUtf8(path));
     ::close(fd);
     FileHandle f;
     auto failed = [&](const std::string& why) {
         f.close();
         os::unlink(tmp);
-        return DbfStatus::failure(why + ": " + path);
+        return DbfStatus::failure(why + ": " + pathFromUtf8(path));
     };
     if (!f.open(tmp.bytes(), true)) return failed("index not created");
     ::fchmod(f.descriptor(), 0644);
@@ -802,11 +941,9 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     encodeHeader(h, layout, 1, rootOff, 0);
     if (!f.writeAt(0, h, kPage)) return failed("index not written");
     f.close();
-    FileHandle old;
-    const bool replacing = old.open(path, true);
     if (os::rename(tmp, utf8Path(path)) != 0)
         return failed("index not created (" + std::string(strerror(errno)) + ")");
-    if (replacing) tellRebuilt(old);
+    if (old.isOpen()) tellRebuilt(old);
     return {};
 }
 
@@ -895,51 +1032,24 @@ const NtxIndex::Layout& NtxIndex::layout() const {
 }
 
 DbfStatus NtxIndex::first() {
-    return d->edge(true);
+    return d->restartable([&] { return d->edge(true); });
 }
 DbfStatus NtxIndex::last() {
-    return d->edge(false);
+    return d->restartable([&] { return d->edge(false); });
 }
-// In shared mode, when the run's look is due, the cursor finds its entry again
-// after another opener's change.
 DbfStatus NtxIndex::next() {
     if (d->eof || d->stack.empty()) return {};
-    if (d->lookDue()) {
-        const std::string k = key();
-        const uint32_t r = record();
-        d->changed = false;
-        if (DbfStatus s = d->refresh(); !s) return s;
-        if (d->changed && !find(k, r)) {
-            // The entry went: the next one is the first key after it.
-            DbfStatus s;
-            seek(k, &s);
-            while (s && !d->eof && key() == k && record() <= r) s = d->step(true);
-            return s;
-        }
-    }
-    return d->step(true);
+    return d->move(true);
 }
 
 DbfStatus NtxIndex::prev() {
     d->bof = false;
-    if (d->eof) return last();
-    if (d->lookDue()) {
-        const std::string k = key();
-        const uint32_t r = record();
-        d->changed = false;
-        if (DbfStatus s = d->refresh(); !s) return s;
-        if (d->changed && !find(k, r)) {
-            DbfStatus s;
-            seek(k, &s);
-            if (!s) return s;
-            if (d->eof) return last();
-        }
-    }
-    return d->step(false);
+    if (d->eof || d->stack.empty()) return last();
+    return d->move(false);
 }
 
 bool NtxIndex::seek(std::string_view prefix, DbfStatus* status) {
-    DbfStatus s = d->lowerBound(prefix);
+    DbfStatus s = d->restartable([&] { return d->lowerBound(prefix); });
     if (status) *status = s;
     if (!s || d->eof) return false;
     return Private::comparePrefix(key(), prefix) == 0;
@@ -947,12 +1057,13 @@ bool NtxIndex::seek(std::string_view prefix, DbfStatus* status) {
 
 bool NtxIndex::find(std::string_view k, uint32_t record, DbfStatus* status) {
     bool found = false;
-    DbfStatus s = d->locate(fitKey(k), record, found);
+    const std::string fitted = fitKey(k);
+    DbfStatus s = d->restartable([&] {
+        DbfStatus st;
+        found = d->findEntry(fitted, record, st);
+        return st;
+    });
     if (status) *status = s;
-    if (!found) {
-        d->stack.clear();
-        d->eof = true;
-    }
     return found;
 }
 
@@ -1019,34 +1130,38 @@ double NtxIndex::position() const {
 }
 
 DbfStatus NtxIndex::goToPosition(double fraction) {
-    d->stack.clear();
-    d->bof = false;
-    d->eof = true;
-    if (DbfStatus s = d->refresh(); !s) return s;
+    return d->restartable([&] { return d->goToPosition(fraction); });
+}
+
+DbfStatus NtxIndex::Private::goToPosition(double fraction) {
+    stack.clear();
+    bof = false;
+    eof = true;
+    if (DbfStatus s = refresh(); !s) return s;
     double f = std::clamp(fraction, 0.0, 1.0);
-    uint32_t off = d->root;
+    uint32_t off = root;
     for (;;) {
         const Page* pg = nullptr;
-        DbfStatus s = d->page(off, pg);
+        DbfStatus s = page(off, pg);
         const int n = s ? static_cast<int>(pg->items.size()) : 0;
         if (s && pg->leaf() && n == 0) {
-            d->stack.clear();
+            stack.clear();
             return {};
         }
         const int i = !s           ? 0
                       : pg->leaf() ? std::min(n - 1, static_cast<int>(f * n))
                                    : std::min(n, static_cast<int>(f * (n + 1)));
-        if (s) s = d->push(off, i);
+        if (s) s = push(off, i);
         if (!s) {
-            d->stack.clear();
+            stack.clear();
             return s;
         }
         if (pg->leaf()) {
-            d->eof = false;
+            eof = false;
             return {};
         }
         f = std::clamp(f * (n + 1) - i, 0.0, 1.0);
-        off = d->childAt(*pg, i);
+        off = childAt(*pg, i);
     }
 }
 
@@ -1061,6 +1176,16 @@ DbfStatus NtxIndex::insert(std::string_view k, uint32_t record) {
     DbfStatus s = d->lockForChange();
     if (!s) return s;
     const std::string key = fitKey(k);
+    // An entry is held once: a change that a rebuild's scan already saw
+    // finds its entry in the new file.
+    bool present = false;
+    if (!d->layout.unique) s = d->locate(key, record, present);
+    if (s && present) {
+        d->stack.clear();
+        d->eof = true;
+        d->lock(false);
+        return {};
+    }
     if (s && d->layout.unique) {
         // One entry per key, on the lowest record that has it.
         const bool exists = seek(key, &s) && this->key() == key;

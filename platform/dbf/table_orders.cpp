@@ -1,5 +1,7 @@
 #include "platform/dbf/table_orders.h"
 
+#include "platform/runtime/cp1252.h"
+
 namespace zorv {
 
 DbfStatus TableOrders::build(const std::string& path, std::string_view keyText, bool unique,
@@ -31,11 +33,13 @@ DbfStatus TableOrders::add(const std::string& path, const Table& table, bool wri
     order->key = IndexKey::make(order->index.layout().expression, table.fields, table.alias,
                                 *table.blank, table.cp, &why);
     if (!order->key)
-        return DbfStatus::failure("the key of " + path + " does not fit the table: " + why);
+        return DbfStatus::failure("the key of " + pathFromUtf8(path) +
+                                  " does not fit the table: " + why);
     if (order->key->length() != order->index.layout().keyLength)
-        return DbfStatus::failure(
-            "the key of " + path + " is " + std::to_string(order->index.layout().keyLength) +
-            " long in the file but " + std::to_string(order->key->length()) + " on the table");
+        return DbfStatus::failure("the key of " + pathFromUtf8(path) + " is " +
+                                  std::to_string(order->index.layout().keyLength) +
+                                  " long in the file but " + std::to_string(order->key->length()) +
+                                  " on the table");
     orders_.push_back(std::move(order));
     scan_ = table.scan;
     if (active_ == 0 && orders_.size() == 1) active_ = 1;

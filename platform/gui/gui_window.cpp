@@ -101,7 +101,7 @@ Control* GuiWindow::control(std::string_view name) const {
 }
 
 std::string GuiWindow::Caption() const {
-    return fromQString(windowTitle());
+    return pathFromQString(windowTitle());
 }
 
 void GuiWindow::Caption(std::string_view caption) {

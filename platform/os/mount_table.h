@@ -7,7 +7,7 @@
 namespace zorv {
 
 struct MountEntry {
-    std::string point;   ///< mount point, Windows-1252
+    std::string point;   ///< mount point, as library text (pathFromUtf8)
     std::string type;    ///< file-system type ("ext4", "nfs4", ...)
     std::string source;  ///< mounted source ("/dev/sdb1", "server:/share", ...)
 };

@@ -22,6 +22,11 @@ TestSteadyClock& testSteadyClock() {
     return c;
 }
 
+std::function<void()>& waitPump() {
+    static std::function<void()> pump;
+    return pump;
+}
+
 std::tm localNow(double* fraction = nullptr) {
     const auto now = clockNow();
     const std::time_t t = WallClock::to_time_t(now);
@@ -59,6 +64,15 @@ void sleepFor(SteadyClock::duration duration) {
 void setSteadyClock(std::function<SteadyClock::time_point()> now,
                     std::function<void(SteadyClock::duration)> sleep) {
     testSteadyClock() = {std::move(now), std::move(sleep)};
+}
+
+void setWaitPump(std::function<void()> pump) {
+    waitPump() = std::move(pump);
+}
+
+void waitSlice(SteadyClock::duration duration) {
+    if (waitPump()) waitPump()();
+    sleepFor(duration);
 }
 
 Date Today() {

@@ -25,6 +25,12 @@ void sleepFor(SteadyClock::duration duration);
 void setSteadyClock(std::function<SteadyClock::time_point()> now,
                     std::function<void(SteadyClock::duration)> sleep = {});
 
+/// What a wait runs between its sleeps: the UI service's event pump once
+/// there is one; an empty function runs nothing.
+void setWaitPump(std::function<void()> pump);
+/// One slice of a wait: lets pending events run, then sleeps on the steady clock.
+void waitSlice(SteadyClock::duration duration);
+
 /// Today in local time.
 Date Today();
 /// The local time of day as "hh:mm:ss".

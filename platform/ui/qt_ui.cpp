@@ -271,7 +271,7 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
         if (!text->empty()) dlg.setLabelText(label, pathToQString(*text));
     std::vector<std::string> out;
     if (dlg.exec() != QDialog::Accepted) return out;
-    for (const QString& f : dlg.selectedFiles()) out.push_back(utf8ToAnsi(f.toStdString()));
+    for (const QString& f : dlg.selectedFiles()) out.push_back(pathFromQString(f));
     return out;
 }
 

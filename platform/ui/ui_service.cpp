@@ -1,5 +1,6 @@
 #include "platform/ui/ui_service.h"
 
+#include "platform/runtime/clock.h"
 #include "platform/ui/qt_ui.h"
 
 namespace zorv {
@@ -8,6 +9,11 @@ namespace {
 std::unique_ptr<UiService>& current() {
     static std::unique_ptr<UiService> service;
     return service;
+}
+
+// Waits below the UI (a lock held by another opener) keep windows painting.
+void pumpWhileWaiting() {
+    setWaitPump([] { ui().pumpEventsWithoutInput(); });
 }
 
 }  // namespace
@@ -32,13 +38,17 @@ void UiService::failureInWindow(const std::string&, const std::string&) {}
 
 UiService& ui() {
     auto& s = current();
-    if (!s) s = std::make_unique<QtUi>();
+    if (!s) {
+        s = std::make_unique<QtUi>();
+        pumpWhileWaiting();
+    }
     return *s;
 }
 
 std::unique_ptr<UiService> setUi(std::unique_ptr<UiService> service) {
     auto old = std::move(current());
     current() = std::move(service);
+    pumpWhileWaiting();
     return old;
 }
 

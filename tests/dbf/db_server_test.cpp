@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "lib/dbf/dbf_files.h"
 #include "lib/dialogs/field_specs.h"
@@ -14,6 +15,7 @@
 #include "lib/general/times.h"
 #include "platform/runtime/clock.h"
 #include "tests/dbf/table_fixture.h"
+#include "tests/platform/dbf/ntx_damage.h"
 #include "tests/support/cwd_guard.h"
 
 namespace zorv {
@@ -396,6 +398,46 @@ TEST_F(WaitTest, DeleteAtTheEndDeletesNothing) {
     EXPECT_FALSE(waiter_.WachtDelete());
     EXPECT_FALSE(waiter_.goTo(1).ok() && waiter_.deleted());
     EXPECT_FALSE(waiter_.goTo(2).ok() && waiter_.deleted());
+}
+
+}  // namespace
+}  // namespace zorv
+
+namespace zorv {
+namespace {
+
+// A copy in the order of an index whose keys are not in byte order (two keys
+// swapped in a leaf) ends, with every record once.
+TEST(DbServerCopy, CopyInTheOrderOfAnUnorderedIndexEnds) {
+    std::vector<Array> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({Value("N" + std::to_string(1000 + i * 7 % 300)), Value(double(i)),
+                        Value(Date()), Value(true), Value("")});
+    const std::string path = test::makeTable("ORDE.DBF", kFive, rows);
+    const std::string ntx = (test::tempDir() / "ORDE.NTX").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, Mode::Exclusive));
+        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+    }
+    std::string b = test::readFile(ntx);
+    test::swapTwoKeys(b);
+    test::writeFile(ntx, b);
+
+    DbServer server;
+    ASSERT_TRUE(server.open(path, Mode::Exclusive));
+    ASSERT_TRUE(server.SetIndex(ntx));
+    const std::string target = (test::tempDir() / "KOPIE.DBF").string();
+    ASSERT_TRUE(server.CopyDB(target));
+    DbfTable copy;
+    ASSERT_TRUE(copy.open(target, Mode::ReadOnly));
+    EXPECT_EQ(copy.recCount(), 300u);
+    std::set<std::string> names;
+    for (uint32_t n = 1; n <= copy.recCount(); ++n) {
+        ASSERT_TRUE(copy.goTo(n));
+        names.insert(copy.fieldGet(1).asString());
+    }
+    EXPECT_EQ(names.size(), 300u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/runtime/cp1252.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -68,6 +69,21 @@ TEST(KivDates, FileDateTimeOfTheFirstMatch) {
     const timespec old[2] = {{315000000, 0}, {315000000, 0}};  // 1979
     ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), old, 0), 0);
     EXPECT_EQ(KivGetFileDateTime(b.string()), 0u) << "before 1980 cannot be packed";
+}
+
+// The first match of a pattern, named outside ASCII, is the file read.
+TEST(KivDates, FirstMatchNamedOutsideAscii) {
+    for (const char* name : {"café.dat", "отчёт.dat"}) {
+        SCOPED_TRACE(name);
+        const auto dir = test::tempDir() / "match";
+        std::filesystem::remove_all(dir);
+        const auto file = test::writeFile(dir / name, "x");
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        const uint32_t expected = KivGetFileDateTime(pathFromUtf8(file.string()));
+        EXPECT_NE(expected, 0u);
+        EXPECT_EQ(KivGetFileDateTime(pathFromUtf8((dir / "*.DAT").string())), expected);
+    }
 }
 
 }  // namespace

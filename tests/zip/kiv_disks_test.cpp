@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/runtime/cp1252.h"
 #include "platform/volumes/fake_volumes.h"
 #include "platform/volumes/linux_volumes.h"
 #include "tests/support/zorv_test.h"
@@ -103,6 +105,30 @@ TEST(KivDisks, PathsUnderNoListedMountPoint) {
     const auto space = v.space(v.driveRoot("/work/main/DATA.ZIP"));
     ASSERT_TRUE(space.has_value());
     EXPECT_EQ(space->total, uint64_t{st.f_frsize} * st.f_blocks);
+}
+
+// Mount points named outside ASCII (the table holds them in UTF-8): listed,
+// found for a path under them and asked for their space by the name listed.
+TEST(KivDisks, MountPointsNamedOutsideAscii) {
+    const fs::path dir = test::tempDir();
+    const fs::path latin = dir / "café", cyrillic = dir / "кириллица";
+    fs::create_directories(latin);
+    fs::create_directories(cyrillic);
+    const fs::path info = test::writeFile(dir / "mountinfo",
+                                          mountLine(1, "/", "ext4", "/dev/sda2") +
+                                              mountLine(2, latin.string(), "ext4", "/dev/sdb1") +
+                                              mountLine(3, cyrillic.string(), "ext4", "/dev/sdc1"));
+    LinuxVolumes v(info.string(), (dir / "sys").string());
+    const auto drives = v.drives();
+    ASSERT_EQ(drives.size(), 3u);
+    for (const fs::path& point : {latin, cyrillic}) {
+        SCOPED_TRACE(point.string());
+        const std::string root = pathFromUtf8(point.string()) + "/";
+        EXPECT_TRUE(std::any_of(drives.begin(), drives.end(),
+                                [&](const DriveInfo& d) { return d.root == root; }));
+        EXPECT_EQ(v.driveRoot(root + "sub/a.zip"), root);
+        EXPECT_TRUE(v.space(root).has_value());
+    }
 }
 
 TEST(KivDisks, RealFolderSizesAreHeldAtTheFileRange) {

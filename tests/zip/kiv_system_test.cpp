@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "lib/zip/kiv_private_temp_dir.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
 #include "tests/support/zorv_test.h"
 
@@ -83,6 +85,54 @@ TEST(KivSystem, TempPathAndConfiguredFolders) {
     Settings::instance().reload();
 
     EXPECT_EQ(KivGetCurrentDir(), fs::current_path().string());
+}
+
+// TMPDIR, a parent folder and the working folder named outside ASCII: the
+// temporary path, files and private folders land in that folder, the names
+// handed back open it, and removing a private folder leaves the rest as it was.
+TEST(KivSystem, TempFoldersNamedOutsideAscii) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    for (const char* folder : {"café", "кириллица"}) {
+        SCOPED_TRACE(folder);
+        const fs::path os = test::tempDir() / folder;
+        fs::create_directories(os);
+        const std::string lib = pathFromUtf8(os.string());
+        test::writeFile(os / "keep.txt", "keep");
+        setenv("TMPDIR", os.c_str(), 1);
+        std::string p;
+        ASSERT_TRUE(KivGetTempPath(p));
+        EXPECT_EQ(p, lib + "/");
+        std::string file;
+        ASSERT_TRUE(KivGetTempFile(file, "zip", ""));
+        EXPECT_TRUE(fs::is_regular_file(pathToUtf8(file))) << file;
+        EXPECT_EQ(fs::path(pathToUtf8(file)).parent_path(), os);
+        fs::remove(pathToUtf8(file));
+
+        for (const std::string& parent : {std::string(), lib}) {
+            KivPrivateTempDir dir;
+            ASSERT_TRUE(dir.Create(parent));
+            const fs::path made = pathToUtf8(dir.Path());
+            EXPECT_EQ(made.parent_path(), os);
+            ASSERT_TRUE(fs::is_directory(made)) << dir.Path();
+            std::string inside;
+            ASSERT_TRUE(KivGetTempFile(inside, "zip", dir.Path()));
+            dir.Remove();
+            EXPECT_FALSE(fs::exists(made));
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(os)) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+
+        const fs::path previous = fs::current_path();
+        fs::current_path(os);
+        EXPECT_EQ(KivGetCurrentDir(), lib);
+        fs::current_path(previous);
+    }
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(KivSystem, WaitCursorGoesThroughTheUiService) {

@@ -17,6 +17,7 @@
 #include "lib/zip/kiv_zip_dir_entry.h"
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/zipdll/zip_records.h"
 #include "tests/support/zorv_test.h"
 #include "tests/zip/other_file_system.h"
@@ -76,7 +77,7 @@ std::vector<std::string> storedNames(const fs::path& archive) {
         test::runPython("import sys, zipfile\n"
                         "names = zipfile.ZipFile(sys.argv[1]).namelist()\n"
                         "open(sys.argv[2], 'w').write(''.join(n + '\\n' for n in names))\n",
-                        {archive.string(), list.string()}));
+                        {pathFromUtf8(archive.string()), list.string()}));
     std::vector<std::string> out;
     std::istringstream lines(readFile(list));
     for (std::string line; std::getline(lines, line);) out.push_back(line);
@@ -409,6 +410,109 @@ TEST_F(ZipOperations, BackslashesInNamesAndPathsInMessages) {
     })) << (owner_->messages.empty() ? std::string("no message") : owner_->messages[0].second);
 }
 
+// A folder or file name outside ASCII as the library holds it.
+std::string lib(const fs::path& p) {
+    return pathFromUtf8(p.string());
+}
+
+// An archive written by python's zipfile, names outside ASCII stored in UTF-8.
+void pythonArchive(const fs::path& archive, const std::vector<std::string>& entries) {
+    std::vector<std::string> args{archive.string()};
+    args.insert(args.end(), entries.begin(), entries.end());
+    for (std::string& arg : args) arg = pathFromUtf8(arg);  // the process converts them back
+    ASSERT_TRUE(
+        test::runPython("import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                        "    for n in sys.argv[2:]: z.writestr(n, 'data of ' + n)\n",
+                        args));
+}
+
+// Move into an existing archive in a folder named outside ASCII, sources named
+// outside ASCII too: that archive is updated, no second one is written, the
+// sources go only once they are stored; a temporary folder so named is used
+// and left empty.
+TEST_F(ZipOperations, MoveIntoAnArchiveNamedOutsideAscii) {
+    struct Case {
+        const char* folder;
+        const char* source;
+        bool tempDir;
+    };
+    const Case cases[] = {{"café", "Ærø.txt", false}, {"кириллица", "отчёт.txt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = dir_ / c.folder;
+        const fs::path archive = folder / (std::string(c.folder) + ".zip");
+        fs::create_directories(folder);
+        pythonArchive(archive, {"c.txt"});
+        writeFile(folder / "src.txt", "src");
+        writeFile(folder / c.source, "other");
+        const fs::path temp = dir_ / c.folder / "tmp";
+        if (c.tempDir) fs::create_directories(temp);
+        auto zip = open(lib(archive));
+        ASSERT_EQ(zip->ErrCode(), 0) << zip->Message();
+        zip->AddOptions.Move(true);
+        if (c.tempDir) zip->TempDir(lib(temp));
+        files(*zip, {lib(folder / "src.txt").c_str(), lib(folder / c.source).c_str()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 2u);
+        EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+        EXPECT_EQ(storedNames(archive), (std::vector<std::string>{"c.txt", "src.txt", c.source}));
+        std::vector<std::string> left{archive.filename()};
+        if (c.tempDir) left.push_back("tmp");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folderNames(folder), left);
+        if (c.tempDir) {
+            EXPECT_TRUE(fs::is_empty(temp));
+        }
+        EXPECT_EQ(names(*zip), (std::vector<std::string>{"c.txt", "src.txt", lib(c.source)}));
+        // the backend's reports name the files as the library does
+        EXPECT_NE(std::find(owner_->progress.begin(), owner_->progress.end(),
+                            "NEW " + lib(c.source) + " 5"),
+                  owner_->progress.end());
+        owner_->messages.clear();
+        const std::string missing = lib(folder / "нет.txt");
+        files(*zip, {missing.c_str()});
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 0u);
+        EXPECT_TRUE(
+            std::any_of(owner_->messages.begin(), owner_->messages.end(),
+                        [&](const auto& m) { return m.second == "File not found: " + missing; }))
+            << (owner_->messages.empty() ? "no message" : owner_->messages[0].second);
+    }
+}
+
+// An archive in a folder named outside ASCII with entries so named: one entry
+// is extracted and deleted by the name the listing gives, and only that one
+// ("отчёт" has as many letters as "notes" and "plans").
+TEST_F(ZipOperations, ArchiveAndEntriesNamedOutsideAscii) {
+    const std::pair<const char*, const char*> cases[] = {{"café", "Ærø.txt"},
+                                                         {"кириллица", "отчёт.txt"}};
+    for (const auto& [name, entry] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder / "out");
+        const fs::path archive = folder / "a.zip";
+        pythonArchive(archive, {"notes.txt", entry, "plans.txt"});
+        auto zip = open(lib(archive));
+        ASSERT_EQ(zip->ErrCode(), 0) << zip->Message();
+        ASSERT_EQ(names(*zip), (std::vector<std::string>{"notes.txt", lib(entry), "plans.txt"}));
+
+        zip->ExtractDir(Value(lib(folder / "out")));
+        files(*zip, {lib(entry).c_str()});
+        EXPECT_TRUE(zip->Extract());
+        EXPECT_EQ(zip->FilesOperated(), 1u);
+        EXPECT_EQ(folderNames(folder / "out"), std::vector<std::string>{entry});
+        EXPECT_EQ(readFile(folder / "out" / entry), std::string("data of ") + entry);
+
+        files(*zip, {lib(entry).c_str()});
+        EXPECT_TRUE(zip->Delete());
+        EXPECT_EQ(zip->FilesOperated(), 1u);
+        EXPECT_EQ(storedNames(archive), (std::vector<std::string>{"notes.txt", "plans.txt"}));
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"a.zip", "out"}));
+        fs::current_path(dir_);
+    }
+}
+
 // After a listing that failed, an operation on the archive repeats the
 // listing's own message instead of claiming that no archive was named.
 TEST_F(ZipOperations, AfterAFailedListingOperationsGiveItsReason) {
@@ -539,6 +643,71 @@ TEST_F(SfxConversion, AddToANewProgramAndToATrashedTarget) {
     EXPECT_EQ(readFile(trash / "arc.EXE"), "old program");
     EXPECT_EQ(readFile(trash / "arc.zip"), archive);
     EXPECT_EQ(sh("unzip -tq arc.EXE > /dev/null 2>&1"), 0);
+    unsetenv("XDG_DATA_HOME");
+}
+
+// The conversion of an archive named outside ASCII and with a stub in a
+// folder so named: the program and the archive back land under those names,
+// beside nothing else.
+TEST_F(SfxConversion, NamesOutsideAscii) {
+    struct Case {
+        const char* folder;
+        const char* archive;
+        const char* stubFolder;
+    };
+    const Case cases[] = {
+        {"sfx1", "café", "stub"}, {"sfx2", "arc", "Ærø"}, {"кириллица", "отчёт", "кириллица"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const fs::path folder = dir_ / c.folder;
+        const fs::path archive = folder / (std::string(c.archive) + ".zip");
+        fs::create_directories(folder);
+        fs::copy_file(dir_ / "arc.zip", archive);
+        const fs::path stubFolder = dir_ / c.stubFolder;
+        fs::create_directories(stubFolder);
+        if (!fs::exists(stubFolder / "ZIPSFX.BIN"))
+            fs::copy_file(dir_ / "stub/ZIPSFX.BIN", stubFolder / "ZIPSFX.BIN");
+        const std::string original = readFile(archive);
+        auto zip = open(lib(archive));
+        zip->SFXFullPath(Value(lib(stubFolder / "ZIPSFX.BIN")));
+        EXPECT_TRUE(zip->Convert2SFX().asLogic()) << zip->ErrCode() << " " << zip->Message();
+        EXPECT_EQ(zip->ErrCode(), 0);
+        const std::string exe = std::string(c.archive) + ".EXE";
+        std::vector<std::string> left{exe};
+        if (c.stubFolder == std::string(c.folder)) left.push_back("ZIPSFX.BIN");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folderNames(folder), left);
+        EXPECT_EQ(readFile(folder / exe).size(), 30000 + 256 + original.size());
+        EXPECT_EQ(zip->FileName(), lib(folder / exe));
+
+        EXPECT_TRUE(zip->Convert2ZIP().asLogic()) << zip->ErrCode() << " " << zip->Message();
+        const std::string back = std::string(c.archive) + ".ZIP";
+        std::replace(left.begin(), left.end(), exe, back);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folderNames(folder), left);
+        EXPECT_TRUE(readFile(folder / back) == original);
+    }
+}
+
+// Erasing a file named outside ASCII, to the trash or for good: that file
+// goes, nothing else.
+TEST_F(SfxConversion, EraseFileNamedOutsideAscii) {
+    setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+    const fs::path trash = dir_ / "xdg/Trash/files";
+    auto zip = withStub(dir_ / "arc.zip");
+    for (const bool canUndo : {true, false}) {
+        for (const char* name : {"café.txt", "отчёт.txt"}) {
+            SCOPED_TRACE(std::string(name) + (canUndo ? " to the trash" : ""));
+            const fs::path folder = dir_ / (canUndo ? "erase-undo" : "erase");
+            writeFile(folder / name, name);
+            writeFile(folder / "notes.txt", "notes");
+            EXPECT_EQ(zip->EraseFile(lib(folder / name), canUndo), 0);
+            EXPECT_EQ(folderNames(folder), std::vector<std::string>{"notes.txt"});
+            if (canUndo) {
+                EXPECT_EQ(readFile(trash / name), name);
+            }
+        }
+    }
     unsetenv("XDG_DATA_HOME");
 }
 

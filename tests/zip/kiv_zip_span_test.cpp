@@ -14,6 +14,7 @@
 
 #include "lib/zip/kiv_zip_file.h"
 #include "lib/zip/kiv_zip_owner.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/volumes/fake_volumes.h"
 #include "platform/volumes/linux_volumes.h"
 #include "platform/volumes/volume_service.h"
@@ -717,6 +718,37 @@ TEST_F(ZipSpan, SpannedMoveDeletesSourcesOnlyWithTheSetWritten) {
         EXPECT_TRUE(last.empty() || fs::exists(last)) << last;
         expectTempEmpty();
     }
+}
+
+// A spanned move with the set, the sources and the temporary folder in folders
+// named outside ASCII: the archive already in the selection is no source, the
+// moved files go once the set is written, and the temporary folder is left
+// empty.
+TEST_F(ZipSpan, SpannedMoveInFoldersNamedOutsideAscii) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    const fs::path out = drive / "кириллица";
+    const fs::path temp = dir_ / "café" / "tmp";
+    fs::create_directories(out);
+    fs::create_directories(temp);
+    const std::string old = readFile(pythonArchive("old.zip", {{"x.txt", "x"}}));
+    writeFile(out / "DATA.ZIP", old);
+    writeFile(out / "one.bin", randomBytes(150000, 22));
+    writeFile(out / "отчёт.txt", "two");
+    auto zip = open(pathFromUtf8((out / "DATA.ZIP").string()));
+    zip->TempDir(pathFromUtf8(temp.string()));
+    zip->AddOptions.DiskSpan(true);
+    zip->AddOptions.Move(true);
+    files(*zip, {pathFromUtf8((out / "*.*").string())});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    EXPECT_EQ(zip->FilesOperated(), 2u);
+    EXPECT_TRUE(readFile(out / "DATA.ZIP") == old) << "the archive was taken as a source";
+    EXPECT_FALSE(fs::exists(out / "one.bin"));
+    EXPECT_FALSE(fs::exists(out / "отчёт.txt"));
+    EXPECT_EQ(walkSet({readFile(out / "DATA001.ZIP")}), 2);
+    EXPECT_TRUE(fs::is_empty(temp));
+    expectTempEmpty();
 }
 
 // The removable branch: disks are folders behind the drive's path, swapped

@@ -30,6 +30,7 @@
 #include "platform/gui/single_line_edit.h"
 #include "platform/gui/slider.h"
 #include "platform/gui/tree_view.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/text.h"
 #include "platform/volumes/fake_volumes.h"
@@ -612,6 +613,26 @@ TEST_F(ZipWindow, ConvertsToASelfExtractorAndBackByteForByte) {
     EXPECT_EQ(Upper(w_->ZipFileName()), Upper((dir_ / "s.zip").string()));
     EXPECT_EQ(w_->control(107)->TextValue(), "Add SFX");
     EXPECT_EQ(readFile(w_->ZipFileName()), original);
+}
+
+// A click stores the window's fields: the archive's name shown in its field
+// is read back whole when its folder is named outside ASCII.
+TEST_F(ZipWindow, ArchiveInAFolderNamedOutsideAsciiKeepsItsName) {
+    for (const char* name : {"café", "кириллица"}) {
+        SCOPED_TRACE(name);
+        const fs::path a = dir_ / name / "a.zip";
+        fs::create_directories(a.parent_path());
+        ASSERT_EQ(sh("cd " + q(dir_ / "src") + " && zip -q " + q(a) + " a.txt"), 0);
+        const std::string path = pathFromUtf8(a.string());
+        test::ui().answerFile(path);
+        w_->OpenPB();
+        ASSERT_EQ(w_->ZipFileName(), path);
+        test::ui().answerLine(std::nullopt);
+        QTest::mouseClick(dynamic_cast<CheckBox*>(w_->control(103)), Qt::LeftButton);
+        EXPECT_EQ(w_->ZipFileName(), path);
+        EXPECT_EQ(w_->zipFile()->FileName(), path);
+        EXPECT_EQ(w_->zipFile()->FilesCount(), 1u);
+    }
 }
 
 TEST_F(ZipWindow, CommentAndPasswords) {

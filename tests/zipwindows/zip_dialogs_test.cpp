@@ -24,6 +24,7 @@
 #include "platform/gui/template_library.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/window_styles.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 #include "platform/volumes/fake_volumes.h"
 #include "tests/dialogs/modal_driver.h"
@@ -555,6 +556,33 @@ TEST_F(ExtractTree, RootsFoldersPlaceholdersAndTyping) {
     // The hourglass came and went.
     EXPECT_EQ(test::ui().cursor(), CursorShape::Arrow);
     EXPECT_FALSE(test::ui().callsOf(UiCall::Kind::Cursor).empty());
+}
+
+// Folders named outside ASCII: the tree's key, the field and the folder handed
+// back name the folder on disk, whether picked, typed or dropped.
+TEST_F(ExtractTree, FoldersNamedOutsideAscii) {
+    for (const char* name : {"café", "кириллица"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(dir_ / name / "inner");
+        const std::string key = pathFromUtf8((dir_ / name).string()) + "/";
+        KivExtractOptions options;
+        ExtractWnd d({}, options);
+        d.tree()->Expand(root_);
+        ASSERT_TRUE(d.tree()->HasItem(key));
+        d.tree()->SelectItem(key);
+        EXPECT_EQ(d.DirName(), key);
+        EXPECT_TRUE(fs::is_directory(pathToUtf8(d.DirName())));
+
+        KivExtractOptions fresh;
+        ExtractWnd typed({}, fresh);
+        typed.folderField()->setText(QString::fromUtf8((dir_ / name).string() + "/"));
+        typed.EditChange();
+        EXPECT_EQ(typed.tree()->SelectedKey(), key);
+        EXPECT_EQ(typed.DirName(), key);
+        typed.Drop({pathFromUtf8((dir_ / name / "inner").string())});
+        EXPECT_EQ(pathToUtf8(typed.DirName()), (dir_ / name / "inner").string() + "/");
+        fs::remove_all(dir_ / name);
+    }
 }
 
 TEST_F(ZipDialogs, SelfExtractorDialogOkCancelAndHelp) {

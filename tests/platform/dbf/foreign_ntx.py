@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Writes an NTX index for a dBASE III table from the file format alone.
 
-usage: foreign_ntx.py TABLE.DBF OUT.NTX KEY PER_PAGE
+usage: foreign_ntx.py TABLE.DBF OUT.NTX KEY PER_PAGE [--fold]
 KEY is a field name or UPPER(field)+DTOS(field). PER_PAGE items at most go
 in a page (fewer than fit, to make more levels); the offset table of each
-page is shuffled, as pages are after inserts.
+page is shuffled, as pages are after inserts. --fold sorts the keys as a
+national collation does, with case and accents folded (not in byte order).
 """
 import random
 import re
 import struct
 import sys
+import unicodedata
 
 PAGE = 1024
 
@@ -59,6 +61,11 @@ def main():
     fields, recs = read_table(table)
     keyf, klen, dec = key_function(expr, fields)
     items = sorted((keyf(r), n + 1) for n, r in enumerate(recs))
+    if "--fold" in sys.argv[5:]:
+        def folded(item):
+            text = unicodedata.normalize("NFD", item[0].decode("cp1252"))
+            return "".join(c for c in text if not unicodedata.combining(c)).casefold(), item[1]
+        items.sort(key=folded)
     max_items = (PAGE - 4) // (klen + 10) - 1
     per_page = min(per_page, max_items)
     rng = random.Random(5)

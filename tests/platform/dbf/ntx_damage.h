@@ -25,6 +25,14 @@ inline uint32_t le32At(const std::string& b, size_t at) {
     return v;
 }
 
+/// Items 10 and 11 of the first leaf (at 1024 in a file the index writes)
+/// change places in its offset table: two keys out of order.
+inline void swapTwoKeys(std::string& b) {
+    const std::string first = b.substr(1024 + 2 + 20, 2);
+    b.replace(1024 + 2 + 20, 2, b.substr(1024 + 2 + 22, 2));
+    b.replace(1024 + 2 + 22, 2, first);
+}
+
 struct NtxDamage {
     const char* what;
     const char* reason;  ///< part of the refusal's text when the index is opened

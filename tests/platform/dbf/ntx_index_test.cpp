@@ -1,5 +1,11 @@
 #include "platform/dbf/ntx_index.h"
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +13,11 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "ntx_damage.h"
+#include "platform/os/file_handle.h"
+#include "platform/runtime/clock.h"
 #include "support/zorv_test.h"
 
 using namespace zorv;
@@ -49,6 +58,15 @@ Entries walk(NtxIndex& ix, bool backward = false) {
     }
     if (backward) std::reverse(out.begin(), out.end());
     return out;
+}
+
+// Builds 300 entries with the even keys 2 to 600 at `path`, opened shared
+// and writable by `ix` at key 100; none when that fails.
+Entries evenKeysOpenedAt100(const std::string& path, NtxIndex& ix) {
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    if (!build(path, e) || !ix.open(path, true, true) || !ix.seek(key(100))) return {};
+    return e;
 }
 
 std::string run(const std::string& command, int& status) {
@@ -331,12 +349,9 @@ TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
 // it at their next look and write into it; one of another layout is refused.
 TEST(NtxIndex, SharedOpenersFollowARebuild) {
     const std::string path = (tempDir() / "herbouw.ntx").string();
-    Entries e;
-    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
-    ASSERT_TRUE(build(path, e));
     NtxIndex a;
-    ASSERT_TRUE(a.open(path, true, true));
-    ASSERT_TRUE(a.seek(key(100)));
+    const Entries e = evenKeysOpenedAt100(path, a);
+    ASSERT_FALSE(e.empty());
     Entries rebuilt(e.begin(), e.begin() + 100);
     rebuilt.emplace_back(key(101), 999);
     ASSERT_TRUE(build(path, rebuilt));
@@ -397,4 +412,312 @@ TEST(NtxIndex, PerlReaderReadsOurIndex) {
     for (const auto& [k, r] : model) want += k.substr(0, 8) + "|" + std::to_string(r) + "\n";
     // The reader trims trailing blanks of keys; ours have none here.
     EXPECT_EQ(out, want);
+}
+
+namespace {
+
+// The root of an index file, from its header.
+uint32_t rootOf(const std::string& bytes) {
+    return test::le32At(bytes, 4);
+}
+
+// A steady clock that moves only when a wait sleeps; restored at the end.
+struct SteppedClock {
+    SteadyClock::time_point now{};
+    SteadyClock::duration slept{};
+    SteppedClock() {
+        setSteadyClock([this] { return now; },
+                       [this](SteadyClock::duration d) {
+                           now += d;
+                           slept += d;
+                       });
+    }
+    ~SteppedClock() { setSteadyClock({}, {}); }
+};
+
+// Runs `work` in a child process (exit status 0 when it returned true). The
+// child closes the files it inherits but `keep`: a lock of the parent's is
+// then the parent's alone.
+template <class Work>
+pid_t inChild(Work work, int keep = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keep) ::close(fd);
+        _exit(work() ? 0 : 1);
+    }
+    return pid;
+}
+
+int exitOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// An inner page with no key but a right-hand child is refused when it is
+// read, at the open and when another program writes one while the index is
+// open: a remove or insert then fails with the reason, it never reads
+// outside the page.
+TEST(NtxIndex, InnerPageWithoutKeysIsRefused) {
+    const std::string path = (tempDir() / "leeg_binnen.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 5; ++r) e.emplace_back(key(static_cast<int>(r)), r);
+    ASSERT_TRUE(build(path, e));
+    // A new root with nothing but the old root as its right-hand child.
+    const std::string good = readFile(path);
+    std::string bad = good;
+    const auto added = static_cast<uint32_t>(bad.size());
+    bad.append(1024, '\0');
+    test::setLe16(bad, added, 0);
+    test::setLe16(bad, added + 2, 4);
+    test::setLe32(bad, added + 4, rootOf(good));
+    test::setLe32(bad, 4, added);
+    test::setLe16(bad, 2, 9);  // the change counter
+
+    writeFile(path, bad);
+    NtxIndex refused;
+    const DbfStatus s = refused.open(path, true, false);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.description().find("inner page without keys"), std::string::npos)
+        << s.description();
+
+    writeFile(path, good);
+    NtxIndex ix;
+    ASSERT_TRUE(ix.open(path, true, true));
+    ASSERT_TRUE(ix.find(key(3), 3));
+    writeFile(path, bad);
+    const std::vector<std::pair<const char*, std::function<DbfStatus()>>> changes = {
+        {"remove", [&] { return ix.remove(key(1), 1); }},
+        {"insert", [&] { return ix.insert(key(9), 9); }},
+        {"first", [&] { return ix.first(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const DbfStatus c = change();
+        EXPECT_FALSE(c) << what;
+        EXPECT_NE(c.description().find("inner page without keys"), std::string::npos)
+            << what << ": " << c.description();
+    }
+    EXPECT_EQ(readFile(path), bad);
+}
+
+// A file cut while it is open: the move that cannot read its page fails
+// once and ends the walk (EOF), so a loop until EOF ends.
+TEST(NtxIndex, ReadErrorEndsTheWalk) {
+    const std::string path = (tempDir() / "afgeknipt.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 400; ++r) e.emplace_back(key(static_cast<int>(r)), r);
+    ASSERT_TRUE(build(path, e));
+    for (const bool backward : {false, true}) {
+        NtxIndex ix;
+        ASSERT_TRUE(ix.open(path, false, false));
+        ASSERT_TRUE(backward ? ix.last() : ix.first());
+        ASSERT_EQ(::truncate(path.c_str(), 2048), 0);  // leaves the header and the first leaf
+        int failures = 0;
+        for (int guard = 0; !ix.eof() && guard < 10000; ++guard)
+            if (!(backward ? ix.prev() : ix.next())) ++failures;
+        EXPECT_TRUE(ix.eof()) << backward;
+        EXPECT_EQ(failures, 1) << backward;
+        ASSERT_TRUE(build(path, e));
+    }
+}
+
+// A file that ends part-way through a page (padded by another program)
+// gets its new pages at whole-page offsets, and opens again afterwards.
+TEST(NtxIndex, FileEndingInsideAPageGrowsByWholePages) {
+    const std::string path = (tempDir() / "scheef.ntx").string();
+    ASSERT_TRUE(build(path, {{key(0), 1}}));
+    writeFile(path, readFile(path) + "x");
+    std::multiset<std::pair<std::string, uint32_t>> model{{key(0), 1}};
+    {
+        NtxIndex ix;
+        ASSERT_TRUE(ix.open(path, true, false));
+        for (uint32_t r = 2; r <= 81; ++r) {
+            ASSERT_TRUE(ix.insert(key(static_cast<int>(r * 7 % 100)), r));
+            model.emplace(key(static_cast<int>(r * 7 % 100)), r);
+        }
+        for (uint32_t r = 2; r <= 81; r += 2) {
+            ASSERT_TRUE(ix.remove(key(static_cast<int>(r * 7 % 100)), r));
+            model.erase(model.find({key(static_cast<int>(r * 7 % 100)), r}));
+        }
+    }
+    NtxIndex again;
+    const DbfStatus s = again.open(path, false, false);
+    ASSERT_TRUE(s) << s.description();
+    EXPECT_EQ(walk(again), Entries(model.begin(), model.end()));
+}
+
+// Another opener's insert made while a rebuild runs (after its scan, before
+// its rename) waits for the rebuild and goes into the new file: every opener
+// finds it afterwards, the Perl reader too.
+TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
+    const std::string path = (tempDir() / "tijdens.ntx").string();
+    NtxIndex a;
+    const Entries e = evenKeysOpenedAt100(path, a);
+    ASSERT_FALSE(e.empty());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = -1;
+    size_t i = 0;
+    const DbfStatus built =
+        NtxIndex::create(path, {"NAAM", 8, 0, false}, [&](std::string& k, uint32_t& r) {
+            if (i == e.size()) {
+                // The scan is over: another process inserts now.
+                writer = inChild(
+                    [&] {
+                        // Its wait lasts as long as the lock is held, whatever the machine's speed.
+                        setSteadyClock(
+                            [] { return SteadyClock::time_point{}; },
+                            [](SteadyClock::duration d) { std::this_thread::sleep_for(d); });
+                        NtxIndex b;
+                        const bool opened = bool(b.open(path, true, true));
+                        const char go = 'x';
+                        if (write(ready[1], &go, 1) != 1) return false;
+                        return opened && bool(b.insert(key(101), 999));
+                    },
+                    ready[1]);
+                char go = 0;
+                EXPECT_EQ(read(ready[0], &go, 1), 1);
+                return false;
+            }
+            k = e[i].first;
+            r = e[i].second;
+            ++i;
+            return true;
+        });
+    ASSERT_TRUE(built) << built.description();
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(exitOf(writer), 0);
+    close(ready[0]);
+    close(ready[1]);
+    NtxIndex c;
+    ASSERT_TRUE(c.open(path, false, true));
+    for (NtxIndex* ix : {&a, &c}) {
+        EXPECT_TRUE(ix->find(key(101), 999));
+        EXPECT_EQ(walk(*ix).size(), 301u);
+    }
+    int status = 0;
+    run("perl -MXBase::Index -e 1 2>/dev/null", status);
+    if (status != 0) {
+        std::printf("SKIPPED: the Perl part (perl has no XBase::Index)\n");
+        return;
+    }
+    const std::string script = (tempDir() / "zoek.pl").string();
+    writeFile(script,
+              "use XBase::Index; my $i = XBase::Index->new(shift, type => 'C') or die "
+              "XBase::Index->errstr;\n"
+              "$i->prepare_select; my $n = 0; while (my ($k, $r) = $i->fetch) { $n++;"
+              " print \"$k|$r\\n\" if $r == 999 } print \"$n\\n\";\n");
+    const std::string out = run("perl '" + script + "' '" + path + "'", status);
+    EXPECT_EQ(out, key(101) + "|999\n301\n");
+}
+
+// A rebuild that cannot lock the file it replaces (another opener holds it)
+// waits while events run, then fails with the reason: both files stay as
+// they were, no counter is written without the lock.
+TEST(NtxIndex, RebuildWithoutTheOldFilesLockFailsAndChangesNothing) {
+    const std::string path = (tempDir() / "bezet.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 50; ++r) e.emplace_back(key(static_cast<int>(r)), r);
+    ASSERT_TRUE(build(path, e));
+    const std::string before = readFile(path);
+    FileHandle holder;
+    ASSERT_TRUE(holder.open(path, true));
+    ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
+    const SteppedClock clock;
+    const int pumps = test::ui().inputlessPumps();
+    bool scanned = false;
+    const DbfStatus s = NtxIndex::create(path, {"NAAM", 8, 0, false}, [&](std::string&, uint32_t&) {
+        scanned = true;
+        return false;
+    });
+    EXPECT_FALSE(s);
+    EXPECT_TRUE(s.isLockConflict());
+    EXPECT_NE(s.description().find("not rebuilt"), std::string::npos) << s.description();
+    EXPECT_FALSE(scanned);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempDir()), {}), 1);
+    EXPECT_GE(clock.slept, std::chrono::seconds(5));
+    EXPECT_GT(test::ui().inputlessPumps(), pumps);
+}
+
+// A rebuild of an index its maker cannot write (read-only to it): the
+// openers follow it to the new file all the same.
+TEST(NtxIndex, OpenersFollowARebuildOfAReadOnlyIndex) {
+    const std::string path = (tempDir() / "alleen_lezen.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r)), r);
+    ASSERT_TRUE(build(path, e));
+    ::chmod(path.c_str(), 0444);
+    NtxIndex a;
+    ASSERT_TRUE(a.open(path, false, true));
+    ASSERT_TRUE(a.seek(key(100)));
+    // The rebuild runs without the right to write files regardless of their
+    // mode (which root has), so it may not write the old file.
+    const pid_t rebuilder = inChild([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0) return false;
+        caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        if (syscall(SYS_capset, &header, caps) != 0) return false;
+        FileHandle probe;
+        if (probe.open(path, true)) return false;
+        return bool(build(path, Entries(e.begin(), e.begin() + 10)));
+    });
+    ASSERT_EQ(exitOf(rebuilder), 0);
+    EXPECT_EQ(walk(a).size(), 10u);
+}
+
+// A run of moves looks for another opener's change once, but looks again
+// before it reads a page from the file: a page split since the run's look
+// costs the walk no entry and shows none twice.
+TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
+    // 600 entries, their keys 10 apart, for a reader `a` and a writer `b`.
+    auto openBoth = [](const std::string& path, NtxIndex& a, NtxIndex& b) {
+        Entries e;
+        for (uint32_t r = 1; r <= 600; ++r) e.emplace_back(key(static_cast<int>(r) * 10), r);
+        return build(path, e) && a.open(path, false, true) && b.open(path, true, true);
+    };
+    // A key between each two: every page splits.
+    auto splitAll = [](NtxIndex& b) {
+        for (uint32_t r = 1; r <= 600; ++r)
+            if (!b.insert(key(static_cast<int>(r) * 10 + 5), 1000 + r)) return false;
+        return true;
+    };
+    for (const bool backward : {false, true}) {
+        NtxIndex a, b;
+        ASSERT_TRUE(openBoth((tempDir() / "reeks.ntx").string(), a, b));
+        a.beginRun();
+        ASSERT_TRUE(backward ? a.last() : a.first());
+        Entries seen{{a.key(), a.record()}};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(backward ? a.prev() : a.next());
+            seen.emplace_back(a.key(), a.record());
+        }
+        ASSERT_TRUE(splitAll(b));
+        while (!a.eof() && !a.bof()) {
+            ASSERT_TRUE(backward ? a.prev() : a.next());
+            if (!a.eof() && !a.bof()) seen.emplace_back(a.key(), a.record());
+        }
+        a.endRun();
+        std::map<uint32_t, int> times;
+        for (const auto& [k, r] : seen) ++times[r];
+        for (uint32_t r = 1; r <= 600; ++r) EXPECT_EQ(times[r], 1) << "record " << r << backward;
+        for (const auto& [r, n] : times) EXPECT_EQ(n, 1) << "record " << r << backward;
+        if (backward) std::reverse(seen.begin(), seen.end());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << backward;
+    }
+    // Seeks in a run after another opener's splits.
+    NtxIndex a, b;
+    ASSERT_TRUE(openBoth((tempDir() / "zoek.ntx").string(), a, b));
+    a.beginRun();
+    ASSERT_TRUE(a.first());
+    ASSERT_TRUE(splitAll(b));
+    for (uint32_t r = 50; r <= 600; r += 50) {
+        EXPECT_TRUE(a.seek(key(static_cast<int>(r) * 10))) << r;
+        EXPECT_EQ(a.record(), r);
+    }
+    a.endRun();
 }

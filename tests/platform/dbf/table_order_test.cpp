@@ -929,3 +929,150 @@ TEST(NtxInterop, PerlReaderReadsOurIndexesAfterChanges) {
     EXPECT_LT(t.recCount(), 4500u);
     for (int f = 1; f <= 3; ++f) perlHoldsTheTable(ntx[f - 1], t, f);
 }
+
+namespace {
+
+// An index file whose root is a new inner page with no key, only the old
+// root as its right-hand child (as a fuzz run found one).
+std::string withEmptyInnerRoot(std::string b) {
+    const auto added = uint32_t(b.size());
+    const uint32_t root = test::le32At(b, 4);
+    b.append(1024, '\0');
+    test::setLe16(b, added + 2, 4);
+    test::setLe32(b, added + 4, root);
+    test::setLe32(b, 4, added);
+    test::setLe16(b, 2, 77);  // the change counter
+    return b;
+}
+
+}  // namespace
+
+// A table of five dates whose index has an inner page without keys: opening
+// the index is refused with the reason; when another program writes such a
+// page while the index is open, a key change fails with the reason. Never a
+// crash.
+TEST_F(TableOrder, IndexWithAnEmptyInnerPageGivesAClearError) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back({"R" + std::to_string(i), 0, ymd(2020 + i, 1, 1), true});
+    const std::string path = makeTable("vijf.dbf", rows);
+    const std::string ntx = (tempDir() / "vijf.ntx").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(ntx, "DATUM"));
+    }
+    const std::string good = test::readFile(ntx);
+    const std::string bad = withEmptyInnerRoot(good);
+    {
+        writeFile(ntx, bad);
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        const DbfStatus s = t.setIndex(ntx);
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.description().find("inner page without keys"), std::string::npos)
+            << s.description();
+        EXPECT_EQ(t.indexCount(), 0);
+        ASSERT_TRUE(t.goTo(1));
+        EXPECT_TRUE(t.fieldPut(3, ymd(1999, 9, 9)));
+        EXPECT_TRUE(t.commit());
+    }
+    writeFile(ntx, good);
+    DbfTable t;
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.setIndex(ntx));
+    ASSERT_TRUE(t.goTop());
+    writeFile(ntx, bad);
+    ASSERT_TRUE(t.goTo(1));
+    ASSERT_TRUE(t.rLock());
+    ASSERT_TRUE(t.fieldPut(3, ymd(2030, 3, 3)));
+    const DbfStatus s = t.commit();
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.description().find("inner page without keys"), std::string::npos)
+        << s.description();
+}
+
+// Indexes whose keys are not in byte order: one written by a program that
+// sorts with case and accents folded, one with two keys swapped in a leaf.
+// Walks both ways end and visit each record once, exclusive and shared; a
+// seek may miss but ends.
+TEST_F(TableOrder, WalksOverKeysOutOfByteOrderEndAndVisitEachRecordOnce) {
+    std::vector<Row> rows;
+    const char* const variants[] = {"e", "E", "\xE9", "\xC9"};  // e E é É
+    for (int i = 0; i < 2000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", (i * 7) % 2000);
+        rows.push_back({std::string(variants[i % 4]) + number, double(i), Date(), true});
+    }
+    const std::string path = makeTable("gevouwen.dbf", rows);
+    const std::string ntx = (tempDir() / "gevouwen.ntx").string();
+    const std::vector<std::pair<const char*, std::function<bool()>>> indexes = {
+        {"two keys swapped",
+         [&] {
+             DbfTable t;
+             EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+             EXPECT_TRUE(t.createIndex(ntx, "NAAM"));
+             t.close();
+             std::string b = test::readFile(ntx);
+             test::swapTwoKeys(b);
+             writeFile(ntx, b);
+             return true;
+         }},
+        {"folded collation",
+         [&] {
+             int status = 0;
+             const std::string out = run(
+                 "python3 '" + kForeignNtx + "' '" + path + "' '" + ntx + "' NAAM 40 --fold 2>&1",
+                 status);
+             if (status != 0)
+                 std::printf("SKIPPED: python3 did not write the index: %s\n", out.c_str());
+             return status == 0;
+         }},
+    };
+    for (const auto& [what, write] : indexes) {
+        if (!write()) continue;
+        for (const auto mode : {DbfTable::OpenMode::Exclusive, DbfTable::OpenMode::Shared}) {
+            SCOPED_TRACE(std::string(what) + (mode == DbfTable::OpenMode::Shared ? " shared" : ""));
+            DbfTable t;
+            ASSERT_TRUE(t.open(path, mode));
+            ASSERT_TRUE(t.setIndex(ntx));
+            for (const bool backward : {false, true}) {
+                const std::vector<uint32_t> recs = walk(t, backward);
+                EXPECT_EQ(recs.size(), rows.size()) << backward;
+                EXPECT_EQ(std::set<uint32_t>(recs.begin(), recs.end()).size(), rows.size())
+                    << backward;
+            }
+            for (const char* k : {"e0007",
+                                  "\xC9"
+                                  "0002",
+                                  "E1999", "zz"})
+                t.seek(Value(k));
+            EXPECT_TRUE(t.lastStatus());
+        }
+        if (perlReads()) {
+            EXPECT_EQ(perlEntries(ntx).size(), rows.size()) << what;
+        }
+    }
+}
+
+// An index cut while it is open: the move that cannot read it fails once and
+// ends the walk at EOF, so a loop until EOF ends.
+TEST_F(TableOrder, IndexCutWhileOpenEndsTheWalk) {
+    const std::string path = makeTable("knip.dbf", shuffledRows(400, 37));
+    const std::string ntx = (tempDir() / "knip.ntx").string();
+    for (const auto mode : {DbfTable::OpenMode::Exclusive, DbfTable::OpenMode::Shared}) {
+        for (const bool backward : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(mode)) + (backward ? " backward" : " forward"));
+            DbfTable t;
+            ASSERT_TRUE(t.open(path, mode));
+            ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+            ASSERT_TRUE(backward ? t.goBottom() : t.goTop());
+            std::filesystem::resize_file(ntx, 2048);  // the header and the first leaf
+            int failures = 0;
+            for (int guard = 0; !t.eof() && !t.bof() && guard < 10000; ++guard)
+                if (!t.skip(backward ? -1 : 1)) ++failures;
+            EXPECT_TRUE(t.eof());
+            EXPECT_EQ(failures, 1);
+        }
+    }
+}

@@ -20,6 +20,7 @@
 #include "platform/gui/push_button.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/gui/window_styles.h"
+#include "platform/runtime/cp1252.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -238,6 +239,16 @@ TEST(GuiWindow, RegisteredTimerCallsTimer) {
     w.RegisterTimer(0);
     runUntilMarker(2500);
     EXPECT_EQ(w.calls.size(), 3u) << "0 stops the timer";
+}
+
+TEST(GuiWindow, ACaptionNamingAPathComesBackAsItWasSet) {
+    TestWindow w;
+    for (const char* utf8 : {"/data/caf\xC3\xA9.DBF", "/data/\xD0\xBA\xD0\xB8\xD1\x80.DBF"}) {
+        const std::string caption = pathFromUtf8(utf8) + " index 1";
+        w.Caption(caption);
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(utf8) + QStringLiteral(" index 1"));
+        EXPECT_EQ(w.Caption(), caption);
+    }
 }
 
 TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt) {

@@ -256,6 +256,17 @@ TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
         << gone.status().description();
 }
 
+TEST(DbfSource, ARefusedTableNamedOutsideAsciiIsNamedInUtf8) {
+    for (const std::string stem : {"caf\xC3\xA9", "\xD0\xBA\xD0\xB8\xD1\x80"}) {
+        const std::string file = (tempDir() / (stem + ".DBF")).string();
+        ASSERT_TRUE(DbfTable::create(file, {{"M", 'M', 10, 0}}).ok());
+        std::filesystem::remove(tempDir() / (stem + ".DBT"));
+        std::string error;
+        sql::DbfSource source(file, error);
+        EXPECT_EQ(error, file + ": " + stem + ".DBF: memo file " + stem + ".DBT is missing");
+    }
+}
+
 TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {
     const auto dir = tempDir();
     const std::string name = "odd\"); DROP TABLE x; --";

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "platform/runtime/cp1252.h"
+#include "tests/support/zorv_test.h"
 
 using namespace zorv;
 
@@ -103,5 +106,32 @@ TEST(QtUi, EscapeAnswersOnlyABoxWithCancel) {
         });
         EXPECT_EQ(ui.messageBox({"Vraag", "Doorgaan?", c.style | 0x52000, nullptr}), c.answer);
         EXPECT_EQ(stillUp, c.answer == IDYES);
+    }
+}
+
+// The zip file chooser hands back the file picked, named outside ASCII, as the
+// path that opens it: never a "?" that a later call reads as a wildcard for
+// the files beside it.
+TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
+    namespace fs = std::filesystem;
+    const fs::path dir = test::tempDir() / "chooser";
+    for (const char* name : {"notes.txt", "plans.txt", "café.txt", "отчёт.txt"})
+        test::writeFile(dir / name, name);
+    for (const char* name : {"café.txt", "отчёт.txt"}) {
+        SCOPED_TRACE(name);
+        QtUi ui;
+        FileDialogExRequest r;
+        r.base.folder = pathFromUtf8(dir.string());
+        r.multiple = true;
+        QTimer::singleShot(0, [name] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(QString::fromUtf8(name));
+            static_cast<QDialog*>(dlg)->accept();  // QFileDialog::accept checks the name
+        });
+        const std::vector<std::string> chosen = ui.fileDialogEx(r);
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0], pathFromUtf8((dir / name).string()));
+        EXPECT_EQ(pathToUtf8(chosen[0]), (dir / name).string());
     }
 }
