@@ -31,7 +31,7 @@ std::string baseName(const std::string& path) {
 
 // The first n characters of a name; a character outside Windows-1252 counts as one.
 std::string leadingChars(const std::string& name, size_t n) {
-    const std::string utf8 = pathToUtf8(name);
+    const std::string utf8 = pathToUtf8(name).bytes();
     size_t end = 0;
     for (size_t count = 0; count < n && end < utf8.size(); ++count) {
         ++end;
@@ -131,7 +131,7 @@ void frmBrowseData::openServer(std::shared_ptr<DbServer> server, std::string_vie
 
 bool frmBrowseData::openFile(const std::string& name, DbfTable::OpenMode mode, bool defaultMode) {
     auto server = std::make_shared<DbServer>();
-    const std::string file = pathToUtf8(name);
+    const std::string file = pathToUtf8(name).bytes();
     const DbfStatus s = defaultMode ? server->open(file) : server->open(file, mode);
     if (!s) {
         ToonMelding("W", s.description(), self());

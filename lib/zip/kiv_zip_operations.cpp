@@ -33,7 +33,7 @@ std::vector<std::string> namesOf(KivArray& files) {
 // Files to add, as the file system spells them.
 std::vector<std::string> pathsOf(KivArray& files) {
     std::vector<std::string> out = namesOf(files);
-    for (std::string& name : out) name = pathToUtf8(name);
+    for (std::string& name : out) name = pathToUtf8(name).bytes();
     return out;
 }
 
@@ -43,7 +43,7 @@ std::vector<std::string> entryMasksOf(KivArray& files) {
     std::vector<std::string> out;
     for (const std::string& name : namesOf(files)) {
         out.push_back(name);
-        std::string utf8 = pathToUtf8(name);
+        std::string utf8 = pathToUtf8(name).bytes();
         if (utf8 != name) out.push_back(std::move(utf8));
     }
     return out;
@@ -86,7 +86,7 @@ KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archi
     r.system = AddOptions.System();
     r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
     r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
-    r.archive = pathToUtf8(archive);
+    r.archive = pathToUtf8(archive).bytes();
     return *this;
 }
 
@@ -108,7 +108,7 @@ KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& a
     r.update = ExtractOptions.Update();
     if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
     r.test = ExtractOptions.Test();
-    r.archive = pathToUtf8(archive);
+    r.archive = pathToUtf8(archive).bytes();
     if (!password_.empty()) r.password = password_;
     return *this;
 }
@@ -170,11 +170,11 @@ bool KivZipFile::Add() {
             // written and closed; a failed set keeps them all.
             std::vector<std::string> moved;
             if (spanned) {
-                record.tempDir = pathToUtf8(spanDir.Path());
-                record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
+                record.tempDir = pathToUtf8(spanDir.Path()).bytes();
+                record.exclude = {pathToUtf8(archive).bytes(), pathToUtf8(spanDir.Path()).bytes()};
                 record.sourcesToDelete = &moved;
             } else if (!tempDir_.empty()) {
-                record.tempDir = pathToUtf8(tempDir_);
+                record.tempDir = pathToUtf8(tempDir_).bytes();
             }
             record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
@@ -269,7 +269,7 @@ bool KivZipFile::Delete() {
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
+            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_).bytes();
             record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);

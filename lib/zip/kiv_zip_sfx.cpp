@@ -18,6 +18,7 @@
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -40,8 +41,8 @@ bool fileExists(const std::string& path) {
 
 // A private file beside `target`; "" when none can be made.
 std::string tempBeside(const std::string& target) {
-    std::string name = pathToUtf8(target) + ".XXXXXX";
-    const int fd = os::mkstemp(name.data());
+    OsPath name = pathToUtf8(target + ".XXXXXX");
+    const int fd = os::mkstemp(name);
     if (fd < 0) return {};
     ::close(fd);
     return pathFromUtf8(name);

@@ -211,7 +211,7 @@ public:
         DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
         started_ = true;
         while (s.ok() && !table_->eof() && table_->deleted()) s = table_->skip(1);
-        if (!s.ok()) error_ = pathToUtf8(s.description());
+        if (!s.ok()) error_ = pathToUtf8(s.description()).bytes();
         return s.ok() && !table_->eof();
     }
 

@@ -121,7 +121,7 @@ std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir) {
 }
 
 Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
-    Fd dir(os::open(pathToUtf8("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(os::open(utf8Path("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
         int next =
             os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -246,7 +246,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(os::openat(parent.fd, pathToUtf8(tmp),
+    Fd out(os::openat(parent.fd, utf8Path(tmp),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
@@ -259,12 +259,12 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         fchmod(out.fd, mode);
         const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
         futimens(out.fd, ts);
-        if (os::renameat(parent.fd, pathToUtf8(tmp), parent.fd, utf8Path(leaf)) != 0) {
+        if (os::renameat(parent.fd, utf8Path(tmp), parent.fd, utf8Path(leaf)) != 0) {
             report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
             ok = false;
         }
     }
-    if (!ok) os::unlinkat(parent.fd, pathToUtf8(tmp), 0);
+    if (!ok) os::unlinkat(parent.fd, utf8Path(tmp), 0);
     return ok;
 }
 
@@ -274,7 +274,7 @@ uint32_t Reader::run() {
         return 0;
     }
     {
-        Fd fd(os::open(pathToUtf8(cmd_.archive), O_RDONLY | O_CLOEXEC));
+        Fd fd(os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
             report_.failure(kErrOpen, cmd_.archive + ": " + std::strerror(errno));
             return 0;
@@ -347,7 +347,7 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (os::statvfs(pathToUtf8("."), &vfs) == 0 &&
+        if (os::statvfs(utf8Path("."), &vfs) == 0 &&
             declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
             report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +

@@ -171,7 +171,7 @@ public:
     }
     ~Writer() {
         deflateEnd(&z_);
-        if (!tempPath_.empty()) os::unlink(pathToUtf8(tempPath_));
+        if (!tempPath_.empty()) os::unlink(utf8Path(tempPath_));
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -219,7 +219,7 @@ private:
 };
 
 bool Writer::openOld() {
-    oldFd_.fd = os::open(pathToUtf8(cmd_.archive), O_RDONLY | O_CLOEXEC);
+    oldFd_.fd = os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC);
     if (oldFd_.fd < 0) {
         if (errno == ENOENT) return true;
         error_ = cmd_.archive + ": " + std::strerror(errno);
@@ -262,12 +262,11 @@ void Writer::addSource(const std::string& path, const struct stat& st) {
 }
 
 void Writer::walk(const std::string& dir, const std::string& mask) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(pathToUtf8(dir.empty() ? "." : dir)),
-                                          closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(utf8Path(dir.empty() ? "." : dir)), closedir);
     if (!d) return;
     std::vector<std::string> names;
     while (const auto e = os::readdir(d.get())) {
-        const std::string n = pathFromUtf8(e->name);
+        const std::string n = e->name.bytes();
         if (n == "." || n == "..") continue;
         if (!cmd_.system && n[0] == '.') continue;
         names.push_back(n);
@@ -277,14 +276,14 @@ void Writer::walk(const std::string& dir, const std::string& mask) {
         const std::string path = dir.empty() ? n : (dir.back() == '/' ? dir + n : dir + "/" + n);
         struct stat lst {
         }, st{};
-        if (os::lstat(pathToUtf8(path), &lst) != 0 || excluded(lst)) continue;
+        if (os::lstat(utf8Path(path), &lst) != 0 || excluded(lst)) continue;
         if (S_ISDIR(lst.st_mode)) {
             if (!cmd_.recurse) continue;
             addSource(path, lst);
             walk(path, mask);
             continue;
         }
-        if (os::stat(pathToUtf8(path), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
+        if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
         if (matchesMask(mask, n)) addSource(path, st);
     }
 }
@@ -299,7 +298,7 @@ void Writer::collect(const std::string& arg) {
         return;
     }
     struct stat st {};
-    if (os::stat(pathToUtf8(path), &st) != 0) {
+    if (os::stat(utf8Path(path), &st) != 0) {
         report_.failure(kErrOpen, "File not found: " + arg);
         return;
     }
@@ -333,7 +332,7 @@ bool Writer::copyRaw(const ArchiveItem& item) {
 
 bool Writer::streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
                         uint64_t& compressed, uint64_t& size) {
-    Fd in(os::open(pathToUtf8(src.path), O_RDONLY | O_CLOEXEC));
+    Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
         error_ = src.path + ": " + std::strerror(errno);
         return false;
@@ -409,7 +408,7 @@ bool Writer::compress(const Source& src) {
 
     uint32_t crc = 0;
     if (enc) {  // the check byte needs the CRC first
-        Fd in(os::open(pathToUtf8(src.path), O_RDONLY | O_CLOEXEC));
+        Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
         std::vector<uint8_t> b(kChunk);
         crc = crc32(0, nullptr, 0);
         ssize_t n;
@@ -511,11 +510,11 @@ bool Writer::openTemp(const std::string& dir) {
     std::string path = (dir.empty() ? std::string(".") : dir);
     if (path.back() != '/') path += '/';
     path += ".zorvzipXXXXXX";
-    OsPath made = pathToUtf8(path);
+    OsPath made = utf8Path(path);
     const int fd = os::mkostemp(made, O_CLOEXEC);
     if (fd < 0) return error_ = std::strerror(errno), false;
     outFd_.fd = fd;
-    tempPath_ = pathFromUtf8(made);
+    tempPath_ = made.bytes();
     return true;
 }
 
@@ -525,7 +524,7 @@ bool Writer::openTemp(const std::string& dir) {
 bool Writer::replaceTarget(mode_t mode) {
     const std::string& target = cmd_.archive;
     fchmod(outFd_.fd, mode);
-    if (os::rename(pathToUtf8(tempPath_), pathToUtf8(target)) == 0) {
+    if (os::rename(utf8Path(tempPath_), utf8Path(target)) == 0) {
         tempPath_.clear();
         return true;
     }
@@ -534,7 +533,7 @@ bool Writer::replaceTarget(mode_t mode) {
     Fd from(outFd_.fd);
     outFd_.fd = -1;
     if (!openTemp(target.substr(0, target.rfind('/') + 1))) return false;
-    os::unlink(pathToUtf8(away));
+    os::unlink(utf8Path(away));
     fchmod(outFd_.fd, mode);
     std::vector<uint8_t> buf(kChunk);
     for (off_t pos = 0;;) {
@@ -550,7 +549,7 @@ bool Writer::replaceTarget(mode_t mode) {
         }
         pos += n;
     }
-    if (fsync(outFd_.fd) != 0 || os::rename(pathToUtf8(tempPath_), pathToUtf8(target)) != 0)
+    if (fsync(outFd_.fd) != 0 || os::rename(utf8Path(tempPath_), utf8Path(target)) != 0)
         return error_ = std::strerror(errno), false;
     tempPath_.clear();
     return true;
@@ -577,7 +576,7 @@ uint32_t Writer::run() {
     if (oldFd_.fd >= 0 && fstat(oldFd_.fd, &st) == 0) exclude(st);
     if (fstat(outFd_.fd, &st) == 0) exclude(st);
     for (const auto& path : cmd_.exclude)
-        if (os::stat(pathToUtf8(path), &st) == 0) exclude(st);
+        if (os::stat(utf8Path(path), &st) == 0) exclude(st);
 
     // What goes in: old entries kept or replaced, sources added.
     std::vector<char> dropOld(old_.items.size(), 0);
@@ -690,7 +689,7 @@ uint32_t Writer::run() {
     if (!replaceTarget(mode)) return fail(kErrWrite, target + ": " + error_);
     if (cmd_.zipTime && newest_) {
         const struct timespec ts[2] = {{fromDos(newest_), 0}, {fromDos(newest_), 0}};
-        os::utimensat(AT_FDCWD, pathToUtf8(target), ts, 0);
+        os::utimensat(AT_FDCWD, utf8Path(target), ts, 0);
     }
     if (cmd_.move && !cmd_.deleteEntries) {
         std::vector<std::string> doomed;  // files before the folders that hold them
@@ -707,7 +706,7 @@ uint32_t Writer::run() {
 }  // namespace
 
 void RemoveSources(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) os::remove(pathToUtf8(path));
+    for (const auto& path : paths) os::remove(utf8Path(path));
 }
 
 uint32_t ZipDllExec(const ZipCmd& cmd) {
