@@ -3,13 +3,12 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "lib/boxwindow/no_key_combo_box.h"
 #include "platform/gui/fixed_text.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -67,9 +66,8 @@ void frmDemoBoxWindow::start(int demo, const std::string& caption) {
 }
 
 void frmDemoBoxWindow::seed(bool withSeconds) {
-    std::error_code ec;
-    const auto space = std::filesystem::space(std::filesystem::current_path(ec), ec);
-    double value = ec ? 0 : static_cast<double>(space.free);
+    const long long space = os::space_free(os::getcwd());
+    double value = space < 0 ? 0 : static_cast<double>(space);
     if (withSeconds) value = value / 1000 + Seconds();
     random_.seed(static_cast<std::mt19937::result_type>(std::fmod(value, 4294967296.0)));
 }

@@ -1,7 +1,5 @@
 // The commands of the browse window that ask the user something or report something.
 
-#include <filesystem>
-
 #include "lib/dbf/dbf_browser.h"
 #include "lib/dbf/dbf_form_view.h"
 #include "lib/dbf/frm_browse_data.h"
@@ -13,6 +11,7 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -29,13 +28,6 @@ std::string valueText(const Value& v) {
     if (v.isDate()) return v.asDate().isNull() ? std::string() : DToC(v.asDate());
     if (v.isLogic()) return v.asLogic() ? "T" : "F";
     return {};
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
 }  // namespace
@@ -240,8 +232,9 @@ void frmBrowseData::BrowseOpslaan() {
     const auto name = ui().fileDialog(request);
     if (name && !name->empty()) {
         browser_->leaveRecord();
-        const std::string onDisk = pathToUtf8(*name);
-        if (sameFile(onDisk, server_->path()) || sameFile(onDisk, server_->memoPath())) {
+        const OsPath onDisk = pathToUtf8(*name);
+        if (os::same_file(onDisk, utf8Path(server_->path())) ||
+            os::same_file(onDisk, utf8Path(server_->memoPath()))) {
             ToonMelding(
                 "W",
                 "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",

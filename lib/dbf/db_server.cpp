@@ -17,6 +17,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -133,7 +134,7 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     if (bare ? FileCurDir(file) : fileExists(target)) return false;
     if (bare) {
         struct stat st {};
-        if (::stat(pathToUtf8(target).c_str(), &st) == 0) return false;  // a folder of that name
+        if (os::stat(pathToUtf8(target), &st) == 0) return false;  // a folder of that name
     }
 
     if (!IsDirWritable(CurDriveDir())) {
@@ -178,7 +179,7 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     bool created = false;
     TijdsDuur("START");
     while (!created && TijdsDuur() <= 5.0) {
-        created = bool(DbfTable::createFromStruct(pathToUtf8(target), structure));
+        created = bool(DbfTable::createFromStruct(pathToUtf8(target).bytes(), structure));
         if (!created) {
             sleepFor(std::chrono::milliseconds(10));
             ui().pumpEventsWithoutInput();
@@ -248,11 +249,11 @@ bool DbServer::WachtDelete() {
 }
 
 bool DbServer::CreateIndex(std::string_view cFile, std::string_view cKey, bool lUnique) {
-    return createIndex(pathToUtf8(cFile), cKey, lUnique).ok();
+    return createIndex(pathToUtf8(cFile).bytes(), cKey, lUnique).ok();
 }
 
 bool DbServer::SetIndex(std::string_view cFile) {
-    return setIndex(pathToUtf8(cFile)).ok();
+    return setIndex(pathToUtf8(cFile).bytes()).ok();
 }
 
 bool DbServer::SetFilter(std::string_view cFilter) {

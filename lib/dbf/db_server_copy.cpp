@@ -1,71 +1,78 @@
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 #include "lib/dbf/db_server.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The memo file name that goes with a table name: DBT in the case of its extension.
-fs::path memoNameFor(const fs::path& table) {
-    const std::string ext = table.extension().string();
-    const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext.back()));
-    fs::path memo = table;
-    memo.replace_extension(lower ? ".dbt" : ".DBT");
-    return memo;
+// The file name of a path, and its name without the extension.
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string stemOf(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool sameFile(const fs::path& a, const std::string& b) {
-    if (b.empty()) return false;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+// The memo file name that goes with a table name: DBT in the case of its extension.
+std::string memoNameFor(const std::string& table) {
+    const std::string name = fileNameOf(table);
+    const size_t dot = name.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && dot != 0;
+    const bool lower =
+        hasExt && dot + 1 < name.size() && std::islower(static_cast<unsigned char>(name.back()));
+    return table.substr(0, table.size() - (hasExt ? name.size() - dot : 0)) +
+           (lower ? ".dbt" : ".DBT");
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    return os::same_file(utf8Path(a), utf8Path(b));
 }
 
 // Removes the files it holds unless released.
 struct TempFiles {
-    std::vector<fs::path> paths;
+    std::vector<std::string> paths;
     ~TempFiles() {
-        std::error_code ec;
-        for (const fs::path& p : paths) fs::remove(p, ec);
+        for (const std::string& p : paths) os::unlink(utf8Path(p));
     }
 };
 
 }  // namespace
 
 std::string DbServer::Alias() const {
-    std::string name = pathFromUtf8(fs::path(path()).stem().string());
+    std::string name = pathFromUtf8(stemOf(path()));
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
 DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     if (!isOpen()) return DbfStatus::failure("the table is not open");
-    const fs::path target(pathToUtf8(cTarget));
-    if (target.filename().empty()) return DbfStatus::failure(cTarget + ": no file name");
+    const std::string target = pathToUtf8(cTarget).bytes();
+    if (fileNameOf(target).empty()) return DbfStatus::failure(cTarget + ": no file name");
     if (sameFile(target, path()) || sameFile(target, memoPath()) ||
         (!memoPath().empty() && sameFile(memoNameFor(target), memoPath())) ||
         sameFile(memoNameFor(target), path()))
         return DbfStatus::failure(cTarget + ": the table cannot be copied onto itself");
 
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    const fs::path temp =
-        dir / ("." + target.stem().string() + ".copy" + std::to_string(::getpid()) + ".dbf");
+    const std::string dir = target.substr(0, target.size() - fileNameOf(target).size());
+    const std::string temp =
+        dir + "." + stemOf(target) + ".copy" + std::to_string(::getpid()) + ".dbf";
     TempFiles cleanup{{temp, memoNameFor(temp)}};
-    DbfStatus s = DbfTable::create(temp.string(), fields());
+    DbfStatus s = DbfTable::create(temp, fields());
     if (!s) return s;
 
     const bool wasEof = eof();
     const uint32_t here = recNo();
     {
         DbfTable out;
-        s = out.open(temp.string(), OpenMode::Exclusive);
+        s = out.open(temp, OpenMode::Exclusive);
         for (s = s ? goTop() : s; s && !eof(); s = skip(1)) {
             s = out.append();
             for (int f = 1; s && f <= fieldCount(); ++f) s = out.fieldPut(f, fieldGet(f));
@@ -83,11 +90,11 @@ DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     }
     if (!s) return s;
 
-    std::error_code ec;
-    const bool memo = fs::exists(memoNameFor(temp), ec);
-    if (memo) fs::rename(memoNameFor(temp), memoNameFor(target), ec);
-    if (!ec) fs::rename(temp, target, ec);
-    if (ec) return DbfStatus::failure(cTarget + ": " + ec.message());
+    bool moved = true;
+    if (os::exists(utf8Path(memoNameFor(temp))))
+        moved = os::rename(utf8Path(memoNameFor(temp)), utf8Path(memoNameFor(target))) == 0;
+    if (moved) moved = os::rename(utf8Path(temp), utf8Path(target)) == 0;
+    if (!moved) return DbfStatus::failure(cTarget + ": " + std::strerror(errno));
     cleanup.paths.clear();
     return {};
 }

@@ -6,13 +6,13 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "lib/general/file_ops.h"
 #include "lib/general/paths.h"
 #include "lib/general/text_parts.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -26,7 +26,7 @@ std::string& defaultDir() {
 
 bool pathExists(const std::string& path) {
     struct stat st {};
-    return ::stat(pathToUtf8(path).c_str(), &st) == 0;
+    return os::stat(pathToUtf8(path), &st) == 0;
 }
 
 // The memo file beside a table: the table's name with the extension of its
@@ -46,10 +46,9 @@ bool memoPresent(const std::string& name) {
     const size_t slash = name.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
     const std::string wanted = Upper(name.substr(slash == std::string::npos ? 0 : slash + 1));
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(pathToUtf8(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (Upper(pathFromUtf8(it->path().filename().string())) == wanted && !it->is_directory(ec))
+    const OsPath osFolder = pathToUtf8(folder);
+    for (const OsPath& entry : os::directory_entries(osFolder)) {
+        if (Upper(pathFromUtf8(entry)) == wanted && !os::is_directory(osFolder / entry))
             return true;
     }
     return false;
@@ -73,7 +72,7 @@ void resetDefaultDbfDirForTests() {
 std::string DbfFileStatus(std::string_view cFile) {
     const std::string name(cFile);
     // Non-blocking: a FIFO or device with that name must not hold the check up.
-    const int fd = ::open(pathToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = os::open(pathToUtf8(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);

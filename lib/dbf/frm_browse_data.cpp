@@ -3,7 +3,6 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QToolBar>
-#include <filesystem>
 
 #include "lib/dbf/browse_menu.h"
 #include "lib/dbf/dbf_browser.h"
@@ -18,6 +17,7 @@
 #include "platform/gui/font.h"
 #include "platform/gui/window_commands.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -31,7 +31,7 @@ std::string baseName(const std::string& path) {
 
 // The first n characters of a name; a character outside Windows-1252 counts as one.
 std::string leadingChars(const std::string& name, size_t n) {
-    const std::string utf8 = pathToUtf8(name);
+    const std::string utf8 = pathToUtf8(name).bytes();
     size_t end = 0;
     for (size_t count = 0; count < n && end < utf8.size(); ++count) {
         ++end;
@@ -68,10 +68,9 @@ frmBrowseData::frmBrowseData(WindowPtr oOwner, const Value& uServerMode, std::st
         ToonMelding("SU", "Parameter moet dbServer of string zijn.");
     } else {
         const std::string& mode = uServerMode.asString();
-        std::error_code ec;
         if (mode == "ALG") {
             openChosen();
-        } else if (!mode.empty() && std::filesystem::is_regular_file(pathToUtf8(mode), ec)) {
+        } else if (!mode.empty() && os::is_regular_file(pathToUtf8(mode))) {
             if (openFile(mode, DbfTable::OpenMode::Shared, false)) Caption(mode);
         } else {
             ToonMelding("SU", "Onbekende uServerMode " + mode + ".");
@@ -132,7 +131,7 @@ void frmBrowseData::openServer(std::shared_ptr<DbServer> server, std::string_vie
 
 bool frmBrowseData::openFile(const std::string& name, DbfTable::OpenMode mode, bool defaultMode) {
     auto server = std::make_shared<DbServer>();
-    const std::string file = pathToUtf8(name);
+    const std::string file = pathToUtf8(name).bytes();
     const DbfStatus s = defaultMode ? server->open(file) : server->open(file, mode);
     if (!s) {
         ToonMelding("W", s.description(), self());
@@ -247,8 +246,7 @@ void frmBrowseData::ZetCaption() {
 bool frmBrowseData::QueryClose() {
     if (!cStartDir.empty() && IsDir(cStartDir)) {
         if (cStartDir != CurDriveDir()) {
-            std::error_code ec;
-            std::filesystem::current_path(pathToUtf8(cStartDir), ec);
+            os::chdir(pathToUtf8(cStartDir));
             ToonMelding("SU-", "Directory terug gezet.");
         } else {
             ToonMelding("SU-", "Directory hoeft niet meer verzet te worden.");

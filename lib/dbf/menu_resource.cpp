@@ -1,7 +1,5 @@
 #include "lib/dbf/menu_resource.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +7,8 @@
 
 #include "platform/gui/virtual_keys.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 namespace {
@@ -16,11 +16,11 @@ namespace {
 // The first object of `section` in the resource files whose "name" matches.
 std::optional<QJsonObject> findEntry(const char* section, std::string_view name) {
     const QString wanted = toQString(name);
-    const QDir dir(QStringLiteral(":/menus"));
-    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    for (const QString& file :
+         os::resourceEntries(QStringLiteral(":/menus"), {QStringLiteral("*.json")})) {
+        const auto bytes = os::readResource(QStringLiteral(":/menus/") + file);
+        if (!bytes) continue;
+        const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
         for (const QJsonValue& v : doc.object().value(QLatin1String(section)).toArray()) {
             const QJsonObject o = v.toObject();
             if (o.value(QLatin1String("name")).toString().compare(wanted, Qt::CaseInsensitive) == 0)

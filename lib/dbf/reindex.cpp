@@ -12,6 +12,7 @@
 #include "lib/general/paths.h"
 #include "platform/dbf/exclusive_setting.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
@@ -30,11 +31,11 @@ std::string cell(const Array& row, size_t i) {
 // Whether a file of this name, ignoring case, is in the working folder.
 bool existsIgnoringCase(const std::string& name) {
     if (FileCurDir(name)) return true;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(pathToUtf8(".")), ::closedir);
     if (!dir) return false;
     const std::string wanted = Upper(name);
-    while (dirent* e = ::readdir(dir.get()))
-        if (Upper(pathFromUtf8(e->d_name)) == wanted) return true;
+    while (const auto e = os::readdir(dir.get()))
+        if (Upper(pathFromUtf8(e->name)) == wanted) return true;
     return false;
 }
 
@@ -68,7 +69,7 @@ bool rebuildReaches(const std::string& file, const std::string& which, const Arr
         const std::string memo = neededMemo(table, memoList);
         if (!memo.empty() && !existsIgnoringCase(memo)) continue;
         DbfTable probe;
-        if (probe.open(pathToUtf8(CurDriveDir() + table), DbfTable::OpenMode::Exclusive))
+        if (probe.open(pathToUtf8(CurDriveDir() + table).bytes(), DbfTable::OpenMode::Exclusive))
             return true;
     }
     return false;
@@ -128,7 +129,7 @@ bool MaakIndexFile(std::string_view cWhich, const Array& aDefs, std::string_view
             } else if (memo.empty() || existsIgnoringCase(memo)) {
                 progress.ZetInhoud("ML+", "Sortering voor " + table + " wordt gemaakt");
                 server = std::make_unique<DbServer>();
-                const DbfStatus s = server->open(pathToUtf8(dir + table));
+                const DbfStatus s = server->open(pathToUtf8(dir + table).bytes());
                 if (s) {
                     if (packList.find(tableUp) != std::string::npos && !server->pack())
                         ToonMelding("W", "In het bestand " + table +

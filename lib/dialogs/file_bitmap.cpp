@@ -1,11 +1,14 @@
 #include "lib/dialogs/file_bitmap.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -22,7 +25,9 @@ FileBitmap::FileBitmap(const Value& cFileNm) {
     if (name.empty()) return;
     // Read as a bitmap only: a reader left to detect the format loads every
     // image plugin to ask it first.
-    QImageReader reader(pathToQString(name), "bmp");
+    QFile file;
+    os::setFileName(file, pathToUtf8(name));
+    QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false);
     setHandle(reader.read());
 }

@@ -1,6 +1,5 @@
 #include "lib/dialogs/menu_code_converter.h"
 
-#include <QDir>
 #include <QWidget>
 #include <algorithm>
 #include <functional>

@@ -16,6 +16,8 @@
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 
@@ -57,7 +59,8 @@ std::optional<DibImage> readImage(const std::string& f, std::string_view ending,
                     shellOwner());
         return std::nullopt;
     }
-    QFile file(pathToQString(f));
+    QFile file;
+    os::setFileName(file, pathToUtf8(f));
     if (!file.open(QIODevice::ReadOnly)) return fail("SU", " is niet te openen door FOpen().");
     const qint64 size = file.size();
     QByteArray block;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
@@ -14,6 +13,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -56,7 +56,7 @@ std::string routineColumn() {
 
 // Resident memory of the process in MB: the figure the memory columns show.
 long memoryFigure() {
-    std::ifstream in("/proc/self/statm");
+    auto in = os::ifstream(pathToUtf8("/proc/self/statm"));
     long pages = 0, resident = 0;
     in >> pages >> resident;
     return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);

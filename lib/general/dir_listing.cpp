@@ -6,6 +6,7 @@
 #include "lib/general/paths.h"
 #include "lib/general/shell_folders.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -21,7 +22,7 @@ bool allAllowed(std::string_view s) {
 
 bool isLinkedFolder(const std::string& path) {
     struct stat st {};
-    return ::lstat(pathToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return os::lstat(pathToUtf8(path), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // One folder of the search; `caption` is set when a status line is open.
@@ -75,7 +76,7 @@ bool DelFiles(std::string_view cMask) {
     const std::vector<DirRow> rows = Directory(cMask);
     if (rows.empty()) return false;
     const std::string folder = LeesAlleenFileDir(cMask);
-    for (const DirRow& row : rows) ::unlink(pathToUtf8(folder + row.name).c_str());
+    for (const DirRow& row : rows) os::unlink(pathToUtf8(folder + row.name));
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "lib/general/paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -86,22 +87,22 @@ std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttri
 
     if (!hasWildcards(mask)) {
         struct stat st {};
-        if (::stat(pathToUtf8(std::string(cPattern)).c_str(), &st) != 0) return rows;
+        if (os::stat(pathToUtf8(std::string(cPattern)), &st) != 0) return rows;
         DirRow row = makeRow(mask, st);
         if (S_ISDIR(st.st_mode) && !Contains(attrs, "D")) return rows;
         rows.push_back(std::move(row));
         return rows;
     }
 
-    const std::string osFolder = pathToUtf8(folder.empty() ? std::string(".") : folder);
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(osFolder.c_str()));
+    const OsPath osFolder = pathToUtf8(folder.empty() ? std::string(".") : folder);
+    std::unique_ptr<DIR, DirCloser> dir(os::opendir(osFolder));
     if (!dir) return rows;
-    while (const dirent* e = ::readdir(dir.get())) {
-        const std::string name = pathFromUtf8(e->d_name);
+    while (const auto e = os::readdir(dir.get())) {
+        const std::string name = pathFromUtf8(e->name);
         if (!maskMatches(mask, name)) continue;
         struct stat st {};
-        const std::string full = osFolder + "/" + e->d_name;
-        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+        const OsPath full = osFolder / e->name;
+        if (os::stat(full, &st) != 0 && os::lstat(full, &st) != 0) continue;
         DirRow row = makeRow(name, st);
         if (wanted(row, attrs)) rows.push_back(std::move(row));
     }

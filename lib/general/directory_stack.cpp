@@ -9,6 +9,7 @@
 #include "lib/general/paths.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -19,7 +20,7 @@ std::vector<std::string>& stack() {
 }
 
 bool changeTo(const std::string& dir) {
-    return ::chdir(pathToUtf8(dir).c_str()) == 0;
+    return os::chdir(pathToUtf8(dir)) == 0;
 }
 
 }  // namespace

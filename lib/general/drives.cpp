@@ -8,6 +8,7 @@
 #include "lib/general/paths.h"
 #include "platform/os/mount_table.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -54,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> AllDrives() {
     std::vector<std::string> points;
     for (const Mount& m : mounts()) {
         if (isPseudoFileSystem(m.type) || !IsDir(m.point)) continue;
-        if (::access(pathToUtf8(m.point).c_str(), X_OK) != 0) continue;
+        if (os::access(pathToUtf8(m.point), X_OK) != 0) continue;
         if (std::find(points.begin(), points.end(), m.point) == points.end())
             points.push_back(m.point);
     }
@@ -83,7 +84,7 @@ std::string CurDirectory(std::optional<std::string_view> cDrive) {
 bool RestDirectory(std::string_view cPath) {
     // An absolute local path only; "//host" is a network path.
     if (cPath.empty() || cPath.front() != '/' || StartsWith(cPath, "//")) return false;
-    return ::chdir(pathToUtf8(cPath).c_str()) == 0;
+    return os::chdir(pathToUtf8(cPath)) == 0;
 }
 
 bool IsDriveReady(std::string_view cDrive) {
@@ -91,7 +92,7 @@ bool IsDriveReady(std::string_view cDrive) {
     const Mount* m = findMount(all, cDrive);
     if (!m) return false;
     DirChangeStatic(".");
-    const bool ok = ::chdir(pathToUtf8(m->point).c_str()) == 0;
+    const bool ok = os::chdir(pathToUtf8(m->point)) == 0;
     DirChangeStatic("<");
     return ok;
 }

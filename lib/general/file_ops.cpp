@@ -16,6 +16,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kStatusFrom = 50;  // more files than this: status lines
 
-std::string os(std::string_view ansi) {
+OsPath osName(std::string_view ansi) {
     return pathToUtf8(ansi);
 }
 
@@ -61,7 +62,7 @@ bool writeAll(int fd, std::string_view bytes) {
 bool deleteOne(std::string_view cFileNm) {
     ZORV_ROUTINE("FILEDEL");
     if (!fileExists(cFileNm)) return true;
-    const bool ok = ::unlink(os(cFileNm).c_str()) == 0;
+    const bool ok = os::unlink(osName(cFileNm)) == 0;
     if (fileExists(cFileNm)) {
         ZORV_LINE();
         ToonMelding("SU", "Bestand " + std::string(cFileNm) + " is niet gelukt om te verwijderen.");
@@ -138,18 +139,18 @@ bool fileExists(std::string_view cFileNm) {
     if (cFileNm.empty()) return false;
     if (hasWildcards(LeesAlleenFileNm(cFileNm))) return !Directory(cFileNm).empty();
     struct stat st {};
-    return ::lstat(os(cFileNm).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return os::lstat(osName(cFileNm), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool writeWholeFile(std::string_view cFileNm, std::string_view bytes) {
-    Fd fd(::open(os(cFileNm).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd fd(os::open(osName(cFileNm), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return false;
     const bool ok = writeAll(fd.get(), bytes);
     return fd.close() && ok;
 }
 
 bool readWholeFile(std::string_view cFileNm, std::string* bytes) {
-    Fd fd(::open(os(cFileNm).c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(os::open(osName(cFileNm), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     bytes->clear();
     char buf[65536];
@@ -176,7 +177,7 @@ bool FileRen(std::string_view cOldNm, std::string_view cNewNm) {
     ZORV_ROUTINE("FILEREN");
     if (!fileExists(cOldNm)) return true;
     // One rename replaces the target, so a failure leaves both files as they were.
-    const bool ok = ::rename(os(cOldNm).c_str(), os(cNewNm).c_str()) == 0;
+    const bool ok = os::rename(osName(cOldNm), osName(cNewNm)) == 0;
     if (fileExists(cOldNm)) {
         ZORV_LINE();
         ToonMelding("SU", "Bestand " + std::string(cOldNm) + " is niet gelukt om te hernoemen.");
@@ -229,7 +230,7 @@ bool FileTouch(std::string_view cFileNm, Date dDate, std::string_view cTime) {
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
-    return ::utimensat(AT_FDCWD, os(cFileNm).c_str(), times, 0) == 0;
+    return os::utimensat(AT_FDCWD, osName(cFileNm), times, 0) == 0;
 }
 
 uint64_t FileSize(std::string_view cFileNm) {
@@ -263,9 +264,8 @@ std::string SchrijfNormalAttrib() {
     for (const DirRow& r : Directory("*.*")) {
         if (!Contains(r.attributes, "R")) continue;
         struct stat st {};
-        const std::string path = os(r.name);
-        if (::stat(path.c_str(), &st) != 0 ||
-            ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        const OsPath path = osName(r.name);
+        if (os::stat(path, &st) != 0 || os::chmod(path, (st.st_mode & 07777) | S_IWUSR) != 0)
             return r.name;
     }
     return {};
@@ -278,13 +278,13 @@ bool IsDirWritable(std::string_view cDir) {
     for (int tries = 0; tries < 21; ++tries) {
         const std::string path = base + drawProbeName() + ".TXT";
         if (probeHook()) probeHook()(path);
-        const int fd = ::open(os(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = os::open(osName(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
         }
         ::close(fd);
-        return ::unlink(os(path).c_str()) == 0;
+        return os::unlink(osName(path)) == 0;
     }
     return false;
 }

@@ -1,7 +1,5 @@
 #include "lib/general/html_out_file.h"
 
-#include <filesystem>
-
 #include "lib/general/locale_texts.h"
 #include "lib/general/message.h"
 #include "lib/general/shell.h"

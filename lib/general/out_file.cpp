@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "lib/general/message.h"
 #include "lib/general/shell.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
@@ -20,16 +19,16 @@ namespace {
 
 // Removes an existing file of exactly this name (no mask); TRUE when none is left.
 bool removeExisting(const std::string& ansiName) {
-    const std::filesystem::path path(pathToUtf8(ansiName));
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
-    std::filesystem::remove(path, ec);
-    return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    const OsPath path = pathToUtf8(ansiName);
+    struct stat st {};
+    if (os::lstat(path, &st) != 0) return true;
+    os::remove(path);
+    return os::lstat(path, &st) != 0;
 }
 
 // A new file only: a file or link that appeared under the name is not written through.
 int createNew(const std::string& ansiName) {
-    return ::open(pathToUtf8(ansiName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return os::open(pathToUtf8(ansiName), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
 }  // namespace

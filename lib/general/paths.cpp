@@ -10,6 +10,7 @@
 #include "lib/general/drives.h"
 #include "lib/general/file_ops.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -44,12 +45,9 @@ std::string CurDriveDir(std::optional<std::string_view> cDrive) {
         if (folder.empty()) return {};
         return folder.back() == '/' ? folder : folder + "/";
     }
-    std::vector<char> buf(PATH_MAX);
-    while (::getcwd(buf.data(), buf.size()) == nullptr) {
-        if (errno != ERANGE) return {};
-        buf.resize(buf.size() * 2);
-    }
-    std::string dir = pathFromUtf8(buf.data());
+    const OsPath cwd = os::getcwd();
+    if (cwd.empty()) return {};
+    std::string dir = pathFromUtf8(cwd);
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }
@@ -57,7 +55,7 @@ std::string CurDriveDir(std::optional<std::string_view> cDrive) {
 bool IsDir(std::string_view cPath) {
     if (cPath.empty()) return false;
     struct stat st {};
-    return ::stat(pathToUtf8(cPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return os::stat(pathToUtf8(cPath), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileCurDir(std::string_view cFileNm) {

@@ -1,14 +1,11 @@
 #include "lib/general/program_folder.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
 #include "lib/general/file_ops.h"
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -21,16 +18,14 @@ std::optional<std::string>& programDirOverride() {
 // The running executable's path, Windows-1252.
 std::string executablePath() {
     if (programDirOverride()) return *programDirOverride() + "/";
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : pathFromUtf8(exe.string());
+    return pathFromUtf8(os::readlink(pathToUtf8("/proc/self/exe")));
 }
 
 std::string stateDir() {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && *xdg) return pathFromUtf8(xdg) + "/zorv";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
+    const OsPath xdg = os::getenv("XDG_STATE_HOME");
+    if (!xdg.empty()) return pathFromUtf8(xdg) + "/zorv";
+    const OsPath home = os::getenv("HOME");
+    if (home.empty()) return {};
     return pathFromUtf8(home) + "/.local/state/zorv";
 }
 
@@ -57,8 +52,7 @@ std::string programFilesDir() {
     if (!exeDir.empty() && IsDirWritable(exeDir)) return exeDir;
     const std::string state = stateDir();
     if (state.empty()) return {};
-    std::error_code ec;
-    std::filesystem::create_directories(pathToUtf8(state), ec);
+    os::create_directories(pathToUtf8(state));
     return IsDir(state) ? state : std::string();
 }
 

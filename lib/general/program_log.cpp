@@ -10,15 +10,16 @@
 #include "lib/general/message.h"
 #include "lib/general/program_folder.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
 bool SchrijfExeLog(std::string_view cFileNm, std::string_view cText) {
     const std::string dir = programFilesDir();
     if (dir.empty()) return false;
-    const std::string path = pathToUtf8(dir + "/" + std::string(cFileNm));
+    const OsPath path = pathToUtf8(dir + "/" + std::string(cFileNm));
     // Appended in place: the old content is never deleted or rewritten.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = os::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QUrl>
-#include <filesystem>
 
 #include "lib/general/message.h"
 #include "lib/general/paths.h"
@@ -11,6 +10,8 @@
 #include "platform/os/recent_documents.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -22,14 +23,12 @@ Value shellOwner() {
 }
 
 bool fileExists(const std::string& name) {
-    std::error_code ec;
-    return !name.empty() && std::filesystem::exists(pathToUtf8(name), ec);
+    return !name.empty() && os::exists(pathToUtf8(name));
 }
 
 // A file with an anchor as a file: address that keeps the anchor.
 std::string fileUrl(const std::string& name, const std::string& anchor) {
-    QUrl url = QUrl::fromLocalFile(
-        QString::fromStdString(std::filesystem::absolute(pathToUtf8(name)).string()));
+    QUrl url = QUrl::fromLocalFile(os::qtName(os::absolute(pathToUtf8(name))));
     url.setFragment(toQString(anchor));
     return fromQString(url.toString(QUrl::FullyEncoded));
 }

@@ -1,11 +1,12 @@
 #include "lib/general/shell_folders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "lib/general/paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -68,9 +69,10 @@ std::string GetShellFolder(int32_t nFolder, bool lCreate) {
     if (!location(nFolder, &where)) return {};
     QString path = QStandardPaths::writableLocation(where);
     if (path.isEmpty()) return {};
-    if (lCreate) QDir().mkpath(path);
-    if (!QFileInfo(path).isDir()) return {};
-    std::string out = pathFromQString(QDir::cleanPath(path));
+    const OsPath folder = os::fromQtName(QDir::cleanPath(path));
+    if (lCreate) os::create_directories(folder);
+    if (!os::is_directory(folder)) return {};
+    std::string out = pathFromUtf8(folder);
     while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
 }

@@ -1,11 +1,9 @@
 #include "lib/general/xml_element_file.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "lib/general/message.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -14,10 +12,9 @@ enum class ReadResult { Ok, Missing, Unreadable };
 
 // The whole content of a file, byte for byte.
 ReadResult readWhole(const std::string& ansiName, std::string& content) {
-    const std::filesystem::path path(pathToUtf8(ansiName));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::Missing;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const OsPath path = pathToUtf8(ansiName);
+    if (!os::is_regular_file(path)) return ReadResult::Missing;
+    auto in = os::ifstream(path, std::ios::binary | std::ios::ate);
     if (!in) return ReadResult::Unreadable;
     const std::streamoff size = in.tellg();
     if (size < 0) return ReadResult::Unreadable;

@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 #include "lib/general/directory_stack.h"
@@ -22,6 +21,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
@@ -43,7 +43,7 @@ std::string senderProgram() {
 }
 
 bool changeDir(const std::string& dir) {
-    return !dir.empty() && ::chdir(pathToUtf8(dir).c_str()) == 0;
+    return !dir.empty() && os::chdir(pathToUtf8(dir)) == 0;
 }
 
 // Copies of the texts handed to Simple MAPI, kept until the call has returned.
@@ -74,7 +74,7 @@ void EMail::Init(const Value& aMailParameters) {
     if (Upper(cSource) == "M") {
         if (cSource == "M") {
             lIsMailEnabled = IsMapiInstalled();
-        } else if (std::filesystem::is_regular_file(pathToUtf8(senderProgram()))) {
+        } else if (os::is_regular_file(pathToUtf8(senderProgram()))) {
             lIsMailEnabled = true;
         } else {
             ZORV_LINE();

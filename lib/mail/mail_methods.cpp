@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include "lib/general/dates.h"
@@ -21,6 +20,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -42,9 +42,8 @@ std::string exportName(int number) {
 // The names in a folder in capitals, as a case-blind file system would compare them.
 std::set<std::string> upperNames(const std::string& folder) {
     std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(pathToUtf8(folder), ec))
-        names.insert(Upper(utf8ToAnsi(entry.path().filename().string())));
+    for (const OsPath& entry : os::directory_entries(pathToUtf8(folder)))
+        names.insert(Upper(pathFromUtf8(entry)));
     return names;
 }
 
@@ -67,7 +66,7 @@ int freeExportNumber(const std::string& folder) {
 
 // Writes a new file; never replaces one that appeared meanwhile.
 bool writeNewFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(pathToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = os::open(pathToUtf8(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -76,7 +75,7 @@ bool writeNewFile(const std::string& path, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     const bool ok = ::close(fd) == 0 && done == bytes.size();
-    if (!ok) ::unlink(pathToUtf8(path).c_str());
+    if (!ok) os::unlink(pathToUtf8(path));
     return ok;
 }
 

@@ -10,7 +10,7 @@ namespace {
 // UTF-8 with every byte but the unreserved characters of a URI as %XX; an
 // address keeps its at sign.
 std::string uriEncoded(std::string_view ansi, bool address) {
-    return percentEncoded(pathToUtf8(ansi), address ? "-._~@" : "-._~");
+    return percentEncoded(pathToUtf8(ansi).bytes(), address ? "-._~@" : "-._~");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
@@ -37,21 +38,19 @@ public:
         const std::string dir =
             slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-        std::string pattern = dir + "." + name + ".part-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+        path_ = pathToUtf8(dir + "." + name + ".part-XXXXXX");
+        fd_ = os::mkostemp(path_, O_CLOEXEC);
         if (fd_ < 0) {
             error_ = errno;
+            path_ = OsPath();
             return;
         }
-        path_ = buf.data();
         pending_.reserve(kChunk);
         ::fchmod(fd_, 0644 & ~currentUmask());
     }
     ~IncomingFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!path_.empty()) os::unlink(path_);
     }
     IncomingFile(const IncomingFile&) = delete;
     IncomingFile& operator=(const IncomingFile&) = delete;
@@ -90,11 +89,11 @@ public:
             error_ = errno;
             return false;
         }
-        if (::rename(path_.c_str(), target_.c_str()) != 0) {
+        if (os::rename(path_, pathToUtf8(target_)) != 0) {
             error_ = errno;
             return false;
         }
-        path_.clear();
+        path_ = OsPath();
         return true;
     }
 
@@ -106,7 +105,7 @@ private:
     }
     static constexpr size_t kChunk = 256 * 1024;
     std::string target_;
-    std::string path_;
+    OsPath path_;
     int fd_ = -1;
     int error_ = 0;
     std::vector<char> pending_;
@@ -116,7 +115,8 @@ private:
 // pieces ahead of the blocks.
 class LocalFile {
 public:
-    explicit LocalFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit LocalFile(const std::string& path)
+        : fd_(os::open(pathToUtf8(path), O_RDONLY | O_CLOEXEC)) {}
     ~LocalFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -287,7 +287,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
     Status("Receiving file ...");
     if (!file) return false;
 
-    IncomingFile target(pathToUtf8(local));
+    IncomingFile target{std::string(local)};
     if (!target.ok()) {
         file->abort();
         Error(inet::ERROR_INTERNET_INVALID_OPERATION);
@@ -342,7 +342,7 @@ bool KX_Ftp::GetLowLevel(std::string_view remote, std::string_view local, bool) 
 }
 
 bool KX_Ftp::PutLowLevel(std::string_view local, std::string_view remote, bool) {
-    LocalFile in(pathToUtf8(local));
+    LocalFile in{std::string(local)};
     uint64_t done = 0;
     if (!in.ok()) return false;
     const uint64_t total = in.size();

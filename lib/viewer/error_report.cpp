@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -19,11 +18,12 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
 
-char reportPath[4096];  // UTF-8, fixed before any handler can run
+OsPath reportPath;  // fixed before any handler can run
 volatile sig_atomic_t reporting = 0;
 
 // Appends `n` in decimal to buf at pos (async-signal-safe).
@@ -73,7 +73,8 @@ size_t putTime(char* buf, size_t pos) {
 }
 
 void appendReport(const char* text, size_t size) {
-    const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        os::open(reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     while (size > 0) {
         const ssize_t n = ::write(fd, text, size);
@@ -151,8 +152,7 @@ std::string errorReportPath() {
 }
 
 void installErrorReportHandler() {
-    const std::string path = pathToUtf8(errorReportPath());
-    std::snprintf(reportPath, sizeof reportPath, "%s", path.c_str());
+    reportPath = pathToUtf8(errorReportPath());
     std::set_terminate(onTerminate);
     struct sigaction sa {};
     sa.sa_handler = onFatalSignal;
@@ -168,17 +168,18 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
                        body + "<.><.>=== ExeDirInfo ===<.>";
     if (exeDir.empty()) return text + "ExeDir not found<.>";
     struct Entry {
-        std::filesystem::file_time_type time;
+        std::pair<time_t, long> time;
         std::string name;
         uintmax_t size;
     };
     std::vector<Entry> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(pathToUtf8(exeDir), ec)) {
-        std::error_code fec;
-        if (!e.is_regular_file(fec)) continue;
-        files.push_back(
-            {e.last_write_time(fec), pathFromUtf8(e.path().filename().string()), e.file_size(fec)});
+    const OsPath folder = pathToUtf8(exeDir);
+    for (const OsPath& e : os::directory_entries(folder)) {
+        struct stat st {};
+        if (os::stat(folder / e, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+                         pathFromUtf8(e),
+                         static_cast<uintmax_t>(st.st_size)});
     }
     std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
         return a.time != b.time ? a.time < b.time : a.name < b.name;
@@ -195,10 +196,7 @@ std::string errorReportText(const std::string& reportFile, const std::string& ex
 }
 
 std::string libraryFilePath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
-        return {};
-    return pathFromUtf8(info.dli_fname);
+    return pathFromUtf8(os::loaded_file_of(reinterpret_cast<const void*>(&libraryFilePath)));
 }
 
 }  // namespace zorv

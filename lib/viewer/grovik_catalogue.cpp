@@ -1,7 +1,5 @@
 // Opening a data file, its table list and the columns of a table.
 
-#include <filesystem>
-
 #include "lib/general/developer_machine.h"
 #include "lib/general/directory_stack.h"
 #include "lib/general/file_ops.h"
@@ -15,6 +13,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 #include "platform/sql/sql_connection.h"
@@ -170,9 +169,7 @@ bool frmGrovik::FileConnect() {
     oConn = std::make_unique<SQLConnection>();
     // Without a DBQ part the dBASE driver reads the data file's folder; the
     // file itself is named, so that a file that is no table says so.
-    std::error_code ec;
-    oConn->setDefaultFolder(
-        std::filesystem::absolute(std::filesystem::path(pathToUtf8(cFileNm)), ec).string());
+    oConn->setDefaultFolder(os::absolute(pathToUtf8(cFileNm)).bytes());
     const bool ok = oConn->DriverConnect(nullptr, 3, connect);
     if (!ok) {
         failed_ = true;

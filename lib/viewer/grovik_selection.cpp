@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "lib/general/message.h"
@@ -24,6 +22,7 @@
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_select.h"
@@ -296,13 +295,12 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     for (Export& e : exports) {
         if (!(options.*e.option)) continue;
         const std::string name = exportFileName(cFileNm, tableName, e.extension);
-        const std::filesystem::path path(pathToUtf8(name));
-        std::error_code ec;
-        const std::filesystem::file_status old = std::filesystem::symlink_status(path, ec);
-        if (std::filesystem::exists(old)) {
+        const OsPath path = pathToUtf8(name);
+        struct stat old {};
+        if (os::lstat(path, &old) == 0) {
             // Only a file is replaced: a folder at the name stays, empty or not.
-            if (!std::filesystem::is_directory(old)) std::filesystem::remove(path, ec);
-            if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            if (!S_ISDIR(old.st_mode)) os::remove(path);
+            if (os::lstat(path, &old) == 0) {
                 e.box->Checked(false);
                 warningBox("Problem to delete old export file",
                            "Old export file " + name + " cannot be deleted.\r\n" + e.label +

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "lib/zip/kiv_paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -27,11 +27,9 @@ std::string firstMatch(const std::string& name) {
     if (name.find_first_of("*?") == std::string::npos) return name;
     const std::string folder = KivExtractFilePath(name);
     const std::string mask = name.substr(folder.size());
-    std::error_code ec;
     std::vector<std::string> hits;
-    const std::string dir = folder.empty() ? std::string(".") : pathToUtf8(folder);
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+    for (const OsPath& entry :
+         os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
         if (::fnmatch(pathToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
             hits.push_back(pathFromUtf8(entry));
     }
@@ -104,7 +102,7 @@ uint32_t KivGetFileDateTime(std::string_view name) {
     const std::string path = firstMatch(std::string(name));
     if (path.empty()) return 0;
     struct stat st {};
-    if (::stat(pathToUtf8(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (os::stat(pathToUtf8(path), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
     return kivPackLocalTime(st.st_mtim.tv_sec);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -91,7 +92,7 @@ std::string KivReplaceForwardSlash(std::string_view text) {
 
 bool KivIsDir(std::string_view path) {
     struct stat st {};
-    return !path.empty() && ::stat(pathToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && os::stat(pathToUtf8(path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace zorv

@@ -9,6 +9,7 @@
 
 #include "lib/zip/kiv_system.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 
@@ -17,11 +18,9 @@ bool KivPrivateTempDir::Create(std::string_view parent) {
     std::string base(parent);
     if (base.empty() && !KivGetTempPath(base)) return false;
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    const std::string pattern = pathToUtf8(base + "/zipXXXXXX");
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) return false;
-    path_ = pathFromUtf8(buffer.data());
+    const OsPath made = os::mkdtemp(pathToUtf8(base + "/zipXXXXXX"));
+    if (made.empty()) return false;
+    path_ = pathFromUtf8(made);
     return true;
 }
 
@@ -39,22 +38,21 @@ std::string KivPrivateTempDir::Release() {
 void KivPrivateTempDir::Remove() {
     if (path_.empty()) return;
     // Only this user can write here, so the names read are the ones unlinked.
-    const std::string osPath = pathToUtf8(path_);
-    const int fd = ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const OsPath osPath = pathToUtf8(path_);
+    const int fd = os::open(osPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (DIR* dir = ::fdopendir(fd)) {
-            std::vector<std::string> names;
-            while (const dirent* e = ::readdir(dir)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..") names.push_back(name);
+            std::vector<OsPath> names;
+            while (const auto e = os::readdir(dir)) {
+                if (e->name.bytes() != "." && e->name.bytes() != "..") names.push_back(e->name);
             }
-            for (const std::string& name : names) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+            for (const OsPath& name : names) os::unlinkat(::dirfd(dir), name, 0);
             ::closedir(dir);
         } else {
             ::close(fd);
         }
     }
-    ::rmdir(osPath.c_str());
+    os::rmdir(osPath);
     path_.clear();
 }
 

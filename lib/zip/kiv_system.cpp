@@ -11,13 +11,14 @@
 
 #include "lib/zip/kiv_paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
 
 bool KivGetTempPath(std::string& path) {
-    const char* env = std::getenv("TMPDIR");
-    std::string p = env && *env ? pathFromUtf8(env) : std::string("/tmp");
+    const OsPath env = os::getenv("TMPDIR");
+    std::string p = !env.empty() ? pathFromUtf8(env) : std::string("/tmp");
     if (p.back() != '/') p += '/';
     if (p.size() < 1 || p.size() > 259) return false;
     path = p;
@@ -39,8 +40,8 @@ bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_v
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", (start + i) & 0xFFFF);
         const std::string path = KivConcatDir(dir, stem + hex + ".TMP");
-        const int fd = ::open(pathToUtf8(path).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            os::open(pathToUtf8(path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             name = path;
@@ -60,8 +61,7 @@ std::string KivGetSystemDir() {
 }
 
 std::string KivGetCurrentDir() {
-    char buf[4096];
-    return ::getcwd(buf, sizeof buf) ? pathFromUtf8(buf) : std::string();
+    return pathFromUtf8(os::getcwd());
 }
 
 CursorShape KivCursorWait() {

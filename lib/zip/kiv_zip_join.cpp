@@ -17,6 +17,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/split_volume_names.h"
 #include "platform/zipdll/zip_records.h"
@@ -134,7 +135,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
                 if (!privateDir.Create(out)) raise(11027);
                 std::string name;
                 if (!KivGetTempFile(name, "zip", privateDir.Path())) raise(11027);
-                ::unlink(pathToUtf8(name).c_str());  // only this user can write here
+                os::unlink(pathToUtf8(name));  // only this user can write here
                 out = name;
             } else {
                 EraseFile(out, deleteCanUndo_);
@@ -285,7 +286,7 @@ int32_t KivZipFile::ReadSpan(const std::string& in, std::string& out) {
     if (s.oZipReader) s.oZipReader->Close();
     v.closeVolume();
     if (result != 0) {
-        if (created) ::unlink(pathToUtf8(out).c_str());
+        if (created) os::unlink(pathToUtf8(out));
         out.clear();
     } else {
         lastWrittenFile_ = out;

@@ -16,6 +16,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/zip_dll_version.h"
 #include "platform/zipdll/zip_records.h"
@@ -35,7 +36,7 @@ std::vector<std::string> namesOf(KivArray& files) {
 // Files to add, as the file system spells them.
 std::vector<std::string> pathsOf(KivArray& files) {
     std::vector<std::string> out = namesOf(files);
-    for (std::string& name : out) name = pathToUtf8(name);
+    for (std::string& name : out) name = pathToUtf8(name).bytes();
     return out;
 }
 
@@ -45,7 +46,7 @@ std::vector<std::string> entryMasksOf(KivArray& files) {
     std::vector<std::string> out;
     for (const std::string& name : namesOf(files)) {
         out.push_back(name);
-        std::string utf8 = pathToUtf8(name);
+        std::string utf8 = pathToUtf8(name).bytes();
         if (utf8 != name) out.push_back(std::move(utf8));
     }
     return out;
@@ -112,7 +113,7 @@ KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archi
     r.system = AddOptions.System();
     r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
     r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
-    r.archive = pathToUtf8(archive);
+    r.archive = pathToUtf8(archive).bytes();
     return *this;
 }
 
@@ -134,7 +135,7 @@ KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& a
     r.update = ExtractOptions.Update();
     if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
     r.test = ExtractOptions.Test();
-    r.archive = pathToUtf8(archive);
+    r.archive = pathToUtf8(archive).bytes();
     if (!password_.empty()) r.password = password_;
     return *this;
 }
@@ -156,7 +157,7 @@ bool KivZipFile::Add() {
         return false;
     }
     const std::string archive = FileName();
-    if (zipSpec_->Exists() && zipSpec_->Size() == 0) ::unlink(pathToUtf8(archive).c_str());
+    if (zipSpec_->Exists() && zipSpec_->Size() == 0) os::unlink(pathToUtf8(archive));
     if (AddOptions.DiskSpan() || AddOptions.DiskSpanErase()) {
         if (AddOptions.Freshen() || AddOptions.Update()) {
             ShowZipMessage(10303);
@@ -177,7 +178,7 @@ bool KivZipFile::Add() {
             ShowZipMessage(11027);
             return false;
         }
-        ::unlink(pathToUtf8(target).c_str());
+        os::unlink(pathToUtf8(target));
         if (verbose_) tellMessage("Temporary ZipFile: " + target);
     }
     state_.ZipBusy = true;
@@ -197,12 +198,12 @@ bool KivZipFile::Add() {
             // written and closed; a failed set keeps them all.
             std::vector<std::string> moved;
             if (spanned) {
-                record.tempDir = pathToUtf8(spanDir.Path());
-                record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
+                record.tempDir = pathToUtf8(spanDir.Path()).bytes();
+                record.exclude = {pathToUtf8(archive).bytes(), pathToUtf8(spanDir.Path()).bytes()};
                 record.sourcesToDelete = &moved;
                 record.shownArchive = archive;
             } else if (!tempDir_.empty()) {
-                record.tempDir = pathToUtf8(tempDir_);
+                record.tempDir = pathToUtf8(tempDir_).bytes();
             }
             record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
@@ -258,7 +259,7 @@ bool KivZipFile::Extract() {
     // A folder named but not there (never made, gone or replaced since the
     // check) stops the extraction: nothing goes to the current folder instead.
     if (!extractDir_.empty() &&
-        (!KivIsDir(extractDir_) || ::chdir(pathToUtf8(extractDir_).c_str()) != 0)) {
+        (!KivIsDir(extractDir_) || os::chdir(pathToUtf8(extractDir_)) != 0)) {
         showFailure(zipdll::kErrWrite, "Error - cannot enter " + extractDir_);
         state_.ZipBusy = false;
         return false;
@@ -305,7 +306,7 @@ bool KivZipFile::Delete() {
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
+            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_).bytes();
             record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);

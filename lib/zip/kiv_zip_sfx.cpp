@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <array>
@@ -19,6 +17,8 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/ui/ui_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -36,13 +36,13 @@ std::string upper(std::string s) {
 }
 
 bool fileExists(const std::string& path) {
-    return !path.empty() && ::access(pathToUtf8(path).c_str(), F_OK) == 0 && !KivIsDir(path);
+    return !path.empty() && os::access(pathToUtf8(path), F_OK) == 0 && !KivIsDir(path);
 }
 
 // A private file beside `target`; "" when none can be made.
 std::string tempBeside(const std::string& target) {
-    std::string name = pathToUtf8(target) + ".XXXXXX";
-    const int fd = mkstemp(name.data());
+    OsPath name = pathToUtf8(target + ".XXXXXX");
+    const int fd = os::mkstemp(name);
     if (fd < 0) return {};
     ::close(fd);
     return pathFromUtf8(name);
@@ -52,9 +52,9 @@ std::string tempBeside(const std::string& target) {
 bool putInPlace(const std::string& temp, const std::string& target) {
     const mode_t mask = umask(022);
     umask(mask);
-    const std::string from = pathToUtf8(temp);
-    ::chmod(from.c_str(), 0666 & ~mask);
-    return ::rename(from.c_str(), pathToUtf8(target).c_str()) == 0;
+    const OsPath from = pathToUtf8(temp);
+    os::chmod(from, 0666 & ~mask);
+    return os::rename(from, pathToUtf8(target)) == 0;
 }
 
 // The end of a conversion written to `temp`: on success it takes the place
@@ -68,7 +68,7 @@ int32_t replaceByConverted(KivZipFile& zip, int32_t code, const std::string& tem
         zip.EraseFile(source, zip.DeleteCanUndo());
         zip.FileName(Value(target));
     } else if (!temp.empty()) {
-        ::unlink(pathToUtf8(temp).c_str());
+        os::unlink(pathToUtf8(temp));
     }
     return code;
 }
@@ -81,14 +81,15 @@ int32_t KivZipFile::EraseFile(const std::string& file, bool canUndo) {
         // The trash is made under the data folder, which has to exist first;
         // without it the file would be moved to a "files" folder where the
         // process stands.
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-        QString inTrash;
-        if (!QFile::moveToTrash(pathToQString(file), &inTrash)) return 1;
-        if (QDir::isAbsolutePath(inTrash)) return 0;
-        QFile::rename(inTrash, pathToQString(file));
+        os::create_directories(
+            os::fromQtName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+        OsPath inTrash;
+        if (!os::moveToTrash(pathToUtf8(file), inTrash)) return 1;
+        if (inTrash.bytes().starts_with('/')) return 0;
+        os::rename(inTrash, pathToUtf8(file));
         return 1;
     }
-    return ::unlink(pathToUtf8(file).c_str()) == 0 ? 0 : 1;
+    return os::unlink(pathToUtf8(file)) == 0 ? 0 : 1;
 }
 
 bool KivZipFile::SearchSFX() {
@@ -171,7 +172,7 @@ Value KivZipFile::Convert2SFX() {
         if (out.WriteBlock(bytes.data(), bytes.size()) != bytes.size()) code = -2;
         out.Close();
         if (code == 0 && !putInPlace(temp, target)) code = -1;
-        if (code != 0) ::unlink(pathToUtf8(temp).c_str());
+        if (code != 0) os::unlink(pathToUtf8(temp));
         ui().setCursor(previous);
         return Value(code == 0);
     }

@@ -19,6 +19,7 @@
 #include "lib/zip/kiv_zip_owner.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/ui/ui_service.h"
 #include "platform/volumes/volume_service.h"
 
@@ -34,7 +35,7 @@ bool fixedDrive(uint32_t type) {
 
 bool existsOnDisk(const std::string& path) {
     struct stat st {};
-    return ::lstat(pathToUtf8(path).c_str(), &st) == 0;
+    return os::lstat(pathToUtf8(path), &st) == 0;
 }
 
 // D/N.E -> D/N + three digits + .E
@@ -129,7 +130,7 @@ KivZipFile& KivZipFile::WriteSplit(const uint8_t* buffer, uint32_t length, int64
                 if (v.budget < static_cast<int64_t>(minFreeVolumeSize_) || v.budget <= 0 ||
                     (room > 0 && room > v.budget)) {
                     v.oVolumeFile->Close();
-                    ::unlink(pathToUtf8(name).c_str());
+                    os::unlink(pathToUtf8(name));
                     // Unattended, no other disk is asked for: the reason is the room.
                     if (unattended_) raise(11032);
                     if (!KivMessageRetryCancel(

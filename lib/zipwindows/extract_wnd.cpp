@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
-#include <filesystem>
 
 #include "lib/zip/kiv_disks.h"
 #include "lib/zip/kiv_message_boxes.h"
@@ -15,12 +14,11 @@
 #include "platform/gui/radio_button_group.h"
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The folder's subfolders sorted by name (case ignored), and whether it holds any entry.
 struct Listing {
@@ -30,14 +28,10 @@ struct Listing {
 
 Listing list(const std::string& folder) {
     Listing out;
-    std::error_code ec;
-    fs::directory_iterator it(pathToUtf8(folder), fs::directory_options::skip_permission_denied,
-                              ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const OsPath osFolder = pathToUtf8(folder);
+    for (const OsPath& entry : os::directory_entries(osFolder)) {
         out.any = true;
-        std::error_code typeError;
-        if (it->is_directory(typeError))
-            out.folders.push_back(pathFromUtf8(it->path().filename().string()));
+        if (os::is_directory(osFolder / entry)) out.folders.push_back(pathFromUtf8(entry));
     }
     std::sort(
         out.folders.begin(), out.folders.end(), [](const std::string& a, const std::string& b) {
@@ -47,10 +41,7 @@ Listing list(const std::string& folder) {
 }
 
 bool holdsAnything(const std::string& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(pathToUtf8(folder), fs::directory_options::skip_permission_denied,
-                              ec);
-    return !ec && it != fs::directory_iterator();
+    return !os::directory_entries(pathToUtf8(folder)).empty();
 }
 
 // The path with "\" read as "/".
@@ -190,7 +181,7 @@ bool ExtractWnd::eventFilter(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         std::vector<std::string> files;
         for (const QUrl& url : drop->mimeData()->urls())
-            if (url.isLocalFile()) files.push_back(pathFromUtf8(url.toLocalFile().toStdString()));
+            if (url.isLocalFile()) files.push_back(pathFromQString(url.toLocalFile()));
         if (files.empty()) return false;
         drop->acceptProposedAction();
         if (event->type() == QEvent::Drop) Drop(files);

@@ -30,6 +30,7 @@
 #include "platform/gui/single_line_edit.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -44,7 +45,7 @@ const std::vector<std::pair<std::string, std::string>> kArchiveFilters = {
     {"Archives", "*.Zip"}, {"Archives and Exe Files", "*.Zip;*.Exe"}, {"All Files", "*.*"}};
 
 bool fileExists(const std::string& path) {
-    return !path.empty() && ::access(pathToUtf8(path).c_str(), F_OK) == 0;
+    return !path.empty() && os::access(pathToUtf8(path), F_OK) == 0;
 }
 
 std::string backslashed(std::string name) {
@@ -341,7 +342,7 @@ void frmKivZip::Close() {
     if (IsDefaultDbfDir()) return;
     const std::string folder = DefaultDbfDir();
     // An empty default leaves the working folder as it is.
-    if (!folder.empty() && ::chdir(pathToUtf8(folder).c_str()) != 0) return;
+    if (!folder.empty() && os::chdir(pathToUtf8(folder)) != 0) return;
 }
 
 bool frmKivZip::ListMenuCommand(uint32_t id) {

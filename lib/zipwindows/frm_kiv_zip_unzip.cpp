@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <filesystem>
 
 #include "lib/general/drives.h"
 #include "lib/general/file_ops.h"
@@ -18,6 +17,7 @@
 #include "platform/gui/progress_bar.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -28,8 +28,7 @@ std::optional<std::chrono::milliseconds>& startDelay() {
 }
 
 bool exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(pathToUtf8(path), ec);
+    return !path.empty() && os::exists(pathToUtf8(path));
 }
 
 }  // namespace

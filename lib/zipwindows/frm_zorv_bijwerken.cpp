@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <vector>
 
 #include "lib/general/developer_machine.h"
@@ -22,12 +21,12 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
 namespace {
-namespace fs = std::filesystem;
 
 bool& nweVersieFlag() {
     static bool flag = false;
@@ -41,8 +40,7 @@ std::string upper(std::string text) {
 }
 
 bool exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(pathToUtf8(path), ec);
+    return !path.empty() && os::is_regular_file(pathToUtf8(path));
 }
 
 // The folder of a path with its trailing "/" ("" for a bare name).
@@ -68,12 +66,11 @@ std::string setting(std::string_view key) {
 std::string findIgnoringCase(const std::string& folder, const std::string& name) {
     const std::string written = folder + name;
     if (exists(written)) return written;
-    std::error_code ec;
-    const fs::path dir(folder.empty() ? fs::path(".") : fs::path(pathToUtf8(folder)));
     std::vector<std::string> matches;
     const std::string wanted = upper(name);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = pathFromUtf8(it->path().filename().string());
+    for (const OsPath& osEntry :
+         os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
+        const std::string entry = pathFromUtf8(osEntry);
         if (upper(entry) == wanted && exists(folder + entry)) matches.push_back(entry);
     }
     if (matches.empty()) return written;
@@ -279,7 +276,7 @@ void frmZorvBijwerken::Timer() {
     tickTimer_.stop();
     if (ftAktie_) ftAktie_->TextValue("0");
     if (!updateFailed_ && exists(startMarker())) {
-        if (::chdir(pathToUtf8(cDataDir_).c_str()) != 0)
+        if (os::chdir(pathToUtf8(cDataDir_)) != 0)
             ToonMelding("W", "Map " + cDataDir_ + " bestaat niet ??");
         else
             restartProgram();

@@ -1,16 +1,16 @@
 #include "lib/zipwindows/list_menu.h"
 
-#include <QFile>
-
 #include "lib/zipwindows/menu_data.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
 ListMenu::ListMenu() {
-    QFile file(QStringLiteral(":/menus/listmenu.json"));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const std::optional<MenuData> data = readMenuData(file.readAll());
+    const auto bytes = os::readResource(QStringLiteral(":/menus/listmenu.json"));
+    if (!bytes) return;
+    const std::optional<MenuData> data = readMenuData(*bytes);
     if (!data || data->popups.empty()) return;
     const MenuData::Popup& popup = data->popups.front();
     title_ = popup.title;

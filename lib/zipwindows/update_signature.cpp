@@ -1,15 +1,16 @@
 #include "lib/zipwindows/update_signature.h"
 
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
+#include <cstring>
 
 #include "platform/os/process.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
 namespace {
-namespace fs = std::filesystem;
 
 // gpgv reads large archives at disk speed; this only ends a hung check.
 constexpr auto kCheckTimeout = std::chrono::minutes(10);
@@ -17,43 +18,50 @@ constexpr auto kCheckTimeout = std::chrono::minutes(10);
 }  // namespace
 
 UpdateSignatureCheck::UpdateSignatureCheck(std::string keyring) {
+    const OsPath temp = os::getenv("TMPDIR");
+    folder_ =
+        os::mkdtemp((temp.empty() ? pathToUtf8("/tmp") : temp) / pathToUtf8("zorv-update-XXXXXX"));
     if (keyring.empty()) return;
-    fs::path k(pathToUtf8(keyring));
-    if (k.is_relative()) k = fs::path(pathToUtf8(Settings::configDir())) / k;
-    keyring_ = pathFromUtf8(k.string());
+    OsPath k = pathToUtf8(keyring);
+    if (!k.bytes().starts_with('/')) k = pathToUtf8(Settings::configDir()) / k;
+    keyring_ = pathFromUtf8(k);
+}
+
+UpdateSignatureCheck::~UpdateSignatureCheck() {
+    if (!folder_.empty()) os::remove_all(folder_);
 }
 
 std::optional<std::string> UpdateSignatureCheck::checkedCopy(const std::string& archive) {
-    std::error_code ec;
     if (keyring_.empty()) {
         error_ = "no publisher keyring is set";
         return std::nullopt;
     }
-    if (!fs::is_regular_file(pathToUtf8(keyring_), ec)) {
+    if (!os::is_regular_file(pathToUtf8(keyring_))) {
         error_ = "the keyring " + keyring_ + " is missing";
         return std::nullopt;
     }
-    if (!folder_.isValid()) {
+    if (folder_.empty()) {
         error_ = "no private temporary folder";
         return std::nullopt;
     }
-    const fs::path source(pathToUtf8(archive));
-    const fs::path signature(pathToUtf8(archive + ".sig"));
-    if (!fs::is_regular_file(source, ec) || !fs::is_regular_file(signature, ec)) {
+    const OsPath source = pathToUtf8(archive);
+    const OsPath signature = pathToUtf8(archive + ".sig");
+    if (!os::is_regular_file(source) || !os::is_regular_file(signature)) {
         error_ = "no signature beside " + archive;
         return std::nullopt;
     }
-    const fs::path dir = fs::path(folder_.path().toStdString()) / std::to_string(++copies_);
-    const fs::path copy = dir / source.filename();
-    const fs::path sigCopy = dir / (source.filename().string() + ".sig");
-    if (!fs::create_directory(dir, ec) || !fs::copy_file(source, copy, ec) ||
-        !fs::copy_file(signature, sigCopy, ec)) {
-        error_ = "cannot copy " + archive + ": " + ec.message();
+    const OsPath dir = folder_ / pathToUtf8(std::to_string(++copies_));
+    const std::string name = archive.substr(archive.find_last_of('/') + 1);
+    const OsPath copy = dir / pathToUtf8(name);
+    const OsPath sigCopy = dir / pathToUtf8(name + ".sig");
+    if (os::mkdir(dir, 0700) != 0 || !os::copy_file(source, copy, false) ||
+        !os::copy_file(signature, sigCopy, false)) {
+        error_ = "cannot copy " + archive + ": " + std::strerror(errno);
         return std::nullopt;
     }
     Process gpgv;
-    if (!gpgv.start({"gpgv", "--quiet", "--keyring", keyring_, pathFromUtf8(sigCopy.string()),
-                     pathFromUtf8(copy.string())})) {
+    if (!gpgv.start({"gpgv", "--quiet", "--keyring", keyring_, pathFromUtf8(sigCopy),
+                     pathFromUtf8(copy)})) {
         error_ = "gpgv cannot be started";
         return std::nullopt;
     }
@@ -62,7 +70,7 @@ std::optional<std::string> UpdateSignatureCheck::checkedCopy(const std::string& 
         return std::nullopt;
     }
     error_.clear();
-    return pathFromUtf8(copy.string());
+    return pathFromUtf8(copy);
 }
 
 }  // namespace zorv

@@ -5,9 +5,10 @@
 // publisher's keyring.  What is unpacked afterwards is the checked copy, so
 // nothing can change between the check and its use.
 
-#include <QTemporaryDir>
 #include <optional>
 #include <string>
+
+#include "platform/runtime/os_path.h"
 
 namespace zorv {
 
@@ -16,6 +17,9 @@ public:
     /// A check against the keyring file `keyring` (a relative name lies in the
     /// settings folder; "" = no keyring, every check fails).
     explicit UpdateSignatureCheck(std::string keyring);
+    ~UpdateSignatureCheck();
+    UpdateSignatureCheck(const UpdateSignatureCheck&) = delete;
+    UpdateSignatureCheck& operator=(const UpdateSignatureCheck&) = delete;
 
     /// The path of the checked copy of `archive`; nothing when the archive,
     /// its signature or the keyring is missing or the signature is not good.
@@ -25,7 +29,7 @@ public:
 
 private:
     std::string keyring_;
-    QTemporaryDir folder_;
+    OsPath folder_;  // private (0700), removed with the check
     int copies_ = 0;
     std::string error_;
 };

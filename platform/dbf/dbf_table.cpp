@@ -26,6 +26,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -105,18 +106,18 @@ std::string memoPathFor(const std::string& path, const char* upperExt) {
     struct stat st {};
     const std::string& first = lower ? low : upper;
     const std::string& second = lower ? upper : low;
-    if (::stat(first.c_str(), &st) == 0) return first;
-    if (::stat(second.c_str(), &st) == 0) return second;
+    if (os::stat(utf8Path(first), &st) == 0) return first;
+    if (os::stat(utf8Path(second), &st) == 0) return second;
     const std::string folder =
         slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string wanted = fileName(first);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(utf8Path(folder)), ::closedir);
     std::string found;
     if (dir)
-        while (const dirent* e = ::readdir(dir.get()))
-            if (::strcasecmp(e->d_name, wanted.c_str()) == 0 &&
-                (found.empty() || found > e->d_name))
-                found = e->d_name;
+        while (const auto e = os::readdir(dir.get()))
+            if (::strcasecmp(e->name.c_str(), wanted.c_str()) == 0 &&
+                (found.empty() || found > e->name.bytes()))
+                found = e->name.bytes();
     if (found.empty()) return first;
     return slash == std::string::npos ? found : folder + found;
 }
@@ -406,7 +407,7 @@ DbfStatus DbfTable::Private::openMemo() {
     }
     memoPath = memoPathFor(path, kind == MemoFile::Kind::Fpt ? "FPT" : "DBT");
     struct stat st {};
-    if (::stat(memoPath.c_str(), &st) != 0)
+    if (os::stat(utf8Path(memoPath), &st) != 0)
         return fail("memo file " + shownName(memoPath) + " is missing");
     DbfStatus s = memo.open(memoPath, kind, mode != OpenMode::ReadOnly);
     return s ? s : set(s);
@@ -418,7 +419,7 @@ DbfStatus DbfTable::open(const std::string& path, OpenMode mode) {
     d->path = path;
     d->mode = mode;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return d->fail("the file does not exist");
+    if (os::stat(utf8Path(path), &st) != 0) return d->fail("the file does not exist");
     if (!S_ISREG(st.st_mode)) return d->fail("not a file");
     if (!d->file.open(path, mode != OpenMode::ReadOnly))
         return d->fail("cannot be opened: " + sysError());
@@ -535,14 +536,14 @@ DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>&
     if (!f.writeAt(0, header.data(), header.size())) {
         DbfStatus s = failure("cannot be written: " + sysError());
         f.close();
-        ::unlink(path.c_str());
+        os::unlink(utf8Path(path));
         return s;
     }
     if (memo) {
         DbfStatus s = MemoFile::create(memoPath);
         if (!s) {
             f.close();
-            ::unlink(path.c_str());
+            os::unlink(utf8Path(path));
             return s;
         }
     }
@@ -1364,7 +1365,7 @@ DbfStatus DbfTable::zap() {
 // --- index orders and filter ---------------------------------------------
 
 DbfStatus DbfTable::open(const std::string& path) {
-    return open(path, SetExclusive() ? OpenMode::Exclusive : OpenMode::Shared);
+    return this->open(path, SetExclusive() ? OpenMode::Exclusive : OpenMode::Shared);
 }
 
 std::string DbfTable::Private::alias() const {

@@ -14,6 +14,7 @@
 #include "platform/os/file_handle.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 #undef emit  // Qt's keyword: a name here
 
@@ -167,7 +168,7 @@ public:
     bool replacedAtPath() const {
         struct stat atPath {
         }, held{};
-        return ::stat(path.c_str(), &atPath) == 0 && ::fstat(file.descriptor(), &held) == 0 &&
+        return os::stat(utf8Path(path), &atPath) == 0 && ::fstat(file.descriptor(), &held) == 0 &&
                (atPath.st_ino != held.st_ino || atPath.st_dev != held.st_dev);
     }
 
@@ -848,8 +849,8 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     };
 
     // Written beside the target and renamed at the end: a failed build leaves no file.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
+    OsPath tmp = utf8Path(path + ".XXXXXX");
+    const int fd = os::mkstemp(tmp);
     if (fd < 0)
         return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
                                   "): " + pathFromUtf8(path));
@@ -857,10 +858,10 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     FileHandle f;
     auto failed = [&](const std::string& why) {
         f.close();
-        ::unlink(tmp.c_str());
+        os::unlink(tmp);
         return DbfStatus::failure(why + ": " + pathFromUtf8(path));
     };
-    if (!f.open(tmp, true)) return failed("index not created");
+    if (!f.open(tmp.bytes(), true)) return failed("index not created");
     ::fchmod(f.descriptor(), 0644);
     const int maxItems = maxItemsFor(layout.keyLength);
     uint32_t nextOff = kPage;
@@ -940,7 +941,7 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     encodeHeader(h, layout, 1, rootOff, 0);
     if (!f.writeAt(0, h, kPage)) return failed("index not written");
     f.close();
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
+    if (os::rename(tmp, utf8Path(path)) != 0)
         return failed("index not created (" + std::string(strerror(errno)) + ")");
     if (old.isOpen()) tellRebuilt(old);
     return {};

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -69,7 +72,9 @@ void DibImage::crop(int left, int right, int top, int bottom) {
 
 bool DibImage::save(std::string_view fileName, const char* format) const {
     if (image_.isNull()) return false;
-    QImageWriter writer(pathToQString(fileName), format);
+    QFile file;
+    os::setFileName(file, pathToUtf8(fileName));
+    QImageWriter writer(&file, format);
     return writer.write(image_);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/gui/template_library.h"
 
-#include <QDir>
-#include <QFile>
 #include <map>
 
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -14,14 +14,13 @@ struct Library {
     std::vector<std::string> errors;
 
     Library() {
-        const QDir dir(QStringLiteral(":/dialogs"));
         for (const QString& file :
-             dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(file));
+             os::resourceEntries(QStringLiteral(":/dialogs"), {QStringLiteral("*.json")})) {
+            const auto bytes = os::readResource(QStringLiteral(":/dialogs/") + file);
             std::string error;
             std::optional<DialogTemplate> t;
-            if (f.open(QIODevice::ReadOnly))
-                t = DialogTemplate::fromJson(f.readAll(), &error);
+            if (bytes)
+                t = DialogTemplate::fromJson(*bytes, &error);
             else
                 error = "cannot be read";
             if (!t) {

@@ -14,6 +14,7 @@
 #include "platform/gui/dib_image.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/message_hook.h"
@@ -29,7 +30,7 @@ std::string ownName(std::string_view path) {
 
 bool isFile(std::string_view path) {
     struct stat st {};
-    return ::lstat(pathToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return os::lstat(pathToUtf8(path), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 /// Writes the picture of a window, less `margin` pixels on every side, under
@@ -70,7 +71,7 @@ bool DataWindow::MonitorToPicture(std::string_view fileName) {
     ZORV_ROUTINE("DATAWINDOW:MONITORTOPICTURE");
     std::string target(fileName);
     if (!Contains(ownName(target), ".")) target += ".PNG";
-    ::unlink(pathToUtf8(target).c_str());
+    os::unlink(pathToUtf8(target));
     QImage picture;
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (screen && isVisible()) picture = screen->grabWindow(winId()).toImage();
@@ -97,7 +98,7 @@ bool GuiWindow::ScreenDumpToFile(std::optional<std::string_view> fileName) {
     if (!ok) ::close(fd);
     ok = ok && image.writeJpeg(&out) && out.flush() && out.size() > 0;
     out.close();
-    if (!ok) ::unlink(pathToUtf8(target).c_str());
+    if (!ok) os::unlink(pathToUtf8(target));
     return ok && isFile(target);
 }
 

@@ -3,10 +3,10 @@
 #include <fnmatch.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -103,7 +103,7 @@ bool CFtp::busy() const {
 
 std::string CFtp::utf8Name(std::string_view name) const {
     const auto it = utf8Names_.find(std::string(name));
-    return it != utf8Names_.end() ? it->second : pathToUtf8(name);
+    return it != utf8Names_.end() ? it->second : pathToUtf8(name).bytes();
 }
 
 bool CFtp::readyForCall() {
@@ -159,7 +159,7 @@ bool CFtp::SetCurDir(std::string_view dir) {
     if (slash == std::string::npos)
         target = utf8Name(text);
     else
-        target = pathToUtf8(text.substr(0, slash + 1)) + utf8Name(text.substr(slash + 1));
+        target = pathToUtf8(text.substr(0, slash + 1)).bytes() + utf8Name(text.substr(slash + 1));
     const bool ok = connection_->setCurDir(target);
     error_ = connection_->error();
     return ok;
@@ -190,7 +190,7 @@ std::unique_ptr<inet::FtpRemoteFile> CFtp::OpenFile(std::string_view name, uint3
 }
 
 bool CFtp::PutFile(std::string_view local, std::string_view remote, uint32_t, uint32_t) {
-    std::ifstream in(pathToUtf8(local), std::ios::binary);
+    auto in = os::ifstream(pathToUtf8(local), std::ios::binary);
     if (!in) {
         error_ = errno ? errno : ENOENT;
         return false;

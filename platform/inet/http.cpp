@@ -176,7 +176,7 @@ bool CHttp::SendRequest(std::string_view headers, std::string_view body) {
     const std::string url =
         std::string(connectedSecure_ ? "https://" : "http://") +
         (RemoteHost.find(':') != std::string::npos ? "[" + RemoteHost + "]" : RemoteHost) + ":" +
-        std::to_string(connectedPort_) + pathToUtf8(object);
+        std::to_string(connectedPort_) + pathToUtf8(object).bytes();
     curl.easy_setopt(e, CURLOPT_URL, url.c_str());
     curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);

@@ -4,10 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "platform/inet/http.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_service.h"
 
@@ -22,7 +21,7 @@ const std::string kGetDefault = "Accept: */*\r\n\r\n";
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWhole(const std::string& path) {
-    const int fd = ::open(pathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = os::open(pathToUtf8(path), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string out;
     char buf[65536];
@@ -65,9 +64,7 @@ std::string CHttp::PostToDocumentOnserver(std::optional<std::string_view> server
         if (host.empty()) host = "localhost";
     }
     const std::string path(filePath);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(std::filesystem::u8path(pathToUtf8(path)), ec))
-        return "FOUT: " + path + " bestaat niet.";
+    if (path.empty() || !os::exists(pathToUtf8(path))) return "FOUT: " + path + " bestaat niet.";
     const std::optional<std::string> content = readWhole(path);
     if (!content) return "FOUT: " + path + " kan niet geopend worden.";
     ConnectRemote(host, port, flags);

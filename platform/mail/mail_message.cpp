@@ -5,13 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -52,7 +52,7 @@ bool isAscii(std::string_view text) {
 // An RFC 2047 encoded text: UTF-8 in base64 words of at most 45 bytes, never
 // splitting a character, folded onto continuation lines.
 std::string encodedWords(std::string_view ansi) {
-    const std::string utf8 = pathToUtf8(ansi);
+    const std::string utf8 = pathToUtf8(ansi).bytes();
     std::string out;
     size_t start = 0;
     while (start < utf8.size()) {
@@ -121,13 +121,13 @@ std::string fileNameParameter(const std::string& ansiName) {
     for (char c : name)
         if (c == '"' || c == '\\') plain = false;
     if (plain) return "filename=\"" + name + "\"";
-    return "filename*=UTF-8''" + percentEncoded(pathToUtf8(name), ".-_");
+    return "filename*=UTF-8''" + percentEncoded(pathToUtf8(name).bytes(), ".-_");
 }
 
 std::string textPart(std::string_view subtype, std::string_view ansi) {
     return "Content-Type: text/" + std::string(subtype) +
            "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-           base64(pathToUtf8(ansi), true);
+           base64(pathToUtf8(ansi).bytes(), true);
 }
 
 std::string multipart(std::string_view subtype, const std::vector<std::string>& parts) {
@@ -177,7 +177,7 @@ bool CEmail::mimeText(std::string_view mailer, std::string& out, std::string& er
     }
     std::vector<std::string> attachments;
     for (const auto& path : AttachmentFileList) {
-        std::ifstream in(pathToUtf8(path), std::ios::binary);
+        auto in = os::ifstream(pathToUtf8(path), std::ios::binary);
         if (!in) {
             error = "attachment cannot be read";
             return false;

@@ -5,12 +5,12 @@
 // never reach a header: they become blanks in texts, and an address holding
 // one is refused.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/date.h"
+#include "platform/runtime/os_path.h"
 #include "platform/runtime/value.h"
 
 namespace zorv {
@@ -51,7 +51,7 @@ public:
     /// A received mail taken apart.  Attachments are saved under `attachmentDir`
     /// with names of their own making (no folder parts); without a folder they
     /// are listed by name only.  Never fails: what cannot be read stays empty.
-    static CEmail fromMime(std::string_view raw, const std::filesystem::path& attachmentDir = {});
+    static CEmail fromMime(std::string_view raw, const OsPath& attachmentDir = {});
 
     /// Whether an address can go into a header or an SMTP command as it is:
     /// not empty, no blanks, control characters, "<", ">", "," or ";".

@@ -12,9 +12,8 @@
 #include "platform/mail/mail_message.h"
 #include "platform/mail/mime_handle.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
-
-namespace fs = std::filesystem;
 
 namespace zorv {
 namespace {
@@ -204,13 +203,9 @@ bool writeAll(int fd, std::string_view data) {
 
 class AttachmentSaver {
 public:
-    explicit AttachmentSaver(fs::path dir) : dir_(std::move(dir)) {
+    explicit AttachmentSaver(OsPath dir) : dir_(std::move(dir)) {
         if (dir_.empty()) return;
-        std::error_code ec;
-        if (!fs::is_directory(dir_, ec)) {
-            fs::create_directories(dir_, ec);
-            if (!ec) fs::permissions(dir_, fs::perms::owner_all, ec);
-        }
+        if (!os::is_directory(dir_) && os::create_directories(dir_)) os::chmod(dir_, 0700);
     }
 
     // The full path of the saved file (the name alone without a folder); "" when it failed.
@@ -224,9 +219,9 @@ public:
                 used_.insert(candidate);
                 return candidate;
             }
-            const fs::path path = dir_ / pathToUtf8(candidate);
+            const OsPath path = dir_ / pathToUtf8(candidate);
             const int fd =
-                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                os::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
                 return {};
@@ -234,17 +229,17 @@ public:
             const bool written = writeAll(fd, data);
             const bool closed = ::close(fd) == 0;
             if (!written || !closed) {
-                ::unlink(path.c_str());
+                os::unlink(path);
                 return {};
             }
             used_.insert(candidate);
-            return pathFromUtf8(path.string());
+            return pathFromUtf8(path);
         }
         return {};
     }
 
 private:
-    fs::path dir_;
+    OsPath dir_;
     static constexpr int kMaxNumber = 100000;
     std::set<std::string> used_;       // names given to this mail's attachments
     std::map<std::string, int> next_;  // per name: the number to try next
@@ -339,7 +334,7 @@ void readDate(const mime::MimeApi& g, GMimeMessage* message, CEmail& mail) {
 
 }  // namespace
 
-CEmail CEmail::fromMime(std::string_view raw, const fs::path& attachmentDir) {
+CEmail CEmail::fromMime(std::string_view raw, const OsPath& attachmentDir) {
     CEmail mail;
     RawSplit split = splitRaw(raw);
     mail.MailHeader = split.header;

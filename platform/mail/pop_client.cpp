@@ -3,11 +3,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 #include "platform/mail/pop_connection.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
@@ -113,31 +113,24 @@ std::chrono::milliseconds timeoutSetting() {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
-std::filesystem::path attachmentBase() {
+OsPath attachmentBase() {
     const std::string setting = Settings::instance().value("Mail", "AttachmentFolder");
-    if (!setting.empty()) return std::filesystem::path(pathToUtf8(setting));
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base;
-    if (cache && cache[0] == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/tmp") / ".cache";
+    if (!setting.empty()) return pathToUtf8(setting);
+    OsPath base = os::getenv("XDG_CACHE_HOME");
+    if (!base.bytes().starts_with('/')) {
+        const OsPath home = os::getenv("HOME");
+        base = (home.empty() ? pathToUtf8("/tmp") : home) / pathToUtf8(".cache");
     }
-    return base / "zorv" / "mail-attachments";
+    return base / pathToUtf8("zorv/mail-attachments");
 }
 
 // A new folder of its own (mode 0700) under the attachment folder; empty when it cannot be made.
-std::filesystem::path newAttachmentFolder(std::string& why) {
-    const std::filesystem::path base = attachmentBase();
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    std::string pattern = (base / "mail-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) {
-        why = "cannot make a folder for the attachments under " + pathFromUtf8(base.string());
-        return {};
-    }
-    return pattern;
+OsPath newAttachmentFolder(std::string& why) {
+    const OsPath base = attachmentBase();
+    const OsPath made =
+        os::create_directories(base) ? os::mkdtemp(base / pathToUtf8("mail-XXXXXX")) : OsPath();
+    if (made.empty()) why = "cannot make a folder for the attachments under " + pathFromUtf8(base);
+    return made;
 }
 
 bool mailFollows(const std::string& status) {
@@ -289,7 +282,7 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
     ServerAddress server;
     std::string why;
     if (!parseServer(RemoteHost, server, why)) return fail(why);
-    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile"));
+    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile")).bytes();
     const std::string where = server.host + ":" + std::to_string(server.port);
 
     connection_ = std::make_unique<PopConnection>(timeoutSetting());
@@ -373,13 +366,12 @@ bool CPop::GetMail(int n) {
     if (!replyOk_)
         return fail("the POP3 server did not give mail " + std::to_string(n) + ": " + status);
     std::string why;
-    const std::filesystem::path folder = newAttachmentFolder(why);
+    const OsPath folder = newAttachmentFolder(why);
     if (folder.empty()) return fail(why);
     EMail = CEmail::fromMime(raw, folder);
     EMail.UniqueId = uid;
     EMail.Size = static_cast<long long>(raw.size());
-    std::error_code ec;
-    if (std::filesystem::is_empty(folder, ec) && !ec) std::filesystem::remove(folder, ec);
+    if (os::directory_entries(folder).empty()) os::rmdir(folder);
     error_.clear();
     return true;
 }

@@ -64,7 +64,7 @@ int desktopPrint(const std::string& path) {
 }
 
 int desktopOpenUrl(const std::string& url) {
-    const QUrl u(QString::fromStdString(pathToUtf8(url)), QUrl::TolerantMode);
+    const QUrl u(QString::fromStdString(pathToUtf8(url).bytes()), QUrl::TolerantMode);
     if (!u.isValid()) return 2;
     return QDesktopServices::openUrl(u) ? kShellOk : 31;
 }

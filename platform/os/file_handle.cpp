@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/runtime/os_files.h"
+
 namespace zorv {
 
 FileHandle::~FileHandle() {
@@ -27,13 +29,14 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 bool FileHandle::open(const std::string& path, bool writable) {
     close();
-    fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd_ = os::open(utf8Path(path), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     return fd_ >= 0;
 }
 
 bool FileHandle::create(const std::string& path, bool replace) {
     close();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
+    fd_ =
+        os::open(utf8Path(path), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 

@@ -5,22 +5,22 @@
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
 
-std::optional<struct stat> statFile(const std::string& utf8) {
+std::optional<struct stat> statFile(const OsPath& path) {
     struct stat st {};
-    if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (os::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return st;
 }
 
-std::optional<std::tm> localWriteTime(const std::string& utf8) {
-    const auto st = statFile(utf8);
+std::optional<std::tm> localWriteTime(const OsPath& path) {
+    const auto st = statFile(path);
     if (!st) return std::nullopt;
     std::tm tm{};
     const time_t t = st->st_mtim.tv_sec;
@@ -37,8 +37,8 @@ std::string FileSpec::FullPath() const {
     for (char& c : p)
         if (c == '\\') c = '/';
     if (p.empty() || p.front() == '/') return p;
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return p;
+    const OsPath cwd = os::getcwd();
+    if (cwd.empty()) return p;
     std::string dir = pathFromUtf8(cwd);
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir + p;
@@ -70,10 +70,7 @@ bool FileSpec::Copy(std::string_view target) const {
     std::string t(target);
     for (char& c : t)
         if (c == '\\') c = '/';
-    std::error_code ec;
-    std::filesystem::copy_file(pathToUtf8(FullPath()), pathToUtf8(t),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
+    return os::copy_file(pathToUtf8(FullPath()), pathToUtf8(t), true);
 }
 
 }  // namespace zorv

@@ -8,6 +8,8 @@
 #include <QTextStream>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 namespace {
@@ -18,7 +20,8 @@ QMimeType mimeOf(const std::string& path) {
 
 // The desktop entries listed for `mime` in one section of an INI-like file.
 QStringList entriesFor(const QString& file, const QString& section, const QString& mime) {
-    QFile f(file);
+    QFile f;
+    os::setFileName(f, os::fromQtName(file));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QTextStream in(&f);
     bool inSection = false;
@@ -39,7 +42,8 @@ QStringList entriesFor(const QString& file, const QString& section, const QStrin
 // The program of a desktop entry's Exec line, as a full path.
 QString programOf(const QString& entry, const QStringList& appDirs) {
     for (const QString& dir : appDirs) {
-        QFile f(dir + "/" + entry);
+        QFile f;
+        os::setFileName(f, os::fromQtName(dir + "/" + entry));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
         QTextStream in(&f);
         while (!in.atEnd()) {

@@ -1,10 +1,10 @@
 #include "platform/os/mount_table.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -33,7 +33,7 @@ std::string unescape(const std::string& s) {
 
 std::vector<MountEntry> readMountTable(const std::string& mountInfoPath) {
     std::vector<MountEntry> out;
-    std::ifstream in(mountInfoPath);
+    auto in = os::ifstream(utf8Path(mountInfoPath));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);

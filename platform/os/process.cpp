@@ -70,7 +70,7 @@ bool Process::start(const std::vector<std::string>& argv) {
     }
     std::vector<std::string> utf8;
     utf8.reserve(argv.size());
-    for (const auto& a : argv) utf8.push_back(pathToUtf8(a));
+    for (const auto& a : argv) utf8.push_back(pathToUtf8(a).bytes());
     std::vector<char*> args;
     for (auto& a : utf8) args.push_back(a.data());
     args.push_back(nullptr);

@@ -2,15 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -20,13 +22,15 @@ std::string recentDocumentsFile() {
 }
 
 bool addRecentDocument(const std::string& path) {
-    const QString listPath = pathToQString(recentDocumentsFile());
-    const QString href = QUrl::fromLocalFile(QFileInfo(pathToQString(path)).absoluteFilePath())
-                             .toString(QUrl::FullyEncoded);
+    const OsPath listPath = pathToUtf8(recentDocumentsFile());
+    const QString href =
+        QUrl::fromLocalFile(QDir::cleanPath(os::qtName(os::absolute(pathToUtf8(path)))))
+            .toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     QDomDocument doc;
-    QFile in(listPath);
+    QFile in;
+    os::setFileName(in, listPath);
     if (!in.open(QIODevice::ReadOnly) || !doc.setContent(&in) ||
         doc.documentElement().tagName() != "xbel") {
         doc = QDomDocument();
@@ -72,7 +76,8 @@ bool addRecentDocument(const std::string& path) {
     bookmark.setAttribute("modified", now);
     bookmark.setAttribute("visited", now);
 
-    QSaveFile out(listPath);
+    QSaveFile out;
+    os::setFileName(out, listPath);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.write(doc.toByteArray(2));
     return out.commit();

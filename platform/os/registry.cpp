@@ -1,9 +1,9 @@
 #include "platform/os/registry.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
@@ -47,7 +47,7 @@ std::optional<RegistryKey> RegistryKey::open(HKEY root, std::string_view path) {
     const char* rootText = rootName(root);
     if (!rootText) return std::nullopt;
     // The file is small and read on each open, so that a change counts at once.
-    std::ifstream in(pathToUtf8(filePath()), std::ios::binary);
+    auto in = os::ifstream(pathToUtf8(filePath()), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream buf;
     buf << in.rdbuf();

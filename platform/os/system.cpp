@@ -5,20 +5,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/os/process.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
 
 // The device mounted at `mountPoint` per /proc/self/mounts ("" when none).
-std::string mountedDevice(const std::string& mountPoint) {
-    std::ifstream in("/proc/self/mounts");
+std::string mountedDevice(const OsPath& mountPoint) {
+    auto in = os::ifstream(pathToUtf8("/proc/self/mounts"));
     std::string line;
     std::string device;
     while (std::getline(in, line)) {
@@ -27,13 +26,13 @@ std::string mountedDevice(const std::string& mountPoint) {
         fields >> dev >> dir;
         // Blanks in mount points are written as \040.
         for (size_t p; (p = dir.find("\\040")) != std::string::npos;) dir.replace(p, 4, " ");
-        if (dir == mountPoint) device = dev;  // the last mount over a point counts
+        if (dir == mountPoint.bytes()) device = dev;  // the last mount over a point counts
     }
     return device;
 }
 
-std::string readLine(const std::filesystem::path& path) {
-    std::ifstream in(path);
+std::string readLine(const OsPath& path) {
+    auto in = os::ifstream(path);
     std::string line;
     std::getline(in, line);
     return line;
@@ -63,17 +62,16 @@ bool userIsAdministrator() {
 }
 
 bool isRemovableMount(const std::string& mountPoint) {
-    namespace fs = std::filesystem;
     const std::string device = mountedDevice(pathToUtf8(mountPoint));
     if (device.rfind("/dev/", 0) != 0) return false;
-    std::error_code ec;
-    const fs::path real = fs::canonical(device, ec);
-    if (ec) return false;
+    const OsPath real = os::realpath(utf8Path(device));
+    if (real.empty()) return false;
     // The whole disk of a partition is its parent in /sys/class/block.
-    fs::path sys = fs::canonical(fs::path("/sys/class/block") / real.filename(), ec);
-    if (ec) return false;
-    if (fs::exists(sys / "partition")) sys = sys.parent_path();
-    return readLine(sys / "removable") == "1" || sys.string().find("/usb") != std::string::npos;
+    const std::string name = real.bytes().substr(real.bytes().find_last_of('/') + 1);
+    std::string sys = os::realpath(pathToUtf8("/sys/class/block") / utf8Path(name)).bytes();
+    if (sys.empty()) return false;
+    if (os::exists(utf8Path(sys + "/partition"))) sys = sys.substr(0, sys.find_last_of('/'));
+    return readLine(utf8Path(sys + "/removable")) == "1" || sys.find("/usb") != std::string::npos;
 }
 
 bool ejectMedium(const std::string& mountPoint) {

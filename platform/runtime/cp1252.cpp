@@ -134,10 +134,10 @@ std::string ansiToUtf8(std::string_view ansi) {
     return out;
 }
 
-std::string pathToUtf8(std::string_view path) {
+OsPath pathToUtf8(std::string_view path) {
     std::string out;
     toUtf8<true>(path, out);
-    return out;
+    return OsPath(std::move(out));
 }
 
 void utf8ToAnsi(std::string_view s, std::string& out) {
@@ -241,6 +241,14 @@ std::string pathFromUtf8(std::string_view s) {
         i += n;
     }
     return out;
+}
+
+OsPath utf8Path(std::string_view utf8) {
+    return pathToUtf8(pathFromUtf8(utf8));
+}
+
+std::string pathFromUtf8(const OsPath& osPath) {
+    return pathFromUtf8(std::string_view(osPath.bytes()));
 }
 
 std::string pathFromQString(const QString& path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "os_path.h"
 #include "zorv_alg_export.h"
 
 namespace zorv {
@@ -25,15 +26,6 @@ ZORV_ALG_EXPORT std::string utf8ToAnsi(std::string_view utf8);
 /// As above, into `out` (replacing its contents, reusing its storage).
 void utf8ToAnsi(std::string_view utf8, std::string& out);
 
-/// File-system paths: a path as the OS holds it (UTF-8, or any bytes) as
-/// library text.  Windows-1252 characters become their bytes; any other
-/// character is kept as 0x81 and its UTF-8 bytes, a byte that is not UTF-8 as
-/// 0x8D and its two hex digits, which pathToUtf8 and pathToQString turn back,
-/// so the path reaches the OS byte for byte and shows as it is.
-std::string pathFromUtf8(std::string_view osPath);
-/// A path (or a text that names paths) for the OS: as ansiToUtf8, with the
-/// kept characters and bytes of pathFromUtf8 turned back.
-std::string pathToUtf8(std::string_view path);
 /// A path from a Qt dialog or widget, kept whole the same way.
 std::string pathFromQString(const QString& path);
 /// A path for a text that holds only Windows-1252: kept characters become "?".

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
@@ -55,7 +56,7 @@ bool isPrivateFolder(const std::string& folder, std::string* why) {
         if (why) *why = std::move(reason);
         return false;
     };
-    if (::lstat(pathToUtf8(folder).c_str(), &st) != 0) return refuse(systemError());
+    if (os::lstat(pathToUtf8(folder), &st) != 0) return refuse(systemError());
     if (S_ISLNK(st.st_mode)) return refuse("it is a link");
     if (!S_ISDIR(st.st_mode)) return refuse("it is not a folder");
     if (st.st_uid != userId()) return refuse("it belongs to another user");
@@ -65,17 +66,17 @@ bool isPrivateFolder(const std::string& folder, std::string* why) {
 
 std::string privateCacheFolder(std::string* why) {
     std::string base;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') {
-        base = cache;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.cache";
+    if (const OsPath cache = os::getenv("XDG_CACHE_HOME"); cache.bytes().starts_with('/')) {
+        base = pathFromUtf8(cache);
+    } else if (const OsPath home = os::getenv("HOME"); home.bytes().starts_with('/')) {
+        base = pathFromUtf8(home) + "/.cache";
     } else {
         if (why) *why = "neither XDG_CACHE_HOME nor HOME is set";
         return {};
     }
-    ::mkdir(base.c_str(), 0700);  // an existing one is left as it is
-    const std::string folder = pathFromUtf8(base + "/zorv");
-    if (::mkdir(pathToUtf8(folder).c_str(), 0700) != 0 && errno != EEXIST) {
+    os::mkdir(pathToUtf8(base), 0700);  // an existing one is left as it is
+    const std::string folder = base + "/zorv";
+    if (os::mkdir(pathToUtf8(folder), 0700) != 0 && errno != EEXIST) {
         if (why) *why = systemError();
         return {};
     }
@@ -89,24 +90,24 @@ std::string privateCacheFolder(std::string* why) {
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
     static std::mt19937_64 random{std::random_device{}()};
-    const std::string folder = folderOf(pathToUtf8(target_));
+    const std::string folder = folderOf(target_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "/.zorv-%016llx.tmp",
                       static_cast<unsigned long long>(random()));
-        temp_ = folder + suffix;
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        temp_ = pathToUtf8(folder + suffix);
+        fd_ = os::open(temp_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
         error_ = systemError();
-        temp_.clear();
+        temp_ = OsPath();
     }
 }
 
 PendingFile::~PendingFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) os::unlink(temp_);
 }
 
 bool PendingFile::write(std::string_view bytes) {
@@ -130,11 +131,11 @@ bool PendingFile::commit(long long minimumSize) {
         error_ = "the file was not written in full";
         return false;
     }
-    if (::rename(temp_.c_str(), pathToUtf8(target_).c_str()) != 0) {
+    if (os::rename(temp_, pathToUtf8(target_)) != 0) {
         error_ = systemError();
         return false;
     }
-    temp_.clear();
+    temp_ = OsPath();
     return true;
 }
 
@@ -145,8 +146,8 @@ int createNewFile(const std::string& folder, const std::string& name, std::strin
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate =
             folder + "/" + (n == 1 ? name : stem + "_" + std::to_string(n) + extension);
-        const int fd = ::open(pathToUtf8(candidate).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = os::open(pathToUtf8(candidate),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (path) *path = candidate;
             return fd;

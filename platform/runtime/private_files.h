@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "os_path.h"
+
 namespace zorv {
 
 /// Whether `folder` (Windows-1252) is a real folder (no link) owned by the
@@ -49,7 +51,7 @@ public:
 
 private:
     std::string target_;
-    std::string temp_;  // UTF-8 path of the pending file
+    OsPath temp_;
     int fd_ = -1;
     std::string error_;
 };

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -44,10 +44,10 @@ Settings::Settings() {
 }
 
 std::string Settings::configDir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return pathFromUtf8(xdg) + "/zorv";
-    const char* home = std::getenv("HOME");
-    return pathFromUtf8(home ? home : ".") + "/.config/zorv";
+    const OsPath xdg = os::getenv("XDG_CONFIG_HOME");
+    if (!xdg.empty()) return pathFromUtf8(xdg) + "/zorv";
+    const OsPath home = os::getenv("HOME");
+    return (home.empty() ? std::string(".") : pathFromUtf8(home)) + "/.config/zorv";
 }
 
 void Settings::reload() {
@@ -58,14 +58,13 @@ void Settings::load(const std::string& path) {
     path_ = path;
     data_.clear();
     privateFile_ = false;
-    const std::string osPath = pathToUtf8(path);
-    std::ifstream in(osPath, std::ios::binary);
+    auto in = os::ifstream(pathToUtf8(path), std::ios::binary);
     if (!in) return;
     std::ostringstream buf;
     buf << in.rdbuf();
     data_ = parse(buf.str());
     struct stat st {};
-    privateFile_ = ::stat(osPath.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    privateFile_ = os::stat(pathToUtf8(path), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 std::map<std::string, std::map<std::string, std::string>> Settings::parse(std::string_view raw) {

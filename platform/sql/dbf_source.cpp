@@ -6,19 +6,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/sql/source_values.h"
 
 namespace zorv::sql {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 SourceField describe(const DbfField& f) {
     const std::string name = ansiToUtf8(f.name);
@@ -216,7 +214,7 @@ public:
         DbfStatus s = started_ ? table_->skip(1) : table_->goTop();
         started_ = true;
         while (s.ok() && !table_->eof() && table_->deleted()) s = table_->skip(1);
-        if (!s.ok()) error_ = pathToUtf8(s.description());
+        if (!s.ok()) error_ = pathToUtf8(s.description()).bytes();
         return s.ok() && !table_->eof();
     }
 
@@ -420,42 +418,55 @@ private:
     bool started_ = false;
 };
 
-bool hasDbfExtension(const fs::path& p) {
-    return strcasecmp(p.extension().c_str(), ".dbf") == 0;
+bool hasDbfExtension(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && dot != 0 && strcasecmp(name.c_str() + dot, ".dbf") == 0;
+}
+
+// The name of a path without its folder and extension.
+std::string stemOf(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 }  // namespace
 
 DbfSource::DbfSource(const std::string& place, std::string& error) {
-    std::error_code ec;
-    fs::path folder(place);
+    std::string folder = place;
     std::string named;
-    if (!fs::is_directory(folder, ec)) {
-        if (!fs::is_regular_file(folder, ec)) {
-            error = fs::exists(folder, ec)
+    if (!os::is_directory(utf8Path(folder))) {
+        if (!os::is_regular_file(utf8Path(folder))) {
+            error = os::exists(utf8Path(folder))
                         ? "The file " + place + " is no regular file (a FIFO, device or socket)."
                         : "The file or folder " + place + " does not exist.";
             return;
         }
-        named = folder.string();
-        folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+        named = folder;
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string(".")
+                                            : folder.substr(0, slash == 0 ? 1 : slash);
     }
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (hasDbfExtension(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-        return strcasecmp(a.filename().c_str(), b.filename().c_str()) < 0;
+    std::vector<std::string> files;
+    for (const OsPath& entry : os::directory_entries(utf8Path(folder))) {
+        const OsPath path = utf8Path(folder) / entry;
+        if (hasDbfExtension(entry.bytes()) && os::is_regular_file(path))
+            files.push_back(path.bytes());
+    }
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str() + a.find_last_of('/') + 1,
+                          b.c_str() + b.find_last_of('/') + 1) < 0;
     });
-    if (!named.empty() && std::none_of(files.begin(), files.end(), [&](const fs::path& p) {
-            return fs::equivalent(p, named, ec);
+    if (!named.empty() && std::none_of(files.begin(), files.end(), [&](const std::string& p) {
+            return os::equivalent(utf8Path(p), utf8Path(named));
         }))
         files.push_back(named);  // a file with another extension, named on purpose
     for (const auto& path : files) {
         DbfTable table;
-        const DbfStatus s = table.open(path.string(), DbfTable::OpenMode::ReadOnly);
+        const DbfStatus s = table.open(path, DbfTable::OpenMode::ReadOnly);
         if (!s.ok()) {
-            if (!named.empty() && fs::equivalent(path, named, ec)) {
-                error = path.string() + ": " + pathToUtf8(s.description());
+            if (!named.empty() && os::equivalent(utf8Path(path), utf8Path(named))) {
+                error = path + ": " + pathToUtf8(s.description()).bytes();
                 tables_.clear();
                 paths_.clear();
                 layouts_.clear();
@@ -464,11 +475,11 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
             continue;
         }
         SourceTable t;
-        t.name = path.stem().string();
+        t.name = stemOf(path);
         for (const auto& f : table.fields()) t.fields.push_back(describe(f));
         makeNamesUnique(t);
         tables_.push_back(std::move(t));
-        paths_.push_back(path.string());
+        paths_.push_back(path);
         layouts_.push_back(table.fields());
     }
 }
@@ -477,7 +488,7 @@ std::unique_ptr<SourceCursor> DbfSource::open(size_t index, std::string& error) 
     auto table = std::make_unique<DbfTable>();
     const DbfStatus s = table->open(paths_.at(index), DbfTable::OpenMode::ReadOnly);
     if (!s.ok()) {
-        error = pathToUtf8(s.description());
+        error = pathToUtf8(s.description()).bytes();
         return nullptr;
     }
     // The file may have been replaced since its fields were listed.

@@ -482,7 +482,7 @@ bool EmbeddedRoute::tables(std::vector<CatalogRow>& rows, std::string&) {
 }
 
 bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, std::string&) {
-    const std::string wanted = pathToUtf8(table);
+    const std::string wanted = pathToUtf8(table).bytes();
     for (const auto& t : engine_->source().tables()) {
         if (strcasecmp(t.name.c_str(), wanted.c_str()) != 0) continue;
         int position = 0;
@@ -493,7 +493,7 @@ bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& row
 }
 
 std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::string& error) {
-    const std::string text = pathToUtf8(sql);
+    const std::string text = pathToUtf8(sql).bytes();
     engine_->forgetExactTexts();
     engine_->source().clearWarnings();
     sqlite3_stmt* raw = nullptr;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/os_files.h"
 #include "platform/sql/mdb_wire.h"
 #include "platform/sql/reader_process.h"
 
@@ -188,7 +189,7 @@ void MdbSource::setReaderProgram(std::string program) {
 
 MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "The file " + path + " cannot be read.";
         return;
     }

@@ -230,7 +230,7 @@ std::unique_ptr<OdbcRoute> OdbcRoute::connect(std::string_view connectString, st
     }
     SQLSetConnectAttr(h->dbc, SQL_ATTR_ACCESS_MODE,
                       reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    std::string text = pathToUtf8(connectString);
+    std::string text = pathToUtf8(connectString).bytes();
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
     const SQLRETURN rc = SQLDriverConnect(h->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
@@ -256,7 +256,7 @@ bool OdbcRoute::tables(std::vector<CatalogRow>& rows, std::string& error) {
 
 bool OdbcRoute::columns(std::string_view table, std::vector<CatalogRow>& rows, std::string& error) {
     Statement stmt(handles_->dbc);
-    std::string name = pathToUtf8(table);
+    std::string name = pathToUtf8(table).bytes();
     if (!SQL_SUCCEEDED(SQLColumns(stmt.get(), nullptr, 0, nullptr, 0,
                                   reinterpret_cast<SQLCHAR*>(name.data()),
                                   static_cast<SQLSMALLINT>(name.size()), nullptr, 0))) {
@@ -274,7 +274,7 @@ std::unique_ptr<ResultSet> OdbcRoute::execute(std::string_view sql, std::string&
         return nullptr;
     }
     auto stmt = std::make_unique<Statement>(handles_->dbc);
-    std::string text = pathToUtf8(sql);
+    std::string text = pathToUtf8(sql).bytes();
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt->get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                      static_cast<SQLINTEGER>(text.size())))) {
         error = stmt->error();

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/sql/mdb_wire.h"
 #include "platform/ui/ui_service.h"
@@ -71,14 +71,12 @@ ReaderLimits ReaderLimits::fromSettings() {
 }
 
 std::string ReaderProcess::besideLibrary(const std::string& name) {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&ReaderProcess::besideLibrary), &info) == 0 ||
-        !info.dli_fname)
-        return name;
-    std::error_code ec;
-    std::filesystem::path lib = std::filesystem::canonical(info.dli_fname, ec);
-    if (ec) lib = info.dli_fname;
-    return (lib.parent_path() / name).string();
+    const OsPath loaded =
+        os::loaded_file_of(reinterpret_cast<const void*>(&ReaderProcess::besideLibrary));
+    if (loaded.empty()) return name;
+    const OsPath lib = os::realpath(loaded).empty() ? loaded : os::realpath(loaded);
+    const size_t slash = lib.bytes().find_last_of('/');
+    return (slash == std::string::npos ? std::string() : lib.bytes().substr(0, slash + 1)) + name;
 }
 
 ReaderProcess::ReaderProcess(std::string program, std::string file, std::string kind,

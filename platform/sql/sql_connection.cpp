@@ -68,7 +68,7 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
     if (routedToOdbc(driver)) {
         route_ = sql::OdbcRoute::connect(parts.withUpperKeys(), error);
     } else {
-        const std::string file = pathToUtf8(parts.value("Dbq"));
+        const std::string file = pathToUtf8(parts.value("Dbq")).bytes();
         std::unique_ptr<sql::DataSource> source;
         switch (kindOfDriver(driver)) {
             case FileKind::Access:
@@ -82,7 +82,7 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
                 break;
             case FileKind::DBase: {
                 std::string place = file;
-                if (place.empty()) place = pathToUtf8(parts.value("DefaultDir"));
+                if (place.empty()) place = pathToUtf8(parts.value("DefaultDir")).bytes();
                 if (place.empty())
                     place = defaultFolder_.empty() ? std::string(".") : defaultFolder_;
                 source = std::make_unique<sql::DbfSource>(place, error);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/sql/xls_stream.h"
 #include "platform/sql/xls_workbook.h"
@@ -170,7 +171,7 @@ SourceTable describe(const XlsWorkbook& book, const XlsSheet& sheet) {
 
 XlsSource::XlsSource(const std::string& path, std::string& error) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "The file " + path + " cannot be read.";
         return;
     }

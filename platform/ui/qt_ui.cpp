@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_qt_files.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
@@ -221,7 +222,7 @@ void QtUi::status(const std::string& caption, const std::string& text) {
 bool QtUi::openTextViewer(const std::string& path) {
     QString program = pathToQString(Settings::instance().value("Programs", "TextViewerProgram"));
     if (program.isEmpty()) program = QStringLiteral("xdg-open");
-    return QProcess::startDetached(program, {QString::fromStdString(pathToUtf8(path))});
+    return QProcess::startDetached(program, {os::qtName(pathToUtf8(path))});
 }
 
 void QtUi::pumpEvents() {
@@ -253,9 +254,9 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
         filters << pathToQString(description) + QStringLiteral(" (") + pathToQString(pattern) +
                        QStringLiteral(")");
     QFileDialog dlg(ownerWidget(b.owner), pathToQString(b.caption),
-                    QString::fromStdString(pathToUtf8(b.folder)));
+                    os::qtName(pathToUtf8(b.folder)));
     dlg.setNameFilters(filters);
-    if (!b.fileName.empty()) dlg.selectFile(QString::fromStdString(pathToUtf8(b.fileName)));
+    if (!b.fileName.empty()) dlg.selectFile(os::qtName(pathToUtf8(b.fileName)));
     dlg.setAcceptMode(b.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(b.save       ? QFileDialog::AnyFile
                     : r.multiple ? QFileDialog::ExistingFiles

@@ -34,10 +34,10 @@ bool UnattendedUi::someoneCanAnswer() {
 
 void UnattendedUi::print(const std::string& kind, const std::string& caption,
                          const std::string& text) {
-    std::string body = pathToUtf8(text);
+    std::string body = pathToUtf8(text).bytes();
     for (size_t p = body.find("\r\n"); p != std::string::npos; p = body.find("\r\n", p))
         body.erase(p, 1);
-    const std::string line = kind + ": " + pathToUtf8(caption) + "\n" + body + "\n";
+    const std::string line = kind + ": " + pathToUtf8(caption).bytes() + "\n" + body + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -3,24 +3,21 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/os/mount_table.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string withSlash(std::string p) {
     if (p.empty() || p.back() != '/') p += '/';
     return p;
 }
 
-std::string firstLine(const fs::path& path) {
-    std::ifstream in(path);
+std::string firstLine(const OsPath& path) {
+    auto in = os::ifstream(path);
     std::string line;
     std::getline(in, line);
     return line;
@@ -40,17 +37,17 @@ LinuxVolumes::LinuxVolumes(std::string mountInfoPath, std::string sysfsRoot)
 
 bool LinuxVolumes::removable(const std::string& source) const {
     if (source.rfind("/dev/", 0) != 0) return false;
-    std::error_code ec;
-    fs::path dev = fs::canonical(source, ec);
-    const std::string name = (ec ? fs::path(source) : dev).filename().string();
+    const OsPath dev = os::realpath(utf8Path(source));
+    const std::string& real = dev.empty() ? source : dev.bytes();
+    const OsPath name = utf8Path(real.substr(real.find_last_of('/') + 1));
     if (name.empty()) return false;
-    const fs::path block = fs::path(sysfs_) / "block";
-    if (fs::exists(block / name / "removable", ec))
-        return firstLine(block / name / "removable") == "1";
+    const OsPath block = utf8Path(sysfs_) / pathToUtf8("block");
+    if (os::exists(block / name / pathToUtf8("removable")))
+        return firstLine(block / name / pathToUtf8("removable")) == "1";
     // A partition lies in the folder of its disk.
-    for (fs::directory_iterator it(block, ec), end; !ec && it != end; it.increment(ec))
-        if (fs::exists(it->path() / name / "partition", ec))
-            return firstLine(it->path() / "removable") == "1";
+    for (const OsPath& disk : os::directory_entries(block))
+        if (os::exists(block / disk / name / pathToUtf8("partition")))
+            return firstLine(block / disk / pathToUtf8("removable")) == "1";
     return false;
 }
 
@@ -90,7 +87,7 @@ uint32_t LinuxVolumes::driveType(std::string_view) {
 
 std::optional<DiskSpace> LinuxVolumes::space(std::string_view root) {
     struct statvfs st {};
-    if (root.empty() || ::statvfs(pathToUtf8(root).c_str(), &st) != 0) return std::nullopt;
+    if (root.empty() || os::statvfs(pathToUtf8(root), &st) != 0) return std::nullopt;
     const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     return DiskSpace{unit * st.f_blocks, unit * st.f_bavail};
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 namespace zorv::zipdll {
 namespace {
@@ -41,11 +41,10 @@ bool stemHasNumber(const PathParts& p) {
 }
 
 bool exists(const std::string& ansiPath) {
-    std::error_code ec;
-    std::string utf8 = pathToUtf8(ansiPath);
-    for (char& c : utf8)
+    std::string path = ansiPath;
+    for (char& c : path)
         if (c == '\\') c = '/';
-    return std::filesystem::is_regular_file(utf8, ec);
+    return os::is_regular_file(pathToUtf8(path));
 }
 
 std::string zipSplitName(std::string_view base, bool upper, uint32_t n) {

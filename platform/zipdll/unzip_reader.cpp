@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 #include "platform/zipdll/archive_layout.h"
 #include "platform/zipdll/backend_report.h"
@@ -215,14 +216,14 @@ std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir, boo
 }
 
 Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
-    Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(os::open(utf8Path("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
         int next =
-            openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
-            if (mkdirat(dir.fd, parts[i].c_str(), 0755) != 0 && errno != EEXIST) return Fd();
-            next =
-                openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (os::mkdirat(dir.fd, utf8Path(parts[i]), 0755) != 0 && errno != EEXIST) return Fd();
+            next = os::openat(dir.fd, utf8Path(parts[i]),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         dir = Fd(next);
     }
@@ -321,7 +322,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     const std::string& leaf = parts.back();
     const time_t entryTime = fromDos(h.date, h.time);
     struct stat st {};
-    if (fstatat(parent.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (os::fstatat(parent.fd, utf8Path(leaf), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool newer = entryTime > st.st_mtime + 1;
         if (cmd_.update || cmd_.freshen) {
             if (!newer) return false;
@@ -341,7 +342,8 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(openat(parent.fd, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd out(os::openat(parent.fd, utf8Path(tmp),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
         return false;
@@ -353,12 +355,12 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         fchmod(out.fd, mode);
         const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
         futimens(out.fd, ts);
-        if (renameat(parent.fd, tmp, parent.fd, leaf.c_str()) != 0) {
+        if (os::renameat(parent.fd, utf8Path(tmp), parent.fd, utf8Path(leaf)) != 0) {
             report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
             ok = false;
         }
     }
-    if (!ok) unlinkat(parent.fd, tmp, 0);
+    if (!ok) os::unlinkat(parent.fd, utf8Path(tmp), 0);
     return ok;
 }
 
@@ -368,7 +370,7 @@ uint32_t Reader::run() {
         return 0;
     }
     {
-        Fd fd(::open(cmd_.archive.c_str(), O_RDONLY | O_CLOEXEC));
+        Fd fd(os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
             report_.failure(kErrOpen, cmd_.archive + ": " + std::strerror(errno));
             return 0;
@@ -442,7 +444,8 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (statvfs(".", &vfs) == 0 && declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
+        if (os::statvfs(utf8Path("."), &vfs) == 0 &&
+            declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
             report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +
                                           std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/runtime/os_files.h"
 #include "platform/zipdll/archive_layout.h"
 #include "platform/zipdll/backend_report.h"
 #include "platform/zipdll/traditional_crypt.h"
@@ -194,7 +195,7 @@ public:
     }
     ~Writer() {
         deflateEnd(&z_);
-        if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+        if (!tempPath_.empty()) os::unlink(utf8Path(tempPath_));
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -244,7 +245,7 @@ private:
 };
 
 bool Writer::openOld() {
-    oldFd_.fd = ::open(cmd_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    oldFd_.fd = os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC);
     if (oldFd_.fd < 0) {
         if (errno == ENOENT) return true;
         error_ = shown_ + ": " + std::strerror(errno);
@@ -287,11 +288,11 @@ void Writer::addSource(const std::string& path, const struct stat& st) {
 }
 
 void Writer::walk(const std::string& dir, const std::string& mask) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(utf8Path(dir.empty() ? "." : dir)), closedir);
     if (!d) return;
     std::vector<std::string> names;
-    while (dirent* e = readdir(d.get())) {
-        const std::string n = e->d_name;
+    while (const auto e = os::readdir(d.get())) {
+        const std::string n = e->name.bytes();
         if (n == "." || n == "..") continue;
         if (!cmd_.system && n[0] == '.') continue;
         names.push_back(n);
@@ -301,14 +302,14 @@ void Writer::walk(const std::string& dir, const std::string& mask) {
         const std::string path = dir.empty() ? n : (dir.back() == '/' ? dir + n : dir + "/" + n);
         struct stat lst {
         }, st{};
-        if (lstat(path.c_str(), &lst) != 0 || excluded(lst)) continue;
+        if (os::lstat(utf8Path(path), &lst) != 0 || excluded(lst)) continue;
         if (S_ISDIR(lst.st_mode)) {
             if (!cmd_.recurse) continue;
             addSource(path, lst);
             walk(path, mask);
             continue;
         }
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
+        if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
         if (matchesMask(mask, n)) addSource(path, st);
     }
 }
@@ -323,7 +324,7 @@ void Writer::collect(const std::string& arg) {
         return;
     }
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    if (os::stat(utf8Path(path), &st) != 0) {
         report_.failure(kErrOpen, "File not found: " + arg);
         return;
     }
@@ -357,7 +358,7 @@ bool Writer::copyRaw(const ArchiveItem& item) {
 
 bool Writer::streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
                         uint64_t& compressed, uint64_t& size) {
-    Fd in(::open(src.path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
         error_ = src.path + ": " + std::strerror(errno);
         return false;
@@ -433,7 +434,7 @@ bool Writer::compress(const Source& src) {
 
     uint32_t crc = 0;
     if (enc) {  // the check byte needs the CRC first
-        Fd in(::open(src.path.c_str(), O_RDONLY | O_CLOEXEC));
+        Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
         std::vector<uint8_t> b(kChunk);
         crc = crc32(0, nullptr, 0);
         ssize_t n;
@@ -535,10 +536,11 @@ bool Writer::openTemp(const std::string& dir) {
     std::string path = (dir.empty() ? std::string(".") : dir);
     if (path.back() != '/') path += '/';
     path += ".zorvzipXXXXXX";
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    OsPath made = utf8Path(path);
+    const int fd = os::mkostemp(made, O_CLOEXEC);
     if (fd < 0) return error_ = std::strerror(errno), false;
     outFd_.fd = fd;
-    tempPath_ = path;
+    tempPath_ = made.bytes();
     return true;
 }
 
@@ -548,7 +550,7 @@ bool Writer::openTemp(const std::string& dir) {
 bool Writer::replaceTarget(mode_t mode) {
     const std::string& target = target_;
     fchmod(outFd_.fd, mode);
-    if (::rename(tempPath_.c_str(), target.c_str()) == 0) {
+    if (os::rename(utf8Path(tempPath_), utf8Path(target)) == 0) {
         tempPath_.clear();
         return true;
     }
@@ -557,7 +559,7 @@ bool Writer::replaceTarget(mode_t mode) {
     Fd from(outFd_.fd);
     outFd_.fd = -1;
     if (!openTemp(target.substr(0, target.rfind('/') + 1))) return false;
-    ::unlink(away.c_str());
+    os::unlink(utf8Path(away));
     fchmod(outFd_.fd, mode);
     std::vector<uint8_t> buf(kChunk);
     for (off_t pos = 0;;) {
@@ -573,7 +575,7 @@ bool Writer::replaceTarget(mode_t mode) {
         }
         pos += n;
     }
-    if (fsync(outFd_.fd) != 0 || ::rename(tempPath_.c_str(), target.c_str()) != 0)
+    if (fsync(outFd_.fd) != 0 || os::rename(utf8Path(tempPath_), utf8Path(target)) != 0)
         return error_ = std::strerror(errno), false;
     tempPath_.clear();
     return true;
@@ -602,7 +604,7 @@ uint32_t Writer::run() {
     if (oldFd_.fd >= 0 && fstat(oldFd_.fd, &st) == 0) exclude(st);
     if (fstat(outFd_.fd, &st) == 0) exclude(st);
     for (const auto& path : cmd_.exclude)
-        if (stat(path.c_str(), &st) == 0) exclude(st);
+        if (os::stat(utf8Path(path), &st) == 0) exclude(st);
 
     // What goes in: old entries kept or replaced, sources added.
     std::vector<char> dropOld(old_.items.size(), 0);
@@ -715,7 +717,7 @@ uint32_t Writer::run() {
     if (!replaceTarget(mode)) return fail(kErrWrite, shown_ + ": " + error_);
     if (cmd_.zipTime && newest_) {
         const struct timespec ts[2] = {{fromDos(newest_), 0}, {fromDos(newest_), 0}};
-        utimensat(AT_FDCWD, target.c_str(), ts, 0);
+        os::utimensat(AT_FDCWD, utf8Path(target), ts, 0);
     }
     if (cmd_.move && !cmd_.deleteEntries) {
         std::vector<std::string> doomed;  // files before the folders that hold them
@@ -738,7 +740,7 @@ uint32_t Writer::run() {
 std::vector<std::string> RemoveSources(const std::vector<std::string>& paths) {
     std::vector<std::string> kept;
     for (const auto& path : paths) {
-        if (::remove(path.c_str()) == 0 || errno == ENOENT) continue;
+        if (os::remove(utf8Path(path)) == 0 || errno == ENOENT) continue;
         kept.push_back(path + ": added, but not deleted (" + std::strerror(errno) + ")");
     }
     return kept;

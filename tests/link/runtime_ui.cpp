@@ -7,6 +7,8 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/library_api.h"
+#include "platform/runtime/os_files.h"
+#include "platform/runtime/os_path.h"
 #include "platform/runtime/private_files.h"
 #include "platform/runtime/shared_library.h"
 #include "platform/runtime/value.h"
@@ -42,6 +44,14 @@ void runtimeAndUi(const std::string& dir) {
 
     PendingFile file(dir + "/pending.txt");
     check(file.isOpen() && file.write("abc") && file.commit(3), "PendingFile writes in place");
+    const OsPath folder = pathToUtf8(dir);
+    bool listed = false;
+    if (DIR* d = os::opendir(folder)) {
+        while (const std::optional<os::DirEntry> e = os::readdir(d))
+            listed = listed || pathFromUtf8(e->name) == "pending.txt";
+        ::closedir(d);
+    }
+    check(listed, "OsPath and the wrappers list a folder");
 
     SharedLibrary none({"libzorv-none.so.0"});
     check(!none.loaded() && !none.error().empty(), "SharedLibrary says why it did not load");

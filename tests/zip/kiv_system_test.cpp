@@ -105,14 +105,14 @@ TEST(KivSystem, TempFoldersNamedOutsideAscii) {
         EXPECT_EQ(p, lib + "/");
         std::string file;
         ASSERT_TRUE(KivGetTempFile(file, "zip", ""));
-        EXPECT_TRUE(fs::is_regular_file(pathToUtf8(file))) << file;
-        EXPECT_EQ(fs::path(pathToUtf8(file)).parent_path(), os);
-        fs::remove(pathToUtf8(file));
+        EXPECT_TRUE(fs::is_regular_file(pathToUtf8(file).bytes())) << file;
+        EXPECT_EQ(fs::path(pathToUtf8(file).bytes()).parent_path(), os);
+        fs::remove(pathToUtf8(file).bytes());
 
         for (const std::string& parent : {std::string(), lib}) {
             KivPrivateTempDir dir;
             ASSERT_TRUE(dir.Create(parent));
-            const fs::path made = pathToUtf8(dir.Path());
+            const fs::path made = pathToUtf8(dir.Path()).bytes();
             EXPECT_EQ(made.parent_path(), os);
             ASSERT_TRUE(fs::is_directory(made)) << dir.Path();
             std::string inside;

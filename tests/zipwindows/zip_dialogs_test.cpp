@@ -571,7 +571,7 @@ TEST_F(ExtractTree, FoldersNamedOutsideAscii) {
         ASSERT_TRUE(d.tree()->HasItem(key));
         d.tree()->SelectItem(key);
         EXPECT_EQ(d.DirName(), key);
-        EXPECT_TRUE(fs::is_directory(pathToUtf8(d.DirName())));
+        EXPECT_TRUE(fs::is_directory(pathToUtf8(d.DirName()).bytes()));
 
         KivExtractOptions fresh;
         ExtractWnd typed({}, fresh);
@@ -580,7 +580,7 @@ TEST_F(ExtractTree, FoldersNamedOutsideAscii) {
         EXPECT_EQ(typed.tree()->SelectedKey(), key);
         EXPECT_EQ(typed.DirName(), key);
         typed.Drop({pathFromUtf8((dir_ / name / "inner").string())});
-        EXPECT_EQ(pathToUtf8(typed.DirName()), (dir_ / name / "inner").string() + "/");
+        EXPECT_EQ(pathToUtf8(typed.DirName()).bytes(), (dir_ / name / "inner").string() + "/");
         fs::remove_all(dir_ / name);
     }
 }

@@ -1,7 +1,6 @@
 #include "platform/mapi/provider/mail_provider.h"
 
 #include <chrono>
-#include <filesystem>
 #include <set>
 
 #include "platform/mail/smtp_client.h"
@@ -9,6 +8,7 @@
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
 
@@ -125,9 +125,7 @@ ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR, MapiMessage* lpMessage, FLAGS f
     if (!lpMessage) return MAPI_E_FAILURE;
     const CEmail mail = provider::messageOf(*lpMessage);
     for (const auto& file : mail.AttachmentFileList) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(pathToUtf8(file), ec))
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+        if (!os::is_regular_file(pathToUtf8(file))) return MAPI_E_ATTACHMENT_NOT_FOUND;
     }
     for (const auto& address : mail.DestList)
         if (!CEmail::isUsableAddress(address)) return MAPI_E_INVALID_RECIPS;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,38 +14,38 @@
 #include "platform/mail/mail_message.h"
 #include "platform/mail/mime_addresses.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
-
-namespace fs = std::filesystem;
 
 namespace zorv::provider {
 namespace {
 
 struct InboxFile {
-    fs::path path;
+    OsPath dir;    // the maildir
+    OsPath sub;    // "new" or "cur"
+    OsPath entry;  // the file's name
+    OsPath path() const { return dir / sub / entry; }
     std::string id;
     long long mtime = 0;
 };
 
 std::vector<InboxFile> inboxFiles(bool& usable) {
     std::vector<InboxFile> files;
-    const std::string dir = pathToUtf8(Settings::instance().value("Mail", "Maildir"));
-    usable = !dir.empty() && fs::is_directory(dir);
+    const OsPath dir = pathToUtf8(Settings::instance().value("Mail", "Maildir"));
+    usable = !dir.empty() && os::is_directory(dir);
     if (!usable) return files;
-    for (const char* sub : {"new", "cur"}) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(fs::path(dir) / sub, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.empty() || name[0] == '.') continue;
+    for (const char* subName : {"new", "cur"}) {
+        const OsPath sub = pathToUtf8(subName);
+        for (const OsPath& entry : os::directory_entries(dir / sub)) {
+            if (entry.bytes()[0] == '.') continue;
             struct stat st {};
-            if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (os::stat(dir / sub / entry, &st) != 0 || !S_ISREG(st.st_mode)) continue;
             files.push_back(
-                {entry.path(), std::to_string(st.st_ino), static_cast<long long>(st.st_mtime)});
+                {dir, sub, entry, std::to_string(st.st_ino), static_cast<long long>(st.st_mtime)});
         }
     }
     std::sort(files.begin(), files.end(), [](const InboxFile& a, const InboxFile& b) {
-        return a.mtime != b.mtime ? a.mtime < b.mtime
-                                  : a.path.filename().string() < b.path.filename().string();
+        return a.mtime != b.mtime ? a.mtime < b.mtime : a.entry < b.entry;
     });
     return files;
 }
@@ -84,9 +82,8 @@ std::map<void*, std::unique_ptr<ReadMessage>>& buffers() {
     return b;
 }
 
-void markRead(const fs::path& path) {
-    const fs::path folder = path.parent_path();
-    std::string name = path.filename().string();
+void markRead(const InboxFile& file) {
+    std::string name = pathFromUtf8(file.entry);
     const size_t info = name.find(":2,");
     if (info == std::string::npos) {
         name += ":2,S";
@@ -94,11 +91,10 @@ void markRead(const fs::path& path) {
         std::string flags = name.substr(info + 3) + "S";
         std::sort(flags.begin(), flags.end());
         name = name.substr(0, info + 3) + flags;
-    } else if (folder.filename() == "cur") {
+    } else if (file.sub.bytes() == "cur") {
         return;
     }
-    std::error_code ec;
-    fs::rename(path, folder.parent_path() / "cur" / name, ec);
+    os::rename(file.path(), file.dir / pathToUtf8("cur/" + name));
 }
 
 }  // namespace
@@ -128,7 +124,7 @@ ULONG readMail(const std::string& id, FLAGS flags, MapiMessage** out) {
     if (!usable) return MAPI_E_FAILURE;
     const InboxFile* file = findFile(files, id);
     if (!file) return MAPI_E_INVALID_MESSAGE;
-    std::ifstream in(file->path, std::ios::binary);
+    auto in = os::ifstream(file->path(), std::ios::binary);
     if (!in) return MAPI_E_FAILURE;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const CEmail mail = CEmail::fromMime(text);
@@ -158,7 +154,7 @@ ULONG readMail(const std::string& id, FLAGS flags, MapiMessage** out) {
     }
     m.nRecipCount = static_cast<ULONG>(read->recipients.size());
     m.lpRecips = read->recipients.empty() ? nullptr : read->recipients.data();
-    if (!(flags & MAPI_PEEK)) markRead(file->path);
+    if (!(flags & MAPI_PEEK)) markRead(*file);
     *out = &m;
     buffers().emplace(&m, std::move(read));
     return SUCCESS_SUCCESS;
@@ -170,8 +166,7 @@ ULONG deleteMail(const std::string& id) {
     if (!usable) return MAPI_E_FAILURE;
     const InboxFile* file = findFile(files, id);
     if (!file) return MAPI_E_INVALID_MESSAGE;
-    std::error_code ec;
-    return fs::remove(file->path, ec) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
+    return os::remove(file->path()) == 0 ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 
 bool freeInboxBuffer(void* buffer) {

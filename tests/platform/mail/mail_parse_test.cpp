@@ -120,7 +120,7 @@ TEST(MailParse, AttachmentsAreSavedDecodedBesideTheBody) {
         "regel=3Dwaarde=\nvervolg\n"
         "--MIX\nContent-Type: text/plain\nContent-Disposition: inline\n\ntweede tekst\n--MIX--\n");
     const fs::path dir = test::tempDir() / "bijlagen";
-    const CEmail mail = CEmail::fromMime(raw, dir);
+    const CEmail mail = CEmail::fromMime(raw, utf8Path(dir.string()));
     EXPECT_EQ(mail.MailBody, "Zie bijlage, caf\xE9");
     EXPECT_EQ(mail.BodyHtml, "<p>Zie</p>");
     ASSERT_EQ(mail.AttachmentFileList, (std::vector<std::string>{(dir / "rapport.pdf").string(),
@@ -149,7 +149,7 @@ TEST(MailParse, AForwardedMailIsAnAttachmentAndANamelessInlinePartIsNot) {
              "--B\nContent-Type: image/png\nContent-Disposition: inline\n\nPNG\n"
              "--B\nContent-Type: message/rfc822\nContent-Disposition: attachment\n\n"
              "From: b@example.org\nSubject: oud\n\nOude tekst\n--B--\n"),
-        dir);
+        utf8Path(dir.string()));
     EXPECT_EQ(mail.Subject, "Fw: oud");
     EXPECT_EQ(mail.MailBody, "Zie onder") << "the forwarded text is no body";
     ASSERT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / "bijlage.eml").string()});
@@ -282,7 +282,7 @@ TEST(MailParse, ABoundaryThatNeverEndsKeepsWhatCameBeforeTheEnd) {
              "boundary=Z\n\n"
              "--Z\nContent-Type: text/plain\n\nBegin\n--Z\nContent-Type: application/octet-stream\n"
              "Content-Disposition: attachment; filename=half.bin\n\nabc"),
-        dir);
+        utf8Path(dir.string()));
     EXPECT_EQ(mail.Subject, "Afgebroken");
     EXPECT_EQ(mail.MailBody, "Begin");
     ASSERT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / "half.bin").string()});
@@ -390,7 +390,8 @@ TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
     for (const auto& c : cases) {
         const fs::path dir = test::tempDir() / "namen";
         fs::remove_all(dir);
-        const CEmail mail = CEmail::fromMime(mailWithAttachment(c.disposition), dir);
+        const CEmail mail =
+            CEmail::fromMime(mailWithAttachment(c.disposition), utf8Path(dir.string()));
         EXPECT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / c.saved).string()})
             << c.disposition;
         EXPECT_EQ(folderNames(dir), std::vector<std::string>{c.saved}) << c.disposition;
@@ -446,7 +447,7 @@ TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {
         "--B\nContent-Disposition: attachment; filename=twee.txt\n\ntwee\n"
         "--B\nContent-Disposition: attachment; filename=al.txt\n\nnieuw\n"
         "--B\nContent-Disposition: attachment; filename=link.txt\n\nkwaad\n--B--\n");
-    const CEmail mail = CEmail::fromMime(raw, dir);
+    const CEmail mail = CEmail::fromMime(raw, utf8Path(dir.string()));
     EXPECT_EQ(
         mail.AttachmentFileList,
         (std::vector<std::string>{(dir / "twee.txt").string(), (dir / "twee (2).txt").string(),
@@ -458,7 +459,7 @@ TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {
     EXPECT_EQ(test::readFile(dir / "link (2).txt"), "kwaad");
 
     // The same mail again: every name is taken, so each gets the next number.
-    const CEmail again = CEmail::fromMime(raw, dir);
+    const CEmail again = CEmail::fromMime(raw, utf8Path(dir.string()));
     EXPECT_EQ(again.AttachmentFileList[0], (dir / "twee (3).txt").string());
     EXPECT_EQ(again.AttachmentFileList[1], (dir / "twee (4).txt").string());
 

@@ -87,7 +87,7 @@ TEST(Cp1252, PathsKeepEveryCharacterAndByteOfTheFileSystem) {
     };
     for (const auto& c : cases) {
         const std::string path = pathFromUtf8(c.os);
-        EXPECT_EQ(pathToUtf8(path), c.os) << c.what;
+        EXPECT_EQ(pathToUtf8(path).bytes(), c.os) << c.what;
         EXPECT_EQ(pathFromQString(pathToQString(path)),
                   c.what == std::string("bytes that are not UTF-8")
                       ? pathFromUtf8(QString::fromUtf8(c.os).toStdString())
@@ -139,7 +139,8 @@ TEST(Cp1252, DataTextIsNeverReadAsAPathForm) {
     }
     // the path forms are read back there
     EXPECT_EQ(pathToUtf8("\x8D"
-                         "DA"),
+                         "DA")
+                  .bytes(),
               "\xDA");
     EXPECT_EQ(pathToQString("\x81\xD0\x96"), QString::fromUtf8("\xD0\x96"));
 }

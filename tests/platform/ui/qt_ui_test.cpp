@@ -136,7 +136,7 @@ TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
         const std::vector<std::string> chosen = ui.fileDialogEx(r);
         ASSERT_EQ(chosen.size(), 1u);
         EXPECT_EQ(chosen[0], pathFromUtf8((dir / name).string()));
-        EXPECT_EQ(pathToUtf8(chosen[0]), (dir / name).string());
+        EXPECT_EQ(pathToUtf8(chosen[0]).bytes(), (dir / name).string());
     }
 }
 
