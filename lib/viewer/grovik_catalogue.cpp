@@ -48,28 +48,20 @@ int valueNumber(const Value& v) {
 }  // namespace
 
 std::string frmGrovik::notADataFile(const std::string& name) {
-    namespace fs = std::filesystem;
     if (name.empty() || name.find('*') != std::string::npos) return {};
-    std::error_code ec;
-    const fs::file_type type = fs::status(pathToUtf8(name), ec).type();
+    struct stat st {};
+    if (os::stat(pathToUtf8(name), &st) != 0) return {};
     const char* what = nullptr;
-    switch (type) {
-        case fs::file_type::directory:
-            what = "a folder";
-            break;
-        case fs::file_type::fifo:
-            what = "a FIFO (named pipe)";
-            break;
-        case fs::file_type::block:
-        case fs::file_type::character:
-            what = "a device";
-            break;
-        case fs::file_type::socket:
-            what = "a socket";
-            break;
-        default:
-            return {};
-    }
+    if (S_ISDIR(st.st_mode))
+        what = "a folder";
+    else if (S_ISFIFO(st.st_mode))
+        what = "a FIFO (named pipe)";
+    else if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
+        what = "a device";
+    else if (S_ISSOCK(st.st_mode))
+        what = "a socket";
+    else
+        return {};
     return "File " + name + " is " + what + ", not a data file.";
 }
 

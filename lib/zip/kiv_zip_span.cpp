@@ -15,6 +15,7 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/volumes/volume_service.h"
 #include "platform/zipdll/zip_records.h"
 
@@ -214,7 +215,7 @@ int32_t KivZipFile::WriteSpan(const std::string& in, const std::string& out) {
         v.written.push_back(v.oVolumeFile->FileSpec()->FullPath());
     v.closeVolume();
     if (result != 0) {
-        for (const auto& volume : v.written) ::unlink(pathToUtf8(volume).c_str());
+        for (const auto& volume : v.written) os::unlink(pathToUtf8(volume));
         if (!v.written.empty()) lastWrittenFile_.clear();
     }
     v.written.clear();

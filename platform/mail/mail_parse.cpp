@@ -139,7 +139,7 @@ constexpr size_t kMaxNameBytes = 180;  // UTF-8 bytes, room left for " (n)" in a
 
 // The bytes of a name on disk.
 size_t utf8Size(std::string_view name) {
-    return pathToUtf8(name).size();
+    return pathToUtf8(name).bytes().size();
 }
 
 bool isDeviceName(std::string_view base) {
@@ -170,7 +170,7 @@ std::string safeName(std::string given) {
         std::string ext =
             dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
         // Cut on the name as it lands on disk, whole characters at a time.
-        std::string base = pathToUtf8(name.substr(0, name.size() - ext.size()));
+        std::string base = pathToUtf8(name.substr(0, name.size() - ext.size())).bytes();
         while (!base.empty() && base.size() + utf8Size(ext) > kMaxNameBytes) {
             while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
                 base.pop_back();

@@ -324,7 +324,7 @@ public:
                 text = table_->originalText(n);
                 if (!table_->lastStatus().ok())
                     source_.warn("Record " + std::to_string(table_->recNo()) + ": " +
-                                 pathToUtf8(table_->lastStatus().description()));
+                                 pathToUtf8(table_->lastStatus().description()).bytes());
                 return Cell::utf8(text);
             case 'T': {
                 const std::string_view raw = table_->rawField(n);
@@ -377,7 +377,7 @@ public:
         const Value v = table_->value(n);
         if (!table_->lastStatus().ok())  // a memo of another kind out of reach
             source_.warn("Record " + std::to_string(table_->recNo()) + ": " +
-                         pathToUtf8(table_->lastStatus().description()));
+                         pathToUtf8(table_->lastStatus().description()).bytes());
         switch (v.type()) {
             case Value::Type::Integer:
                 return Cell::whole(v.asInteger());

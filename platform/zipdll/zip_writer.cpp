@@ -113,11 +113,9 @@ std::string linkTarget(const std::string& path) {
     std::string p = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        std::vector<char> buf(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
-        const ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-        if (n <= 0 || size_t(n) >= buf.size()) return p;
-        std::string next(buf.data(), size_t(n));
+        if (os::lstat(utf8Path(p), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string next = os::readlink(utf8Path(p)).bytes();
+        if (next.empty()) return p;
         const size_t slash = p.rfind('/');
         if (next[0] != '/' && slash != std::string::npos) next = p.substr(0, slash + 1) + next;
         p = next;

@@ -39,10 +39,10 @@ TEST(OutsideAsciiNames, TheWorkingFolderKeepsItsName) {
         const fs::path dir = test::tempDir() / name;
         test::writeFile(dir / "data.txt", "x");
         FolderGuard::enter(dir);
-        EXPECT_EQ(pathToUtf8(CurDriveDir()), dir.string() + "/");
+        EXPECT_EQ(pathToUtf8(CurDriveDir()).bytes(), dir.string() + "/");
         EXPECT_TRUE(FileCurDir("data.txt"));
         const FileSpec spec("data.txt");
-        EXPECT_EQ(pathToUtf8(spec.FullPath()), (dir / "data.txt").string());
+        EXPECT_EQ(pathToUtf8(spec.FullPath()).bytes(), (dir / "data.txt").string());
         EXPECT_TRUE(spec.Exists());
         EXPECT_EQ(spec.Size(), 1);
     }
@@ -79,7 +79,7 @@ TEST(OutsideAsciiNames, ListedFilesAreFoundAgain) {
         const std::string mask = pathFromUtf8(dir.string()) + "/*.txt";
         const std::vector<DirRow> rows = Directory(mask);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(pathToUtf8(rows[0].name), file);
+        EXPECT_EQ(pathToUtf8(rows[0].name).bytes(), file);
         EXPECT_EQ(rows[0].size, 1u);
         EXPECT_TRUE(DelFiles(mask));
         EXPECT_EQ(namesIn(dir), std::vector<std::string>{"keep.dat"});
@@ -95,7 +95,7 @@ TEST(OutsideAsciiNames, FoldersFromTheEnvironmentKeepTheirNames) {
             // The program folder cannot be written: files go to the state folder.
             EnvGuard state("XDG_STATE_HOME", (root / "state").string());
             setProgramDirForTests("/proc");
-            EXPECT_EQ(pathToUtf8(programFilesDir()), (root / "state" / "zorv").string());
+            EXPECT_EQ(pathToUtf8(programFilesDir()).bytes(), (root / "state" / "zorv").string());
             EXPECT_TRUE(SchrijfExeLog("Errors.log", "x"));
             setProgramDirForTests(std::nullopt);
             EXPECT_EQ(test::readFile(root / "state" / "zorv" / "Errors.log"), "x");
@@ -104,22 +104,23 @@ TEST(OutsideAsciiNames, FoldersFromTheEnvironmentKeepTheirNames) {
             EnvGuard cache("XDG_CACHE_HOME", (root / "cache").string());
             std::string why;
             const std::string folder = privateCacheFolder(&why);
-            EXPECT_EQ(pathToUtf8(folder), (root / "cache" / "zorv").string()) << why;
+            EXPECT_EQ(pathToUtf8(folder).bytes(), (root / "cache" / "zorv").string()) << why;
         }
         {
             EnvGuard data("XDG_DATA_HOME", (root / "data").string());
-            EXPECT_EQ(pathToUtf8(recentDocumentsFile()),
+            EXPECT_EQ(pathToUtf8(recentDocumentsFile()).bytes(),
                       (root / "data" / "recently-used.xbel").string());
         }
         {
             EnvGuard config("XDG_CONFIG_HOME", (root / "config").string());
-            EXPECT_EQ(pathToUtf8(Settings::configDir()), (root / "config" / "zorv").string());
+            EXPECT_EQ(pathToUtf8(Settings::configDir()).bytes(),
+                      (root / "config" / "zorv").string());
         }
         {
             const fs::path home = root / "home";
             test::HomeGuard guard(home);
             fs::create_directories(home / "Documents");
-            EXPECT_EQ(pathToUtf8(GetMyDocuments()), (home / "Documents").string() + "/");
+            EXPECT_EQ(pathToUtf8(GetMyDocuments()).bytes(), (home / "Documents").string() + "/");
         }
         // Nothing was made outside the folders named.
         EXPECT_EQ(namesIn(root), (std::vector<std::string>{"cache", "home", "state"}));

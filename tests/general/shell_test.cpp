@@ -325,7 +325,7 @@ TEST_F(ShellTest, AnAssociatedProgramInAFolderOutsideAscii) {
         test::writeFile(dataHome + "/applications/zorv-viewer.desktop",
                         "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"" +
                             program.string() + "\" %f\n");
-        EXPECT_EQ(pathToUtf8(GetAssociatedExe("readme.csv")), program.string());
+        EXPECT_EQ(pathToUtf8(GetAssociatedExe("readme.csv")).bytes(), program.string());
     }
 }
 

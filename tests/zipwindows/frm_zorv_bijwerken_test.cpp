@@ -369,7 +369,7 @@ TEST_F(WholeUpdate, AKeyringInASettingsFolderOutsideAsciiChecksSignedArchives) {
         UpdateSignatureCheck check("publisher.gpg");
         const auto copy = check.checkedCopy(pathFromUtf8(archive.string()));
         ASSERT_TRUE(copy) << check.error();
-        EXPECT_EQ(readFile(pathToUtf8(*copy)), "archive bytes");
+        EXPECT_EQ(readFile(pathToUtf8(*copy).bytes()), "archive bytes");
         EXPECT_EQ(readFile(archive), "archive bytes");
         EXPECT_TRUE(fs::exists(archive.string() + ".sig"));
     }

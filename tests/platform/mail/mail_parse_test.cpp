@@ -416,9 +416,10 @@ TEST(MailParse, AttachmentsKeepNamesOutsideAsciiInFolderAndName) {
         SCOPED_TRACE(name);
         const fs::path dir = test::tempDir() / name;
         const std::string file = std::string(name) + ".txt";
-        const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(file)), dir);
+        const CEmail mail =
+            CEmail::fromMime(mailWithAttachment(encodedName(file)), utf8Path(dir.string()));
         ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
-        EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]), (dir / file).string());
+        EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]).bytes(), (dir / file).string());
         EXPECT_EQ(folderNames(dir), std::vector<std::string>{file});
         EXPECT_EQ(test::readFile(dir / file), "hallo");
     }
@@ -426,10 +427,11 @@ TEST(MailParse, AttachmentsKeepNamesOutsideAsciiInFolderAndName) {
     std::string longName;
     for (int i = 0; i < 100; ++i) longName += "\xD0\xB6";
     const fs::path dir = test::tempDir() / "lang";
-    const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(longName + ".txt")), dir);
+    const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(longName + ".txt")),
+                                         utf8Path(dir.string()));
     const std::string saved = longName.substr(0, 176) + ".txt";
     ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
-    EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]), (dir / saved).string());
+    EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]).bytes(), (dir / saved).string());
     EXPECT_EQ(folderNames(dir), std::vector<std::string>{saved});
 }
 

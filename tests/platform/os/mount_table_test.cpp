@@ -19,15 +19,17 @@ TEST(OsMountTable, MountPointsKeepTheirNames) {
     };
     std::string table;
     int id = 1;
-    for (const auto& c : cases)
-        table += std::to_string(id) + " 1 0:" + std::to_string(id++) + " / " + c.written +
-                 " rw,relatime shared:1 - ext4 /dev/sdb" + std::to_string(id) + " rw\n";
+    for (const auto& c : cases) {
+        const std::string n = std::to_string(id++);
+        table += n + " 1 0:" + n + " / " + c.written + " rw,relatime shared:1 - ext4 /dev/sdb" + n +
+                 " rw\n";
+    }
     const auto info = test::writeFile(test::tempDir() / "mountinfo", table);
     const std::vector<MountEntry> mounts = readMountTable(info.string());
     ASSERT_EQ(mounts.size(), std::size(cases));
     for (size_t i = 0; i < mounts.size(); ++i) {
         SCOPED_TRACE(cases[i].written);
-        EXPECT_EQ(pathToUtf8(mounts[i].point), cases[i].point);
+        EXPECT_EQ(pathToUtf8(mounts[i].point).bytes(), cases[i].point);
         EXPECT_EQ(mounts[i].type, "ext4");
     }
 }

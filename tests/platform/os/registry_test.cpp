@@ -37,6 +37,6 @@ TEST(OsRegistry, FolderAndValuesKeepNamesOutsideAscii) {
         const auto key = RegistryKey::open(HKEY_CURRENT_USER, "Software\\Zorv");
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->value("Data"));
-        EXPECT_EQ(pathToUtf8(*key->value("Data")), folder);
+        EXPECT_EQ(pathToUtf8(*key->value("Data")).bytes(), folder);
     }
 }

@@ -62,8 +62,9 @@ TEST(Settings, FolderAndValuesKeepNamesOutsideAscii) {
         test::writeFile(config / "zorv" / "zorv.ini",
                         "[Programs]\nTextViewerProgram=" + program + "\nTitle=Caf\xC3\xA9\n");
         Settings::instance().reload();
-        EXPECT_EQ(pathToUtf8(Settings::configDir()), (config / "zorv").string());
-        EXPECT_EQ(pathToUtf8(Settings::instance().value("Programs", "TextViewerProgram")), program);
+        EXPECT_EQ(pathToUtf8(Settings::configDir()).bytes(), (config / "zorv").string());
+        EXPECT_EQ(pathToUtf8(Settings::instance().value("Programs", "TextViewerProgram")).bytes(),
+                  program);
         EXPECT_EQ(Settings::instance().value("Programs", "Title"), "Caf\xE9");
     }
 }

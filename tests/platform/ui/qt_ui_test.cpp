@@ -152,7 +152,7 @@ TEST(QtUi, ATextViewerProgramInAFolderOutsideAsciiStarts) {
                                 seen.string() + ".part' '" + seen.string() + "'\n");
         fs::permissions(viewer, fs::perms::owner_all);
         const fs::path file = test::writeFile(dir / (std::string(name) + ".txt"), "x");
-        test::writeFile(fs::path(pathToUtf8(Settings::configDir())) / "zorv.ini",
+        test::writeFile(fs::path(pathToUtf8(Settings::configDir()).bytes()) / "zorv.ini",
                         "[Programs]\nTextViewerProgram=" + viewer.string() + "\n");
         Settings::instance().reload();
         QtUi ui;
