@@ -8,17 +8,18 @@
 
 #include "fuzz_support.h"
 #include "platform/mail/mail_message.h"
+#include "platform/runtime/cp1252.h"
 
 using namespace zorv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto dir = fuzz::scratch() / "attachments";
     std::filesystem::create_directories(dir);
-    const CEmail mail =
-        CEmail::fromMime(std::string_view(reinterpret_cast<const char*>(data), size), dir);
+    const CEmail mail = CEmail::fromMime(
+        std::string_view(reinterpret_cast<const char*>(data), size), utf8Path(dir.string()));
     for (const auto& file : mail.AttachmentFileList) {
         // Saved attachments stay inside the folder given.
-        const auto rel = std::filesystem::path(file).lexically_relative(dir);
+        const auto rel = std::filesystem::path(pathToUtf8(file).bytes()).lexically_relative(dir);
         if (rel.empty() || *rel.begin() == "..") std::abort();
     }
     (void)mail.GetMailHeaderInfo("Subject");
