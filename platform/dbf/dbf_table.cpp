@@ -722,6 +722,26 @@ DbfStatus DbfTable::goTo(uint32_t n) {
     return d->set({});
 }
 
+DbfStatus DbfTable::goToRead(uint32_t n) {
+    if (d->mode != OpenMode::ReadOnly) return goTo(n);
+    const Operation operation(*this);
+    if (!d->open) return d->fail("the table is not open");
+    d->bof = false;
+    if (n > d->count) d->refreshCount();
+    if (n < 1 || n > d->count) {
+        d->toEof();
+        return d->fail("record " + std::to_string(n) + " does not exist");
+    }
+    const DbfStatus s = d->load(n, d->blockCount > 0 && n < d->blockFirst);
+    if (!s) {
+        d->toEof();
+        return s;
+    }
+    d->recno = n;
+    d->eof = false;
+    return d->set({});
+}
+
 DbfStatus DbfTable::naturalEnd(bool backward) {
     return d->goEnd(backward);
 }

@@ -84,6 +84,10 @@ public:
     /// the end (EOF) and fails. Unless the table is exclusive, the record is
     /// read afresh; skip() streams from a block in memory in ReadOnly mode.
     DbfStatus goTo(uint32_t n);
+    /// goTo() for reading a ReadOnly table in any order: from the block in
+    /// memory when it holds record n, else from a block read towards it
+    /// (the records before n when the walk goes back).
+    DbfStatus goToRead(uint32_t n);
     /// First/last record not hidden by the deleted setting; EOF when none.
     DbfStatus goTop();
     DbfStatus goBottom();
