@@ -243,6 +243,12 @@ int main(int argc, char** argv) {
                              "\x08\x02+007.50", "\x0A\x02-0.00"})
         seed("fuzz_number_text", text);
 
+    for (const char* text :
+         {"SELECT a, 'x FROM y' AS [from] FROM T WHERE a IN (SELECT b FROM U) ORDER BY 1",
+          "select distinct a from t", "SELECT a -- FROM\nFROM T UNION SELECT b FROM U",
+          "WITH x AS (SELECT 1) SELECT * /* FROM */ FROM x"})
+        seed("fuzz_statement_text", text);
+
     XmlOutFile xml;
     seed("fuzz_xml",
          std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +
