@@ -143,16 +143,6 @@ bool numberCell(std::string_view raw, Cell& cell, int decimals) {
     return false;
 }
 
-// A currency value (ten-thousandths) as exact decimal text.
-std::string currencyText(int64_t scaled) {
-    const bool negative = scaled < 0;
-    uint64_t v = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
-    std::string digits = std::to_string(v);
-    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-    digits.insert(digits.size() - 4, 1, '.');
-    return negative ? "-" + digits : digits;
-}
-
 // Repeated names (any case) get "_2", "_3", ... until the name is free.
 void makeNamesUnique(SourceTable& t) {
     auto taken = [&t](const std::string& name, size_t self) {
