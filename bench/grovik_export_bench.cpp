@@ -85,7 +85,8 @@ fs::path numbersTable(long rows, bool wide) {
         // 10 or 11 whole digits and 8 decimals, or 7 and 8
         const long whole = wide ? (id % 2 ? 10000000000L : 1000000000L) + id * 7919 % 900000000L
                                 : 1000000 + id * 7919 % 9000000;
-        std::snprintf(record, sizeof record, " %8ld%11ld.%08ld", id, whole, id * 104729 % 100000000);
+        std::snprintf(record, sizeof record, " %8ld%11ld.%08ld", id, whole,
+                      id * 104729 % 100000000);
         out.write(record, 29);
     }
     out.put(0x1A);

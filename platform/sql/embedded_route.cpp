@@ -236,9 +236,9 @@ private:
         }
         const Cell c = reader_->cell(field);
         if (c.text.empty()) return false;
-        if (c.kind == Cell::Kind::Float ? c.number != f.number
-                                        : c.kind != Cell::Kind::Integer ||
-                                              static_cast<double>(c.integer) != f.number)
+        if (c.kind == Cell::Kind::Float
+                ? c.number != f.number
+                : c.kind != Cell::Kind::Integer || static_cast<double>(c.integer) != f.number)
             return false;
         scratch.assign(c.text);
         f.text = scratch;
@@ -264,7 +264,7 @@ private:
     }
 
     bool first_ = true;
-    int rowColumn_ = -1;            // the hidden column of the rows of `table_`
+    int rowColumn_ = -1;  // the hidden column of the rows of `table_`
     size_t table_ = 0;
     std::vector<int> storedField_;  // per column: the field whose digits it shows, -1 none
     mutable std::unique_ptr<SourceCursor> reader_;  // reads the rows of `table_` again
@@ -532,8 +532,8 @@ StatementPtr withRowColumn(const EmbeddedEngine& engine, const std::string& text
     if (added.empty()) return nullptr;
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(engine.db(), added.c_str(), static_cast<int>(added.size()),
-                                      &raw, &tail);
+    const int rc =
+        sqlite3_prepare_v2(engine.db(), added.c_str(), static_cast<int>(added.size()), &raw, &tail);
     StatementPtr withRows(raw);
     if (rc != SQLITE_OK || !withRows || !onlyBlanksAndSemicolons(tail) ||
         !sqlite3_stmt_readonly(withRows.get()) || sqlite3_column_count(withRows.get()) != n + 1)

@@ -227,8 +227,7 @@ std::string withColumnAdded(std::string_view sql, std::string_view column) {
             ++i;
         }
     }
-    if (words.size() < 2 || words[0].first != "SELECT" || words[1].first == "DISTINCT")
-        return {};
+    if (words.size() < 2 || words[0].first != "SELECT" || words[1].first == "DISTINCT") return {};
     size_t from = 0;
     for (const auto& [word, at] : words) {
         if (word == "UNION" || word == "INTERSECT" || word == "EXCEPT") return {};

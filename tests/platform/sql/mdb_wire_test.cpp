@@ -76,8 +76,11 @@ TEST(MdbWire, CurrencyKeepsItsExactDigits) {
     const struct {
         int64_t stored;  // ten-thousandths
         const char* text;
-    } cases[] = {{INT64_MIN, "-922337203685477.5808"}, {INT64_MAX - 1, "922337203685477.5806"},
-                 {9007199254740993, "900719925474.0993"}, {-1, "-0.0001"}, {0, "0.0000"}};
+    } cases[] = {{INT64_MIN, "-922337203685477.5808"},
+                 {INT64_MAX - 1, "922337203685477.5806"},
+                 {9007199254740993, "900719925474.0993"},
+                 {-1, "-0.0001"},
+                 {0, "0.0000"}};
     wire::Writer w;
     w.u32(static_cast<uint32_t>(std::size(cases)));
     for (const auto& c : cases) w.u8(wire::Money), w.i64(c.stored);
