@@ -215,6 +215,8 @@ public:
     const DbfStatus& lastStatus() const;
 
 private:
+    // goTo(), reading the record afresh when `fresh`, else from the block in memory.
+    DbfStatus moveTo(uint32_t n, bool fresh);
     DbfStatus naturalEnd(bool backward);
     DbfStatus naturalSkip(int64_t n);
     DbfStatus orderedEnd(bool backward);
