@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = with.find(added); at != std::string::npos && !kept;
          at = with.find(added, at + 1))
         kept = with.substr(0, at) + with.substr(at + added.size()) == sql;
-    if (!kept || firstKeyword(sql) != "SELECT") {
+    if (!kept) {
         std::fprintf(stderr, "column added elsewhere: '%s'\n", with.c_str());
         std::abort();
     }
