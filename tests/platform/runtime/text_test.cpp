@@ -63,8 +63,8 @@ TEST(RuntimeText, KeptCharactersOfNamesAreOneUnfoldedCharacter) {
         EXPECT_EQ(Lower(c.text), c.lower) << c.what;
         EXPECT_EQ(charCount(c.text), c.count) << c.what;
         EXPECT_EQ(leftChars(c.text, 2), c.firstTwo) << c.what;
-        EXPECT_EQ(std::string(leftChars(c.text, 2)) + std::string(rightChars(c.text, c.count - 2)),
-                  c.text)
+        const size_t rest = c.count > 2 ? c.count - 2 : 0;
+        EXPECT_EQ(std::string(leftChars(c.text, 2)) + std::string(rightChars(c.text, rest)), c.text)
             << c.what;
     }
 }
