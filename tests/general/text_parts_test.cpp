@@ -215,8 +215,9 @@ TEST_F(TextPartsTest, FixedLengthsKeepCharactersOfNamesWhole) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LeesLengteTxt(c.text, c.mode, c.n), c.result) << c.text;
-        if (c.mode == "->R" && c.result.back() == '>')
+        if (c.mode == "->R" && c.result.back() == '>') {
             EXPECT_EQ(LeesKortTxt(c.text, c.n), c.result) << c.text;
+        }
     }
     EXPECT_EQ(LeesKortTxt(ye + ye, 2), ye + ye);
 }

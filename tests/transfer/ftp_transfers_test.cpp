@@ -207,6 +207,7 @@ TEST_F(FtpTransfers, ListedNamesKeepEveryCharacterBothWays) {
         {"\xE4\xB8\x9A.txt", "ye"},                               // 业.txt
         {"\xE4\xB8\x8A.txt", "shang"},                            // 上.txt
         {"caf\xC3\xA9.txt", "latin"},
+        {"caf\xE9.txt", "latin-1"},  // not UTF-8
     };
     for (const auto& [name, data] : files) writeFile(server.root() / name, data);
     const auto before = test::namesIn(server.root());
