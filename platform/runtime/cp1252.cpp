@@ -1,7 +1,7 @@
 #include "platform/runtime/cp1252.h"
 
-#include "platform/runtime/text.h"
 #include "platform/runtime/name_chars.h"
+#include "platform/runtime/text.h"
 
 namespace zorv {
 namespace {

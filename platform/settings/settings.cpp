@@ -92,9 +92,10 @@ Settings::Sections Settings::parseBytes(std::string_view raw) {
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             const size_t close = line.find(']');
-            section = Upper(textOf(trimView(
-                line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1),
-                kIniBlanks)));
+            section = Upper(textOf(
+                trimView(line.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                                        : close - 1),
+                         kIniBlanks)));
             continue;
         }
         const size_t eq = line.find('=');

@@ -92,9 +92,9 @@ TEST_F(DirListing, DelFilesTouchesOnlyTheNamesItMatches) {
     };
     const Case cases[] = {
         {"\xE4\xB8\x9A*.txt", {"\xE4\xB8\x9A.txt"}, {"\xE4\xB8\x8A.txt", "keep.txt"}},  // 业 / 上
-        {"\xD0\x9A*.txt", {"\xD0\x9A.txt"}, {"\xD0\x8A.txt"}},                           // К / Њ
-        {"\xD0\x9C*.txt", {"\xD0\x9C.txt"}, {"\xD0\x8C.txt"}},                           // М / Ќ
-        {"\xD0\x9E*.txt", {"\xD0\x9E.txt"}, {"\xD0\x8E.txt"}},                           // О / Ў
+        {"\xD0\x9A*.txt", {"\xD0\x9A.txt"}, {"\xD0\x8A.txt"}},                          // К / Њ
+        {"\xD0\x9C*.txt", {"\xD0\x9C.txt"}, {"\xD0\x8C.txt"}},                          // М / Ќ
+        {"\xD0\x9E*.txt", {"\xD0\x9E.txt"}, {"\xD0\x8E.txt"}},                          // О / Ў
         {"a?.txt", {"a\xFF.txt", "ab.txt", "a\xE4\xB8\x9A.txt"}, {"a\xFF\xFE.txt", "abcd.txt"}},
         {"caf\xE9*", {"caf\xE9.txt"}, {"caf\xC3\xA9.txt", "CAF\xC3\x89.txt"}},
         {"caf\xC3\xA9*", {"caf\xC3\xA9.txt", "CAF\xC3\x89.txt"}, {"caf\xE9.txt"}},
@@ -120,13 +120,13 @@ TEST_F(DirListing, DelFilesTouchesOnlyTheNamesItMatches) {
 
 // FileList shows names in capitals: the kept letters keep their own bytes.
 TEST_F(DirListing, FileListShowsEveryNameOfItsOwn) {
-    const Names onDisk = {"\xE4\xB8\x9A.txt", "\xE4\xB8\x8A.txt", "\xD0\x9A.txt", "\xD0\x8A.txt",
+    const Names onDisk = {"\xE4\xB8\x9A.txt", "\xE4\xB8\x8A.txt", "\xD0\x9A.txt",   "\xD0\x8A.txt",
                           "\xE6\x97\xA5.txt", "a\xFF.txt",        "caf\xC3\xA9.txt"};
     for (const auto& name : onDisk) test::writeFile(dir_ / name, "");
     Names shown;
     for (const auto& name : FileList("*.txt")) shown.push_back(pathToUtf8(name).bytes());
     std::sort(shown.begin(), shown.end());
-    Names expected = {"\xE4\xB8\x9A.TXT", "\xE4\xB8\x8A.TXT", "\xD0\x9A.TXT", "\xD0\x8A.TXT",
+    Names expected = {"\xE4\xB8\x9A.TXT", "\xE4\xB8\x8A.TXT", "\xD0\x9A.TXT",   "\xD0\x8A.TXT",
                       "\xE6\x97\xA5.TXT", "A\xFF.TXT",        "CAF\xC3\x89.TXT"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);

@@ -199,18 +199,16 @@ TEST_F(TextPartsTest, FixedLengths) {
 // A name's kept character (0x81 + UTF-8) counts as one character and is
 // never cut in two.
 TEST_F(TextPartsTest, FixedLengthsKeepCharactersOfNamesWhole) {
-    const std::string ye = "\x81\xE4\xB8\x9A";  // 业
-    const std::string ff = "\x8D" "FF";            // a byte that is not UTF-8
+    const std::string ye = "\x81\xE4\xB8\x9A";          // 业
+    const std::string ff = "\x8D" + std::string("FF");  // a byte that is not UTF-8
     struct Case {
         std::string text, mode;
         uint32_t n;
         std::string result;
     };
     const Case cases[] = {
-        {ye + ye + ye, "->R", 3, ye + ye + ye},
-        {ye + ye + ye + ye, "->R", 3, ye + ye + ">"},
-        {"a" + ff, "->L", 4, "  a" + ff},
-        {"a" + ff, "->R", 3, "a" + ff + " "},
+        {ye + ye + ye, "->R", 3, ye + ye + ye}, {ye + ye + ye + ye, "->R", 3, ye + ye + ">"},
+        {"a" + ff, "->L", 4, "  a" + ff},       {"a" + ff, "->R", 3, "a" + ff + " "},
         {ye + "abc", "->R", 2, ye + ">"},
     };
     for (const auto& c : cases) {

@@ -226,8 +226,7 @@ TEST(FtpTls, CaFileInAFolderOfAnyName) {
         const auto caFile = writeFile(tempDir() / c.folder / "ca.pem", ca);
         FtpTestServer::settings(std::string(c.otherLines) + "CaFile=" + caFile.string() + "\n");
         CFtp ftp;
-        EXPECT_TRUE(ftp.ConnectRemote(tls.host(), tls.user(), tls.password()))
-            << ftp.errorDetail();
+        EXPECT_TRUE(ftp.ConnectRemote(tls.host(), tls.user(), tls.password())) << ftp.errorDetail();
     }
 }
 

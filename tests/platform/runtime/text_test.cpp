@@ -49,14 +49,15 @@ TEST(RuntimeText, KeptCharactersOfNamesAreOneUnfoldedCharacter) {
     const std::string ye = "\x81\xE4\xB8\x9A";  // 业: 0x9A would fold to 0x8A
     const std::string ka = "\x81\xD0\x9A";      // К
     const std::string ri = "\x81\xE6\x97\xA5";  // 日: 0xE6 would fold to 0xC6
-    const std::string ff = "\x8D" "FF";         // the byte 0xFF, not UTF-8
+    const std::string mark = "\x8D";            // a kept byte's mark
+    const std::string ff = mark + "FF";         // the byte 0xFF, not UTF-8
     const Case cases[] = {
         {"Chinese", ye + "a.txt", ye + "A.TXT", ye + "a.txt", 6, ye + "a"},
         {"Cyrillic", "x" + ka + "\x9A", "X" + ka + "\x8A", "x" + ka + "\x9A", 3, "x" + ka},
         {"lead byte", ri + "\xE9", ri + "\xC9", ri + "\xE9", 2, ri + "\xE9"},
         {"byte not UTF-8", "a" + ff + "B", "A" + ff + "B", "a" + ff + "b", 3, "a" + ff},
         {"a lone marker is a byte", "\x81", "\x81", "\x81", 1, "\x81"},
-        {"a marker before ASCII", "\x8D" "ab", "\x8D" "AB", "\x8D" "ab", 3, "\x8D" "a"},
+        {"a marker before ASCII", mark + "ab", mark + "AB", mark + "ab", 3, mark + "a"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Upper(c.text), c.upper) << c.what;
@@ -80,7 +81,7 @@ TEST(RuntimeText, NameMasksMatchWholeCharacters) {
         {ye + "*", ye + ".txt", true, true},
         {"?.txt", ye + ".txt", true, true},
         {"??.txt", ye + ".txt", false, false},
-        {"a?", "a\x8D" "FF", true, true},
+        {"a?", "a\x8D" + std::string("FF"), true, true},
         {"*.TXT", "a.txt", true, false},
         {"*", "", true, true},
         {"a*b*c", "axxbyyc", true, true},

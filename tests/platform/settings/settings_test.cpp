@@ -32,8 +32,9 @@ TEST(Settings, AValueThatIsNotUtf8IsTakenAsWindows1252) {
 // Each value is read as UTF-8 or Windows-1252 on its own: a Latin-1 comment or
 // value elsewhere in the file leaves a UTF-8 path as it is.
 TEST(Settings, EachValueDecidesItsOwnEncoding) {
-    const std::string folder = "/data/\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8"
-                               "\xD1\x86\xD0\xB0/caf\xC3\xA9";  // кириллица/café
+    const std::string folder =
+        "/data/\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8"
+        "\xD1\x86\xD0\xB0/caf\xC3\xA9";  // кириллица/café
     const std::string file = "; commentaar met caf\xE9\n[Mail]\nAttachmentFolder=" + folder +
                              "\nTitle=Caf\xE9\nSmtpHost=mail.example.org\n";
     const std::string dir = Settings::configDir();
