@@ -208,6 +208,7 @@ TEST_F(FtpTransfers, ListedNamesKeepEveryCharacterBothWays) {
         {"\xE4\xB8\x8A.txt", "shang"},                            // 上.txt
         {"caf\xC3\xA9.txt", "latin"},
         {"caf\xE9.txt", "latin-1"},  // not UTF-8
+        {"a[1].txt", "brackets"},    // no character class
     };
     for (const auto& [name, data] : files) writeFile(server.root() / name, data);
     const auto before = test::namesIn(server.root());
@@ -223,8 +224,11 @@ TEST_F(FtpTransfers, ListedNamesKeepEveryCharacterBothWays) {
     const std::string localDir = pathFromUtf8(local.string()) + "/";
     for (const auto& [name, data] : files) {
         SCOPED_TRACE(name);
+        ftp.GetDirectory("*.*");
         const std::string shown = ftp.GetName(pathFromUtf8(name));
         ASSERT_EQ(shown, pathFromUtf8(name));
+        ftp.GetDirectory(shown);  // the name as a mask finds the file itself
+        EXPECT_EQ(ftp.GetSize(shown), static_cast<int64_t>(data.size()));
         ASSERT_TRUE(ftp.GetLowLevel(shown, localDir + shown));
         EXPECT_EQ(readFile(local / name), data);
     }
