@@ -243,6 +243,12 @@ int main(int argc, char** argv) {
                              "\x08\x02+007.50", "\x0A\x02-0.00"})
         seed("fuzz_number_text", text);
 
+    for (const char* text :
+         {"SELECT a, 'x FROM y' AS [from] FROM T WHERE a IN (SELECT b FROM U) ORDER BY 1",
+          "select distinct a from t", "SELECT a -- FROM\nFROM T UNION SELECT b FROM U",
+          "WITH x AS (SELECT 1) SELECT * /* FROM */ FROM x"})
+        seed("fuzz_statement_text", text);
+
     seed("fuzz_settings",
          "\xEF\xBB\xBF[Mail]\r\nAttachmentFolder=/data/\xD0\xBA\xD0\xBE\xD1\x82/caf\xC3\xA9\r\n"
          "; caf\xE9\n[Ftp]\nCaFile = \"/tmp/caf\xE9/ca.pem\"\nTitle=Caf\xE9\n[\xE4\xB8\x9A]\n=x\n");

@@ -701,6 +701,14 @@ DbfStatus DbfTable::Private::writeHeader(bool withCount) {
 }
 
 DbfStatus DbfTable::goTo(uint32_t n) {
+    return moveTo(n, true);
+}
+
+DbfStatus DbfTable::goToRead(uint32_t n) {
+    return moveTo(n, d->mode != OpenMode::ReadOnly);
+}
+
+DbfStatus DbfTable::moveTo(uint32_t n, bool fresh) {
     const Operation operation(*this);
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
@@ -711,8 +719,9 @@ DbfStatus DbfTable::goTo(uint32_t n) {
         d->toEof();
         return d->fail("record " + std::to_string(n) + " does not exist");
     }
-    d->dropBlock();
-    s = d->load(n, false);
+    if (fresh) d->dropBlock();
+    // a walk back reads the records before n
+    s = d->load(n, !fresh && d->blockCount > 0 && n < d->blockFirst);
     if (!s) {
         d->toEof();
         return s;

@@ -84,6 +84,10 @@ public:
     /// the end (EOF) and fails. Unless the table is exclusive, the record is
     /// read afresh; skip() streams from a block in memory in ReadOnly mode.
     DbfStatus goTo(uint32_t n);
+    /// goTo() for reading a ReadOnly table in any order: from the block in
+    /// memory when it holds record n, else from a block read towards it
+    /// (the records before n when the walk goes back).
+    DbfStatus goToRead(uint32_t n);
     /// First/last record not hidden by the deleted setting; EOF when none.
     DbfStatus goTop();
     DbfStatus goBottom();
@@ -211,6 +215,8 @@ public:
     const DbfStatus& lastStatus() const;
 
 private:
+    // goTo(), reading the record afresh when `fresh`, else from the block in memory.
+    DbfStatus moveTo(uint32_t n, bool fresh);
     DbfStatus naturalEnd(bool backward);
     DbfStatus naturalSkip(int64_t n);
     DbfStatus orderedEnd(bool backward);
