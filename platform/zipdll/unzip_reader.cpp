@@ -78,8 +78,8 @@ std::vector<std::string> splitParts(const std::string& name) {
 // What libzip reads: the archive from its first byte to the end record the
 // engine's search chose, its comment cut off, so that end records forged in
 // the comment are no candidates of libzip's own search.  A header whose name
-// or comment is flagged as UTF-8 but is not reads unflagged: libzip refuses
-// the whole archive for it, and entries are taken by their place anyway.
+// is flagged as UTF-8 but is not reads unflagged: libzip refuses the whole
+// archive for it, and entries are taken by their place anyway.
 class BoundedView {
 public:
     void bind(int fd, uint64_t start, uint64_t endRecord) {
@@ -429,7 +429,7 @@ uint32_t Reader::run() {
         uint64_t header = layout_.directoryStart;
         for (const auto& item : layout_.items) {
             const auto& e = item.entry;
-            if ((e.header.flags & kUtf8Flag) && (!validUtf8(e.name) || !validUtf8(e.comment))) {
+            if ((e.header.flags & kUtf8Flag) && !validUtf8(e.name)) {
                 wrongFlags.push_back(header + 9);
                 wrongFlags.push_back(item.start + 7);
             }

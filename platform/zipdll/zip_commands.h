@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/zipdll/central_directory.h"
-
 namespace zorv::zipdll {
+
+struct DirectoryEntry;  // central_directory.h
 
 /// The progress callback: gets a callback record, returns 1 to stop.
 using ZipCallback = std::function<uint32_t(std::span<const uint8_t> record)>;
