@@ -37,30 +37,26 @@ inline std::string rawArchive(const std::vector<RawEntry>& entries) {
         const uint32_t crc = crc32Of(e.data);
         const auto size = static_cast<uint32_t>(e.data.size());
         const auto nameLength = static_cast<uint32_t>(e.name.size());
+        // from the version needed to the name length, alike in both headers
+        const auto common = [&](std::string& header) {
+            put(header, 10, 2);
+            put(header, flags, 2);
+            put(header, 0, 2);  // stored
+            put(header, 0, 2);
+            put(header, date, 2);
+            put(header, crc, 4);
+            put(header, size, 4);
+            put(header, size, 4);
+            put(header, nameLength, 2);
+        };
         put(out, 0x04034b50, 4);
-        put(out, 10, 2);
-        put(out, flags, 2);
-        put(out, 0, 2);  // stored
-        put(out, 0, 2);
-        put(out, date, 2);
-        put(out, crc, 4);
-        put(out, size, 4);
-        put(out, size, 4);
-        put(out, nameLength, 2);
+        common(out);
         put(out, 0, 2);
         out += e.name + e.data;
         put(central, 0x02014b50, 4);
         put(central, 30, 1);
         put(central, e.host, 1);
-        put(central, 10, 2);
-        put(central, flags, 2);
-        put(central, 0, 2);
-        put(central, 0, 2);
-        put(central, date, 2);
-        put(central, crc, 4);
-        put(central, size, 4);
-        put(central, size, 4);
-        put(central, nameLength, 2);
+        common(central);
         put(central, 0, 2);  // extra field
         put(central, 0, 2);  // comment
         put(central, 0, 2);  // disk

@@ -192,6 +192,28 @@ protected:
         EXPECT_TRUE(test::runPython(script, args));
         return dir_ / name;
     }
+    // A set of three split volumes out/J001.ZIP to J003.ZIP of two stored
+    // files, opened at its last volume to extract everything into got/; null
+    // when the set is not as planned.
+    std::shared_ptr<KivZipFile> splitSetToExtract() {
+        writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
+        writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
+        fs::create_directories(dir_ / "out");
+        auto zip = open(dir_ / "out/J.ZIP");
+        zip->CompressionLevel(Value(0));
+        zip->AddOptions.DiskSpan(true);
+        zip->MaxVolumeSize(100000);
+        files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
+        const bool added = zip->Add();
+        const auto volumes = volumesOf(dir_ / "out", "J");
+        if (!added || volumes.size() != 3) return nullptr;
+        auto set = open(volumes.back());
+        if (set->FilesCount() != 2) return nullptr;
+        fs::create_directories(dir_ / "got");
+        set->ExtractDir(Value((dir_ / "got").string()));
+        files(*set, {"*.*"});
+        return set;
+    }
     // Leaves TempDir checked empty.
     void expectTempEmpty() { EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "temporary files left"; }
     // Installs a fake volume service whose one drive is the folder `root`.
@@ -895,22 +917,8 @@ TEST_F(ZipSpan, ASpannedMoveDeletesOnlyWhatItStoredUnchanged) {
 // A stop answered while the set is joined for an extraction ends it there:
 // nothing is extracted, the joined archive goes, the stop is reported.
 TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
-    writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
-    writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
-    fs::create_directories(dir_ / "out");
-    auto zip = open(dir_ / "out/J.ZIP");
-    zip->CompressionLevel(Value(0));
-    zip->AddOptions.DiskSpan(true);
-    zip->MaxVolumeSize(100000);
-    files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
-    ASSERT_TRUE(zip->Add());
-    const auto volumes = volumesOf(dir_ / "out", "J");
-    ASSERT_EQ(volumes.size(), 3u);
-    auto set = open(volumes.back());
-    ASSERT_EQ(set->FilesCount(), 2u) << set->Message();
-    fs::create_directories(dir_ / "got");
-    set->ExtractDir(Value((dir_ / "got").string()));
-    files(*set, {"*.*"});
+    auto set = splitSetToExtract();
+    ASSERT_TRUE(set);
     owner_->events.clear();
     owner_->stopWhen = [](const std::string& event) { return event == "UPDATE"; };
     EXPECT_FALSE(set->Extract());
@@ -926,21 +934,8 @@ TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
 // An extraction from a set that fails once the set is joined names the
 // user's archive, never the private joined one, and returns FALSE.
 TEST_F(ZipSpan, AFailedExtractFromASetNamesTheUsersArchive) {
-    writeFile(dir_ / "src/a.bin", randomBytes(120000, 3));
-    writeFile(dir_ / "src/b.bin", randomBytes(90000, 4));
-    fs::create_directories(dir_ / "out");
-    auto zip = open(dir_ / "out/K.ZIP");
-    zip->CompressionLevel(Value(0));
-    zip->AddOptions.DiskSpan(true);
-    zip->MaxVolumeSize(100000);
-    files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
-    ASSERT_TRUE(zip->Add());
-    const auto volumes = volumesOf(dir_ / "out", "K");
-    ASSERT_EQ(volumes.size(), 3u);
-    auto set = open(volumes.back());
-    fs::create_directories(dir_ / "got");
-    set->ExtractDir(Value((dir_ / "got").string()));
-    files(*set, {"*.*"});
+    auto set = splitSetToExtract();
+    ASSERT_TRUE(set);
     owner_->messages.clear();
     // the joiner announces its files first, then the extraction
     int totals = 0;
@@ -951,7 +946,7 @@ TEST_F(ZipSpan, AFailedExtractFromASetNamesTheUsersArchive) {
     EXPECT_FALSE(set->Extract());
     owner_->stopWhen = nullptr;
     EXPECT_EQ(set->ErrCode(), 9);
-    EXPECT_EQ(set->Message(), volumes.back().string() + ": stopped after 0 files");
+    EXPECT_EQ(set->Message(), (dir_ / "out/J003.ZIP").string() + ": stopped after 0 files");
     for (const auto& [code, text] : owner_->messages)
         EXPECT_EQ(text.find((dir_ / "tmp").string()), std::string::npos) << text;
     EXPECT_TRUE(fs::is_empty(dir_ / "got"));
