@@ -40,18 +40,6 @@ std::vector<std::string> pathsOf(KivArray& files) {
     return out;
 }
 
-// Entry masks: a name outside ASCII is stored in UTF-8, or in an old archive
-// as its single bytes, so both spellings are given.
-std::vector<std::string> entryMasksOf(KivArray& files) {
-    std::vector<std::string> out;
-    for (const std::string& name : namesOf(files)) {
-        out.push_back(name);
-        std::string utf8 = pathToUtf8(name).bytes();
-        if (utf8 != name) out.push_back(std::move(utf8));
-    }
-    return out;
-}
-
 std::string upperExtension(const std::string& path) {
     std::string ext = KivExtractFileExt(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -61,6 +49,7 @@ std::string upperExtension(const std::string& path) {
 }  // namespace
 
 void KivZipFile::showFailure(int32_t code, const std::string& text) {
+    ++reports_;
     errCode_ = code;
     message_ = text;
     if (!unattended_) KivMessageStop(Value(text), Value(boxCaption_));
@@ -77,6 +66,7 @@ void KivZipFile::watchFailures(zipdll::ZipCallback& callback) {
             std::string text =
                 KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text));
             while (!text.empty() && text.back() == ' ') text.pop_back();
+            ++reports_;
             errCode_ = code;
             message_ = std::move(text);
         }
@@ -196,7 +186,7 @@ bool KivZipFile::Add() {
             record.word212 = 7;
             // A spanned move deletes its sources only once the set is
             // written and closed; a failed set keeps them all.
-            std::vector<std::string> moved;
+            std::vector<zipdll::MovedSource> moved;
             if (spanned) {
                 record.tempDir = pathToUtf8(spanDir.Path()).bytes();
                 record.exclude = {pathToUtf8(archive).bytes(), pathToUtf8(spanDir.Path()).bytes()};
@@ -213,10 +203,8 @@ bool KivZipFile::Add() {
                     state_.FilesOperated = 0;
                 } else {
                     // A source that stays was not moved.
-                    for (const auto& kept : zipdll::RemoveSources(moved)) {
-                        showFailure(zipdll::kErrWrite, kept);
-                        if (state_.FilesOperated > 0) --state_.FilesOperated;
-                    }
+                    state_.FilesOperated -=
+                        std::min(state_.FilesOperated, zipdll::RemoveSources(record, moved));
                 }
             }
         } catch (const KivZipFileError&) {
@@ -233,6 +221,7 @@ bool KivZipFile::Add() {
 bool KivZipFile::Extract() {
     ZORV_ROUTINE("KIVZIPFILE:EXTRACT");
     state_.FilesOperated = 0;
+    const uint32_t reportsBefore = reports_;
     if (filesArg_->Len() == 0 || Processing() || !owner_) return false;
     if (!zipSpec_ || !zipSpec_->Exists()) {
         showNoArchive();
@@ -270,7 +259,11 @@ bool KivZipFile::Extract() {
             zipdll::UnzipCmd record;
             SetUnZipParams(record, chosen);
             watchFailures(record.callback);
-            record.files = entryMasksOf(*filesArg_);
+            record.shownArchive = FileName();
+            record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
+                return listedNames(entries);
+            };
+            record.files = namesOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
         } catch (const KivZipFileError&) {
@@ -280,7 +273,8 @@ bool KivZipFile::Extract() {
     joinedDir.Remove();
     filesArg_->Clear();
     state_.ZipBusy = false;
-    return true;
+    // Whatever stopped it or failed on the way was reported.
+    return reports_ == reportsBefore;
 }
 
 bool KivZipFile::Delete() {
@@ -307,7 +301,10 @@ bool KivZipFile::Delete() {
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
             if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_).bytes();
-            record.files = entryMasksOf(*filesArg_);
+            record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
+                return listedNames(entries);
+            };
+            record.files = namesOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
         } catch (const KivZipFileError&) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/zipdll/zip_commands.h"
 
@@ -42,6 +43,12 @@ private:
 /// Whether `name` matches `mask`: "*" and "?" wildcards, case ignored, "\"
 /// and "/" one separator, "*.*" every name.
 bool matchesMask(std::string_view mask, std::string_view name);
+
+/// Which of the entries named `names` the `masks` select: a mask equal to a
+/// name byte for byte selects the entries of that name only; any other mask
+/// selects the names it matches.
+std::vector<bool> selectEntries(const std::vector<std::string>& masks,
+                                const std::vector<std::string>& names);
 
 /// Error codes of the backends' failure messages.
 enum BackendError : int32_t {
