@@ -10,7 +10,8 @@
 // its own.  Then full walks in the NTX order from the top to the end, by
 // Skip(1) and by Skip(25) (the window's PageDown), on each table opened
 // shared (as the window opens a file) beside the same walk opened
-// exclusive, the baseline.
+// exclusive, the baseline, in wall and CPU time; and the system calls per
+// Skip(1) of each walk on the large table, as strace counts them.
 //
 // Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
 // (the tables are written into folder and removed afterwards).  Pin it to one
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,9 +185,16 @@ int runWindow(int argc, char** argv) {
     return 0;
 }
 
-// Child: walks the table in its NTX order `step` records at a time; prints ms
-// and the records stood on.
-int runWalk(const std::string& table, const std::string& ntx, bool shared, int step) {
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Child: walks the table in its NTX order `step` records at a time, to the
+// end or for `most` stops; prints the wall and CPU ms and the records stood on.
+int runWalk(const std::string& table, const std::string& ntx, bool shared, int step,
+            unsigned most) {
     zorv::DbServer s;
     if (!s.open(table,
                 shared ? zorv::DbfTable::OpenMode::Shared : zorv::DbfTable::OpenMode::Exclusive)
@@ -193,15 +202,38 @@ int runWalk(const std::string& table, const std::string& ntx, bool shared, int s
         !s.SetIndex(ntx))
         return 1;
     const auto start = Clock::now();
+    const double cpu = cpuMs();
     unsigned records = 0;
-    for (s.goTop(); !s.eof(); s.skip(step)) ++records;
-    std::printf("%.3f %u\n", msSince(start), records);
+    for (s.goTop(); !s.eof() && records < most; s.skip(step)) ++records;
+    std::printf("%.3f %.3f %u\n", msSince(start), cpuMs() - cpu, records);
     return 0;
+}
+
+// The system calls of a walk child as strace counts them; -1 when it cannot.
+long syscallsOf(const std::string& self, const fs::path& folder,
+                const std::vector<std::string>& walkArgs) {
+    if (!fs::exists("/usr/bin/strace")) return -1;
+    const fs::path counts = folder / "strace.txt";
+    std::vector<std::string> argv = {"/usr/bin/strace", "-c", "-o", counts.string(), self};
+    argv.insert(argv.end(), walkArgs.begin(), walkArgs.end());
+    if (zorv::bench::runProcess(argv, folder) < 0) return -1;
+    std::ifstream in(counts);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find("total") != std::string::npos) last = line;
+    // "100.00    0.123456     1     234567     12 total": the calls are the
+    // fourth column.
+    std::istringstream fields(last);
+    std::string pct, secs, usecs;
+    long calls = -1;
+    fields >> pct >> secs >> usecs >> calls;
+    return calls;
 }
 
 // One walk of each mode.
 struct Walks {
-    double ms[2] = {1e300, 1e300};  // best of the runs: shared, exclusive
+    double ms[2] = {1e300, 1e300};   // best of the runs: shared, exclusive
+    double cpu[2] = {1e300, 1e300};  // CPU ms, best of the runs
     unsigned stops[2] = {0, 0};
     bool ok = false;
 };
@@ -219,9 +251,10 @@ Walks measureWalks(const std::string& self, const fs::path& folder, const std::s
                                         folder, out) < 0)
                 return w;
             std::ifstream in(out);
-            double ms = 0;
-            if (!(in >> ms >> w.stops[m])) return w;
+            double ms = 0, cpu = 0;
+            if (!(in >> ms >> cpu >> w.stops[m])) return w;
             w.ms[m] = std::min(w.ms[m], ms);
+            w.cpu[m] = std::min(w.cpu[m], cpu);
         }
     }
     w.ok = true;
@@ -263,7 +296,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
     if (argc >= 6 && std::strcmp(argv[1], "--walk") == 0)
         return runWalk(argv[2], argv[3], std::strcmp(argv[4], "shared") == 0,
-                       std::max(1, std::atoi(argv[5])));
+                       std::max(1, std::atoi(argv[5])),
+                       argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : ~0u);
     if (argc < 2) {
         std::fprintf(stderr, "usage: dbf_browse_bench <folder> [large] [small] [runs]\n");
         return 2;
@@ -316,7 +350,8 @@ int main(int argc, char** argv) {
             "grid paints %d / %d\n",
             how.c_str(), big.pages, base.pages, big.jump, base.jump, big.paints, base.paints);
     }
-    std::printf("\n%-10s %-8s %12s %12s %7s\n", "walk", "by", "ms shared", "ms exclusive", "ratio");
+    std::printf("\n%-10s %-8s %12s %12s %7s %12s %12s %7s\n", "walk", "by", "ms shared",
+                "ms exclusive", "ratio", "cpu shared", "cpu excl.", "ratio");
     for (const int step : {1, 25}) {
         for (const uint32_t rows : {large, small}) {
             const unsigned stops = (rows + unsigned(step) - 1) / unsigned(step);
@@ -327,12 +362,26 @@ int main(int argc, char** argv) {
                 rc = 1;
                 continue;
             }
-            const double shared = w.ms[0], alone = w.ms[1], ratio = shared / alone;
-            std::printf("%-10u %-8d %12.1f %12.1f %7.2f%s\n", rows, step, shared, alone, ratio,
-                        ratio <= 1.5 ? "" : "*");
+            const double ratio = w.ms[0] / w.ms[1], cpuRatio = w.cpu[0] / w.cpu[1];
+            std::printf("%-10u %-8d %12.1f %12.1f %7.2f%s %12.1f %12.1f %7.2f%s\n", rows, step,
+                        w.ms[0], w.ms[1], ratio, ratio <= 1.5 ? " " : "*", w.cpu[0], w.cpu[1],
+                        cpuRatio, cpuRatio <= 1.7 ? "" : "*");
         }
     }
-    std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
+    // System calls per Skip(1): a walk of all stops less one of a single stop
+    // (the open and the index), per step.
+    std::printf("\n%-10s %-10s %14s\n", "walk", "opened", "calls / Skip(1)");
+    for (const char* mode : {"shared", "exclusive"}) {
+        const long all = syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1"});
+        const long one =
+            syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1", "1"});
+        if (all < 0 || one < 0) {
+            std::printf("%-10u %-10s not counted (no strace)\n", large, mode);
+            continue;
+        }
+        std::printf("%-10u %-10s %14.2f\n", large, mode, double(all - one) / double(large - 1));
+    }
+    std::printf("\n* goal missed (wall ratio <= 1.5, CPU ratio <= 1.7, memory within 16 MB)\n");
     fs::remove_all(folder);
     return rc;
 }
