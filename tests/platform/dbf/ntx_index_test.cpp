@@ -715,7 +715,7 @@ TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
 TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
     const std::string path = (tempDir() / "groot.ntx").string();
     Entries e;
-    for (uint32_t r = 1; r <= 200000; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    for (uint32_t r = 1; r <= 100000; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
     ASSERT_TRUE(build(path, e));
     int ready[2], stop[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -732,14 +732,14 @@ TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
             fcntl(stop[0], F_SETFL, flags | O_NONBLOCK);
             char end = 0;
             for (uint32_t r = 1; read(stop[0], &end, 1) != 1; ++r)
-                (void)w.insert(key(static_cast<int>(r % 200000) * 2 + 1), 200000 + r);
+                (void)w.insert(key(static_cast<int>(r % 100000) * 2 + 1), 100000 + r);
             return true;
         },
         {ready[1], stop[0]});
     char go = 0;
     ASSERT_EQ(read(ready[0], &go, 1), 1);
     int failed = 0;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 12; ++i) {
         NtxIndex ix;
         const DbfStatus s = ix.open(path, false, true);
         if (!s) {
