@@ -22,10 +22,10 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -372,7 +372,8 @@ int main(int argc, char** argv) {
     // (the open and the index), per step.
     std::printf("\n%-10s %-10s %14s\n", "walk", "opened", "calls / Skip(1)");
     for (const char* mode : {"shared", "exclusive"}) {
-        const long all = syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1"});
+        const long all =
+            syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1"});
         const long one =
             syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1", "1"});
         if (all < 0 || one < 0) {

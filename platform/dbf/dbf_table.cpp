@@ -257,8 +257,7 @@ public:
     // Puts the order's cursor on the current record's entry (key `key`);
     // false when it has none. `outOfDate` tells that the record's entry is
     // under another key, or that it has none (and the index is not unique).
-    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s,
-                    bool& outOfDate) {
+    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s, bool& outOfDate) {
         NtxIndex& ix = o.index;
         s = {};
         outOfDate = false;

@@ -160,7 +160,7 @@ public:
     bool held = false;        // the write lock is kept over several changes (hold())
     dev_t fileDev = 0;        // the open file's identity
     ino_t fileIno = 0;
-    bool watchPath = false;   // the look also asks whether another file is at the path
+    bool watchPath = false;              // the look also asks whether another file is at the path
     FileHandle::ReadCount earlierReads;  // of the files open before
 
     DbfStatus fail(const std::string& what) const {
@@ -264,8 +264,7 @@ public:
     bool headerSame() const {
         uint8_t h[8];
         return file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
-               get16(h + 2) == counter && get32(h + 4) == root &&
-               !(watchPath && replacedAtPath());
+               get16(h + 2) == counter && get32(h + 4) == root && !(watchPath && replacedAtPath());
     }
 
     DbfStatus refresh() {

@@ -440,7 +440,6 @@ TEST(DbServerCopy, CopyInTheOrderOfAnUnorderedIndexEnds) {
     EXPECT_EQ(names.size(), 300u);
 }
 
-
 // A copy in the order of an index out of date (one record's name changed in
 // the table alone, its key moved past the others) copies every record or
 // fails with the reason, leaving no file; the record stays.

@@ -1111,7 +1111,7 @@ TEST_F(TableOrder, StaleEntryWalksVisitEveryEntryOnce) {
         uint32_t record;
         int year;
     };
-    const Case cases[] = {{5, 2, 1990}, {5, 3, 2002}, {5, 2, 2030},
+    const Case cases[] = {{5, 2, 1990},  {5, 3, 2002},  {5, 2, 2030},
                           {10, 4, 1990}, {10, 7, 2006}, {10, 3, 2030}};
     for (const Case& c : cases) {
         const auto [path, ntx] = staleDates(c.count, c.record, c.year);
