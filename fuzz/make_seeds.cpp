@@ -112,29 +112,24 @@ std::string emptyInnerRoot(std::string ntx) {
     return ntx;
 }
 
-// The seed table of `rows` records (from table() above) and an index on
-// `key`, packed as fuzz_ntx_table reads them; then record `stale`'s name
-// and date changed in the table alone (0: none), as another program leaves
-// them: the index is out of date.
+// The seed table and index of index() above, packed as fuzz_ntx_table
+// reads them; then record `stale`'s name and date changed in the table
+// alone (0: none), as another program leaves them: the index is out of date.
 std::string tableAndIndex(int rows, const char* key, uint32_t stale, const char* name, int year) {
-    table(false, rows);
-    const fs::path dir = root / "work";
-    const fs::path ntx = dir / "SEED.NTX";
-    fs::remove(ntx);
+    const std::string ntx = index(rows, key, false);
+    const fs::path dbf = root / "work" / "SEED.DBF";
     DbfTable t;
-    if (!t.open((dir / "SEED.DBF").string(), DbfTable::OpenMode::Exclusive)) return {};
-    if (!t.createIndex(ntx.string(), key, false)) return {};
-    t.close();
+    if (ntx.empty()) return {};
     if (stale) {
-        if (!t.open((dir / "SEED.DBF").string(), DbfTable::OpenMode::Exclusive)) return {};
+        if (!t.open(dbf.string(), DbfTable::OpenMode::Exclusive)) return {};
         t.goTo(stale);
         t.fieldPut(1, Value(std::string(name)));
         t.fieldPut(3, Value(Date::fromYmd(year, 6, 1)));
         t.close();
     }
-    const std::string dbf = readAll(dir / "SEED.DBF");
-    const auto n = static_cast<uint32_t>(dbf.size());
-    return std::string(reinterpret_cast<const char*>(&n), 4) + dbf + readAll(ntx);
+    const std::string bytes = readAll(dbf);
+    const auto n = static_cast<uint32_t>(bytes.size());
+    return std::string(reinterpret_cast<const char*>(&n), 4) + bytes + ntx;
 }
 
 std::string mail(bool attachment) {
