@@ -1148,22 +1148,27 @@ TEST_F(TableOrder, StaleEntryWalksVisitEveryEntryOnce) {
     }
 }
 
-// A change that cannot lock an index (another user holds it past the wait)
-// writes nothing: the commit or append fails with the reason and the table
-// file stays as it was; once the lock is free, the commit written again (or
-// the append made again) lands in the table and the index.
-TEST_F(TableOrder, WriteThatCannotLockTheIndexWritesNothing) {
+// A change that cannot lock an index (another user holds the second of two
+// past the wait) writes nothing: the commit or append fails with the reason,
+// the table file stays as it was and the first index holds no new key; the
+// change stays pending under its lock. Once the lock is free, the commit
+// written again (or the append made again) lands in the table and both
+// indexes.
+TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
     const std::string path = makeTable("heel.dbf", kRows);
-    const std::string ntx = (tempDir() / "heel.ntx").string();
+    const std::string byName = (tempDir() / "heel_naam.ntx").string();
+    const std::string byAmount = (tempDir() / "heel_bedrag.ntx").string();
     DbfTable t;
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+    ASSERT_TRUE(t.createIndex(byName, "NAAM"));
+    ASSERT_TRUE(t.createIndex(byAmount, "BEDRAG"));
     const std::vector<std::pair<const char*, std::function<DbfStatus()>>> writes = {
         {"commit",
          [&] {
              EXPECT_TRUE(t.goTo(3));
              EXPECT_TRUE(t.rLock());
              EXPECT_TRUE(t.fieldPut(1, "Nieuw"));
+             EXPECT_TRUE(t.fieldPut(2, 777.0));
              return t.commit();
          }},
         {"append", [&] { return t.append(); }},
@@ -1171,9 +1176,10 @@ TEST_F(TableOrder, WriteThatCannotLockTheIndexWritesNothing) {
     for (const auto& [what, write] : writes) {
         SCOPED_TRACE(what);
         const std::string before = test::readFile(path);
+        const std::string nameIndex = test::readFile(byName);
         {
             FileHandle holder;
-            ASSERT_TRUE(holder.open(ntx, true));
+            ASSERT_TRUE(holder.open(byAmount, true));
             ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
             const test::SteppedClock clock;
             const DbfStatus s = write();
@@ -1182,26 +1188,42 @@ TEST_F(TableOrder, WriteThatCannotLockTheIndexWritesNothing) {
             EXPECT_NE(s.description().find("index locked by another user"), std::string::npos)
                 << s.description();
             EXPECT_GE(clock.slept, std::chrono::seconds(5));
+            if (std::string(what) == "commit") {
+                EXPECT_FALSE(t.unlock());
+                EXPECT_TRUE(t.isLocked(3));
+            }
             EXPECT_EQ(test::readFile(path), before);
+            EXPECT_EQ(test::readFile(byName), nameIndex);
         }
         if (std::string(what) == "commit") {
             ASSERT_TRUE(t.commit());
         } else {
             ASSERT_TRUE(t.append());
             ASSERT_TRUE(t.fieldPut(1, "Erbij"));
+            ASSERT_TRUE(t.fieldPut(2, 888.0));
             ASSERT_TRUE(t.commit());
         }
         EXPECT_TRUE(t.unlock());
     }
     DbfTable other;
     ASSERT_TRUE(other.open(path, DbfTable::OpenMode::ReadOnly));
-    ASSERT_TRUE(other.setIndex(ntx));
+    ASSERT_TRUE(other.setIndex(byName));
+    ASSERT_TRUE(other.setIndex(byAmount));
     EXPECT_EQ(other.recCount(), kRows.size() + 1);
-    ASSERT_TRUE(other.seek(Value("Nieuw")));
-    EXPECT_EQ(other.recNo(), 3u);
-    EXPECT_FALSE(other.seek(Value("Jan ")));
-    ASSERT_TRUE(other.seek(Value("Erbij")));
-    EXPECT_EQ(other.recNo(), kRows.size() + 1);
-    EXPECT_EQ(walk(other).size(), kRows.size() + 1);
-    if (perlReads()) perlHoldsTheTable(ntx, other, 1);
+    const uint32_t added = uint32_t(kRows.size() + 1);
+    struct Find {
+        int order;
+        Value key;
+        uint32_t record;
+    };
+    const Find finds[] = {{1, Value("Nieuw"), 3}, {1, Value("Erbij"), added},
+                          {2, Value(777.0), 3},   {2, Value(888.0), added},
+                          {1, Value("Jan "), 0},  {2, Value(0.0), 0}};
+    for (const Find& f : finds) {
+        ASSERT_TRUE(other.setOrder(f.order));
+        EXPECT_EQ(other.seek(f.key), f.record != 0) << f.order << " " << f.record;
+        if (f.record) EXPECT_EQ(other.recNo(), f.record);
+        EXPECT_EQ(walk(other).size(), kRows.size() + 1);
+    }
+    if (perlReads()) perlHoldsTheTable(byName, other, 1);
 }
