@@ -13,8 +13,9 @@
 // exclusive, the baseline, in wall and CPU time; and the system calls per
 // Skip(1) of each walk on the large table, as strace counts them.
 //
-// Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
-// (the tables are written into folder and removed afterwards).  Pin it to one
+// Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3] [walks]
+// (the tables are written into folder and removed afterwards; "walks" runs
+// the walks alone, without the window).  Pin it to one
 // core (taskset -c N): on a virtual machine a walk whose process moves between
 // cores can take half as long again.
 
@@ -306,6 +307,7 @@ int main(int argc, char** argv) {
     const uint32_t large = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 1000000;
     const uint32_t small = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000;
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const bool walksOnly = argc > 5 && std::strcmp(argv[5], "walks") == 0;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -329,6 +331,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-7s %12s %12s %7s   %9s %9s %7s\n", "order", "step", "ms large", "ms small",
                 "ratio", "MB large", "MB small", "diff");
     for (const std::string how : {"natural", "index", "filter"}) {
+        if (walksOnly) break;
         const Result big = measure(self, folder, tables[large], how, indexes[large], runs);
         const Result base = measure(self, folder, tables[small], how, indexes[small], runs);
         if (!big.ok || !base.ok) {
