@@ -112,6 +112,26 @@ std::string emptyInnerRoot(std::string ntx) {
     return ntx;
 }
 
+// The seed table and index of index() above, packed as fuzz_ntx_table
+// reads them; then record `stale`'s name and date changed in the table
+// alone (0: none), as another program leaves them: the index is out of date.
+std::string tableAndIndex(int rows, const char* key, uint32_t stale, const char* name, int year) {
+    const std::string ntx = index(rows, key, false);
+    const fs::path dbf = root / "work" / "SEED.DBF";
+    DbfTable t;
+    if (ntx.empty()) return {};
+    if (stale) {
+        if (!t.open(dbf.string(), DbfTable::OpenMode::Exclusive)) return {};
+        t.goTo(stale);
+        t.fieldPut(1, Value(std::string(name)));
+        t.fieldPut(3, Value(Date::fromYmd(year, 6, 1)));
+        t.close();
+    }
+    const std::string bytes = readAll(dbf);
+    const auto n = static_cast<uint32_t>(bytes.size());
+    return std::string(reinterpret_cast<const char*>(&n), 4) + bytes + ntx;
+}
+
 std::string mail(bool attachment) {
     CEmail m;
     m.Subject = "Overzicht \xE9\xE9n";
@@ -229,6 +249,15 @@ int main(int argc, char** argv) {
     seed("fuzz_ntx", index(300, "UPPER(NAAM)+DTOS(DATUM)", true));
     seed("fuzz_ntx", index(4000, "DATUM", false));  // three levels
     seed("fuzz_ntx", emptyInnerRoot(index(5, "DATUM", false)));
+    // Tables whose index is out of date: one key moved lower, to a
+    // neighbour's value and higher, in 5 and 10 records.
+    for (const char* key : {"DATUM", "NAAM"}) {
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 0, "", 2000));
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 2, "Aa", 1990));
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 3, "Bob 2", 2002));
+        seed("fuzz_ntx_table", tableAndIndex(10, key, 2, "Zz", 2030));
+        seed("fuzz_ntx_table", tableAndIndex(10, key, 7, "Caf\xE9 5", 2005));
+    }
     for (const char* text :
          {"NAAM", "UPPER(NAAM)+DTOS(DATUM)", "BEDRAG > 5000 .AND. \"7\" $ NAAM",
           "SUBSTR(NAAM, 2, 3) == 'ans' .OR. !ACTIEF", "IIF(BEDRAG < 0, -BEDRAG, BEDRAG) ** 2 % 7",
