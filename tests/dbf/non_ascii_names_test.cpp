@@ -308,8 +308,8 @@ TEST(NonAsciiNames, BrowseSaveAsOverANameThatIsNotUtf8IsRefused) {
     test::ui().clear();
 
     std::unique_ptr<UiService> recording = setUi(std::make_unique<QtUi>());
-    const QString shown = QString::fromStdString(dir.string()) + "/old" +
-                          QChar(QChar::ReplacementCharacter) + ".DBF";
+    const QString shown =
+        QString::fromStdString(dir.string()) + "/old" + QChar(QChar::ReplacementCharacter) + ".DBF";
     QString warning;
     {
         test::FileDialogDriver driver(shown);

@@ -87,8 +87,9 @@ TEST(PictureDimension, AccentedFileName) {
 // disk): the picture is measured and its copy written under exactly the name
 // asked for; nothing else appears in the folder and nothing is told.
 TEST(PictureDimension, NamesOutsideWindows1252AndNotUtf8) {
-    const std::string names[] = {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",
-                                 "\xE6\x97\xA5\xE6\x9C\xAC", "caf\xE9", "a\xFF"};
+    const std::string names[] = {
+        "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",
+        "\xE6\x97\xA5\xE6\x9C\xAC", "caf\xE9", "a\xFF"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const fs::path dir = test::tempDir() / "names";

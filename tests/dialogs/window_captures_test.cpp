@@ -110,7 +110,8 @@ TEST(WindowToPicture, NamesNotUtf8LandUnderExactlyThatName) {
         EXPECT_TRUE(c.capture(pathFromUtf8((dir / c.name).string())));
         expected.insert(c.written);
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            names.insert(e.path().filename().string());
         EXPECT_EQ(names, expected);
         QBuffer buffer;
         buffer.setData(QByteArray::fromStdString(test::readFile(dir / c.written)));

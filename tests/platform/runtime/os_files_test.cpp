@@ -356,7 +356,8 @@ TEST(OsFiles, FileUrlKeepsEveryByte) {
     } cases[] = {
         {"/tmp/caf\xC3\xA9.html", "file:///tmp/caf%C3%A9.html"},
         {"/tmp/caf\xE9.html", "file:///tmp/caf%E9.html"},
-        {"/tmp/\xD0\xBA\xD0\xBE\xD1\x82/a b#c%.txt", "file:///tmp/%D0%BA%D0%BE%D1%82/a%20b%23c%25.txt"},
+        {"/tmp/\xD0\xBA\xD0\xBE\xD1\x82/a b#c%.txt",
+         "file:///tmp/%D0%BA%D0%BE%D1%82/a%20b%23c%25.txt"},
         {"/a/./b/../c", "file:///a/c"},
     };
     for (const auto& c : cases)
@@ -370,8 +371,8 @@ TEST(OsFiles, FileUrlKeepsEveryByte) {
 TEST(OsFiles, SpawnDetachedKeepsNamesAndTellsWhy) {
     const fs::path dir = test::tempDir() / "caf\xE9";
     const fs::path seen = dir / "seen";
-    const fs::path program =
-        test::writeFile(dir / "prog\xFF", "#!/bin/sh\nprintf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n");
+    const fs::path program = test::writeFile(
+        dir / "prog\xFF", "#!/bin/sh\nprintf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n");
     fs::permissions(program, fs::perms::owner_all);
     const std::string argument = (dir / "arg\xE9 \xD0\xBA").string();
     ASSERT_EQ(os::spawn_detached({pathToUtf8(pathFromUtf8(program.string())),

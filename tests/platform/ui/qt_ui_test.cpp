@@ -130,12 +130,7 @@ TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
         FileDialogExRequest r;
         r.base.folder = pathFromUtf8(dir.string());
         r.multiple = true;
-        QTimer::singleShot(0, [name] {
-            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            dlg->selectFile(QString::fromUtf8(name));
-            static_cast<QDialog*>(dlg)->accept();  // QFileDialog::accept checks the name
-        });
+        test::FileDialogDriver driver(QString::fromUtf8(name));
         const std::vector<std::string> chosen = ui.fileDialogEx(r);
         ASSERT_EQ(chosen.size(), 1u);
         EXPECT_EQ(chosen[0], pathFromUtf8((dir / name).string()));
