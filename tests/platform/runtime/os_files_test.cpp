@@ -340,7 +340,9 @@ TEST(OsFiles, ShownNamesWithReplacementCharacters) {
         SCOPED_TRACE(c.name.toStdString());
         const std::optional<OsPath> path = os::fromShownQtName(c.name);
         ASSERT_EQ(path.has_value(), c.bytes.has_value());
-        if (path) EXPECT_EQ(path->bytes(), *c.bytes);
+        if (path) {
+            EXPECT_EQ(path->bytes(), *c.bytes);
+        }
     }
     // A name relative to the working folder is looked up there.
     test::CwdGuard here(dir);
