@@ -62,7 +62,7 @@ bool _MAPIINIT() {
     BridgeState& s = state();
     if (s.library) return true;
     const OsPath path =
-        pathToUtf8(Settings::instance().value(kMapiProviderSection, kMapiProviderKey));
+        pathToUtf8(Settings::instance().path(kMapiProviderSection, kMapiProviderKey));
     // Only an absolute path: a bare name would be searched along the library path.
     if (!path.bytes().starts_with('/')) return false;
     s.library = os::dlopen(path, RTLD_NOW | RTLD_LOCAL);

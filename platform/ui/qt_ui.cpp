@@ -226,7 +226,7 @@ void QtUi::status(const std::string& caption, const std::string& text) {
 }
 
 bool QtUi::openTextViewer(const std::string& path) {
-    std::string program = Settings::instance().value("Programs", "TextViewerProgram");
+    std::string program = Settings::instance().path("Programs", "TextViewerProgram");
     if (program.empty()) program = "xdg-open";
     return os::spawn_detached({pathToUtf8(program), pathToUtf8(path)}) == 0;
 }
