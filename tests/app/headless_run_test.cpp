@@ -2,10 +2,13 @@
 // example commands file, and a run without a runtime folder in the
 // environment.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -24,10 +27,12 @@ struct Ended {
     std::string err;
 };
 
-// Runs Grovik in `dir` with `args`, without a display, with these variables
+using Variables = std::vector<std::pair<QString, std::optional<QString>>>;
+
+// Starts Grovik in `dir` with `args`, without a display, with these variables
 // set (or removed where the value is missing).
-Ended runHeadless(const fs::path& dir, const QStringList& args,
-                const std::vector<std::pair<QString, std::optional<QString>>>& vars = {}) {
+void startHeadless(QProcess& p, const fs::path& dir, const QStringList& args,
+                   const Variables& vars) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
     for (const auto& [name, value] : vars) {
@@ -36,10 +41,15 @@ Ended runHeadless(const fs::path& dir, const QStringList& args,
         else
             env.remove(name);
     }
-    QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(GROVIK_PROGRAM, args);
+}
+
+// Runs Grovik as startHeadless does, to its end.
+Ended runHeadless(const fs::path& dir, const QStringList& args, const Variables& vars = {}) {
+    QProcess p;
+    startHeadless(p, dir, args, vars);
     Ended run;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -64,12 +74,12 @@ std::string readmeExample() {
 
 // The table the example names: three rows, and a column its list leaves out.
 std::string writeMijnDbf(const fs::path& dir) {
-    return writeDbf(dir / "MIJN.DBF",
-                    {{"ID", 'N', 8, 0}, {"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0},
-                     {"NOTE", 'C', 10, 0}},
-                    {{Value(1), Value("Zo\xEB Peeters"), Value("Li\xE8ge"), Value("not shown")},
-                     {Value(22), Value("Bram Jansen"), Value("Zwolle"), Value("not shown")},
-                     {Value(333), Value("Carla Bakker"), Value("Delft"), Value("")}});
+    return writeDbf(
+        dir / "MIJN.DBF",
+        {{"ID", 'N', 8, 0}, {"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}, {"NOTE", 'C', 10, 0}},
+        {{Value(1), Value("Zo\xEB Peeters"), Value("Li\xE8ge"), Value("not shown")},
+         {Value(22), Value("Bram Jansen"), Value("Zwolle"), Value("not shown")},
+         {Value(333), Value("Carla Bakker"), Value("Delft"), Value("")}});
 }
 
 TEST(HeadlessRun, TheReadmeExampleExportsItsTableAsWritten) {
@@ -130,7 +140,8 @@ TEST(HeadlessRun, TheReadmeExampleExportsItsTableAsWritten) {
 // The names in `folder`, one blank after each.
 std::string namesIn(const fs::path& folder) {
     std::string names;
-    for (const auto& e : fs::directory_iterator(folder)) names += e.path().filename().string() + " ";
+    for (const auto& e : fs::directory_iterator(folder))
+        names += e.path().filename().string() + " ";
     return names;
 }
 
@@ -149,21 +160,32 @@ std::set<std::string> runtimeFoldersInTmp() {
 }
 
 // A run from cron has no XDG_RUNTIME_DIR: Grovik says nothing about it and
-// leaves no folder behind, in its TMPDIR or in /tmp; a folder the caller
-// names is used and kept.
-TEST(HeadlessRun, WithoutARuntimeFolderItSaysNothingAndLeavesNothing) {
+// leaves no folder behind, in its TMPDIR or in /tmp.  So too where the
+// variable names something Qt refuses (a file, a folder others can enter);
+// what the caller names is kept as it was, and a private folder is used.
+TEST(HeadlessRun, WithoutAUsableRuntimeFolderItSaysNothingAndLeavesNothing) {
     const std::string people = writePeopleDbf(tempDir());
     ASSERT_FALSE(people.empty());
     const fs::path own = tempDir() / "own-runtime";
-    fs::create_directories(own);
-    fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path open = tempDir() / "open-runtime";
+    for (const auto& [dir, perms] :
+         {std::pair{own, fs::perms::owner_all},
+          std::pair{open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec}}) {
+        fs::create_directories(dir);
+        fs::permissions(dir, perms, fs::perm_options::replace);
+    }
+    const fs::path file = writeFile(tempDir() / "runtime-file", "not a folder");
+    const auto q = [](const fs::path& p) { return QString::fromStdString(p.string()); };
     const struct {
         const char* what;
         std::optional<QString> runtimeDir;
     } cases[] = {
         {"unset", std::nullopt},
         {"empty", QString("")},
-        {"named by the caller", QString::fromStdString(own.string())},
+        {"a folder of this user alone", q(own)},
+        {"a folder others can enter", q(open)},
+        {"a file", q(file)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,14 +193,72 @@ TEST(HeadlessRun, WithoutARuntimeFolderItSaysNothingAndLeavesNothing) {
         fs::create_directories(tmp);
         const std::set<std::string> before = runtimeFoldersInTmp();
         const Ended run = runHeadless(tempDir(), {QString::fromStdString(people)},
-                                    {{"XDG_RUNTIME_DIR", c.runtimeDir},
-                                     {"TMPDIR", QString::fromStdString(tmp.string())}});
+                                      {{"XDG_RUNTIME_DIR", c.runtimeDir}, {"TMPDIR", q(tmp)}});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(namesIn(tmp), "");
         for (const std::string& name : runtimeFoldersInTmp())
             EXPECT_TRUE(before.count(name)) << "/tmp/" << name << " was left behind";
-        EXPECT_TRUE(fs::is_directory(own));
+        EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_directory(open));
+        EXPECT_EQ(readFile(file), "not a folder");
+    }
+}
+
+// A run stopped by a signal while it waits (here for an Access reader that
+// does not answer) has its private runtime folder in TMPDIR, mode 0700, and
+// removes it on the way out; it still ends by that signal.
+TEST(HeadlessRun, ARunEndedByASignalRemovesItsRuntimeFolder) {
+    // Grovik runs with a program folder of its own (its library loaded from
+    // there), so that the reader it starts is the script put beside it.
+    const fs::path prog = tempDir() / "prog";
+    fs::create_directories(prog);
+    std::error_code ec;
+    fs::create_hard_link(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME, ec);
+    if (ec) fs::copy_file(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME);
+    const fs::path started = tempDir() / "reader.pid";
+    const fs::path reader =
+        writeFile(prog / "zorv_mdb_reader", "#!/bin/sh\necho $$ > '" + started.string() +
+                                                ".new'\nmv '" + started.string() + ".new' '" +
+                                                started.string() + "'\nexec sleep 600\n");
+    fs::permissions(reader, fs::perms::owner_all);
+    writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
+              "[SQL]\nReaderSeconds=300\n");
+    const fs::path data = writeFile(tempDir() / "waits.mdb", "never read");
+
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove(started);
+        const fs::path tmp = tempDir() / ("tmp-" + std::to_string(sig));
+        fs::create_directories(tmp);
+        QProcess p;
+        startHeadless(p, tempDir(), {QString::fromStdString(data.string())},
+                      {{"XDG_RUNTIME_DIR", std::nullopt},
+                       {"TMPDIR", QString::fromStdString(tmp.string())},
+                       {"LD_LIBRARY_PATH", QString::fromStdString(prog.string())}});
+        ASSERT_TRUE(p.waitForStarted());
+        // Waits for the reader's start; the limit only catches a run that never gets there.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fs::exists(started) && p.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < until)
+            p.waitForFinished(50);
+        ASSERT_TRUE(fs::exists(started)) << p.readAllStandardError().toStdString();
+        const pid_t readerPid = std::atoi(readFile(started).c_str());
+
+        std::vector<fs::path> made;
+        for (const auto& e : fs::directory_iterator(tmp)) made.push_back(e.path());
+        ASSERT_EQ(made.size(), 1u) << namesIn(tmp);
+        struct stat st {};
+        ASSERT_EQ(::lstat(made[0].c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::getuid());
+
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (readerPid > 0) ::kill(readerPid, SIGKILL);
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal
+        EXPECT_EQ(namesIn(tmp), "");
     }
 }
 
