@@ -14,6 +14,7 @@
 #include <set>
 
 #include "support/zorv_test.h"
+#include "tests/app/reader_folder.h"
 #include "tests/viewer/viewer_fixtures.h"
 
 using namespace zorv;
@@ -209,19 +210,10 @@ TEST(HeadlessRun, WithoutAUsableRuntimeFolderItSaysNothingAndLeavesNothing) {
 // does not answer) has its private runtime folder in TMPDIR, mode 0700, and
 // removes it on the way out; it still ends by that signal.
 TEST(HeadlessRun, ARunEndedByASignalRemovesItsRuntimeFolder) {
-    // Grovik runs with a program folder of its own (its library loaded from
-    // there), so that the reader it starts is the script put beside it.
-    const fs::path prog = tempDir() / "prog";
-    fs::create_directories(prog);
-    std::error_code ec;
-    fs::create_hard_link(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME, ec);
-    if (ec) fs::copy_file(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME);
+    const fs::path prog = grovikProgramFolder(tempDir() / "prog");
     const fs::path started = tempDir() / "reader.pid";
-    const fs::path reader =
-        writeFile(prog / "zorv_mdb_reader", "#!/bin/sh\necho $$ > '" + started.string() +
-                                                ".new'\nmv '" + started.string() + ".new' '" +
-                                                started.string() + "'\nexec sleep 600\n");
-    fs::permissions(reader, fs::perms::owner_all);
+    writeReaderScript(prog, "echo $$ > '" + started.string() + ".new'\nmv '" + started.string() +
+                                ".new' '" + started.string() + "'\nexec sleep 600\n");
     writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
               "[SQL]\nReaderSeconds=300\n");
     const fs::path data = writeFile(tempDir() / "waits.mdb", "never read");
