@@ -36,8 +36,8 @@ bool setFileName(QSaveFile& file, const OsPath& path);
 QUrl fileUrl(const OsPath& path);
 
 /// Moves a file to the trash; `inTrash` is where it went (relative when the
-/// trash is a folder of the working folder).  False (errno EILSEQ) for a
-/// name Qt cannot take.
+/// trash is a folder of the working folder).  A name Qt cannot take goes to
+/// the user's own trash under its exact bytes.
 bool moveToTrash(const OsPath& path, OsPath& inTrash);
 
 /// A file built into the program (":/..."), which is not in the file system.

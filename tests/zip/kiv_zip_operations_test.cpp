@@ -1316,14 +1316,14 @@ TEST_F(SfxConversion, NamesOutsideAscii) {
     }
 }
 
-// Erasing a file named outside ASCII, to the trash or for good: that file
-// goes, nothing else.
+// Erasing a file named outside ASCII or not in UTF-8, to the trash or for
+// good: that file goes, nothing else.
 TEST_F(SfxConversion, EraseFileNamedOutsideAscii) {
     setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
     const fs::path trash = dir_ / "xdg/Trash/files";
     auto zip = withStub(dir_ / "arc.zip");
     for (const bool canUndo : {true, false}) {
-        for (const char* name : {"café.txt", "отчёт.txt"}) {
+        for (const char* name : {"café.txt", "отчёт.txt", "caf\xE9.txt"}) {
             SCOPED_TRACE(std::string(name) + (canUndo ? " to the trash" : ""));
             const fs::path folder = dir_ / (canUndo ? "erase-undo" : "erase");
             writeFile(folder / name, name);

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -301,19 +302,46 @@ TEST(OsFiles, QtFileClassesNeverTakeANameThatIsNotUtf8) {
     EXPECT_FALSE(os::setFileName(out, file));
     EXPECT_FALSE(out.open(QIODevice::WriteOnly) && out.commit());
 
-    OsPath inTrash;
-    errno = 0;
-    EXPECT_FALSE(os::moveToTrash(file, inTrash));
-    EXPECT_EQ(errno, EILSEQ);
-    EXPECT_TRUE(inTrash.empty());
     EXPECT_EQ(onDisk(dir), before);
     EXPECT_EQ(test::readFile(dir / "a\xEF\xBF\xBD"), "sibling");
+}
+
+// The trash takes a name Qt cannot take under its own bytes, and records
+// where it came from byte for byte; a second file of that name gets a name
+// of its own there.  The sibling that Qt would name alike stays.
+TEST(OsFiles, TheTrashTakesANameThatIsNotUtf8AsItIs) {
+    const fs::path dir = test::tempDir() / "trash-latin1";
+    const fs::path data = test::tempDir() / "data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path trash = data / "Trash";
+    const OsPath file = pathToUtf8(pathFromUtf8((dir / "a\xFF").string()));
+    for (const char* contents : {"first", "second"}) {
+        SCOPED_TRACE(contents);
+        test::writeFile(dir / "a\xFF", contents);
+        test::writeFile(dir / "a\xEF\xBF\xBD", "sibling");
+        OsPath inTrash;
+        ASSERT_TRUE(os::moveToTrash(file, inTrash)) << strerror(errno);
+        EXPECT_EQ(onDisk(dir), std::set<std::string>{"a\xEF\xBF\xBD"});
+        EXPECT_EQ(test::readFile(dir / "a\xEF\xBF\xBD"), "sibling");
+        EXPECT_EQ(test::readFile(fs::path(inTrash.bytes())), contents);
+        const std::string entry = fs::path(inTrash.bytes()).filename().string();
+        EXPECT_EQ(entry, std::string(contents) == "first" ? "a\xFF" : "a\xFF.2");
+        const std::string info = test::readFile(trash / "info" / (entry + ".trashinfo"));
+        EXPECT_NE(info.find("Path=" + QByteArray::fromStdString(dir.string())
+                                          .toPercentEncoding("/")
+                                          .toStdString() +
+                            "/a%FF\n"),
+                  std::string::npos)
+            << info;
+    }
 
     // A valid name goes to the trash as before.
     const OsPath sibling = pathToUtf8(pathFromUtf8((dir / "a\xEF\xBF\xBD").string()));
     EXPECT_TRUE(os::isQtName(sibling));
+    OsPath inTrash;
     ASSERT_TRUE(os::moveToTrash(sibling, inTrash));
-    EXPECT_EQ(onDisk(dir), std::set<std::string>{"a\xFF"});
+    EXPECT_TRUE(onDisk(dir).empty());
+    unsetenv("XDG_DATA_HOME");
 }
 
 // A name that a Qt dialog shows with U+FFFD is taken only where no name on
