@@ -1,12 +1,12 @@
 #include "os_qt_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <ctime>
 #include <string_view>
@@ -21,7 +21,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 QString decoded(std::string_view bytes) {
     return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
-
 
 // The user's own trash (XDG_DATA_HOME/Trash, else ~/.local/share/Trash), for
 // a name Qt cannot take: the info file records the path percent-encoded,
@@ -47,15 +46,14 @@ bool moveToHomeTrash(const OsPath& path, OsPath& inTrash) {
         errno = EINVAL;
         return false;
     }
-    const QByteArray encoded =
-        QByteArray::fromStdString(full.bytes()).toPercentEncoding("/");
+    const QByteArray encoded = QByteArray::fromStdString(full.bytes()).toPercentEncoding("/");
     char when[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
-    const std::string record = "[Trash Info]\nPath=" + encoded.toStdString() +
-                               "\nDeletionDate=" + when + "\n";
+    const std::string record =
+        "[Trash Info]\nPath=" + encoded.toStdString() + "\nDeletionDate=" + when + "\n";
 
     // The info file is made first, and only where none is: it claims the name.
     for (int n = 1; n < 10000; ++n) {
@@ -66,8 +64,8 @@ bool moveToHomeTrash(const OsPath& path, OsPath& inTrash) {
             if (errno == EEXIST) continue;
             return false;
         }
-        const bool written = ::write(fd, record.data(), record.size()) ==
-                             static_cast<ssize_t>(record.size());
+        const bool written =
+            ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
         ::close(fd);
         const OsPath target = files / OsPath::fromOs(entry);
         if (!written || exists(target) || rename(full, target) != 0) {

@@ -327,11 +327,11 @@ TEST(OsFiles, TheTrashTakesANameThatIsNotUtf8AsItIs) {
         const std::string entry = fs::path(inTrash.bytes()).filename().string();
         EXPECT_EQ(entry, std::string(contents) == "first" ? "a\xFF" : "a\xFF.2");
         const std::string info = test::readFile(trash / "info" / (entry + ".trashinfo"));
-        EXPECT_NE(info.find("Path=" + QByteArray::fromStdString(dir.string())
-                                          .toPercentEncoding("/")
-                                          .toStdString() +
-                            "/a%FF\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            info.find("Path=" +
+                      QByteArray::fromStdString(dir.string()).toPercentEncoding("/").toStdString() +
+                      "/a%FF\n"),
+            std::string::npos)
             << info;
     }
 
