@@ -1,5 +1,7 @@
 #include "platform/sql/statement_text.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -191,6 +193,23 @@ std::string soleTableName(std::string_view sql) {
         ++k;
     if (k < words.size() && words[k] == ",") return {};
     return name;
+}
+
+}  // namespace zorv::sql
+
+namespace zorv::sql {
+
+std::string tableReference(std::string_view name) {
+    const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
+                 std::all_of(name.begin(), name.end(), isWordChar) &&
+                 sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
+    if (plain) return std::string(name);
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 }  // namespace zorv::sql
