@@ -16,12 +16,17 @@ bool isWordChar(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Index just past a quoted part that starts at i ('...', "...", [...], `...`).
+// Index just past a quoted part that starts at i ('...', "...", [...], `...`;
+// a quote doubled inside is part of it).
 size_t skipQuoted(std::string_view s, size_t i) {
     const char close = s[i] == '[' ? ']' : s[i];
     size_t j = i + 1;
-    while (j < s.size() && s[j] != close) ++j;
-    return j < s.size() ? j + 1 : j;
+    for (; j < s.size(); ++j) {
+        if (s[j] != close) continue;
+        if (close == ']' || j + 1 >= s.size() || s[j + 1] != close) return j + 1;
+        ++j;
+    }
+    return j;
 }
 
 bool opensQuote(char c) {

@@ -611,6 +611,7 @@ TEST(GrovikSelection, ExportsAreNamedAfterTheTableTheSelectReads) {
     const fs::path dir = tempDir() / "two";
     const std::string a = writeDbf(dir / "A.DBF", {{"X", 'N', 2, 0}}, {{Value(1)}});
     writeDbf(dir / "B.DBF", {{"Y", 'C', 3, 0}}, {{Value("b")}});
+    writeDbf(dir / "C\"D.DBF", {{"Z", 'C', 3, 0}}, {{Value("c")}});
     writeFile(dir / "A_A.TXT", "earlier");
     frmGrovik w;
     w.pbFileOpen(Value(a));
@@ -626,6 +627,7 @@ TEST(GrovikSelection, ExportsAreNamedAfterTheTableTheSelectReads) {
         {"select y from \"B\" where 1", "B"},
         {"SELECT * FROM A, B", "A"},  // several tables: the chosen one
         {"SELECT * FROM B JOIN A ON 1", "A"},
+        {"SELECT * FROM \"C\"\"D\"", "C_D"},  // a quote in a quoted name is doubled
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.select);
@@ -786,10 +788,11 @@ TEST(GrovikSelection, EveryLineOfAUtf8ExportIsUtf8) {
     EXPECT_FALSE(w.hadFailure());
 }
 
-// Tables named outside Windows-1252 beside a Latin one: the table list holds
-// every name whole, choosing one writes a statement the engine runs, and
-// each export is named after its own table and holds its values; a name that
-// is no plain word is quoted in the statement.
+// Tables named outside Windows-1252 beside Latin ones (one of them not
+// UTF-8): the table list holds every name whole, choosing one writes a
+// statement the engine runs, and each export is named after its own table
+// and holds its values; a name that is no plain word is quoted in the
+// statement.
 TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
     const fs::path dir = tempDir() / "odd";
     const struct {
@@ -798,6 +801,7 @@ TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
         const char* ansiElement;  // its XML element in a Windows-1252 export
         std::string utf8Element;
     } tables[] = {
+        {"caf\xE9", "latin", "caf_", "caf_"},  // a Latin-1 name, not UTF-8
         {"my table", "blank", "my_table", "my_table"},
         {"\xC3\x86r\xC3\xB8", "aero", "\xC6r\xF8", "\xC3\x86r\xC3\xB8"},  // Ærø
         {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0", "cyr",
@@ -807,24 +811,23 @@ TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
     for (const auto& t : tables)
         ASSERT_FALSE(writeDbf(dir / (t.name + ".dbf"), {{"V", 'C', 5, 0}}, {{Value(t.value)}})
                          .empty());
-    const std::string opened = pathFromUtf8((dir / (tables[1].name + ".dbf")).string());
+    const std::string opened = pathFromUtf8((dir / (tables[2].name + ".dbf")).string());
     frmGrovik w;
     w.pbFileOpen(Value(opened));
-    ASSERT_EQ(w.oDCLBTABLE->ItemCount(), 4);
+    ASSERT_EQ(w.oDCLBTABLE->ItemCount(), 5);
     w.oDCCBEXPORTCSV->Checked(true);
     w.oDCCBEXPORTXML->Checked(true);
     w.lDoingCommands = true;
-    const std::string stem = (dir / tables[1].name).string() + "_";
-    for (int i = 0; i < 4; ++i) {
+    const std::string stem = (dir / tables[2].name).string() + "_";
+    for (int i = 0; i < 5; ++i) {
         const auto& t = tables[i];
         SCOPED_TRACE(t.name);
-        EXPECT_EQ(w.oDCLBTABLE->item(i)->text(), QString::fromStdString(t.name));
+        EXPECT_EQ(w.oDCLBTABLE->item(i)->text(), pathToQString(pathFromUtf8(t.name)));
         clickItem(w.oDCLBTABLE, i);
         ASSERT_EQ(w.cTableName, pathFromUtf8(t.name));
         const std::string reference = t.name == "my table" ? "\"my table\"" : pathFromUtf8(t.name);
         EXPECT_EQ(w.oDCSLESQLSELECT->TextValue(), "SELECT * FROM " + reference);
-        EXPECT_EQ(w.oDCSLESQLSELECT->text(),
-                  QString::fromStdString("SELECT * FROM " + pathToUtf8(reference).bytes()));
+        EXPECT_EQ(w.oDCSLESQLSELECT->text(), pathToQString("SELECT * FROM " + reference));
         for (const bool utf8 : {false, true}) {
             w.oDCCBEXPORTUTF8->Checked(utf8);
             w.pbSqlSelect();

@@ -302,7 +302,7 @@ TEST(DbfSource, TablesNamedOutsideWindows1252KeepTheirNames) {
         SQLListColumns cols("", "", names[i], "", conn);
         EXPECT_EQ(catalogColumn(cols, 3), std::vector<std::string>{names[i]});
         EXPECT_EQ(catalogColumn(cols, 4), std::vector<std::string>{"ID"});
-        for (const std::string& where : {"", " WHERE ID > 0"}) {
+        for (const char* where : {"", " WHERE ID > 0"}) {
             SQLSelect s("SELECT * FROM " + names[i] + where, conn);
             ASSERT_EQ(s.numResultColumns(), 1) << s.status().description();
             EXPECT_EQ(allRows(s), (std::vector<std::vector<Value>>{{Value(int(i) + 1)}}));

@@ -13,6 +13,8 @@ TEST(StatementText, FirstTableNameAsWritten) {
     };
     const Case cases[] = {
         {"SELECT * FROM [sheet1$]", "[sheet1$]"},
+        {"SELECT * FROM \"a\"\"b\" WHERE 1", "\"a\"\"b\""},
+        {"SELECT 'it''s FROM x' FROM T", "T"},
         {"select * from Orders where x = 1", "Orders"},
         {"SELECT a FROM [Order Details] d JOIN Orders o ON o.id = d.id", "[Order Details]"},
         {"SELECT 'FROM x' AS t, [from] FROM \"My Table\"", "\"My Table\""},
