@@ -85,7 +85,8 @@ void frmGrovik::PostShowDialog() {
     setOption(file, "EXPORTUTF8", options.utf8);
     setExportOptions(options);
     // result columns are named in Windows-1252
-    cExportColumns = Upper(pathForAnsi(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde()));
+    cExportColumns =
+        Upper(pathForAnsi(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde()));
     if (firstLetter(file, "DOSQLSELECT") == 'T') pbSqlSelect();
     lDoingCommands = false;
     if (firstLetter(file, "CLOSEWINDOW") == 'T') Close();

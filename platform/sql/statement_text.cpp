@@ -206,8 +206,8 @@ namespace zorv::sql {
 
 std::string tableReference(std::string_view name) {
     const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-                 std::all_of(name.begin(), name.end(), isWordChar) &&
-                 sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
+                       std::all_of(name.begin(), name.end(), isWordChar) &&
+                       sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
     if (plain) return std::string(name);
     std::string quoted = "\"";
     for (const char c : name) {

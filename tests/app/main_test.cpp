@@ -245,8 +245,7 @@ TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
                   "</FILENM><SQLSELECT>SELECT * FROM PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT>"
                   "<EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML><DOSQLSELECT>T</DOSQLSELECT>"
                   "<CLOSEWINDOW>T</CLOSEWINDOW>");
-    EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 0)
-        << err;
+    EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 0) << err;
     expectExports(people, "PEOPLE", (tempDir() / "??????" / "PEOPLE.DBF").string());
 }
 
@@ -257,7 +256,7 @@ TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
 TEST_F(GrovikProcess, TablesNamedOutsideWindows1252ExportFromACommandsFile) {
     const fs::path dir = tempDir() / "odd";
     const struct {
-        std::string name;  // UTF-8
+        std::string name;         // UTF-8
         const char* ansiElement;  // the XML element of a Windows-1252 export
         int id;
         const char* text;  // Windows-1252
@@ -265,7 +264,9 @@ TEST_F(GrovikProcess, TablesNamedOutsideWindows1252ExportFromACommandsFile) {
         {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",  // кириллица
          "_________", 1, "\xC4ngel"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", "__", 2, "Kyoto"},  // 日本
-        {"\xC3\x86r\xC3\xB8", "\xC6r\xF8", 3, "\xF8" "en"},  // Ærø
+        {"\xC3\x86r\xC3\xB8", "\xC6r\xF8", 3,
+         "\xF8"
+         "en"},  // Ærø
     };
     for (const auto& t : tables)
         ASSERT_FALSE(writeDbf(dir / (t.name + ".dbf"), {{"ID", 'N', 3, 0}, {"NAME", 'C', 8, 0}},
@@ -273,7 +274,8 @@ TEST_F(GrovikProcess, TablesNamedOutsideWindows1252ExportFromACommandsFile) {
                          .empty());
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const std::string run = "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>";
-    const std::string all = "<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML>";
+    const std::string all =
+        "<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML>";
     for (const auto& t : tables) {
         const fs::path data = dir / (t.name + ".dbf");
         const std::string open = "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + data.string() +

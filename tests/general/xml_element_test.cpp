@@ -158,9 +158,12 @@ TEST(XmlElement, KeptCharactersPassTheSpecialConversionWhole) {
         const char* value;
         const char* expected;
     } cases[] = {
-        {"\x81\xE6\x97\xA5", "\x81\xE6\x97\xA5"},          // 日
-        {"\x81\xD0\x9A\x81", "\x81\xD0\x9A\xFC"},          // К, then a lone 0x81
-        {"caf\x8D" "E9 \x97", "caf\x8D" "E9 \xF9"},           // a Latin-1 byte, then 0x97
+        {"\x81\xE6\x97\xA5", "\x81\xE6\x97\xA5"},  // 日
+        {"\x81\xD0\x9A\x81", "\x81\xD0\x9A\xFC"},  // К, then a lone 0x81
+        {"caf\x8D"
+         "E9 \x97",
+         "caf\x8D"
+         "E9 \xF9"},                                     // a Latin-1 byte, then 0x97
         {"\x81\xE4\xB8\x9A\xB7x", "\x81\xE4\xB8\x9Ax"},  // 业, then a dropped 0xB7
     };
     for (const auto& c : cases) {

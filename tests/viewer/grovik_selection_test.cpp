@@ -809,8 +809,8 @@ TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
         {"\xE6\x97\xA5\xE6\x9C\xAC", "nihon", "__", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本
     };
     for (const auto& t : tables)
-        ASSERT_FALSE(writeDbf(dir / (t.name + ".dbf"), {{"V", 'C', 5, 0}}, {{Value(t.value)}})
-                         .empty());
+        ASSERT_FALSE(
+            writeDbf(dir / (t.name + ".dbf"), {{"V", 'C', 5, 0}}, {{Value(t.value)}}).empty());
     const std::string opened = pathFromUtf8((dir / (tables[2].name + ".dbf")).string());
     frmGrovik w;
     w.pbFileOpen(Value(opened));
@@ -832,7 +832,8 @@ TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
             w.oDCCBEXPORTUTF8->Checked(utf8);
             w.pbSqlSelect();
             EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "1 rows and 1 columns selected");
-            EXPECT_EQ(readFile(stem + t.name + ".CSV"), "'V'\r\n'" + std::string(t.value) + "'\r\n");
+            EXPECT_EQ(readFile(stem + t.name + ".CSV"),
+                      "'V'\r\n'" + std::string(t.value) + "'\r\n");
             const std::string xml = readFile(stem + t.name + ".XML");
             EXPECT_EQ(qtXmlError(xml), "") << xml;
             const std::string element = utf8 ? t.utf8Element : t.ansiElement;

@@ -277,7 +277,7 @@ TEST(DbfSource, TablesNamedOutsideWindows1252KeepTheirNames) {
     std::filesystem::create_directories(dir);
     const std::string cyrillic = "\xD0\xBA\xD0\xB8\xD1\x80";  // кир
     const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
-    const std::string latin = "\xC3\x86r\xC3\xB8";              // Ærø
+    const std::string latin = "\xC3\x86r\xC3\xB8";            // Ærø
     int id = 0;
     for (const std::string& stem : {latin, cyrillic, japanese}) {  // the folder's order
         const std::string file = (dir / (stem + ".dbf")).string();

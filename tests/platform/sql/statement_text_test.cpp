@@ -88,9 +88,12 @@ TEST(StatementText, TableReferencesQuoteWhatIsNoPlainName) {
     } cases[] = {
         {"PEOPLE", "PEOPLE"},
         {"Old_Towns2", "Old_Towns2"},
-        {"\xC6r\xF8", "\xC6r\xF8"},                                  // Ærø
+        {"\xC6r\xF8", "\xC6r\xF8"},                                                // Ærø
         {"\x81\xE6\x97\xA5\x81\xE6\x9C\xAC", "\x81\xE6\x97\xA5\x81\xE6\x9C\xAC"},  // 日本, kept
-        {"caf\x8D" "E9", "caf\x8D" "E9"},                               // a byte that is not UTF-8
+        {"caf\x8D"
+         "E9",
+         "caf\x8D"
+         "E9"},  // a byte that is not UTF-8
         {"Order Details", "\"Order Details\""},
         {"2019", "\"2019\""},
         {"order", "\"order\""},
