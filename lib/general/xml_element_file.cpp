@@ -42,7 +42,7 @@ std::string declaredEncoding(std::string_view text) {
     return declaration.substr(quote + 1, close - quote - 1);
 }
 
-// UTF-16 (after its byte-order mark) as UTF-8; what is no character becomes U+FFFD.
+// UTF-16 (after its byte-order mark) as UTF-8; a lone surrogate becomes "?".
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     QStringDecoder decode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
     const QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));

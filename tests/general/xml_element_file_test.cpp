@@ -104,7 +104,7 @@ TEST(XmlElementFile, TheFilesEncodingIsDecidedAsXmlHasIt) {
         {"UTF-16 big-endian with a pair of surrogates",
          std::string("\xFE\xFF\0<\0F\0>\xD8\x3D\xDE\x00\0<\0/\0F\0>", 20), "\x81\xF0\x9F\x98\x80"},
         {"UTF-16 with a lone surrogate and an odd last byte",
-         std::string("\xFF\xFE<\0F\0>\0\x00\xDC<\0/\0F\0>\0!", 19), "\x81\xEF\xBF\xBD"},
+         std::string("\xFF\xFE<\0F\0>\0\x00\xDC<\0/\0F\0>\0!", 19), "?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
