@@ -243,6 +243,11 @@ int main(int argc, char** argv) {
                              "\x08\x02+007.50", "\x0A\x02-0.00"})
         seed("fuzz_number_text", text);
 
+    seed("fuzz_settings",
+         "\xEF\xBB\xBF[Mail]\r\nAttachmentFolder=/data/\xD0\xBA\xD0\xBE\xD1\x82/caf\xC3\xA9\r\n"
+         "; caf\xE9\n[Ftp]\nCaFile = \"/tmp/caf\xE9/ca.pem\"\nTitle=Caf\xE9\n[\xE4\xB8\x9A]\n=x\n");
+    seed("fuzz_settings", "[a\n[b]]\nk==v\n\"q\"=\"\n[\xFF]\n\xC3=\xED\xA0\x80\n");
+
     XmlOutFile xml;
     seed("fuzz_xml",
          std::string("\1") + xml.LeesInhoudElement("FILENM", "/data/Caf\xE9.dbf") +

@@ -61,7 +61,7 @@ bool _MAPIINIT() {
     BridgeState& s = state();
     if (s.library) return true;
     const std::string path =
-        pathToUtf8(Settings::instance().value(kMapiProviderSection, kMapiProviderKey)).bytes();
+        pathToUtf8(Settings::instance().path(kMapiProviderSection, kMapiProviderKey)).bytes();
     // Only an absolute path: a bare name would be searched along the library path.
     if (path.empty() || path.front() != '/') return false;
     s.library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

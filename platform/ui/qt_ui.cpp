@@ -220,7 +220,7 @@ void QtUi::status(const std::string& caption, const std::string& text) {
 }
 
 bool QtUi::openTextViewer(const std::string& path) {
-    QString program = pathToQString(Settings::instance().value("Programs", "TextViewerProgram"));
+    QString program = pathToQString(Settings::instance().path("Programs", "TextViewerProgram"));
     if (program.isEmpty()) program = QStringLiteral("xdg-open");
     return QProcess::startDetached(program, {os::qtName(pathToUtf8(path))});
 }
