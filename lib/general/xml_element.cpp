@@ -5,7 +5,7 @@
 #include "lib/general/text_parts.h"
 #include "lib/general/xml_symbols.h"
 #include "platform/runtime/activation.h"
-#include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -156,8 +156,8 @@ std::string XmlElement::convert(std::string_view raw) const {
     std::string out;
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const size_t n = keptLength(text, i);
-        if (n == 0) continue;
+        const size_t n = charLength(text, i);
+        if (n == 1) continue;
         out += SpecialKarOmzetten(std::string_view(text).substr(from, i - from));
         out.append(text, i, n);
         i += n - 1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 
 namespace zorv {
 namespace {
@@ -179,7 +180,7 @@ std::string xmlElementName(std::string_view name, bool utf8) {
     bool first = true, startsWell = false;
     for (size_t i = 0; i < name.size(); ++i) {
         bool start = false, inName = false;
-        if (const size_t kept = keptLength(name, i)) {
+        if (const size_t kept = charLength(name, i); kept > 1) {
             // a character outside Windows-1252 is one unit; a byte that is not UTF-8 no character
             const std::string_view unit = name.substr(i, kept);
             if (utf8 && unit.front() == '\x81') {

@@ -279,11 +279,6 @@ std::string pathForAnsi(std::string_view path) {
     return out;
 }
 
-size_t keptLength(std::string_view text, size_t i) {
-    std::string_view bytes;
-    return i < text.size() ? keptAt(text, i, bytes) : 0;
-}
-
 bool isValidUtf8(std::string_view text) {
     char32_t cp = 0;
     for (size_t i = 0, n = 0; i < text.size(); i += n)

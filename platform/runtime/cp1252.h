@@ -30,8 +30,6 @@ void utf8ToAnsi(std::string_view utf8, std::string& out);
 std::string pathFromQString(const QString& path);
 /// A path for a text that holds only Windows-1252: kept characters become "?".
 std::string pathForAnsi(std::string_view path);
-/// The length of the kept character or byte of pathFromUtf8 at `text[i]`; 0 when none begins there.
-size_t keptLength(std::string_view text, size_t i);
 /// Whether `text` is UTF-8 throughout (no overlong forms, surrogates or stray bytes).
 bool isValidUtf8(std::string_view text);
 
