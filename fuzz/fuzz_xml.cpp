@@ -1,11 +1,12 @@
 // The XML reader: any text, searched for elements and attributes by name,
-// nested, from every position.
+// nested, from every position; and any bytes read as a file's text.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "lib/general/xml_element.h"
+#include "lib/general/xml_element_file.h"
 
 using namespace zorv;
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool special = data[0] & 1;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     static const char* const names[] = {"A", "FILENM", "SQLSELECT", "x", "", "a b", "!--", "?xml"};
-    XmlElement doc{Value(text), Value(special)};
+    XmlElement doc{Value(data[0] & 2 ? xmlFileText(text) : text), Value(special)};
     (void)doc.Waarde();
     (void)doc.IsLeeg();
     (void)XmlElement::XmlTrim(text);

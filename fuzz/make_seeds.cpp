@@ -290,6 +290,17 @@ int main(int argc, char** argv) {
              xml.LeesInhoudElementAttribuut("A", "id=\"7\"", "<x>binnen</x>"));
     seed("fuzz_xml", std::string("\0", 1) + "<?xml version=\"1.0\"?>" + xml.LeesCdata("a]]>b") +
                          xml.LeesInhoudElement("x", xml.LeesInhoudElement("x", "diep")));
+    // Commands files: in comments, CDATA and instructions, and in each encoding.
+    const std::string commands =
+        "<!-- <FILENM>/oud.dbf</FILENM> --><?x <A>?><![CDATA[<SQLSELECT>x</SQLSELECT>]]>"
+        "<!DOCTYPE A [<!ENTITY e \"<A>\">]><FILENM>/d/\xD0\xBA\xD0\xB8\xD1\x80.dbf</FILENM>"
+        "<SQLSELECT>SELECT * FROM \xE6\x97\xA5</SQLSELECT>";
+    // (the first byte: 1 special characters, 2 read as a file's bytes)
+    seed("fuzz_xml", "\1" + commands);
+    seed("fuzz_xml", "\3<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + commands + "\xE9");
+    seed("fuzz_xml", "\2\xEF\xBB\xBF" + commands);
+    seed("fuzz_xml", std::string("\3\xFF\xFE<\0F\0>\0\x3A\x04\x00\xD8<\0/\0F\0>\0", 21));
+    seed("fuzz_xml", "\3<?xml version='1.0' encoding='windows-1252'?><A>caf\xE9</A><!-- x");
 
     // Comments full of end records that name the real directory.
     seed("fuzz_zip_directory", test::archiveWithForgedEndRecords(40, 0xFFFF / 22).bytes);

@@ -5,6 +5,7 @@
 #include "lib/general/text_parts.h"
 #include "lib/general/xml_symbols.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -19,6 +20,48 @@ bool tagNameAt(const std::string& text, size_t at, std::string_view upperPattern
         if (upperChar(text[at + i]) != upperPattern[i]) return false;
     const char next = text[at + upperPattern.size()];
     return next == ' ' || next == '>';
+}
+
+// Where the comment, CDATA section, processing instruction or document type
+// declaration that begins at `at` ends (the index past it): none of them
+// holds elements.  `at` when none begins there, npos when it is not closed.
+size_t pastMarkup(const std::string& text, size_t at) {
+    if (at >= text.size() || text[at] != '<') return at;
+    const std::string_view rest = std::string_view(text).substr(at);
+    const auto through = [&](size_t from, std::string_view close) {
+        const size_t end = text.find(close, from);
+        return end == npos ? npos : end + close.size();
+    };
+    if (rest.starts_with("<!--")) return through(at + 4, "-->");
+    if (rest.starts_with("<![CDATA[")) return through(at + 9, "]]>");
+    if (rest.starts_with("<?")) return through(at + 2, "?>");
+    if (!rest.starts_with("<!DOCTYPE")) return at;
+    const size_t gt = text.find('>', at);
+    const size_t subset = text.find('[', at);
+    if (gt == npos || subset == npos || subset > gt) return gt == npos ? npos : gt + 1;
+    // an internal subset: up to its "]" and the ">" after it
+    const size_t close = text.find(']', subset);
+    return close == npos ? npos : through(close, ">");
+}
+
+// The next "<" after `p` that opens a tag; the markup of pastMarkup (also
+// one that begins at `p`) is passed over.  npos when there is none.
+size_t nextTag(const std::string& text, size_t p) {
+    size_t at = p, from = p + 1;
+    for (;;) {
+        const size_t past = pastMarkup(text, at);
+        if (past == npos) return npos;
+        if (past != at) from = past;
+        at = text.find('<', from);
+        if (at == npos || pastMarkup(text, at) == at) return at;
+    }
+}
+
+// The next end tag ("</") after `p`, outside the markup of pastMarkup.
+size_t nextEndTag(const std::string& text, size_t p) {
+    size_t at = nextTag(text, p);
+    while (at != npos && (at + 1 >= text.size() || text[at + 1] != '/')) at = nextTag(text, at);
+    return at;
 }
 
 }  // namespace
@@ -63,7 +106,7 @@ std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwSta
             if (text_[p - 1] == '/') break;  // empty element, complete at "/>"
             startFound = true;
         } else if (!startFound) {
-            p = p + 1 < size ? text_.find('<', p + 1) : npos;
+            p = nextTag(text_, p);
             if (p == npos) return {};
         } else if (tagNameAt(text_, p, name)) {
             const size_t close = text_.find('>', p + 1);
@@ -77,7 +120,7 @@ std::string XmlElement::LeesElementInhoud(std::string_view cNaam, uint32_t dwSta
             p = close;
             break;
         } else {
-            p = p + 1 < size ? text_.find("</", p + 1) : npos;
+            p = nextEndTag(text_, p);
             if (p == npos) return {};
             p += 2;
         }
@@ -108,7 +151,19 @@ XmlElement XmlElement::LeesElementVanafHuidigePositie(std::string_view cNaam) {
 
 std::string XmlElement::convert(std::string_view raw) const {
     const std::string text = XmlSymbols2Kar(raw, "");
-    return special_ ? SpecialKarOmzetten(text) : text;
+    if (!special_) return text;
+    // A kept character or byte of a name is one unit: never converted.
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = charLength(text, i);
+        if (n == 1) continue;
+        out += SpecialKarOmzetten(std::string_view(text).substr(from, i - from));
+        out.append(text, i, n);
+        i += n - 1;
+        from = i + 1;
+    }
+    return out + SpecialKarOmzetten(std::string_view(text).substr(from));
 }
 
 std::string XmlElement::Waarde() const {

@@ -8,14 +8,14 @@
 
 namespace zorv {
 
-CsvExportWriter::CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns)
-    : file_(file), columns_(columns) {}
+CsvExportWriter::CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns, bool utf8)
+    : file_(file), columns_(columns), utf8_(utf8) {}
 
 void CsvExportWriter::header() {
     std::string line;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (i) line += ',';
-        appendCsvCell(line, columns_[i].name);
+        appendCsvCell(line, utf8_ ? utf8ExportText(columns_[i].name) : columns_[i].name);
     }
     file_.writeLine(line);
 }

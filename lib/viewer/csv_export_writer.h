@@ -13,7 +13,8 @@ class OutFile;
 
 class CsvExportWriter : public ExportWriter {
 public:
-    CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns);
+    /// `utf8`: the file is UTF-8 (the cells' texts already are).
+    CsvExportWriter(OutFile& file, std::span<const ExportColumn> columns, bool utf8 = false);
 
     void header() override;
     void row(std::span<const ExportCell> cells) override;
@@ -22,6 +23,7 @@ public:
 private:
     OutFile& file_;
     std::span<const ExportColumn> columns_;
+    bool utf8_ = false;
 };
 
 }  // namespace zorv

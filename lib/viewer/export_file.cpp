@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 
 namespace zorv {
 namespace {
@@ -147,12 +148,63 @@ void appendCdataSafe(std::string& out, std::string_view text, bool ansi) {
     out.append(text.data() + from, text.size() - from);
 }
 
-std::string xmlElementName(std::string_view name) {
+namespace {
+
+// The code point of one UTF-8 character.
+char32_t codePoint(std::string_view utf8) {
+    const auto lead = static_cast<unsigned char>(utf8.front());
+    char32_t cp = utf8.size() == 1 ? lead : lead & (0x3F >> (utf8.size() - 1));
+    for (size_t i = 1; i < utf8.size(); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    return cp;
+}
+
+// XML's name characters beyond Latin-1 (those of a kept character).
+bool isWideNameStart(char32_t cp) {
+    return (cp >= 0x100 && cp <= 0x2FF) || (cp >= 0x370 && cp <= 0x1FFF && cp != 0x37E) ||
+           cp == 0x200C || cp == 0x200D || (cp >= 0x2070 && cp <= 0x218F) ||
+           (cp >= 0x2C00 && cp <= 0x2FEF) || (cp >= 0x3001 && cp <= 0xD7FF) ||
+           (cp >= 0xF900 && cp <= 0xFDCF) || (cp >= 0xFDF0 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0xEFFFF);
+}
+
+bool isWideNameChar(char32_t cp) {
+    return isWideNameStart(cp) || (cp >= 0x300 && cp <= 0x36F) || cp == 0x203F || cp == 0x2040;
+}
+
+}  // namespace
+
+std::string xmlElementName(std::string_view name, bool utf8) {
     std::string out;
     out.reserve(name.size() + 1);
-    for (char c : name) out += isNameChar(static_cast<unsigned char>(c)) ? c : '_';
-    if (out.empty() || !isNameStart(static_cast<unsigned char>(out.front()))) out.insert(0, 1, '_');
-    return out;
+    bool first = true, startsWell = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        bool start = false, inName = false;
+        if (const size_t kept = charLength(name, i); kept > 1) {
+            // a character outside Windows-1252 is one unit; a byte that is not UTF-8 no character
+            const std::string_view unit = name.substr(i, kept);
+            if (utf8 && unit.front() == '\x81') {
+                const char32_t cp = codePoint(unit.substr(1));
+                start = isWideNameStart(cp);
+                inName = isWideNameChar(cp);
+            }
+            out += inName ? unit : "_";
+            i += kept - 1;
+        } else {
+            const auto c = static_cast<unsigned char>(name[i]);
+            start = isNameStart(c);
+            inName = isNameChar(c);
+            out += inName ? name[i] : '_';
+        }
+        if (first) startsWell = start || !inName;  // the "_" put in its place starts well
+        first = false;
+    }
+    if (!startsWell) out.insert(0, 1, '_');
+    return utf8 ? pathToUtf8(out).bytes() : out;
+}
+
+std::string utf8ExportText(std::string_view text) {
+    return pathToQString(text).toStdString();
 }
 
 std::string csvCell(std::string_view text) {

@@ -32,7 +32,12 @@ bool xmlPlain(std::string_view text, bool cdata, bool ansi);
 void appendCdataSafe(std::string& out, std::string_view text, bool ansi = false);
 /// A name as an XML element name: characters that cannot stand in a name
 /// become "_", and a name that cannot start as it is gets "_" in front.
-std::string xmlElementName(std::string_view name);
+/// With `utf8` the name is UTF-8 and keeps its characters outside
+/// Windows-1252 (kept as pathFromUtf8 keeps them); without, each becomes "_".
+std::string xmlElementName(std::string_view name, bool utf8 = false);
+/// Library text for a UTF-8 export: every character as UTF-8, names kept
+/// whole (as pathFromUtf8 keeps them); a kept byte that is not UTF-8 as U+FFFD.
+std::string utf8ExportText(std::string_view text);
 /// A CSV cell: the text between single quotes, with a single quote doubled
 /// and NUL bytes dropped.
 std::string csvCell(std::string_view text);

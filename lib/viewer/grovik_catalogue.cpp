@@ -19,6 +19,7 @@
 #include "platform/sql/sql_connection.h"
 #include "platform/sql/sql_list_columns.h"
 #include "platform/sql/sql_list_tables.h"
+#include "platform/sql/statement_text.h"
 #include "platform/ui/ui_service.h"
 
 namespace zorv {
@@ -210,7 +211,7 @@ void frmGrovik::GetTableStruct() {
         const Value v = oDCLBTABLE->GetItemValue(selected.front());
         cTableName = v.isString() ? v.asString() : oDCLBTABLE->GetItem(selected.front());
         oDCFTTABLESTRUCT->TextValue("Structure for table " + cTableName);
-        oDCSLESQLSELECT->TextValue("SELECT * FROM " + cTableName);
+        oDCSLESQLSELECT->TextValue("SELECT * FROM " + sql::tableReference(cTableName));
         aStruct.clear();
         SQLListColumns cols({}, {}, cTableName, {}, *oConn);
         cols.goTop();

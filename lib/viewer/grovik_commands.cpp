@@ -17,21 +17,6 @@ namespace {
 
 constexpr const char* kCommandsFile = "Grovik_commands.XML";
 
-// Whether the file's text is UTF-8: it starts with the byte-order mark, or
-// its XML declaration says encoding="UTF-8".
-bool declaresUtf8(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") return true;
-    if (text.substr(0, 5) != "<?xml") return false;
-    const std::string declaration = Upper(text.substr(0, text.find("?>")));
-    const size_t at = declaration.find("ENCODING");
-    if (at == std::string::npos) return false;
-    const size_t quote = declaration.find_first_of("\"'", at);
-    if (quote == std::string::npos) return false;
-    const std::string_view rest = std::string_view(declaration).substr(quote + 1);
-    return rest.substr(0, 6) == "UTF-8\"" || rest.substr(0, 6) == "UTF-8'" ||
-           rest.substr(0, 5) == "UTF8\"" || rest.substr(0, 5) == "UTF8'";
-}
-
 char firstLetter(XmlElement& file, std::string_view element) {
     const std::string v = Upper(file.LeesElementVanafEerstePositie(element).Waarde());
     return v.empty() ? '\0' : v.front();
@@ -63,11 +48,9 @@ void frmGrovik::PostShowDialog() {
         return;
     }
     lDoingCommands = true;
-    XmlElementFile read{Value(commands)};
-    // A UTF-8 file: its texts in Windows-1252, its file path whole.
-    const bool utf8 = declaresUtf8(read.Inhoud());
-    XmlElement file{Value(utf8 ? utf8ToAnsi(read.Inhoud()) : read.Inhoud())};
-    XmlElement paths{Value(utf8 ? pathFromUtf8(read.Inhoud()) : read.Inhoud())};
+    // Names (a path, the tables of a statement) are kept whole in the file's text.
+    XmlElementFile file{Value(commands)};
+    XmlElement paths{Value(file.Inhoud())};
     paths.lSpecialKarOmzetten(false);  // a path reaches the file system byte for byte
     if (firstLetter(file, "ASKTODOCOMMANDS") != 'F') {
         const Value answer = LeesKeuze("Do commands in " + commands,
@@ -101,7 +84,9 @@ void frmGrovik::PostShowDialog() {
     setOption(file, "EXPORTXMLCDATA", options.xmlCdata);
     setOption(file, "EXPORTUTF8", options.utf8);
     setExportOptions(options);
-    cExportColumns = Upper(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde());
+    // result columns are named in Windows-1252
+    cExportColumns =
+        Upper(pathForAnsi(file.LeesElementVanafEerstePositie("EXORTCOLUMNS").Waarde()));
     if (firstLetter(file, "DOSQLSELECT") == 'T') pbSqlSelect();
     lDoingCommands = false;
     if (firstLetter(file, "CLOSEWINDOW") == 'T') Close();

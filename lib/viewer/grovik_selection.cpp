@@ -156,10 +156,17 @@ std::string exportTableName(const std::string& read, const std::string& chosen,
     if (name.empty()) name = sql::firstTableName(statement);
     if (name.size() >= 3 && name.front() == '[' && name.compare(name.size() - 2, 2, "$]") == 0)
         return "Sheet-" + name.substr(1, name.size() - 3);
-    if (name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
-                             (name.front() == '"' && name.back() == '"') ||
-                             (name.front() == '`' && name.back() == '`')))
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         return name.substr(1, name.size() - 2);
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '`') &&
+        name.back() == name.front()) {
+        std::string unquoted;  // a quote inside is doubled
+        for (size_t i = 1; i + 1 < name.size(); ++i) {
+            unquoted += name[i];
+            if (name[i] == name.front()) ++i;
+        }
+        return unquoted;
+    }
     return name;
 }
 
@@ -323,11 +330,17 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
         }
     }
     const std::span<const ExportColumn> columns(shown);
+    // The path and the statement as the TXT file holds them: in UTF-8 whole,
+    // in Windows-1252 with "?" for a character it cannot hold.
+    const auto asWritten = [&](const std::string& text) {
+        return options.utf8 ? utf8ExportText(text) : pathForAnsi(text);
+    };
     if (exports[0].file.isOpen())
         exports[0].writer = std::make_unique<TxtExportWriter>(
-            exports[0].file, columns, pathForAnsi(cFileNm), cSqlSelect, options.utf8);
+            exports[0].file, columns, asWritten(cFileNm), asWritten(cSqlSelect), options.utf8);
     if (exports[1].file.isOpen())
-        exports[1].writer = std::make_unique<CsvExportWriter>(exports[1].file, columns);
+        exports[1].writer =
+            std::make_unique<CsvExportWriter>(exports[1].file, columns, options.utf8);
     if (exports[2].file.isOpen())
         exports[2].writer = std::make_unique<XmlExportWriter>(exports[2].file, columns, tableName,
                                                               options.utf8, options.xmlCdata);
@@ -335,7 +348,6 @@ size_t frmGrovik::runExports(SQLSelect& sel, const std::vector<ExportColumn>& sh
     for (Export& e : exports)
         if (e.writer) writers.push_back(e.writer.get());
 
-    // The TXT file holds Windows-1252 only: its first line is the path in that form.
     // The screen text stops at its limit plus one row: room for that, so it does not double past
     // it.
     size_t lineRoom = 2;

@@ -9,16 +9,6 @@
 namespace zorv {
 namespace {
 
-// `text` padded with blanks or cut to `width` bytes; a `whole` text is never cut.
-void appendFitted(std::string& line, std::string_view text, size_t width, bool whole = false) {
-    if (text.size() >= width && !whole) {
-        line.append(text.substr(0, width));
-    } else {
-        line.append(text);
-        if (text.size() < width) line.append(width - text.size(), ' ');
-    }
-}
-
 // The characters of UTF-8 text: its bytes but the continuation bytes.
 size_t utf8Length(std::string_view text) {
     size_t n = 0;
@@ -32,6 +22,17 @@ size_t utf8Prefix(std::string_view text, size_t chars) {
     for (size_t n = 0; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == chars) break;
     return i;
+}
+
+// `text` padded with blanks or cut to `width` bytes, or with `utf8` characters.
+void appendFitted(std::string& line, std::string_view text, size_t width, bool utf8 = false) {
+    const size_t size = utf8 ? utf8Length(text) : text.size();
+    if (size >= width) {
+        line.append(text.substr(0, utf8 ? utf8Prefix(text, width) : width));
+    } else {
+        line.append(text);
+        line.append(width - size, ' ');
+    }
 }
 
 // The cell padded with blanks or cut to `width` at `p`: bytes, or with
@@ -75,13 +76,13 @@ TxtExportWriter::TxtExportWriter(OutFile& file, std::span<const ExportColumn> co
       utf8_(utf8) {}
 
 size_t TxtExportWriter::appendHeader(std::string& out, std::string_view firstLine,
-                                     std::string_view select,
-                                     std::span<const ExportColumn> columns) {
+                                     std::string_view select, std::span<const ExportColumn> columns,
+                                     bool utf8) {
     const size_t start = out.size();
     out.append(firstLine).append("\r\nSQL selection: >>").append(select).append("<<\r\n");
     const size_t heading = out.size() - start;
     for (const ExportColumn& c : columns) {
-        appendFitted(out, c.name, c.width);
+        appendFitted(out, utf8 ? utf8ExportText(c.name) : c.name, c.width, utf8);
         out += '|';
     }
     out += "\r\n";
@@ -115,7 +116,7 @@ void TxtExportWriter::appendRow(std::string& out, std::span<const ExportColumn> 
 
 void TxtExportWriter::header() {
     std::string text;
-    appendHeader(text, firstLine_, select_, columns_);
+    appendHeader(text, firstLine_, select_, columns_, utf8_);
     file_.writeLine(text);
 }
 

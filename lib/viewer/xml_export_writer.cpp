@@ -5,7 +5,6 @@
 
 #include "lib/general/out_file.h"
 #include "lib/viewer/export_file.h"
-#include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -58,11 +57,6 @@ char* put(char* p, std::string_view bytes) {
     return p + bytes.size();
 }
 
-std::string elementName(std::string_view name, bool utf8) {
-    std::string out = xmlElementName(name);
-    return utf8 ? ansiToUtf8(out) : out;
-}
-
 }  // namespace
 
 XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> columns,
@@ -70,12 +64,12 @@ XmlExportWriter::XmlExportWriter(OutFile& file, std::span<const ExportColumn> co
     : file_(file),
       utf8_(utf8),
       cdata_(cdata),
-      table_(elementName(table, utf8)),
+      table_(xmlElementName(table, utf8)),
       rowOpen_(" <" + table_ + "_RowContent RowNr=\"") {
     rowClose_ = " </" + table_ + "_RowContent>\r\n";
     std::vector<std::string> open, close;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string name = elementName(columns[i].name, utf8);
+        const std::string name = xmlElementName(columns[i].name, utf8);
         std::string o = "  <" + name + " ColNr=\"";
         appendFourDigits(o, i + 1);
         o += "\" FieldNr=\"";

@@ -14,11 +14,14 @@ SingleLineEdit::SingleLineEdit(QWidget* parent) : QLineEdit(parent), Control(thi
 }
 
 std::string SingleLineEdit::TextValue() const {
-    return fromQString(text());
+    const QString shown = text();
+    return shown == shown_ ? given_ : pathFromQString(shown);
 }
 
 void SingleLineEdit::TextValue(std::string_view t) {
-    setText(pathToQString(t));
+    given_ = t;
+    shown_ = pathToQString(t);
+    setText(shown_);
 }
 
 Selection SingleLineEdit::Selection() const {

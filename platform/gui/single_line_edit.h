@@ -19,6 +19,8 @@ class SingleLineEdit : public QLineEdit, public Control {
 public:
     explicit SingleLineEdit(QWidget* parent = nullptr);
 
+    /// The text; names in it keep every character (a text set and not
+    /// changed since comes back as it was set, also a name that is not UTF-8).
     std::string TextValue() const override;
     void TextValue(std::string_view text) override;
     /// The current selection (the caret position twice when nothing is selected).
@@ -46,6 +48,8 @@ protected:
 
 private:
     int tipWidth_ = 0;
+    std::string given_;  // the text last set, while the field still shows it
+    QString shown_;
 };
 
 }  // namespace zorv

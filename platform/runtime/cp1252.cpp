@@ -279,6 +279,13 @@ std::string pathForAnsi(std::string_view path) {
     return out;
 }
 
+bool isValidUtf8(std::string_view text) {
+    char32_t cp = 0;
+    for (size_t i = 0, n = 0; i < text.size(); i += n)
+        if ((n = utf8Sequence(text, i, cp)) == 0) return false;
+    return true;
+}
+
 std::string fromQString(const QString& s) {
     std::string out;
     out.reserve(static_cast<size_t>(s.size()));

@@ -30,6 +30,8 @@ void utf8ToAnsi(std::string_view utf8, std::string& out);
 std::string pathFromQString(const QString& path);
 /// A path for a text that holds only Windows-1252: kept characters become "?".
 std::string pathForAnsi(std::string_view path);
+/// Whether `text` is UTF-8 throughout (no overlong forms, surrogates or stray bytes).
+bool isValidUtf8(std::string_view text);
 
 /// Every byte as its Windows-1252 character (data).
 QString toQString(std::string_view ansi);

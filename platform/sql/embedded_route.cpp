@@ -109,7 +109,7 @@ public:
     std::vector<std::string> warnings(size_t& count) const override {
         count = engine_->source().warningCount();
         std::vector<std::string> out;
-        for (const std::string& w : engine_->source().warnings()) out.push_back(utf8ToAnsi(w));
+        for (const std::string& w : engine_->source().warnings()) out.push_back(pathFromUtf8(w));
         return out;
     }
 
@@ -150,7 +150,7 @@ public:
             first_ = false;
             return true;
         }
-        if (rc != SQLITE_DONE) error = utf8ToAnsi(sqlite3_errmsg(engine_->db()));
+        if (rc != SQLITE_DONE) error = pathFromUtf8(sqlite3_errmsg(engine_->db()));
         return false;
     }
 
@@ -293,13 +293,13 @@ public:
             std::string why;
             cursor_ = engine_->openTable(table_, why);
             if (!cursor_) {
-                error = utf8ToAnsi(why);
+                error = pathFromUtf8(why);
                 return false;
             }
             cursor_->plan(plannedFields_);
         }
         if (cursor_->next()) return true;
-        if (!cursor_->error().empty()) error = utf8ToAnsi(cursor_->error());
+        if (!cursor_->error().empty()) error = pathFromUtf8(cursor_->error());
         return false;
     }
 
@@ -548,7 +548,8 @@ StatementPtr withRowColumn(const EmbeddedEngine& engine, const std::string& text
 }
 
 CatalogRow tableRow(const SourceTable& t) {
-    return {Value(), Value(), Value(utf8ToAnsi(t.name)), Value("TABLE"), Value()};
+    // a table's name is kept whole, as the file system names its file
+    return {Value(), Value(), Value(pathFromUtf8(t.name)), Value("TABLE"), Value()};
 }
 
 CatalogRow columnRow(const SourceTable& t, const SourceField& f, int position) {
@@ -557,7 +558,7 @@ CatalogRow columnRow(const SourceTable& t, const SourceField& f, int position) {
     const std::string remark = i < t.remarks.size() ? t.remarks[i] : std::string();
     return {Value(),
             Value(),
-            Value(utf8ToAnsi(t.name)),
+            Value(pathFromUtf8(t.name)),
             Value(utf8ToAnsi(f.name)),
             Value(f.sqlType),
             Value(f.typeName),
@@ -607,7 +608,7 @@ std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::str
         if (rc == SQLITE_AUTH || message.find("may not be modified") != std::string::npos)
             error = readOnlyMessage;
         else
-            error = utf8ToAnsi(message);
+            error = pathFromUtf8(message);  // it may name a table
         return nullptr;
     }
     if (stmt && !sqlite3_stmt_readonly(stmt.get())) {

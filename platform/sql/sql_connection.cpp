@@ -92,7 +92,7 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
                 error = "Data source name not found and no default driver specified: " + driver;
                 break;
         }
-        error = utf8ToAnsi(error);  // the sources speak UTF-8
+        error = pathFromUtf8(error);  // the sources speak UTF-8; their messages name files
         if (source && error.empty()) {
             auto engine = std::make_unique<sql::EmbeddedEngine>(std::move(source));
             error = engine->error();

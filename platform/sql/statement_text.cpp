@@ -1,5 +1,7 @@
 #include "platform/sql/statement_text.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -14,12 +16,17 @@ bool isWordChar(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Index just past a quoted part that starts at i ('...', "...", [...], `...`).
+// Index just past a quoted part that starts at i ('...', "...", [...], `...`;
+// a quote doubled inside is part of it).
 size_t skipQuoted(std::string_view s, size_t i) {
     const char close = s[i] == '[' ? ']' : s[i];
     size_t j = i + 1;
-    while (j < s.size() && s[j] != close) ++j;
-    return j < s.size() ? j + 1 : j;
+    for (; j < s.size(); ++j) {
+        if (s[j] != close) continue;
+        if (close == ']' || j + 1 >= s.size() || s[j + 1] != close) return j + 1;
+        ++j;
+    }
+    return j;
 }
 
 bool opensQuote(char c) {
@@ -237,6 +244,19 @@ std::string withColumnAdded(std::string_view sql, std::string_view column) {
     std::string out(sql.substr(0, from));
     out.append(", ").append(column).append(" ").append(sql.substr(from));
     return out;
+}
+
+std::string tableReference(std::string_view name) {
+    const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
+                       std::all_of(name.begin(), name.end(), isWordChar) &&
+                       sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
+    if (plain) return std::string(name);
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 }  // namespace zorv::sql

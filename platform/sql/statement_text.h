@@ -14,6 +14,10 @@ std::string firstTableName(std::string_view sql);
 /// The one table the statement reads, as written; "" when it reads several
 /// (a join, a list of tables, a subquery or a union) or none.
 std::string soleTableName(std::string_view sql);
+/// A table name as a statement names it: as it stands when it is a plain
+/// name that is no keyword, else between double quotes (a double quote
+/// inside doubled), so that no name can change what a statement does.
+std::string tableReference(std::string_view name);
 /// Whether the statement is only `SELECT * | name, ... FROM name` (names
 /// plain or quoted, then nothing but blanks and semicolons).
 bool isPlainSelect(std::string_view sql);

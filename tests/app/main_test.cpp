@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "lib/viewer/error_report.h"
@@ -238,11 +239,96 @@ TEST_F(GrovikProcess, AFolderNamedInCyrillicOpensAndGetsTheExports) {
         // the TXT file holds Windows-1252: the folder's name is "??????" there
         expectExports(people, "PEOPLE", (tempDir() / "??????" / "PEOPLE.DBF").string());
     }
-    // Without either, the file is Windows-1252 as before: the UTF-8 bytes name no file.
-    writeFile(dir / "Grovik_commands.XML", "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
-                                               "</FILENM><CLOSEWINDOW>T</CLOSEWINDOW>");
-    EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 1);
-    EXPECT_NE(err.find("does not exist."), std::string::npos) << err;
+    // Without either, UTF-8 bytes are UTF-8 all the same.
+    for (const char* ext : kExtensions) fs::remove(dir / (std::string("PEOPLE_PEOPLE") + ext));
+    writeFile(dir / "Grovik_commands.XML",
+              "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + people +
+                  "</FILENM><SQLSELECT>SELECT * FROM PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT>"
+                  "<EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML><DOSQLSELECT>T</DOSQLSELECT>"
+                  "<CLOSEWINDOW>T</CLOSEWINDOW>");
+    EXPECT_EQ(run({QString::fromStdString((dir / "Grovik_commands.XML").string())}, err), 0) << err;
+    expectExports(people, "PEOPLE", (tempDir() / "??????" / "PEOPLE.DBF").string());
+}
+
+// Tables named outside Windows-1252 export from a commands file, with and
+// without an XML declaration, beside a table with a Latin name; every table
+// of the folder is reached, the export files carry its name and hold its
+// values.  A Windows-1252 commands file still names the Latin one.
+TEST_F(GrovikProcess, TablesNamedOutsideWindows1252ExportFromACommandsFile) {
+    const fs::path dir = tempDir() / "odd";
+    const struct {
+        std::string name;         // UTF-8
+        const char* ansiElement;  // the XML element of a Windows-1252 export
+        int id;
+        const char* text;  // Windows-1252
+    } tables[] = {
+        {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",  // кириллица
+         "_________", 1, "\xC4ngel"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "__", 2, "Kyoto"},  // 日本
+        {"\xC3\x86r\xC3\xB8", "\xC6r\xF8", 3,
+         "\xF8"
+         "en"},  // Ærø
+    };
+    for (const auto& t : tables)
+        ASSERT_FALSE(writeDbf(dir / (t.name + ".dbf"), {{"ID", 'N', 3, 0}, {"NAME", 'C', 8, 0}},
+                              {{Value(t.id), Value(t.text)}})
+                         .empty());
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const std::string run = "<DOSQLSELECT>T</DOSQLSELECT><CLOSEWINDOW>T</CLOSEWINDOW>";
+    const std::string all =
+        "<EXPORTTXT>T</EXPORTTXT><EXPORTCSV>T</EXPORTCSV><EXPORTXML>T</EXPORTXML>";
+    for (const auto& t : tables) {
+        const fs::path data = dir / (t.name + ".dbf");
+        const std::string open = "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + data.string() +
+                                 "</FILENM><SQLSELECT>SELECT * FROM " + t.name + "</SQLSELECT>";
+        struct Variant {
+            const char* what;
+            std::string commands;
+            bool utf8;       // the exports are UTF-8
+            bool txtAndXml;  // beside the CSV
+        };
+        std::vector<Variant> variants = {
+            {"declared", declaration + open + all + run, false, true},
+            {"not declared", open + all + run, false, true},
+            {"not declared, UTF-8 exports", open + all + "<EXPORTUTF8>T</EXPORTUTF8>" + run, true,
+             true},
+        };
+        if (t.name == "\xC3\x86r\xC3\xB8")
+            variants.push_back({"Windows-1252",
+                                "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + dir.string() +
+                                    "/\xC6r\xF8.dbf</FILENM><SQLSELECT>SELECT * FROM "
+                                    "\xC6r\xF8</SQLSELECT><EXPORTCSV>T</EXPORTCSV>" +
+                                    run,
+                                false, false});
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(t.name + ", " + v.what);
+            const std::string stem = (dir / (t.name + "_" + t.name)).string();
+            for (const char* ext : kExtensions) fs::remove(stem + ext);
+            writeFile(tempDir() / "Grovik_commands.XML", v.commands);
+            QProcess p;
+            p.setWorkingDirectory(QString::fromStdString(tempDir().string()));
+            p.start(GROVIK_PROGRAM, {});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const std::string err = p.readAllStandardError().toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << err;
+            const std::string text =
+                v.utf8 ? QString::fromLatin1(t.text).toStdString() : std::string(t.text);
+            EXPECT_EQ(readFile(stem + ".CSV"),
+                      "'ID','NAME'\r\n'" + std::to_string(t.id) + "','" + text + "'\r\n");
+            if (!v.txtAndXml) continue;
+            const std::string txt = readFile(stem + ".TXT");
+            EXPECT_NE(txt.find(text + std::string(8 - std::strlen(t.text), ' ') + "|\r\n"),
+                      std::string::npos)
+                << txt;
+            if (v.utf8) {
+                EXPECT_EQ(txt.rfind(data.string() + "\r\n", 0), 0u) << txt;
+            }
+            const std::string xml = readFile(stem + ".XML");
+            const std::string element = v.utf8 ? t.name : t.ansiElement;
+            EXPECT_NE(xml.find("\r\n<" + element + "_TableContent>\r\n"), std::string::npos) << xml;
+            EXPECT_NE(xml.find(">" + text + "</NAME>"), std::string::npos) << xml;
+        }
+    }
 }
 
 // A damaged data file is not a crash of ours: the run ends within the reader's

@@ -48,7 +48,6 @@ TEST(XmlElement, ScannerCases) {
         {"<B\tid='1'>t</B>", "B", ""},
         {"<B v='a>b'>t</B>", "B", "<B v='a>b'>t</B>"},
         {"<?xml version=\"1.0\"?>\r\n<CMD>x</CMD>", "CMD", "<CMD>x</CMD>"},
-        {"<!-- <B>c</B> --><B>d</B>", "B", "<B>c</B>"},
         {"<A><B>x", "B", ""},
         {"<A><B>x</", "B", ""},
         {"<A><B", "B", ""},
@@ -61,6 +60,40 @@ TEST(XmlElement, ScannerCases) {
         XmlElement e{Value(c.text)};
         EXPECT_EQ(e.LeesElementInhoud(c.name, 0), c.found) << c.text;
     }
+}
+
+// Comments, CDATA sections, processing instructions and the document type
+// declaration are no elements, and an end tag inside them ends nothing.
+TEST(XmlElement, CommentsCdataAndInstructionsHoldNoElements) {
+    struct Case {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"<!-- <B>c</B> --><B>d</B>", "<B>d</B>"},
+        {"<A><!--<B>c</B>--></A><B>d</B>", "<B>d</B>"},
+        {"<!-- <B>c</B> -->", ""},
+        {"<!-- <B>c</B> <B>e</B>", ""},  // never closed: the rest is comment
+        {"<!----><B>d</B>", "<B>d</B>"},
+        {"<!-- a -- b --><!-- <B>c</B> --> <B>d</B>", "<B>d</B>"},
+        {"<B>d<!-- </B> --></B>", "<B>d<!-- </B> --></B>"},
+        {"<![CDATA[<B>c</B>]]><B>d</B>", "<B>d</B>"},
+        {"<B><![CDATA[x</B>]]></B>", "<B><![CDATA[x</B>]]></B>"},
+        {"<B><![CDATA[x]]]]><![CDATA[>y]]></B>", "<B><![CDATA[x]]]]><![CDATA[>y]]></B>"},
+        {"<?app <B>c</B> ?><B>d</B>", "<B>d</B>"},
+        {"<?xml version=\"1.0\"?><B>d</B>", "<B>d</B>"},
+        {"<!DOCTYPE A [ <!ENTITY e \"<B>c</B>\"> ]><B>d</B>", "<B>d</B>"},
+        {"<!DOCTYPE A SYSTEM \"a.dtd\"><B>d</B>", "<B>d</B>"},
+        {"<!-- x --><B>d</B><!-- <B>e</B> -->", "<B>d</B>"},
+    };
+    for (const Case& c : cases) {
+        XmlElement e{Value(c.text)};
+        EXPECT_EQ(e.LeesElementInhoud("B", 0), c.found) << c.text;
+    }
+    // Walking the elements of one name passes over the commented ones.
+    XmlElement walk{Value("<B>1</B><!-- <B>2</B> --><B>3</B><![CDATA[<B>4</B>]]>")};
+    EXPECT_EQ(walk.LeesElementVanafHuidigePositie("B").Waarde(), "1");
+    EXPECT_EQ(walk.LeesElementVanafHuidigePositie("B").Waarde(), "3");
+    EXPECT_TRUE(walk.LeesElementVanafHuidigePositie("B").IsLeeg());
 }
 
 TEST(XmlElement, StartAfterPosition) {
@@ -115,6 +148,28 @@ TEST(XmlElement, SpecialCharactersFollowTheFlag) {
     XmlElement child = off.LeesElementVanafEerstePositie("V");
     EXPECT_FALSE(child.lSpecialKarOmzetten());
     EXPECT_EQ(child.Waarde(), "\xB7x\xC2\xA0y");
+}
+
+// A character outside Windows-1252 kept in a name (0x81 and its UTF-8
+// bytes) or a kept byte (0x8D and hex) is one unit: the special-character
+// conversion, which maps 0x81, 0x97 and 0xA2 on their own, leaves it whole.
+TEST(XmlElement, KeptCharactersPassTheSpecialConversionWhole) {
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"\x81\xE6\x97\xA5", "\x81\xE6\x97\xA5"},  // 日
+        {"\x81\xD0\x9A\x81", "\x81\xD0\x9A\xFC"},  // К, then a lone 0x81
+        {"caf\x8D"
+         "E9 \x97",
+         "caf\x8D"
+         "E9 \xF9"},                                     // a Latin-1 byte, then 0x97
+        {"\x81\xE4\xB8\x9A\xB7x", "\x81\xE4\xB8\x9Ax"},  // 业, then a dropped 0xB7
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("<V>") + c.value + "</V>";
+        EXPECT_EQ(XmlElement(Value(text)).Waarde(), c.expected) << c.value;
+    }
 }
 
 TEST(XmlElement, Attributes) {

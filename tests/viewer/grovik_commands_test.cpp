@@ -174,3 +174,25 @@ TEST_F(GrovikCommands, ACommandsFileWithNoElementsAsksAndThenDoesNothing) {
 }
 
 }  // namespace
+
+// Commented-out commands, CDATA and processing instructions are no
+// commands: the FILENM and SQLSELECT that count are the elements.
+TEST_F(GrovikCommands, CommandsInACommentOrCdataAreNotCarriedOut) {
+    const std::string old = (tempDir() / "data" / "OLD.DBF").string();
+    commands("<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS>\r\n<!-- <FILENM>" + old +
+                 "</FILENM>\r\n<SQLSELECT>SELECT NAME FROM OLD</SQLSELECT> -->\r\n"
+                 "<?note <SQLSELECT>SELECT 1</SQLSELECT> ?>"
+                 "<![CDATA[<EXPORTTXT>F</EXPORTTXT>]]>"
+                 "<FILENM>" +
+                 people +
+                 "</FILENM><SQLSELECT>SELECT ID FROM PEOPLE</SQLSELECT><EXPORTTXT>T</EXPORTTXT>"
+                 "<!-- <DOSQLSELECT>T</DOSQLSELECT> -->",
+             tempDir() / "work" / "Grovik_commands.XML");
+    frmGrovik w;
+    w.PostShowDialog();
+    EXPECT_EQ(w.cFileNm, people);
+    EXPECT_EQ(w.oDCSLESQLSELECT->TextValue(), "SELECT ID FROM PEOPLE");
+    EXPECT_TRUE(w.oDCCBEXPORTTXT->Checked());
+    EXPECT_FALSE(fs::exists(tempDir() / "data" / "PEOPLE_PEOPLE.TXT"));  // no selection ran
+    EXPECT_TRUE(test::ui().boxes().empty());
+}

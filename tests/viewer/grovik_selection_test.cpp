@@ -12,6 +12,7 @@
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
+#include "platform/runtime/cp1252.h"
 #include "support/zorv_test.h"
 #include "tests/platform/sql/raw_dbf.h"
 #include "viewer_fixtures.h"
@@ -610,6 +611,7 @@ TEST(GrovikSelection, ExportsAreNamedAfterTheTableTheSelectReads) {
     const fs::path dir = tempDir() / "two";
     const std::string a = writeDbf(dir / "A.DBF", {{"X", 'N', 2, 0}}, {{Value(1)}});
     writeDbf(dir / "B.DBF", {{"Y", 'C', 3, 0}}, {{Value("b")}});
+    writeDbf(dir / "C\"D.DBF", {{"Z", 'C', 3, 0}}, {{Value("c")}});
     writeFile(dir / "A_A.TXT", "earlier");
     frmGrovik w;
     w.pbFileOpen(Value(a));
@@ -625,6 +627,7 @@ TEST(GrovikSelection, ExportsAreNamedAfterTheTableTheSelectReads) {
         {"select y from \"B\" where 1", "B"},
         {"SELECT * FROM A, B", "A"},  // several tables: the chosen one
         {"SELECT * FROM B JOIN A ON 1", "A"},
+        {"SELECT * FROM \"C\"\"D\"", "C_D"},  // a quote in a quoted name is doubled
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.select);
@@ -738,4 +741,105 @@ TEST(GrovikSelection, StraightScanExportsWhatTheEngineExports) {
         }
         SetDeleted(false);
     }
+}
+
+namespace {
+
+bool validUtf8(const std::string& bytes) {
+    const QByteArray a = QByteArray::fromStdString(bytes);
+    return QString::fromUtf8(a).toUtf8() == a;
+}
+
+}  // namespace
+
+// A UTF-8 export is UTF-8 on every line: the data file's folder, the
+// statement, the column names of the TXT header, the CSV header and the XML
+// element names; the TXT names line keeps the widths in characters.
+TEST(GrovikSelection, EveryLineOfAUtf8ExportIsUtf8) {
+    const fs::path dir = tempDir() / "d\xC3\xA9";
+    const std::string file = (dir / "T.DBF").string();
+    writeRawDbf(file, 0x03, {{"PR\xCFS", 'C', 6, 0}, {"N", 'N', 2, 0}},
+                {{false, {"\xFC", " 1"}}, {false, {"caf\xE9", " 2"}}});
+    frmGrovik w;
+    w.pbFileOpen(Value(pathFromUtf8(file)));
+    checkAll(w);
+    w.lDoingCommands = true;
+    w.oDCSLESQLSELECT->TextValue("SELECT * FROM T WHERE PR\xCFS <> '\xFC'");
+    w.oDCCBEXPORTUTF8->Checked(true);
+    w.pbSqlSelect();
+    const std::string txt = exportOf(file, "T", ".TXT");
+    EXPECT_EQ(txt, file +
+                       "\r\nSQL selection: >>SELECT * FROM T WHERE PR\xC3\x8FS <> "
+                       "'\xC3\xBC'<<\r\nPR\xC3\x8FS  |N |\r\nC 6   |N |\r\n------|--|\r\n"
+                       "caf\xC3\xA9  | 2|\r\n");
+    EXPECT_EQ(exportOf(file, "T", ".CSV"), "'PR\xC3\x8FS','N'\r\n'caf\xC3\xA9','2'\r\n");
+    const std::string xml = exportOf(file, "T", ".XML");
+    EXPECT_NE(xml.find("<PR\xC3\x8FS ColNr=\"0001\" FieldNr=\"0001\">caf\xC3\xA9</PR\xC3\x8FS>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(qtXmlError(xml), "");
+    for (const std::string& f : {txt, exportOf(file, "T", ".CSV"), xml})
+        EXPECT_TRUE(validUtf8(f)) << f;
+    // the same selection in Windows-1252: every line Windows-1252
+    w.oDCCBEXPORTUTF8->Checked(false);
+    w.pbSqlSelect();
+    EXPECT_EQ(exportOf(file, "T", ".CSV"), "'PR\xCFS','N'\r\n'caf\xE9','2'\r\n");
+    EXPECT_EQ(exportOf(file, "T", ".TXT").rfind(tempDir().string() + "/d\xE9/T.DBF\r\nSQL", 0), 0u);
+    EXPECT_FALSE(w.hadFailure());
+}
+
+// Tables named outside Windows-1252 beside Latin ones (one of them not
+// UTF-8): the table list holds every name whole, choosing one writes a
+// statement the engine runs, and each export is named after its own table
+// and holds its values; a name that is no plain word is quoted in the
+// statement.
+TEST(GrovikSelection, TablesNamedOutsideWindows1252AreListedChosenAndExported) {
+    const fs::path dir = tempDir() / "odd";
+    const struct {
+        std::string name;  // UTF-8
+        const char* value;
+        const char* ansiElement;  // its XML element in a Windows-1252 export
+        std::string utf8Element;
+    } tables[] = {
+        {"caf\xE9", "latin", "caf_", "caf_"},  // a Latin-1 name, not UTF-8
+        {"my table", "blank", "my_table", "my_table"},
+        {"\xC3\x86r\xC3\xB8", "aero", "\xC6r\xF8", "\xC3\x86r\xC3\xB8"},  // Ærø
+        {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0", "cyr",
+         "_________", "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "nihon", "__", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本
+    };
+    for (const auto& t : tables)
+        ASSERT_FALSE(
+            writeDbf(dir / (t.name + ".dbf"), {{"V", 'C', 5, 0}}, {{Value(t.value)}}).empty());
+    const std::string opened = pathFromUtf8((dir / (tables[2].name + ".dbf")).string());
+    frmGrovik w;
+    w.pbFileOpen(Value(opened));
+    ASSERT_EQ(w.oDCLBTABLE->ItemCount(), 5);
+    w.oDCCBEXPORTCSV->Checked(true);
+    w.oDCCBEXPORTXML->Checked(true);
+    w.lDoingCommands = true;
+    const std::string stem = (dir / tables[2].name).string() + "_";
+    for (int i = 0; i < 5; ++i) {
+        const auto& t = tables[i];
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(w.oDCLBTABLE->item(i)->text(), pathToQString(pathFromUtf8(t.name)));
+        clickItem(w.oDCLBTABLE, i);
+        ASSERT_EQ(w.cTableName, pathFromUtf8(t.name));
+        const std::string reference = t.name == "my table" ? "\"my table\"" : pathFromUtf8(t.name);
+        EXPECT_EQ(w.oDCSLESQLSELECT->TextValue(), "SELECT * FROM " + reference);
+        EXPECT_EQ(w.oDCSLESQLSELECT->text(), pathToQString("SELECT * FROM " + reference));
+        for (const bool utf8 : {false, true}) {
+            w.oDCCBEXPORTUTF8->Checked(utf8);
+            w.pbSqlSelect();
+            EXPECT_EQ(w.oDCFTPROGRESSINFO->TextValue(), "1 rows and 1 columns selected");
+            EXPECT_EQ(readFile(stem + t.name + ".CSV"),
+                      "'V'\r\n'" + std::string(t.value) + "'\r\n");
+            const std::string xml = readFile(stem + t.name + ".XML");
+            EXPECT_EQ(qtXmlError(xml), "") << xml;
+            const std::string element = utf8 ? t.utf8Element : t.ansiElement;
+            EXPECT_NE(xml.find("\r\n<" + element + "_TableContent>\r\n"), std::string::npos) << xml;
+        }
+    }
+    EXPECT_FALSE(w.hadFailure());
+    EXPECT_TRUE(test::ui().boxes().empty());
 }

@@ -251,6 +251,28 @@ TEST(GuiWindow, ACaptionNamingAPathComesBackAsItWasSet) {
     }
 }
 
+// A name in an edit field (a table, a folder) keeps every character: as it
+// was set while the field shows it unchanged, a name that is not UTF-8
+// included, and whole when it is typed.
+TEST(GuiWindow, AnEditFieldGivesBackTheNamesItHolds) {
+    SingleLineEdit field;
+    for (const std::string& text :
+         {std::string("SELECT * FROM \xC6r\xF8"),
+          "SELECT * FROM " + pathFromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),  // 日本
+          "/data/" + pathFromUtf8("caf\xE9") + "/x"}) {                 // a Latin-1 byte
+        field.TextValue(text);
+        EXPECT_EQ(field.TextValue(), text);
+    }
+    field.clear();
+    field.insert(
+        QString::fromUtf8("SELECT * FROM \xD0\xBA\xD0\xB8\xD1\x80 \xE2\x82\xAC"));  // typed
+    EXPECT_EQ(field.TextValue(),
+              "SELECT * FROM " + pathFromUtf8("\xD0\xBA\xD0\xB8\xD1\x80") + " \x80");
+    field.TextValue("a");
+    field.setText(QStringLiteral("b"));  // changed since: what it shows
+    EXPECT_EQ(field.TextValue(), "b");
+}
+
 TEST(GuiWindow, HandleStandsForTheWindowAndOutlivesIt) {
     WindowPtr h;
     {

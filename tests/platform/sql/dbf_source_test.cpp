@@ -12,6 +12,7 @@
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/deleted_setting.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/sql/sql_list_columns.h"
 #include "platform/sql/sql_list_tables.h"
 #include "raw_dbf.h"
@@ -268,6 +269,51 @@ TEST(DbfSource, ARefusedTableNamedOutsideAsciiIsNamedInUtf8) {
         sql::DbfSource source(file, error);
         EXPECT_EQ(error, file + ": " + stem + ".DBF: memo file " + stem + ".DBT is missing");
     }
+}
+
+// Tables named outside Windows-1252 keep their names in the catalogue (as
+// library text: 0x81 and the UTF-8 of each such character), a statement
+// naming them in that form reaches them straight from the file and through
+// the engine, and a message that names a table names it whole.
+TEST(DbfSource, TablesNamedOutsideWindows1252KeepTheirNames) {
+    const auto dir = tempDir() / "odd";
+    std::filesystem::create_directories(dir);
+    const std::string cyrillic = "\xD0\xBA\xD0\xB8\xD1\x80";  // кир
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+    const std::string latin = "\xC3\x86r\xC3\xB8";            // Ærø
+    int id = 0;
+    for (const std::string& stem : {latin, cyrillic, japanese}) {  // the folder's order
+        const std::string file = (dir / (stem + ".dbf")).string();
+        ASSERT_TRUE(DbfTable::create(file, {{"ID", 'N', 3, 0}}).ok());
+        DbfTable t;
+        ASSERT_TRUE(t.open(file, DbfTable::OpenMode::Exclusive).ok());
+        ASSERT_TRUE(t.append());
+        ASSERT_TRUE(t.fieldPut(1, Value(++id)));
+        ASSERT_TRUE(t.close());
+    }
+    SQLConnection conn;
+    ASSERT_TRUE(
+        conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
+    SQLListTables t("", "", "", "Table", conn);
+    const std::vector<std::string> names = {pathFromUtf8(latin), pathFromUtf8(cyrillic),
+                                            pathFromUtf8(japanese)};
+    EXPECT_EQ(catalogColumn(t, 3), names);
+    EXPECT_EQ(names[0], "\xC6r\xF8");
+    EXPECT_EQ(names[1], "\x81\xD0\xBA\x81\xD0\xB8\x81\xD1\x80");
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        SQLListColumns cols("", "", names[i], "", conn);
+        EXPECT_EQ(catalogColumn(cols, 3), std::vector<std::string>{names[i]});
+        EXPECT_EQ(catalogColumn(cols, 4), std::vector<std::string>{"ID"});
+        for (const char* where : {"", " WHERE ID > 0"}) {
+            SQLSelect s("SELECT * FROM " + names[i] + where, conn);
+            ASSERT_EQ(s.numResultColumns(), 1) << s.status().description();
+            EXPECT_EQ(allRows(s), (std::vector<std::vector<Value>>{{Value(int(i) + 1)}}));
+        }
+    }
+    SQLSelect missing("SELECT * FROM " + names[1] + "x", conn);
+    EXPECT_EQ(missing.numResultColumns(), -1);
+    EXPECT_EQ(missing.status().description(), "no such table: " + names[1] + "x");
 }
 
 TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {

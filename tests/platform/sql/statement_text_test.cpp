@@ -13,6 +13,8 @@ TEST(StatementText, FirstTableNameAsWritten) {
     };
     const Case cases[] = {
         {"SELECT * FROM [sheet1$]", "[sheet1$]"},
+        {"SELECT * FROM \"a\"\"b\" WHERE 1", "\"a\"\"b\""},
+        {"SELECT 'it''s FROM x' FROM T", "T"},
         {"select * from Orders where x = 1", "Orders"},
         {"SELECT a FROM [Order Details] d JOIN Orders o ON o.id = d.id", "[Order Details]"},
         {"SELECT 'FROM x' AS t, [from] FROM \"My Table\"", "\"My Table\""},
@@ -105,4 +107,36 @@ TEST(StatementText, ColumnAddedBeforeTheOuterFrom) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(withColumnAdded(c.sql, "R"), c.added) << c.sql;
+}
+
+// A table name from a file or a catalogue as a statement names it: a plain
+// name stands as it is, any other is quoted so that it cannot change what
+// the statement does.
+TEST(StatementText, TableReferencesQuoteWhatIsNoPlainName) {
+    const struct {
+        const char* name;
+        const char* reference;
+    } cases[] = {
+        {"PEOPLE", "PEOPLE"},
+        {"Old_Towns2", "Old_Towns2"},
+        {"\xC6r\xF8", "\xC6r\xF8"},                                                // Ærø
+        {"\x81\xE6\x97\xA5\x81\xE6\x9C\xAC", "\x81\xE6\x97\xA5\x81\xE6\x9C\xAC"},  // 日本, kept
+        {"caf\x8D"
+         "E9",
+         "caf\x8D"
+         "E9"},  // a byte that is not UTF-8
+        {"Order Details", "\"Order Details\""},
+        {"2019", "\"2019\""},
+        {"order", "\"order\""},
+        {"Select", "\"Select\""},
+        {"x WHERE 0", "\"x WHERE 0\""},
+        {"a\"b", "\"a\"\"b\""},
+        {"t-1", "\"t-1\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tableReference(c.name), c.reference) << c.name;
+        EXPECT_EQ(firstTableName(std::string("SELECT * FROM ") + tableReference(c.name)),
+                  c.reference);
+    }
 }
