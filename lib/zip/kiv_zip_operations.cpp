@@ -34,20 +34,21 @@ std::vector<std::string> namesOf(KivArray& files) {
 }
 
 // Files to add, as the file system spells them.
-std::vector<std::string> pathsOf(KivArray& files) {
-    std::vector<std::string> out = namesOf(files);
-    for (std::string& name : out) name = pathToUtf8(name).bytes();
+std::vector<OsPath> pathsOf(KivArray& files) {
+    std::vector<OsPath> out;
+    for (const std::string& name : namesOf(files)) out.push_back(pathToUtf8(name));
     return out;
 }
 
 // Entry masks: a name outside ASCII is stored in UTF-8, or in an old archive
 // as its single bytes, so both spellings are given.
-std::vector<std::string> entryMasksOf(KivArray& files) {
-    std::vector<std::string> out;
+std::vector<OsPath> entryMasksOf(KivArray& files) {
+    std::vector<OsPath> out;
     for (const std::string& name : namesOf(files)) {
-        out.push_back(name);
-        std::string utf8 = pathToUtf8(name).bytes();
-        if (utf8 != name) out.push_back(std::move(utf8));
+        // The single bytes: the name's own bytes read as a name from outside.
+        out.push_back(pathToUtf8(pathFromUtf8(name)));
+        OsPath utf8 = pathToUtf8(name);
+        if (utf8 != out.back()) out.push_back(std::move(utf8));
     }
     return out;
 }
@@ -113,7 +114,7 @@ KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archi
     r.system = AddOptions.System();
     r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
     r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
-    r.archive = pathToUtf8(archive).bytes();
+    r.archive = pathToUtf8(archive);
     return *this;
 }
 
@@ -135,7 +136,7 @@ KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& a
     r.update = ExtractOptions.Update();
     if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
     r.test = ExtractOptions.Test();
-    r.archive = pathToUtf8(archive).bytes();
+    r.archive = pathToUtf8(archive);
     if (!password_.empty()) r.password = password_;
     return *this;
 }
@@ -196,14 +197,14 @@ bool KivZipFile::Add() {
             record.word212 = 7;
             // A spanned move deletes its sources only once the set is
             // written and closed; a failed set keeps them all.
-            std::vector<std::string> moved;
+            std::vector<OsPath> moved;
             if (spanned) {
-                record.tempDir = pathToUtf8(spanDir.Path()).bytes();
-                record.exclude = {pathToUtf8(archive).bytes(), pathToUtf8(spanDir.Path()).bytes()};
+                record.tempDir = pathToUtf8(spanDir.Path());
+                record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
                 record.sourcesToDelete = &moved;
                 record.shownArchive = archive;
             } else if (!tempDir_.empty()) {
-                record.tempDir = pathToUtf8(tempDir_).bytes();
+                record.tempDir = pathToUtf8(tempDir_);
             }
             record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
@@ -306,7 +307,7 @@ bool KivZipFile::Delete() {
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_).bytes();
+            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
             record.files = entryMasksOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);

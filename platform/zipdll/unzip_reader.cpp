@@ -178,7 +178,7 @@ private:
     // A "\" separates folders only in names not made on Unix.
     std::vector<std::string> safeParts(const std::string& raw, bool dir, bool unixName);
     bool extractOne(size_t index, const ArchiveItem& item);
-    Fd enterFolders(const std::vector<std::string>& parts, size_t count);
+    Fd enterFolders(const std::vector<OsPath>& parts, size_t count);
     bool decode(size_t index, const ArchiveItem& item, int out);
 
     const UnzipCmd& cmd_;
@@ -215,15 +215,13 @@ std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir, boo
     return parts;
 }
 
-Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
-    Fd dir(os::open(utf8Path("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Fd Reader::enterFolders(const std::vector<OsPath>& parts, size_t count) {
+    Fd dir(os::open(pathToUtf8("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
-        int next =
-            os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = os::openat(dir.fd, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
-            if (os::mkdirat(dir.fd, utf8Path(parts[i]), 0755) != 0 && errno != EEXIST) return Fd();
-            next = os::openat(dir.fd, utf8Path(parts[i]),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (os::mkdirat(dir.fd, parts[i], 0755) != 0 && errno != EEXIST) return Fd();
+            next = os::openat(dir.fd, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         dir = Fd(next);
     }
@@ -310,7 +308,10 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         return decode(index, item, -1);
     }
     if (dir && !cmd_.dirNames) return false;
-    const std::vector<std::string> parts = safeParts(raw, dir, unixName);
+    // The stored bytes name the file as they are.
+    std::vector<OsPath> parts;
+    for (const std::string& part : safeParts(raw, dir, unixName))
+        parts.push_back(pathToUtf8(pathFromUtf8(part)));
     if (parts.empty()) return false;
     Fd parent = enterFolders(parts, dir ? parts.size() : parts.size() - 1);
     if (parent.fd < 0) {
@@ -319,10 +320,10 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         return false;
     }
     if (dir) return true;
-    const std::string& leaf = parts.back();
+    const OsPath& leaf = parts.back();
     const time_t entryTime = fromDos(h.date, h.time);
     struct stat st {};
-    if (os::fstatat(parent.fd, utf8Path(leaf), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (os::fstatat(parent.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool newer = entryTime > st.st_mtime + 1;
         if (cmd_.update || cmd_.freshen) {
             if (!newer) return false;
@@ -342,7 +343,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(os::openat(parent.fd, utf8Path(tmp),
+    Fd out(os::openat(parent.fd, pathToUtf8(tmp),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
@@ -355,12 +356,12 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
         fchmod(out.fd, mode);
         const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
         futimens(out.fd, ts);
-        if (os::renameat(parent.fd, utf8Path(tmp), parent.fd, utf8Path(leaf)) != 0) {
+        if (os::renameat(parent.fd, pathToUtf8(tmp), parent.fd, leaf) != 0) {
             report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
             ok = false;
         }
     }
-    if (!ok) os::unlinkat(parent.fd, utf8Path(tmp), 0);
+    if (!ok) os::unlinkat(parent.fd, pathToUtf8(tmp), 0);
     return ok;
 }
 
@@ -370,20 +371,20 @@ uint32_t Reader::run() {
         return 0;
     }
     {
-        Fd fd(os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC));
+        Fd fd(os::open(cmd_.archive, O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
-            report_.failure(kErrOpen, cmd_.archive + ": " + std::strerror(errno));
+            report_.failure(kErrOpen, cmd_.archive.bytes() + ": " + std::strerror(errno));
             return 0;
         }
         layout_ = readArchiveLayout(fd.fd);
         archiveFd_ = std::move(fd);
     }
     if (!layout_.error.empty()) {
-        report_.failure(kErrCorrupt, cmd_.archive + ": " + layout_.error);
+        report_.failure(kErrCorrupt, cmd_.archive.bytes() + ": " + layout_.error);
         return 0;
     }
     if (!lib_) {
-        report_.failure(kErrOpen, cmd_.archive + ": " + libError_);
+        report_.failure(kErrOpen, cmd_.archive.bytes() + ": " + libError_);
         return 0;
     }
     zip_error_t err;
@@ -395,7 +396,7 @@ uint32_t Reader::run() {
         if (!zip_) lib_->zip_source_free(src);
     }
     if (!zip_) {
-        report_.failure(kErrCorrupt, cmd_.archive + ": " + lib_->zip_error_strerror(&err));
+        report_.failure(kErrCorrupt, cmd_.archive.bytes() + ": " + lib_->zip_error_strerror(&err));
         lib_->zip_error_fini(&err);
         return 0;
     }
@@ -403,14 +404,15 @@ uint32_t Reader::run() {
     if (cmd_.password && !cmd_.password->empty())
         lib_->zip_set_default_password(zip_.get(), cmd_.password->c_str());
     if (lib_->zip_get_num_entries(zip_.get(), 0) != zip_int64_t(layout_.items.size())) {
-        report_.failure(kErrCorrupt, cmd_.archive + ": the directory does not read consistently");
+        report_.failure(kErrCorrupt,
+                        cmd_.archive.bytes() + ": the directory does not read consistently");
         return 0;
     }
 
     std::vector<size_t> selected;
     for (size_t i = 0; i < layout_.items.size(); ++i)
         for (const auto& mask : cmd_.files)
-            if (matchesMask(mask, layout_.items[i].entry.name)) {
+            if (matchesMask(mask.bytes(), layout_.items[i].entry.name)) {
                 selected.push_back(i);
                 break;
             }
@@ -444,16 +446,16 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (os::statvfs(utf8Path("."), &vfs) == 0 &&
+        if (os::statvfs(pathToUtf8("."), &vfs) == 0 &&
             declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
-            report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
+            report_.failure(kErrBomb, cmd_.archive.bytes() + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +
                                           std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +
                                           " bytes free; nothing extracted");
             return 0;
         }
         if (declared > kRatioFloor && declared > ratio * compressed) {
-            report_.failure(kErrBomb, cmd_.archive + ": the selection declares " +
+            report_.failure(kErrBomb, cmd_.archive.bytes() + ": the selection declares " +
                                           std::to_string(declared) + " bytes from " +
                                           std::to_string(compressed) + " compressed, more than " +
                                           std::to_string(ratio) + " times; nothing extracted");
@@ -471,8 +473,8 @@ uint32_t Reader::run() {
         if (report_.stopped() || report_.end()) break;
     }
     if (report_.stopped())
-        report_.failure(kErrStopped,
-                        cmd_.archive + ": stopped after " + std::to_string(handled) + " files");
+        report_.failure(kErrStopped, cmd_.archive.bytes() + ": stopped after " +
+                                         std::to_string(handled) + " files");
     return handled;
 }
 
