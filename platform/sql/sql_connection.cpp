@@ -89,10 +89,11 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
                 break;
             }
             case FileKind::Unknown:
-                error = "Data source name not found and no default driver specified: " + driver;
+                error = "Data source name not found and no default driver specified: " +
+                        ansiToUtf8(driver);
                 break;
         }
-        error = utf8ToAnsi(error);  // the sources speak UTF-8
+        error = pathFromUtf8(error);  // the sources speak UTF-8 and name their files
         if (source && error.empty()) {
             auto engine = std::make_unique<sql::EmbeddedEngine>(std::move(source));
             error = engine->error();

@@ -146,8 +146,8 @@ TEST(DbServerFields, DiskSizeCountsTheMemoFile) {
     ASSERT_TRUE(a.open(test::osPath(plain), Mode::Shared).ok());
     ASSERT_TRUE(b.open(test::osPath(memo), Mode::Shared).ok());
     EXPECT_EQ(a.DiskSize(), fs::file_size(plain));
-    EXPECT_EQ(b.DiskSize(), fs::file_size(memo) + fs::file_size(b.memoPath()));
-    EXPECT_GT(fs::file_size(b.memoPath()), 0u);
+    EXPECT_EQ(b.DiskSize(), fs::file_size(memo) + fs::file_size(b.memoPath().bytes()));
+    EXPECT_GT(fs::file_size(b.memoPath().bytes()), 0u);
 }
 
 TEST(DbServerFields, ConcurrencyControlAsText) {

@@ -110,7 +110,7 @@ TEST(DbfFileStatus, TheMemoNameComesFromTheLastPathComponent) {
         ASSERT_TRUE(DbfTable::create(test::osPath(path), fields).ok());
         DbfTable check;
         ASSERT_TRUE(check.open(test::osPath(path), DbfTable::OpenMode::Shared).ok());
-        const std::string memo = check.memoPath();
+        const std::string memo = check.memoPath().bytes();
         check.close();
         ASSERT_TRUE(fs::exists(memo));
         if (c.memoOnDisk) fs::rename(memo, dir / c.memoOnDisk);

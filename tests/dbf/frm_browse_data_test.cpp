@@ -654,7 +654,7 @@ TEST(BrowseCommands, OpslaanWritesWhatShowsAndRefusesTheTableItself) {
               "N5 6.25 2024-01-05 False 'memo 5\\r\\nregel 2'\n");
 
     const auto before = fs::file_size(path);
-    for (const std::string& self : {path, s->memoPath()}) {
+    for (const std::string& self : {path, s->memoPath().bytes()}) {
         test::ui().answerFile(self);
         test::ui().answerBox(IDOK);
         w->BrowseOpslaan();

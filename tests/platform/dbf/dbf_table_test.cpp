@@ -971,7 +971,7 @@ TEST(DbfTableMemo, MemoFileFoundIgnoringCase) {
             continue;
         }
         ASSERT_TRUE(s) << s.description();
-        EXPECT_EQ(t.memoPath(), (dir / c.opened).string());
+        EXPECT_EQ(t.memoPath(), test::osPath(dir / c.opened));
         EXPECT_EQ(t.fieldGet("M"), Value("memo tekst"));
         ASSERT_TRUE(t.fieldPut("M", Value("nieuw")));
         ASSERT_TRUE(t.close());
