@@ -10,10 +10,12 @@
 // its own.  Then full walks in the NTX order from the top to the end, by
 // Skip(1) and by Skip(25) (the window's PageDown), on each table opened
 // shared (as the window opens a file) beside the same walk opened
-// exclusive, the baseline.
+// exclusive, the baseline, in wall and CPU time; and the system calls per
+// Skip(1) of each walk on the large table, as strace counts them.
 //
-// Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3]
-// (the tables are written into folder and removed afterwards).  Pin it to one
+// Usage: dbf_browse_bench <folder> [large=1000000] [small=1000] [runs=3] [walks]
+// (the tables are written into folder and removed afterwards; "walks" runs
+// the walks alone, without the window).  Pin it to one
 // core (taskset -c N): on a virtual machine a walk whose process moves between
 // cores can take half as long again.
 
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -183,9 +186,16 @@ int runWindow(int argc, char** argv) {
     return 0;
 }
 
-// Child: walks the table in its NTX order `step` records at a time; prints ms
-// and the records stood on.
-int runWalk(const std::string& table, const std::string& ntx, bool shared, int step) {
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Child: walks the table in its NTX order `step` records at a time, to the
+// end or for `most` stops; prints the wall and CPU ms and the records stood on.
+int runWalk(const std::string& table, const std::string& ntx, bool shared, int step,
+            unsigned most) {
     zorv::DbServer s;
     if (!s.open(zorv::pathToUtf8(table),
                 shared ? zorv::DbfTable::OpenMode::Shared : zorv::DbfTable::OpenMode::Exclusive)
@@ -193,15 +203,38 @@ int runWalk(const std::string& table, const std::string& ntx, bool shared, int s
         !s.SetIndex(ntx))
         return 1;
     const auto start = Clock::now();
+    const double cpu = cpuMs();
     unsigned records = 0;
-    for (s.goTop(); !s.eof(); s.skip(step)) ++records;
-    std::printf("%.3f %u\n", msSince(start), records);
+    for (s.goTop(); !s.eof() && records < most; s.skip(step)) ++records;
+    std::printf("%.3f %.3f %u\n", msSince(start), cpuMs() - cpu, records);
     return 0;
+}
+
+// The system calls of a walk child as strace counts them; -1 when it cannot.
+long syscallsOf(const std::string& self, const fs::path& folder,
+                const std::vector<std::string>& walkArgs) {
+    if (!fs::exists("/usr/bin/strace")) return -1;
+    const fs::path counts = folder / "strace.txt";
+    std::vector<std::string> argv = {"/usr/bin/strace", "-c", "-o", counts.string(), self};
+    argv.insert(argv.end(), walkArgs.begin(), walkArgs.end());
+    if (zorv::bench::runProcess(argv, folder) < 0) return -1;
+    std::ifstream in(counts);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find("total") != std::string::npos) last = line;
+    // "100.00    0.123456     1     234567     12 total": the calls are the
+    // fourth column.
+    std::istringstream fields(last);
+    std::string pct, secs, usecs;
+    long calls = -1;
+    fields >> pct >> secs >> usecs >> calls;
+    return calls;
 }
 
 // One walk of each mode.
 struct Walks {
-    double ms[2] = {1e300, 1e300};  // best of the runs: shared, exclusive
+    double ms[2] = {1e300, 1e300};   // best of the runs: shared, exclusive
+    double cpu[2] = {1e300, 1e300};  // CPU ms, best of the runs
     unsigned stops[2] = {0, 0};
     bool ok = false;
 };
@@ -219,9 +252,10 @@ Walks measureWalks(const std::string& self, const fs::path& folder, const std::s
                                         folder, out) < 0)
                 return w;
             std::ifstream in(out);
-            double ms = 0;
-            if (!(in >> ms >> w.stops[m])) return w;
+            double ms = 0, cpu = 0;
+            if (!(in >> ms >> cpu >> w.stops[m])) return w;
             w.ms[m] = std::min(w.ms[m], ms);
+            w.cpu[m] = std::min(w.cpu[m], cpu);
         }
     }
     w.ok = true;
@@ -263,7 +297,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
     if (argc >= 6 && std::strcmp(argv[1], "--walk") == 0)
         return runWalk(argv[2], argv[3], std::strcmp(argv[4], "shared") == 0,
-                       std::max(1, std::atoi(argv[5])));
+                       std::max(1, std::atoi(argv[5])),
+                       argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : ~0u);
     if (argc < 2) {
         std::fprintf(stderr, "usage: dbf_browse_bench <folder> [large] [small] [runs]\n");
         return 2;
@@ -272,6 +307,7 @@ int main(int argc, char** argv) {
     const uint32_t large = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 1000000;
     const uint32_t small = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000;
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const bool walksOnly = argc > 5 && std::strcmp(argv[5], "walks") == 0;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -295,6 +331,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-7s %12s %12s %7s   %9s %9s %7s\n", "order", "step", "ms large", "ms small",
                 "ratio", "MB large", "MB small", "diff");
     for (const std::string how : {"natural", "index", "filter"}) {
+        if (walksOnly) break;
         const Result big = measure(self, folder, tables[large], how, indexes[large], runs);
         const Result base = measure(self, folder, tables[small], how, indexes[small], runs);
         if (!big.ok || !base.ok) {
@@ -316,7 +353,8 @@ int main(int argc, char** argv) {
             "grid paints %d / %d\n",
             how.c_str(), big.pages, base.pages, big.jump, base.jump, big.paints, base.paints);
     }
-    std::printf("\n%-10s %-8s %12s %12s %7s\n", "walk", "by", "ms shared", "ms exclusive", "ratio");
+    std::printf("\n%-10s %-8s %12s %12s %7s %12s %12s %7s\n", "walk", "by", "ms shared",
+                "ms exclusive", "ratio", "cpu shared", "cpu excl.", "ratio");
     for (const int step : {1, 25}) {
         for (const uint32_t rows : {large, small}) {
             const unsigned stops = (rows + unsigned(step) - 1) / unsigned(step);
@@ -327,12 +365,27 @@ int main(int argc, char** argv) {
                 rc = 1;
                 continue;
             }
-            const double shared = w.ms[0], alone = w.ms[1], ratio = shared / alone;
-            std::printf("%-10u %-8d %12.1f %12.1f %7.2f%s\n", rows, step, shared, alone, ratio,
-                        ratio <= 1.5 ? "" : "*");
+            const double ratio = w.ms[0] / w.ms[1], cpuRatio = w.cpu[0] / w.cpu[1];
+            std::printf("%-10u %-8d %12.1f %12.1f %7.2f%s %12.1f %12.1f %7.2f%s\n", rows, step,
+                        w.ms[0], w.ms[1], ratio, ratio <= 1.5 ? " " : "*", w.cpu[0], w.cpu[1],
+                        cpuRatio, cpuRatio <= 1.7 ? "" : "*");
         }
     }
-    std::printf("\n* goal missed (ratio <= 1.5, memory within 16 MB)\n");
+    // System calls per Skip(1): a walk of all stops less one of a single stop
+    // (the open and the index), per step.
+    std::printf("\n%-10s %-10s %14s\n", "walk", "opened", "calls / Skip(1)");
+    for (const char* mode : {"shared", "exclusive"}) {
+        const long all =
+            syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1"});
+        const long one =
+            syscallsOf(self, folder, {"--walk", tables[large], indexes[large], mode, "1", "1"});
+        if (all < 0 || one < 0) {
+            std::printf("%-10u %-10s not counted (no strace)\n", large, mode);
+            continue;
+        }
+        std::printf("%-10u %-10s %14.2f\n", large, mode, double(all - one) / double(large - 1));
+    }
+    std::printf("\n* goal missed (wall ratio <= 1.5, CPU ratio <= 1.7, memory within 16 MB)\n");
     fs::remove_all(folder);
     return rc;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mdbwire::Reader r(payload);
     r.fields(fields);
     std::vector<Cell> cells;
+    std::deque<std::string> digits;
     size_t rows = 0;
-    if (mdbwire::readBlock(payload, data[0] % 32, cells, rows)) {
+    if (mdbwire::readBlock(payload, data[0] % 32, cells, rows, digits)) {
         for (const Cell& c : cells)
             if (c.kind == Cell::Kind::Text &&
                 (c.text.data() < payload.data() ||

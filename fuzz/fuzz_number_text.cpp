@@ -1,6 +1,7 @@
 // Numbers stored as text, laid out from their own digits: any text gives a
 // layout or nothing, never a crash or a runaway size, and a layout reads back
-// as the stored number rounded to the layout's decimals.
+// as the stored number rounded to the layout's decimals; the same value as the
+// query engine's number stays within its column.
 
 #include <charconv>
 #include <cmath>
@@ -47,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wrong("runaway size", text);
     const double stored = read(text);
     if (!std::isfinite(stored)) return 0;
+    // the same value as the query engine's number: within the column wherever
+    // one digit and its exponent fit, every shortest digit kept in 24 places
+    for (const int d : {decimals, -1}) {
+        const std::string within = numberWithin(stored, length, d);
+        if (within.empty() || (length >= 8 && within.size() > static_cast<size_t>(length)))
+            wrong("engine's number wider than its column", text);
+        if (d < 0 && length >= 24 && read(within) != stored)
+            wrong("engine's number reads as another number", text);
+    }
     if (read(plain) != stored) wrong("plain form reads as another number", text);
     // rounded to the decimals it shows: within half a unit of the last one
     const double shown = read(declared);

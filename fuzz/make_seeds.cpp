@@ -113,6 +113,26 @@ std::string emptyInnerRoot(std::string ntx) {
     return ntx;
 }
 
+// The seed table and index of index() above, packed as fuzz_ntx_table
+// reads them; then record `stale`'s name and date changed in the table
+// alone (0: none), as another program leaves them: the index is out of date.
+std::string tableAndIndex(int rows, const char* key, uint32_t stale, const char* name, int year) {
+    const std::string ntx = index(rows, key, false);
+    const fs::path dbf = root / "work" / "SEED.DBF";
+    DbfTable t;
+    if (ntx.empty()) return {};
+    if (stale) {
+        if (!t.open(test::osPath(dbf), DbfTable::OpenMode::Exclusive)) return {};
+        t.goTo(stale);
+        t.fieldPut(1, Value(std::string(name)));
+        t.fieldPut(3, Value(Date::fromYmd(year, 6, 1)));
+        t.close();
+    }
+    const std::string bytes = readAll(dbf);
+    const auto n = static_cast<uint32_t>(bytes.size());
+    return std::string(reinterpret_cast<const char*>(&n), 4) + bytes + ntx;
+}
+
 std::string mail(bool attachment) {
     CEmail m;
     m.Subject = "Overzicht \xE9\xE9n";
@@ -230,6 +250,15 @@ int main(int argc, char** argv) {
     seed("fuzz_ntx", index(300, "UPPER(NAAM)+DTOS(DATUM)", true));
     seed("fuzz_ntx", index(4000, "DATUM", false));  // three levels
     seed("fuzz_ntx", emptyInnerRoot(index(5, "DATUM", false)));
+    // Tables whose index is out of date: one key moved lower, to a
+    // neighbour's value and higher, in 5 and 10 records.
+    for (const char* key : {"DATUM", "NAAM"}) {
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 0, "", 2000));
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 2, "Aa", 1990));
+        seed("fuzz_ntx_table", tableAndIndex(5, key, 3, "Bob 2", 2002));
+        seed("fuzz_ntx_table", tableAndIndex(10, key, 2, "Zz", 2030));
+        seed("fuzz_ntx_table", tableAndIndex(10, key, 7, "Caf\xE9 5", 2005));
+    }
     for (const char* text :
          {"NAAM", "UPPER(NAAM)+DTOS(DATUM)", "BEDRAG > 5000 .AND. \"7\" $ NAAM",
           "SUBSTR(NAAM, 2, 3) == 'ans' .OR. !ACTIEF", "IIF(BEDRAG < 0, -BEDRAG, BEDRAG) ** 2 % 7",
@@ -243,6 +272,17 @@ int main(int argc, char** argv) {
                              "\x14\x08 5078427004.57367978", "\x14\x08-1.234567890123456e3",
                              "\x08\x02+007.50", "\x0A\x02-0.00"})
         seed("fuzz_number_text", text);
+
+    for (const char* text :
+         {"SELECT a, 'x FROM y' AS [from] FROM T WHERE a IN (SELECT b FROM U) ORDER BY 1",
+          "select distinct a from t", "SELECT a -- FROM\nFROM T UNION SELECT b FROM U",
+          "WITH x AS (SELECT 1) SELECT * /* FROM */ FROM x"})
+        seed("fuzz_statement_text", text);
+
+    seed("fuzz_settings",
+         "\xEF\xBB\xBF[Mail]\r\nAttachmentFolder=/data/\xD0\xBA\xD0\xBE\xD1\x82/caf\xC3\xA9\r\n"
+         "; caf\xE9\n[Ftp]\nCaFile = \"/tmp/caf\xE9/ca.pem\"\nTitle=Caf\xE9\n[\xE4\xB8\x9A]\n=x\n");
+    seed("fuzz_settings", "[a\n[b]]\nk==v\n\"q\"=\"\n[\xFF]\n\xC3=\xED\xA0\x80\n");
 
     XmlOutFile xml;
     seed("fuzz_xml",

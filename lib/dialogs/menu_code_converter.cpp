@@ -307,7 +307,7 @@ std::string withCrLf(std::string src) {
 }  // namespace
 
 std::string menuCodeFolder(std::string* why) {
-    const std::string folder = Settings::instance().value("Developer", "TmpFolder");
+    const std::string folder = Settings::instance().path("Developer", "TmpFolder");
     if (AllTrim(folder).empty()) return privateCacheFolder(why);
     std::string reason;
     if (!isPrivateFolder(folder, &reason)) {

@@ -17,7 +17,6 @@
 #include "platform/runtime/activation.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
-#include "platform/runtime/os_qt_files.h"
 #include "platform/runtime/private_files.h"
 #include "platform/runtime/text.h"
 
@@ -59,30 +58,30 @@ std::optional<DibImage> readImage(const std::string& f, std::string_view ending,
                     shellOwner());
         return std::nullopt;
     }
-    QFile file;
-    os::setFileName(file, pathToUtf8(f));
-    if (!file.open(QIODevice::ReadOnly)) return fail("SU", " is niet te openen door FOpen().");
-    const qint64 size = file.size();
+    // A file that is there but cannot be read is told, as other file failures are.
+    auto file = os::ifstream(pathToUtf8(f), std::ios::binary);
+    if (!file.is_open()) return fail("W", " is niet te openen door FOpen().");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0) return fail("W", " is niet te openen door FOpen().");
     QByteArray block;
     try {
-        block.resize(size);
+        block.resize(static_cast<qsizetype>(size));
     } catch (const std::bad_alloc&) {
         return fail("SU", " geeft geen juiste pointer.");
     }
-    if (file.read(block.data(), size) < size) return fail("SU", " heeft niet de juiste afmeting.");
+    file.read(block.data(), size);
+    if (file.gcount() < size) return fail("W", " heeft niet de juiste afmeting.");
     if (sizeOnly) {
         // The size stands in the header: nothing is decoded.
         const QSize size = DibImage::sizeOfData(block);
-        if (!size.isValid()) return fail("SU", " is niet te lezen door DIBCreateFromPTR().");
+        if (!size.isValid()) return fail("W", " is niet te lezen door DIBCreateFromPTR().");
         return DibImage::blank(size);
     }
     DibImage::allowLargeImages();
     DibImage image = DibImage::fromData(block);
-    if (image.isNull()) {
-        // An image whose header is readable but too large to hold is told, not hidden.
-        return fail(DibImage::sizeOfData(block).isValid() ? "W" : "SU",
-                    " is niet te lezen door DIBCreateFromPTR().");
-    }
+    if (image.isNull()) return fail("W", " is niet te lezen door DIBCreateFromPTR().");
     return image;
 }
 

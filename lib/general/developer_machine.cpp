@@ -10,9 +10,9 @@ namespace zorv {
 
 bool IsOntwikkelComputer() {
     const Settings& settings = Settings::instance();
-    const std::string marker = settings.value("Developer", "FolderNameMarker");
-    const std::string folder = settings.value("Developer", "MarkerFolder");
-    const std::string file = settings.value("Developer", "MarkerFile");
+    const std::string marker = settings.path("Developer", "FolderNameMarker");
+    const std::string folder = settings.path("Developer", "MarkerFolder");
+    const std::string file = settings.path("Developer", "MarkerFile");
     if (marker.empty() || folder.empty() || file.empty()) return false;
     const std::string docs = GetMyDocuments();
     if (!Contains(Upper(docs), Upper(marker))) return false;

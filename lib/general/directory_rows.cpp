@@ -10,6 +10,7 @@
 
 #include "lib/general/paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
@@ -19,27 +20,6 @@ namespace {
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
-
-bool matchFrom(std::string_view mask, std::string_view name) {
-    // Iterative glob with one back-tracking point for the last "*".
-    size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++m;
-            ++n;
-        } else if (m < mask.size() && mask[m] == '*') {
-            starM = m++;
-            starN = n;
-        } else if (starM != std::string_view::npos) {
-            m = starM + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
-}
 
 DirRow makeRow(const std::string& name, const struct stat& st) {
     DirRow row;
@@ -75,7 +55,7 @@ bool hasWildcards(std::string_view text) {
 
 bool maskMatches(std::string_view mask, std::string_view name) {
     if (mask == "*.*" || mask == "*") return true;
-    return matchFrom(Upper(mask), Upper(name));
+    return nameMatches(mask, name, true);
 }
 
 std::vector<DirRow> Directory(std::string_view cPattern, std::string_view cAttributes) {

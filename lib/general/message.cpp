@@ -4,6 +4,7 @@
 #include "lib/general/text_parts.h"
 #include "platform/runtime/activation.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/message_hook.h"
@@ -125,11 +126,13 @@ void ToonMelding(std::string_view mode, std::string_view cMeldingTekst, const Va
     }
 
     // 3. Cut what does not fit in the box.
-    if (text.size() > kMaxMessage) {
+    // A name's kept character counts as one and is never cut in two.
+    if (const size_t length = charCount(text); length > kMaxMessage) {
         ZORV_LINE();
-        LogInfo("ADDINFO", "Melding inkorten van " + std::to_string(text.size()) + " naar " +
+        LogInfo("ADDINFO", "Melding inkorten van " + std::to_string(length) + " naar " +
                                std::to_string(kMaxMessage));
-        text = Left(text, kMaxMessage) + "<.><.>" + "NIET ALLE INFORMATIE PAST IN HET VENSTER";
+        text = std::string(leftChars(text, kMaxMessage)) + "<.><.>" +
+               "NIET ALLE INFORMATIE PAST IN HET VENSTER";
     }
     // 4. The markup once more.
     text = LeesHrtString(text);

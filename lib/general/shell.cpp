@@ -28,7 +28,7 @@ bool fileExists(const std::string& name) {
 
 // A file with an anchor as a file: address that keeps the anchor.
 std::string fileUrl(const std::string& name, const std::string& anchor) {
-    QUrl url = QUrl::fromLocalFile(os::qtName(os::absolute(pathToUtf8(name))));
+    QUrl url = os::fileUrl(os::absolute(pathToUtf8(name)));
     url.setFragment(toQString(anchor));
     return fromQString(url.toString(QUrl::FullyEncoded));
 }

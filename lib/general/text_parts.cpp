@@ -5,6 +5,7 @@
 
 #include "lib/general/message.h"
 #include "platform/runtime/activation.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 
@@ -178,12 +179,15 @@ std::string LeesMarkString(std::string_view cText) {
 std::string LeesLengteTxtKar(std::string_view cText, std::string_view cMode, uint32_t nLength,
                              std::string_view cFill) {
     ZORV_ROUTINE("LEESLENGTETXTKAR");
-    const long long n = nLength;
-    const long long len = static_cast<long long>(cText.size());
+    // A kept character of a name counts as one and is never cut (charLength).
+    const size_t n = nLength;
+    const size_t len = charCount(cText);
     if (len == n) return std::string(cText);
-    if (len > n) return n == 0 ? std::string() : Left(cText, n - 1) + ">";
-    if (Contains(cMode, "->L")) return Right(Replicate(cFill, n) + std::string(cText), n);
-    if (Contains(cMode, "->R")) return Left(std::string(cText) + Replicate(cFill, n), n);
+    if (len > n) return n == 0 ? std::string() : std::string(leftChars(cText, n - 1)) + ">";
+    if (Contains(cMode, "->L"))
+        return std::string(rightChars(Replicate(cFill, nLength) + std::string(cText), n));
+    if (Contains(cMode, "->R"))
+        return std::string(leftChars(std::string(cText) + Replicate(cFill, nLength), n));
     trace("Vreemde cMode: " + std::string(cMode) + ".");
     return std::string(cText);
 }
@@ -193,8 +197,8 @@ std::string LeesLengteTxt(std::string_view cText, std::string_view cMode, uint32
 }
 
 std::string LeesKortTxt(std::string_view cText, uint32_t nMax) {
-    if (cText.size() <= nMax) return std::string(cText);
-    return nMax == 0 ? std::string() : Left(cText, static_cast<long long>(nMax) - 1) + ">";
+    if (charCount(cText) <= nMax) return std::string(cText);
+    return nMax == 0 ? std::string() : std::string(leftChars(cText, nMax - 1)) + ">";
 }
 
 std::string LeesKarakterString(std::string_view cText) {

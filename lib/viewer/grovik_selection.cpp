@@ -88,7 +88,13 @@ void cellOf(const sql::FieldText& f, const ExportColumn& c, std::string& scratch
                 out.lead = length > f.text.size() ? length - f.text.size() : 0;
                 return;
             }
-            if (c.layoutDeclared && c.length > 0) {
+            if (f.computed) {
+                // the engine's number: never wider than the column
+                const bool declared = c.layoutDeclared && c.length > 0;
+                scratch =
+                    numberWithin(f.numberValue(), declared ? c.length : static_cast<int>(c.width),
+                                 declared ? c.decimals : -1);
+            } else if (c.layoutDeclared && c.length > 0) {
                 // from the stored digits where the source has them: a double holds only 15
                 if (!f.text.empty()) scratch = declaredNumberText(f.text, c.length, c.decimals);
                 if (f.text.empty() || scratch.empty())

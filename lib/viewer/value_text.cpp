@@ -201,6 +201,25 @@ std::string shortestNumberText(double n) {
     return std::string(buf, r.ptr);
 }
 
+std::string numberWithin(double n, int width, int decimals) {
+    if (!std::isfinite(n)) return {};
+    const size_t w = width > 0 ? static_cast<size_t>(width) : 1;
+    std::string text =
+        decimals >= 0 ? declaredNumberText(n, width, decimals) : shortestNumberText(n);
+    if (text.size() > w) {
+        // exponent form: the shortest digits, then fewer until it fits
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::scientific);
+        text.assign(buf, r.ptr);
+        for (int precision = 16; text.size() > w && precision >= 0; --precision) {
+            r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::scientific, precision);
+            text.assign(buf, r.ptr);
+        }
+    }
+    if (text.size() < w) text.insert(0, w - text.size(), ' ');
+    return text;
+}
+
 std::string isoDateText(Date d) {
     std::string out;
     appendIsoDate(out, d);

@@ -28,6 +28,11 @@ bool keepsDeclaredLayout(std::string_view digits, int length, int decimals);
 /// `n` in its shortest form that reads back as the same number, without an
 /// exponent for a value of at most 15 significant digits.
 std::string shortestNumberText(double n);
+/// A number the query engine worked out, right-aligned in `width`: in the
+/// declared layout with `decimals` (shortest form when `decimals` is
+/// negative), in exponent form with as many of its shortest digits as fit
+/// where that is wider; wider only where not even one digit fits.
+std::string numberWithin(double n, int width, int decimals);
 /// "YYYY-MM-DD"; "" for the empty date.
 std::string isoDateText(Date d);
 /// Appends isoDateText(d) to `out`.

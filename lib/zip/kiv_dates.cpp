@@ -1,6 +1,5 @@
 #include "lib/zip/kiv_dates.h"
 
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "lib/zip/kiv_paths.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/os_files.h"
 #include "platform/runtime/text.h"
 
@@ -30,8 +30,10 @@ std::string firstMatch(const std::string& name) {
     std::vector<std::string> hits;
     for (const OsPath& entry :
          os::directory_entries(pathToUtf8(folder.empty() ? std::string(".") : folder))) {
-        if (::fnmatch(pathToUtf8(mask).c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
-            hits.push_back(pathFromUtf8(entry));
+        const std::string entryName = pathFromUtf8(entry);
+        // A leading "." is matched only by a "." of the mask itself.
+        if (StartsWith(entryName, ".") && !StartsWith(mask, ".")) continue;
+        if (nameMatches(mask, entryName, true)) hits.push_back(entryName);
     }
     if (hits.empty()) return {};
     std::sort(hits.begin(), hits.end(), [](const std::string& a, const std::string& b) {

@@ -53,11 +53,11 @@ bool kivCreateTempFile(std::string& name, std::string_view prefix, std::string_v
 }
 
 std::string KivGetWindowsDir() {
-    return Settings::instance().value("Zip", "WindowsFolder");
+    return Settings::instance().path("Zip", "WindowsFolder");
 }
 
 std::string KivGetSystemDir() {
-    return Settings::instance().value("Zip", "SystemFolder");
+    return Settings::instance().path("Zip", "SystemFolder");
 }
 
 std::string KivGetCurrentDir() {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "lib/zip/kiv_dates.h"
-#include "lib/zip/kiv_paths.h"
 #include "platform/zipdll/zip_bytes.h"
 
 namespace zorv {
@@ -13,7 +12,7 @@ using zipdll::readU16;
 using zipdll::readU32;
 
 KivZipDirEntry::KivZipDirEntry(std::span<const uint8_t> h, std::string name, std::string comment)
-    : name_(KivReplaceForwardSlash(name)), comment_(std::move(comment)) {
+    : name_(std::move(name)), comment_(std::move(comment)) {
     // Offsets below are those of the full header minus its 4-byte signature.
     version_ = readU16(h, 2);
     flag_ = readU16(h, 4);

@@ -54,40 +54,6 @@ const zorv::CodePage& oemCodePage() {
     return it->second;
 }
 
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= n) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // Zero bytes end a comment.
 std::string untilZero(std::string text) {
     const size_t z = text.find('\0');
@@ -220,6 +186,7 @@ KivZipFile& KivZipFile::ShowZipMessage(int32_t id, const std::string& extra) {
     const std::string fallback =
         "No String Table bound to executable\r\nMissing String ID is: " + std::to_string(id);
     const std::string text = LoadZipStr(id, fallback) + extra;
+    ++reports_;
     message_ = text;
     errCode_ = id;
     if (!unattended_) KivMessageStop(Value(text), Value(boxCaption_));
@@ -234,6 +201,7 @@ void KivZipFile::showNoArchive() {
         ShowZipMessage(10102);
         return;
     }
+    ++reports_;
     errCode_ = listingErrCode_;
     message_ = listingMessage_;
     if (!unattended_) KivMessageStop(Value(message_), Value(boxCaption_));
@@ -244,6 +212,7 @@ KivZipFile& KivZipFile::ShowExceptionError(const KivZipFileError& error) {
     if (error.lDisplayMsg() && !unattended_)
         KivMessageStop(Value(error.description()), Value(boxCaption_));
     tellMessage(error.description());
+    ++reports_;
     errCode_ = error.nResident();
     message_ = error.description();
     return *this;
@@ -256,10 +225,17 @@ void KivZipFile::raise(int32_t number, const Value& argument) {
 
 // Code pages ----------------------------------------------------------------
 
+bool KivZipFile::convertsCodePage(uint8_t host, uint8_t madeBy) const {
+    return (codePage_ == symAuto() && (host == 0 || host == 6)) ||
+           (codePage_ == symOem() && (host == 11 || madeBy == 50));
+}
+
 std::string KivZipFile::ConvertCodePage(const std::string& text) const {
-    const bool convert = (codePage_ == symAuto() && (hostVersionNo_ == 0 || hostVersionNo_ == 6)) ||
-                         (codePage_ == symOem() && (hostVersionNo_ == 11 || madeByVersion_ == 50));
-    if (!convert) return text;
+    if (!convertsCodePage(hostVersionNo_, madeByVersion_)) return text;
+    return oemToAnsi(text);
+}
+
+std::string KivZipFile::oemToAnsi(const std::string& text) {
     const zorv::CodePage& oem = oemCodePage();
     std::string out;
     out.reserve(text.size());
@@ -272,10 +248,39 @@ std::string KivZipFile::ConvertCodePage(const std::string& text) const {
     return out;
 }
 
-std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags, bool name) const {
-    const bool utf8 = (flags & 0x0800) != 0 || hostVersionNo_ == 3;
-    if (utf8 && validUtf8(raw)) return name ? pathFromUtf8(raw) : utf8ToAnsi(raw);
+std::string KivZipFile::convertEntryText(const std::string& raw, uint16_t flags) const {
+    const bool utf8 = (flags & zipdll::kUtf8Flag) != 0 || hostVersionNo_ == zipdll::kHostUnix;
+    if (utf8 && zipdll::validUtf8(raw)) return utf8ToAnsi(raw);
     return ConvertCodePage(raw);
+}
+
+std::vector<std::string> KivZipFile::listedNames(
+    const std::vector<zipdll::DirectoryEntry>& entries) const {
+    // Where a name made on Unix holds a "" of its own, separators list as
+    // "/", so that such a name never reads as one whose "/" separates.
+    const bool slashes = std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+        return e.header.hostSystem == zipdll::kHostUnix && e.name.find('\\') != std::string::npos;
+    });
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const auto& e : entries) {
+        const auto& h = e.header;
+        const bool unixName = h.hostSystem == zipdll::kHostUnix;
+        const bool converts = convertsCodePage(h.hostSystem, h.madeByVersion);
+        // A name as its bytes tell: a byte that is not UTF-8 stays a kept
+        // byte, also under a UTF-8 flag that it does not live up to.
+        std::string name =
+            (h.flags & zipdll::kUtf8Flag) || (unixName && (zipdll::validUtf8(e.name) || !converts))
+                ? pathFromUtf8(e.name)
+            : converts ? oemToAnsi(e.name)
+                       : e.name;
+        if (!slashes)
+            std::replace(name.begin(), name.end(), '/', '\\');
+        else if (!unixName)
+            std::replace(name.begin(), name.end(), '\\', '/');
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 // Listing -------------------------------------------------------------------
@@ -301,6 +306,9 @@ KivZipFile& KivZipFile::UpdateContents() {
 
     bool failed = false;
     uint32_t recordedOffset = 0;
+    // The entries as read (comments converted); named once all are read.
+    std::vector<std::array<uint8_t, zipdll::kCentralHeaderSize>> headers;
+    std::vector<zipdll::DirectoryEntry> read;
     const CursorShape previous = KivCursorWait();
     {
         RecoverScope scope;
@@ -360,7 +368,6 @@ KivZipFile& KivZipFile::UpdateContents() {
                 madeByVersion_ = h.madeByVersion;
                 hostVersionNo_ = h.hostSystem;
                 lastFlags_ = h.flags;
-                name = convertEntryText(name, h.flags, true);
                 if (!fits(h.extraLength)) raise(10201);
                 reader->Seek(h.extraLength, 1);
                 if (reader->Error()) raise(10201);
@@ -371,8 +378,8 @@ KivZipFile& KivZipFile::UpdateContents() {
                     comment = convertEntryText(comment, h.flags);
                 }
                 if (h.localHeaderOffset < s.nSFXOffset) s.nSFXOffset = h.localHeaderOffset;
-                contents_->Add(Value(std::make_shared<KivZipDirEntry>(
-                    std::span(header).subspan(4), std::move(name), std::move(comment))));
+                headers.push_back(header);
+                read.push_back(zipdll::DirectoryEntry{h, std::move(name), std::move(comment)});
             }
             s.nLastDisk = end.thisDisk;
         } catch (const KivZipFileError& error) {
@@ -383,6 +390,10 @@ KivZipFile& KivZipFile::UpdateContents() {
             ShowZipMessage(10202);
         }
     }
+    const std::vector<std::string> listed = listedNames(read);
+    for (size_t i = 0; i < read.size(); ++i)
+        contents_->Add(Value(std::make_shared<KivZipDirEntry>(
+            std::span(headers[i]).subspan(4), listed[i], std::move(read[i].comment))));
     ui().setCursor(previous);
     if (s.oZipReader) s.oZipReader->Close();
     s.oZipReader.reset();

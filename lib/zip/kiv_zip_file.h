@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/zip/kiv_add_options.h"
 #include "lib/zip/kiv_array.h"
@@ -140,6 +141,10 @@ public:
     std::string LoadZipStr(int32_t id, const std::string& fallback) const;
     /// The text after the code-page rule, as the last header read decides it.
     std::string ConvertCodePage(const std::string& text) const;
+    /// The names under which `entries` list, each telling its entry apart:
+    /// a byte that is not UTF-8 stays a kept byte (pathFromUtf8), and a "\"
+    /// of a name made on Unix never reads as a separator.
+    std::vector<std::string> listedNames(const std::vector<zipdll::DirectoryEntry>& entries) const;
 
     // Disks and the end record.
     /// Checks `cDriveRoot` and reads its volume data; raises 11003 or 11004.
@@ -162,7 +167,8 @@ public:
     KivZipFile& SetUnZipParams(zipdll::UnzipCmd& record, const std::string& archive);
     /// Adds the files of `FilesArg` (no spanning); FALSE when it refused to start.
     bool Add();
-    /// Extracts or tests the entries named in `FilesArg`.
+    /// Extracts or tests the entries named in `FilesArg`; FALSE when it did
+    /// not start or reported a failure (ErrCode).
     bool Extract();
     /// Deletes the entries named in `FilesArg`.
     bool Delete();
@@ -229,8 +235,11 @@ private:
     /// Reports a failure that has no text of its own in the string table.
     void showFailure(int32_t code, const std::string& text);
     void watchFailures(zipdll::ZipCallback& callback);
-    /// A `name` in UTF-8 is kept whole, as a path (pathFromUtf8).
-    std::string convertEntryText(const std::string& raw, uint16_t flags, bool name = false) const;
+    /// An entry comment or the archive comment as text.
+    std::string convertEntryText(const std::string& raw, uint16_t flags) const;
+    /// Whether the code-page rule converts texts of a header with these bytes.
+    bool convertsCodePage(uint8_t host, uint8_t madeBy) const;
+    static std::string oemToAnsi(const std::string& text);
 
     std::optional<FileSpec> zipSpec_;
     WindowPtr owner_;
@@ -249,6 +258,7 @@ private:
     uint16_t lastFlags_ = 0;
     bool deleteCanUndo_ = false;
     int32_t errCode_ = 0;
+    uint32_t reports_ = 0;        // messages reported so far, each setting ErrCode
     int32_t listingErrCode_ = 0;  // the message of the last listing when it failed
     std::string listingMessage_;
     std::string message_;

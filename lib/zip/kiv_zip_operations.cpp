@@ -33,23 +33,11 @@ std::vector<std::string> namesOf(KivArray& files) {
     return out;
 }
 
-// Files to add, as the file system spells them.
+// Files to add, or entry masks (the backend turns these back to match the
+// listed names), as the file system spells them.
 std::vector<OsPath> pathsOf(KivArray& files) {
     std::vector<OsPath> out;
     for (const std::string& name : namesOf(files)) out.push_back(pathToUtf8(name));
-    return out;
-}
-
-// Entry masks: a name outside ASCII is stored in UTF-8, or in an old archive
-// as its single bytes, so both spellings are given.
-std::vector<OsPath> entryMasksOf(KivArray& files) {
-    std::vector<OsPath> out;
-    for (const std::string& name : namesOf(files)) {
-        // The single bytes: the name's own bytes read as a name from outside.
-        out.push_back(pathToUtf8(pathFromUtf8(name)));
-        OsPath utf8 = pathToUtf8(name);
-        if (utf8 != out.back()) out.push_back(std::move(utf8));
-    }
     return out;
 }
 
@@ -62,6 +50,7 @@ std::string upperExtension(const std::string& path) {
 }  // namespace
 
 void KivZipFile::showFailure(int32_t code, const std::string& text) {
+    ++reports_;
     errCode_ = code;
     message_ = text;
     if (!unattended_) KivMessageStop(Value(text), Value(boxCaption_));
@@ -78,6 +67,7 @@ void KivZipFile::watchFailures(zipdll::ZipCallback& callback) {
             std::string text =
                 KivStripJunkFromString(kivRecordText(record, KivCallbackRecord::Text));
             while (!text.empty() && text.back() == ' ') text.pop_back();
+            ++reports_;
             errCode_ = code;
             message_ = std::move(text);
         }
@@ -197,7 +187,7 @@ bool KivZipFile::Add() {
             record.word212 = 7;
             // A spanned move deletes its sources only once the set is
             // written and closed; a failed set keeps them all.
-            std::vector<OsPath> moved;
+            std::vector<zipdll::MovedSource> moved;
             if (spanned) {
                 record.tempDir = pathToUtf8(spanDir.Path());
                 record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
@@ -214,10 +204,8 @@ bool KivZipFile::Add() {
                     state_.FilesOperated = 0;
                 } else {
                     // A source that stays was not moved.
-                    for (const auto& kept : zipdll::RemoveSources(moved)) {
-                        showFailure(zipdll::kErrWrite, kept);
-                        if (state_.FilesOperated > 0) --state_.FilesOperated;
-                    }
+                    state_.FilesOperated -=
+                        std::min(state_.FilesOperated, zipdll::RemoveSources(record, moved));
                 }
             }
         } catch (const KivZipFileError&) {
@@ -234,6 +222,7 @@ bool KivZipFile::Add() {
 bool KivZipFile::Extract() {
     ZORV_ROUTINE("KIVZIPFILE:EXTRACT");
     state_.FilesOperated = 0;
+    const uint32_t reportsBefore = reports_;
     if (filesArg_->Len() == 0 || Processing() || !owner_) return false;
     if (!zipSpec_ || !zipSpec_->Exists()) {
         showNoArchive();
@@ -271,7 +260,11 @@ bool KivZipFile::Extract() {
             zipdll::UnzipCmd record;
             SetUnZipParams(record, chosen);
             watchFailures(record.callback);
-            record.files = entryMasksOf(*filesArg_);
+            record.shownArchive = FileName();
+            record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
+                return listedNames(entries);
+            };
+            record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
         } catch (const KivZipFileError&) {
@@ -281,7 +274,8 @@ bool KivZipFile::Extract() {
     joinedDir.Remove();
     filesArg_->Clear();
     state_.ZipBusy = false;
-    return true;
+    // Whatever stopped it or failed on the way was reported.
+    return reports_ == reportsBefore;
 }
 
 bool KivZipFile::Delete() {
@@ -308,7 +302,10 @@ bool KivZipFile::Delete() {
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
             if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
-            record.files = entryMasksOf(*filesArg_);
+            record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
+                return listedNames(entries);
+            };
+            record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
         } catch (const KivZipFileError&) {

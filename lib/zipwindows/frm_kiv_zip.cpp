@@ -367,7 +367,8 @@ Value frmKivZip::OnKivZipDirUpdate(KivZipFileCtrl& control) {
     for (uint32_t i = 1; i <= contents->Len(); ++i) {
         const auto entry = contents->Get(i).as<KivZipDirEntry>();
         if (!entry) continue;
-        const std::string name = backslashed(entry->FileName());
+        // The listed name, as it is: "/" stays where it tells two entries apart.
+        const std::string& name = entry->FileName();
         const std::string size = std::to_string(static_cast<uint32_t>(entry->UncompressedSize()));
         const std::string packed = std::to_string(static_cast<uint32_t>(entry->CompressedSize()));
         const std::string ratio = std::to_string(entry->Ratio()) + "%";

@@ -132,8 +132,8 @@ void frmKivZipUnzip::runUnzip() {
         zip->ExtractOptions.OverWrite(true);
         done = zip->Extract();
     }
-    // Extract answers TRUE after a failed run too: only a run that reported
-    // nothing and extracted something counts.
+    // Only a run that reported nothing and extracted something counts; the
+    // message of a failed run is its reason.
     if (zipError_.empty() && zip->ErrCode() != 0) zipError_ = zip->Message();
     lSuccess = done && zipError_.empty() && zip->FilesOperated() > 0;
     if (!lSuccess) {

@@ -58,7 +58,7 @@ std::string parentFolder(std::string dir) {
 }
 
 std::string setting(std::string_view key) {
-    return Settings::instance().value("Update", key);
+    return Settings::instance().path("Update", key);
 }
 
 // The file `name` in `folder` (a path with trailing "/" or ""), found with

@@ -255,15 +255,48 @@ public:
     DbfStatus loadOne(uint32_t n);
     bool showFirst(NtxIndex& ix, bool backward, DbfStatus& s, std::string_view prefix = {});
     // Puts the order's cursor on the current record's entry (key `key`);
-    // false when it has none.
-    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s) {
+    // false when it has none. `outOfDate` tells that the record's entry is
+    // under another key, or that it has none (and the index is not unique).
+    bool placeIndex(TableOrders::Order& o, const std::string& key, DbfStatus& s, bool& outOfDate) {
         NtxIndex& ix = o.index;
-        // Still there from the last move: a walk steps on from its place in the
-        // tree, also in an index whose keys are not in byte order, where
-        // finding the key again may miss.
         s = {};
-        if (!ix.eof() && ix.record() == recno && ix.key() == ix.fitKey(key)) return true;
-        return ix.find(key, recno, &s);
+        outOfDate = false;
+        // Still there from the last move: a walk steps on from its place in the
+        // tree, whatever the record holds now, so it visits every entry once.
+        if (!ix.eof() && ix.record() == recno) {
+            outOfDate = ix.key() != ix.fitKey(key) && entryDiffers(o, recno);
+            return true;
+        }
+        if (ix.find(key, recno, &s) || !s) return s.ok();
+        // Not under its key: another record holds the key of a unique index,
+        // else the index is out of date and the entry is looked for by record.
+        if (o.index.layout().unique && ix.seek(key, &s) && ix.key() == ix.fitKey(key)) return false;
+        if (!s) return false;
+        outOfDate = true;
+        return ix.findRecord(recno, &s);
+    }
+
+    // Whether record r's key differs from the key of the cursor's entry, as
+    // the files hold them (a shared index unchanged meanwhile by another
+    // opener, the record read afresh).
+    bool entryDiffers(TableOrders::Order& o, uint32_t r) {
+        if (mode == OpenMode::Exclusive) return true;
+        return o.index.whileSettled([&] {
+            std::string rec(recLen, '\0');
+            return file.readAt(int64_t(headerLen) + int64_t(r - 1) * recLen, rec.data(), recLen) ==
+                       int64_t(recLen) &&
+                   o.index.fitKey(o.key->of(View(*this, rec.data(), r))) != o.index.key();
+        });
+    }
+
+    // An index out of date is told once in a walk: at the first step that
+    // meets it, which still moves.
+    bool outOfDateTold = false;
+    DbfStatus outOfDate(const TableOrders::Order& o, uint32_t r) {
+        if (outOfDateTold) return set({});
+        outOfDateTold = true;
+        return fail("the index " + shownName(o.index.path()) + " is out of date: record " +
+                    std::to_string(r) + " is not under its key in it; rebuild the index");
     }
 };
 
@@ -666,20 +699,36 @@ void DbfTable::Private::toEof() {
     cur = blank.data();
 }
 
+// Writes the changed record and its keys whole or not at all: the indexes
+// whose key changes are locked first; a failure leaves the table as it was
+// and the change pending, for a later commit to write again.
 DbfStatus DbfTable::Private::flush() {
     if (!dirty) return {};
-    const int64_t pos = int64_t(headerLen) + int64_t(recno - 1) * recLen;
-    if (!file.writeAt(pos, edit.data(), recLen))
-        return fail("record " + std::to_string(recno) + " cannot be written: " + sysError());
-    if (recno >= blockFirst && recno < blockFirst + blockCount)
-        std::memcpy(block.data() + size_t(recno - blockFirst) * recLen, edit.data(), recLen);
-    dirty = false;
-    headerDirty = true;
-    if (orders.size() && before.size() == recLen) {
-        const View was(*this, before.data(), recno);
-        DbfStatus s = orders.changed(&was, View(*this, edit.data(), recno), recno);
+    const bool keyed = orders.size() && before.size() == recLen;
+    const View was(*this, before.data(), recno);
+    const View now(*this, edit.data(), recno);
+    if (keyed) {
+        DbfStatus s = orders.hold(&was, now);
         if (!s) return set(s);
     }
+    const int64_t pos = int64_t(headerLen) + int64_t(recno - 1) * recLen;
+    auto put = [&](const std::string& rec) {
+        if (!file.writeAt(pos, rec.data(), recLen)) return false;
+        if (recno >= blockFirst && recno < blockFirst + blockCount)
+            std::memcpy(block.data() + size_t(recno - blockFirst) * recLen, rec.data(), recLen);
+        return true;
+    };
+    DbfStatus s;
+    if (!put(edit)) {
+        s = fail("record " + std::to_string(recno) + " cannot be written: " + sysError());
+    } else if (keyed) {
+        s = orders.changed(&was, now, recno);
+        if (!s) put(before);
+    }
+    orders.release();
+    if (!s) return set(s);
+    dirty = false;
+    headerDirty = true;
     return {};
 }
 
@@ -701,18 +750,28 @@ DbfStatus DbfTable::Private::writeHeader(bool withCount) {
 }
 
 DbfStatus DbfTable::goTo(uint32_t n) {
+    return moveTo(n, true);
+}
+
+DbfStatus DbfTable::goToRead(uint32_t n) {
+    return moveTo(n, d->mode != OpenMode::ReadOnly);
+}
+
+DbfStatus DbfTable::moveTo(uint32_t n, bool fresh) {
     const Operation operation(*this);
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
+    d->outOfDateTold = false;
     d->bof = false;
     if (n > d->count) d->refreshCount();
     if (n < 1 || n > d->count) {
         d->toEof();
         return d->fail("record " + std::to_string(n) + " does not exist");
     }
-    d->dropBlock();
-    s = d->load(n, false);
+    if (fresh) d->dropBlock();
+    // a walk back reads the records before n
+    s = d->load(n, !fresh && d->blockCount > 0 && n < d->blockFirst);
     if (!s) {
         d->toEof();
         return s;
@@ -1248,10 +1307,14 @@ DbfStatus DbfTable::append(bool releaseLocks) {
     d->refreshCount(true);
     const uint32_t n = d->count + 1;
     auto done = [&](DbfStatus st) {
+        d->orders.release();
         if (shared) d->file.lock(FileHandle::Lock::None, kAppendByte, 1);
         return d->set(st);
     };
     if (n == 0) return done(DbfStatus::failure(shownName(d->path) + ": the table is full"));
+    // Every index takes the new record: all are locked before it is written.
+    s = d->orders.hold(nullptr, Private::View(*d, d->blank.data(), n));
+    if (!s) return done(s);
     if (shared && !d->fileLocked) {
         if (!d->file.lock(FileHandle::Lock::Write, kRecordBase + n, 1))
             return done(DbfStatus::lockConflict(shownName(d->path) +
@@ -1527,6 +1590,7 @@ DbfStatus DbfTable::orderedEnd(bool backward) {
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
+    d->outOfDateTold = false;
     d->refreshCount();
     d->dropBlock();
     d->bof = false;
@@ -1563,16 +1627,21 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     }
     uint32_t at = d->recno;
     const std::string key = o.key->of(Private::View(*d, d->cur, d->recno));
-    if (!d->placeIndex(o, key, s)) {
+    // The move goes on from an entry out of date, and tells it once.
+    bool outOfDate = false;
+    const uint32_t from = d->recno;
+    auto moved = [&] { return outOfDate ? d->outOfDate(o, from) : d->set({}); };
+    if (!d->placeIndex(o, key, s, outOfDate)) {
         if (!s) return failed(s);
-        // The record has no entry of its own (a unique index): go on from its key.
+        // The record has no entry of its own (a unique index, or one out of
+        // date): go on from its key.
         ix.seek(key, &s);
         if (!s) return failed(s);
         if (ix.eof()) {
             if (n > 0) {
                 d->refreshCount();
                 d->toEof();
-                return d->set({});
+                return moved();
             }
             s = ix.last();
             if (!s) return failed(s);
@@ -1581,7 +1650,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
             if (!s) return failed(s);
             if (ix.bof()) {
                 d->bof = true;
-                return d->set({});
+                return moved();
             }
         }
         candidate = true;
@@ -1594,7 +1663,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
         if (n > 0 && ix.eof()) {
             d->refreshCount();
             d->toEof();
-            return d->set({});
+            return moved();
         }
         if (n < 0 && ix.bof()) {
             // Before the first entry that shows: stay on it.
@@ -1602,7 +1671,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
             d->recno = at;
             d->eof = false;
             d->bof = true;
-            return d->set(s);
+            return s ? moved() : d->set(s);
         }
         const uint32_t r = ix.record();
         if (r > d->count) d->refreshCount();
@@ -1619,7 +1688,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     }
     d->recno = at;
     d->eof = false;
-    return d->set({});
+    return moved();
 }
 
 DbfStatus DbfTable::createIndex(const OsPath& path, std::string_view key, bool unique) {
@@ -1693,6 +1762,7 @@ bool DbfTable::seek(const Value& v) {
     }
     DbfStatus s = d->flush();
     if (!s) return false;
+    d->outOfDateTold = false;
     d->refreshCount();
     d->dropBlock();
     d->bof = false;
@@ -1719,7 +1789,8 @@ double DbfTable::orderPosition() {
     const std::string key = o->key->of(Private::View(*d, d->cur, d->recno));
     DbfStatus s;
     // A record without an entry of its own (a unique index) stands at its key.
-    if (!d->placeIndex(*o, key, s) && s) ix.seek(key, &s);
+    bool outOfDate = false;
+    if (!d->placeIndex(*o, key, s, outOfDate) && s) ix.seek(key, &s);
     return s ? ix.position() : 1.0;
 }
 
@@ -1739,6 +1810,7 @@ DbfStatus DbfTable::goToPosition(double fraction) {
     }
     d->dropBlock();
     d->bof = false;
+    d->outOfDateTold = false;
     NtxIndex& ix = o->index;
     s = ix.goToPosition(fraction);
     if (d->showFirst(ix, false, s)) return d->set({});
@@ -1811,6 +1883,8 @@ DbfStatus DbfTable::fLock() {
 DbfStatus DbfTable::unlock() {
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
+    // A change that could not be written keeps its lock, to be written later.
+    if (d->dirty) return s;
     if (d->mode == OpenMode::Shared) d->file.lock(FileHandle::Lock::None, kRecordBase, kAllRecords);
     d->locks.clear();
     d->fileLocked = false;

@@ -84,11 +84,18 @@ public:
     /// the end (EOF) and fails. Unless the table is exclusive, the record is
     /// read afresh; skip() streams from a block in memory in ReadOnly mode.
     DbfStatus goTo(uint32_t n);
+    /// goTo() for reading a ReadOnly table in any order: from the block in
+    /// memory when it holds record n, else from a block read towards it
+    /// (the records before n when the walk goes back).
+    DbfStatus goToRead(uint32_t n);
     /// First/last record not hidden by the deleted setting; EOF when none.
     DbfStatus goTop();
     DbfStatus goBottom();
     /// Moves n visible records forward (or back when negative); stops at
-    /// BOF (on the first record) or EOF.
+    /// BOF (on the first record) or EOF. In an index order it steps on from
+    /// the record's entry, so that a walk visits every entry once; an entry
+    /// whose key is not its record's (the index is out of date) is told once
+    /// in a walk, by a failure of the move that meets it, which still moves.
     DbfStatus skip(int64_t n = 1);
 
     /// The field's value as the runtime's FieldGet gives it: text with the
@@ -129,7 +136,9 @@ public:
     /// Sets or clears the deleted mark of the current record.
     DbfStatus deleteRecord();
     DbfStatus recall();
-    /// Writes the pending changes of the current record and the header.
+    /// Writes the pending changes of the current record and the header: the
+    /// record and its keys in every index, or nothing when an index cannot be
+    /// locked (the change then stays pending, for a later commit).
     DbfStatus commit();
     /// Removes the deleted records (exclusive mode only).
     DbfStatus pack();
@@ -140,7 +149,8 @@ public:
     DbfStatus rLock(uint32_t n = 0);
     /// Locks the whole file against other openers' record and file locks.
     DbfStatus fLock();
-    /// Releases the record and file locks held by this table.
+    /// Writes the pending change and releases the record and file locks held
+    /// by this table; a change that cannot be written keeps them.
     DbfStatus unlock();
     bool isLocked(uint32_t n) const;
 
@@ -211,6 +221,8 @@ public:
     const DbfStatus& lastStatus() const;
 
 private:
+    // goTo(), reading the record afresh when `fresh`, else from the block in memory.
+    DbfStatus moveTo(uint32_t n, bool fresh);
     DbfStatus naturalEnd(bool backward);
     DbfStatus naturalSkip(int64_t n);
     DbfStatus orderedEnd(bool backward);

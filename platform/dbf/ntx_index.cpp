@@ -101,12 +101,12 @@ void encodePage(uint8_t* p, int keyLength, int maxItems, const Item* items, size
     }
 }
 
-// Takes the write lock of a whole index file, trying again in short slices
-// (events run meanwhile) for up to five seconds.
-bool lockWaiting(const FileHandle& f) {
+// Takes a lock of a whole index file (the write lock by default), trying
+// again in short slices (events run meanwhile) for up to five seconds.
+bool lockWaiting(const FileHandle& f, FileHandle::Lock kind = FileHandle::Lock::Write) {
     const auto until = steadyNow() + kLockWait;
     for (;;) {
-        if (f.lock(FileHandle::Lock::Write, 0, 0)) return true;
+        if (f.lock(kind, 0, 0)) return true;
         if (steadyNow() >= until) return false;
         waitSlice(std::chrono::milliseconds(5));
     }
@@ -157,21 +157,37 @@ public:
     bool moveLooked = false;  // ... since the current move began
     bool stale = false;       // a page read in a run found the file changed since its look
     int reopened = 0;         // times a rebuilt file took the open one's place
+    bool held = false;        // the write lock is kept over several changes (hold())
+    dev_t fileDev = 0;        // the open file's identity
+    ino_t fileIno = 0;
+    bool watchPath = false;              // the look also asks whether another file is at the path
     FileHandle::ReadCount earlierReads;  // of the files open before
 
     DbfStatus fail(const std::string& what) const {
         return DbfStatus::failure(what + ": " + pathFromUtf8(path));
     }
 
-    // Opens the file now at `path` when a rebuild has put another there.
-    // Another file is at `path`: a rebuild replaced the open one.
-    bool replacedAtPath() const {
-        struct stat atPath {
-        }, held{};
-        return os::stat(path, &atPath) == 0 && ::fstat(file.descriptor(), &held) == 0 &&
-               (atPath.st_ino != held.st_ino || atPath.st_dev != held.st_dev);
+    // The open file's identity, and whether a rebuild could replace it
+    // without raising its counter: its maker may not write a file that
+    // holds no write right (to us, or to anyone), and a read-only opener
+    // has no other sign of it.
+    void noteFile() {
+        struct stat st {};
+        if (::fstat(file.descriptor(), &st) != 0) st = {};
+        fileDev = st.st_dev;
+        fileIno = st.st_ino;
+        watchPath = !writable && (os::access(path, W_OK) != 0 ||
+                                  (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
     }
 
+    // Another file is at `path`: a rebuild replaced the open one.
+    bool replacedAtPath() const {
+        struct stat atPath {};
+        return os::stat(path, &atPath) == 0 &&
+               (atPath.st_ino != fileIno || atPath.st_dev != fileDev);
+    }
+
+    // Opens the file now at `path` when a rebuild has put another there.
     DbfStatus followRebuild(bool& replaced) {
         replaced = false;
         if (!replacedAtPath()) return {};
@@ -180,6 +196,7 @@ public:
             return fail("rebuilt index not opened (" + std::string(strerror(errno)) + ")");
         earlierReads += file.readCount();
         file = std::move(rebuilt);
+        noteFile();
         ++reopened;
         replaced = true;
         return {};
@@ -243,11 +260,11 @@ public:
     bool lookDue() const { return shared && !(runDepth > 0 && runLooked); }
 
     // A rebuild of a read-only index cannot raise the old file's counter:
-    // the look also asks whether another file is at the path.
+    // for such a file the look also asks whether another file is at the path.
     bool headerSame() const {
         uint8_t h[8];
         return file.readAt(0, h, sizeof h) == sizeof h && knownSignature(get16(h)) &&
-               get16(h + 2) == counter && get32(h + 4) == root && !replacedAtPath();
+               get16(h + 2) == counter && get32(h + 4) == root && !(watchPath && replacedAtPath());
     }
 
     DbfStatus refresh() {
@@ -481,7 +498,7 @@ public:
     // Locks the file for a change and reads its header afresh; a rebuilt
     // file found there is locked in its turn (the lock held the old one).
     DbfStatus lockForChange() {
-        if (!shared) return {};
+        if (!shared || held) return {};
         for (int tries = 0; tries < 3; ++tries) {
             if (DbfStatus s = lock(true); !s) return s;
             const int before = reopened;
@@ -495,7 +512,7 @@ public:
     DbfStatus lock(bool on) {
         if (!shared) return {};
         if (!on) {
-            file.lock(FileHandle::Lock::None, 0, 0);
+            if (!held) file.lock(FileHandle::Lock::None, 0, 0);
             return {};
         }
         if (lockWaiting(file)) return {};
@@ -570,6 +587,53 @@ public:
             eof = true;
         }
         return found;
+    }
+
+    // Checks the tree from the header just read: every page reached once,
+    // at one depth; the free list outside it.
+    DbfStatus checkTree() {
+        // Walk the whole tree once: every page reached once, at one depth.
+        std::vector<std::pair<uint32_t, size_t>> todo{{root, 0}};
+        std::vector<bool> seen(static_cast<size_t>(fileSize / kPage) + 1);
+        size_t leafDepth = SIZE_MAX;
+        while (!todo.empty()) {
+            auto [off, depth] = todo.back();
+            todo.pop_back();
+            if (seen[off / kPage]) return fail("index page reached twice (a loop)");
+            seen[off / kPage] = true;
+            const Page* pg = nullptr;
+            DbfStatus s = page(off, pg);
+            if (s && depth >= kMaxLevels) s = fail("index tree too deep");
+            if (s && pg->leaf() && leafDepth != SIZE_MAX && leafDepth != depth)
+                s = fail("index leaves at unequal depths");
+            if (s && pg->items.empty() && off != root) s = fail("index page without items");
+            if (!s) return s;
+            if (pg->leaf()) {
+                leafDepth = depth;
+                continue;
+            }
+            for (size_t i = 0; i <= pg->items.size(); ++i)
+                todo.emplace_back(childAt(*pg, static_cast<int>(i)), depth + 1);
+        }
+        // The free list: pages outside the tree, each once, else a split would
+        // write over a live page.
+        std::vector<bool> listed(seen.size());
+        for (uint32_t off = freePage; off != 0;) {
+            DbfStatus s;
+            uint8_t b[4];
+            if (!validPage(off))
+                s = fail("index free page outside the file");
+            else if (seen[off / kPage])
+                s = fail("index free page is a page of the tree");
+            else if (listed[off / kPage])
+                s = fail("index free page listed twice (a loop)");
+            else if (file.readAt(off + 4, b, 4) != 4)
+                s = fail("index free page unreadable");
+            if (!s) return s;
+            listed[off / kPage] = true;
+            off = get32(b);
+        }
+        return {};
     }
 
     DbfStatus goToPosition(double fraction);
@@ -954,66 +1018,31 @@ DbfStatus NtxIndex::open(const OsPath& path, bool writable, bool shared) {
         return d->fail("index not opened (" + std::string(strerror(errno)) + ")");
     d->writable = writable;
     d->shared = shared;
-    if (DbfStatus s = d->readHeader(true); !s) {
+    d->noteFile();
+    // Another opener's change during the check would show it pages of two
+    // states: it runs under a read lock, which changes wait for. A change
+    // under way is waited for when a check without the lock failed; a lock
+    // not had in the wait (a rebuild keeps the file as it is while it runs)
+    // leaves checks without it, of which the last one counts.
+    DbfStatus s;
+    for (int tries = 0; tries < 3; ++tries) {
+        bool locked = !shared || d->file.lock(FileHandle::Lock::Read, 0, 0);
+        if (!locked && tries > 0) locked = lockWaiting(d->file, FileHandle::Lock::Read);
+        s = d->readHeader(true);
+        if (s) s = d->checkTree();
+        if (shared && locked) d->file.lock(FileHandle::Lock::None, 0, 0);
+        if (s || locked) break;
+    }
+    if (!s) {
         close();
         return s;
-    }
-    // Walk the whole tree once: every page reached once, at one depth.
-    std::vector<std::pair<uint32_t, size_t>> todo{{d->root, 0}};
-    std::vector<bool> seen(static_cast<size_t>(d->fileSize / kPage) + 1);
-    size_t leafDepth = SIZE_MAX;
-    while (!todo.empty()) {
-        auto [off, depth] = todo.back();
-        todo.pop_back();
-        if (seen[off / kPage]) {
-            DbfStatus s = d->fail("index page reached twice (a loop)");
-            close();
-            return s;
-        }
-        seen[off / kPage] = true;
-        const Page* pg = nullptr;
-        DbfStatus s = d->page(off, pg);
-        if (s && depth >= kMaxLevels) s = d->fail("index tree too deep");
-        if (s && pg->leaf() && leafDepth != SIZE_MAX && leafDepth != depth)
-            s = d->fail("index leaves at unequal depths");
-        if (s && pg->items.empty() && off != d->root) s = d->fail("index page without items");
-        if (!s) {
-            close();
-            return s;
-        }
-        if (pg->leaf()) {
-            leafDepth = depth;
-            continue;
-        }
-        for (size_t i = 0; i <= pg->items.size(); ++i)
-            todo.emplace_back(d->childAt(*pg, static_cast<int>(i)), depth + 1);
-    }
-    // The free list: pages outside the tree, each once, else a split would
-    // write over a live page.
-    std::vector<bool> listed(seen.size());
-    for (uint32_t off = d->freePage; off != 0;) {
-        DbfStatus s;
-        uint8_t b[4];
-        if (!d->validPage(off))
-            s = d->fail("index free page outside the file");
-        else if (seen[off / kPage])
-            s = d->fail("index free page is a page of the tree");
-        else if (listed[off / kPage])
-            s = d->fail("index free page listed twice (a loop)");
-        else if (d->file.readAt(off + 4, b, 4) != 4)
-            s = d->fail("index free page unreadable");
-        if (!s) {
-            close();
-            return s;
-        }
-        listed[off / kPage] = true;
-        off = get32(b);
     }
     d->cache.clear();
     return first();
 }
 
 void NtxIndex::close() {
+    d->held = false;
     d->file.close();
     d->cache.clear();
     d->stack.clear();
@@ -1163,6 +1192,38 @@ DbfStatus NtxIndex::Private::goToPosition(double fraction) {
         f = std::clamp(f * (n + 1) - i, 0.0, 1.0);
         off = childAt(*pg, i);
     }
+}
+
+bool NtxIndex::findRecord(uint32_t record, DbfStatus* status) {
+    DbfStatus s = first();
+    while (s && !eof() && this->record() != record) s = next();
+    if (status) *status = s;
+    return s && !eof();
+}
+
+bool NtxIndex::whileSettled(const std::function<bool()>& check) {
+    if (!d->shared) return check();
+    if (!d->file.lock(FileHandle::Lock::Read, 0, 0)) return false;
+    const bool answer = d->headerSame() && check();
+    d->file.lock(FileHandle::Lock::None, 0, 0);
+    return answer;
+}
+
+DbfStatus NtxIndex::hold() {
+    if (!d->writable) return d->fail("index opened read-only");
+    DbfStatus s = d->lockForChange();
+    if (s) d->held = true;
+    // The look under the lock may have found another opener's change: the
+    // cursor is found again, as after a change of its own.
+    d->stack.clear();
+    d->eof = true;
+    return s;
+}
+
+void NtxIndex::release() {
+    if (!d->held) return;
+    d->held = false;
+    d->lock(false);
 }
 
 FileHandle::ReadCount NtxIndex::readCount() const {

@@ -63,6 +63,9 @@ public:
     bool seek(std::string_view prefix, DbfStatus* status = nullptr);
     /// Moves to the entry of this key and record; false (EOF) when absent.
     bool find(std::string_view key, uint32_t record, DbfStatus* status = nullptr);
+    /// Moves to the first entry of this record whatever its key, walking the
+    /// index; false (EOF) when it has none.
+    bool findRecord(uint32_t record, DbfStatus* status = nullptr);
     bool eof() const;
     bool bof() const;
     /// The key and record at the cursor; empty and 0 at EOF.
@@ -78,6 +81,16 @@ public:
     DbfStatus remove(std::string_view key, uint32_t record, bool* removed = nullptr);
     /// Removes all entries.
     DbfStatus clear();
+
+    /// Takes the write lock (shared mode; waiting as a change does) for a
+    /// change of several inserts and removes, which keep it until release().
+    DbfStatus hold();
+    void release();
+
+    /// Runs `check` while no other opener changes the index, when none has
+    /// changed it since the last move looked (the cursor's pages are the
+    /// file's); false without running it otherwise.
+    bool whileSettled(const std::function<bool()>& check);
 
     /// A key cut or padded with blanks to this index's key length.
     std::string fitKey(std::string_view key) const;

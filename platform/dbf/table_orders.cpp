@@ -1,5 +1,7 @@
 #include "platform/dbf/table_orders.h"
 
+#include <tuple>
+
 #include "platform/runtime/cp1252.h"
 
 namespace zorv {
@@ -46,25 +48,61 @@ DbfStatus TableOrders::add(const OsPath& path, const Table& table, bool writable
 }
 
 void TableOrders::closeAll() {
+    held_.clear();
     orders_.clear();
     scan_ = nullptr;
     active_ = 0;
 }
 
+DbfStatus TableOrders::hold(const XbaseRecord* before, const XbaseRecord& after) {
+    for (auto& o : orders_) {
+        if (before && o->key->of(*before) == o->key->of(after)) continue;
+        DbfStatus s = o->index.hold();
+        if (!s) {
+            release();
+            return s;
+        }
+        held_.push_back(&o->index);
+    }
+    return {};
+}
+
+void TableOrders::release() {
+    for (NtxIndex* ix : held_) ix->release();
+    held_.clear();
+}
+
 DbfStatus TableOrders::changed(const XbaseRecord* before, const XbaseRecord& after,
                                uint32_t record) {
+    // The indexes changed so far, with the key removed (empty when none) and
+    // the key added: put back when a later one fails.
+    std::vector<std::tuple<Order*, std::string, std::string>> done;
+    auto undo = [&](DbfStatus why) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            auto& [o, removed, added] = *it;
+            if (!added.empty()) o->index.remove(added, record);
+            if (!removed.empty()) o->index.insert(removed, record);
+        }
+        return why;
+    };
     for (auto& o : orders_) {
         const std::string now = o->key->of(after);
+        std::string gone;
         if (before) {
             const std::string was = o->key->of(*before);
             if (was == now) continue;
             bool removed = false;
             DbfStatus s = o->index.remove(was, record, &removed);
+            if (removed) gone = was;
             if (s && removed && o->index.layout().unique) s = refill(*o, was, record);
-            if (!s) return s;
+            if (!s) {
+                done.emplace_back(o.get(), gone, std::string());
+                return undo(s);
+            }
         }
         DbfStatus s = o->index.insert(now, record);
-        if (!s) return s;
+        done.emplace_back(o.get(), gone, s ? now : std::string());
+        if (!s) return undo(s);
     }
     return {};
 }

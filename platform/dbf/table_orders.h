@@ -55,10 +55,17 @@ public:
     void setActive(size_t n) { active_ = n; }
     Order* current() { return active_ ? orders_[active_ - 1].get() : nullptr; }
 
+    /// Locks every index whose key of the record changes (each one for a new
+    /// record, `before` null) before the table is written; on failure none
+    /// stays locked. The changes keep the locks until release().
+    DbfStatus hold(const XbaseRecord* before, const XbaseRecord& after);
+    void release();
+
     /// Moves the record's key in every index: `before` is null for a new record.
     /// When a unique index loses the entry of a key that another record still
     /// has, the lowest such record (read from the table, which holds the
-    /// change already) takes it, as a fresh build would have it.
+    /// change already) takes it, as a fresh build would have it. A failure
+    /// puts back the indexes changed before it.
     DbfStatus changed(const XbaseRecord* before, const XbaseRecord& after, uint32_t record);
     /// Rewrites every index from the table's records (after a pack).
     DbfStatus rebuildAll(const Table& table);
@@ -72,6 +79,7 @@ private:
     DbfStatus refill(Order& o, const std::string& key, uint32_t except);
 
     std::vector<std::unique_ptr<Order>> orders_;
+    std::vector<NtxIndex*> held_;
     std::function<std::function<bool(const XbaseRecord*& record)>()> scan_;
     size_t active_ = 0;
 };

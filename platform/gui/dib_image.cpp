@@ -3,14 +3,12 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/os_files.h"
-#include "platform/runtime/os_qt_files.h"
 
 namespace zorv {
 
@@ -72,10 +70,16 @@ void DibImage::crop(int left, int right, int top, int bottom) {
 
 bool DibImage::save(std::string_view fileName, const char* format) const {
     if (image_.isNull()) return false;
-    QFile file;
-    os::setFileName(file, pathToUtf8(fileName));
-    QImageWriter writer(&file, format);
-    return writer.write(image_);
+    // Made whole in memory first: the file is written, under exactly its own
+    // name, only once the picture could be encoded.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(&buffer, format)) return false;
+    auto out = os::ofstream(pathToUtf8(fileName), std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    out.close();
+    return !out.fail();
 }
 
 bool DibImage::write(QIODevice* device, const char* format) const {

@@ -28,7 +28,7 @@ bool startsWith(const char* data, size_t size, std::string_view prefix) {
 TlsPolicy TlsPolicy::fromSettings(std::string_view section) {
     TlsPolicy p;
     p.allowPlain = settingOn(section, "AllowPlain");
-    p.caFile = pathToUtf8(Settings::instance().value(section, "CaFile")).bytes();
+    p.caFile = pathToUtf8(Settings::instance().path(section, "CaFile")).bytes();
     return p;
 }
 

@@ -1,11 +1,10 @@
 #include "platform/inet/ftp.h"
 
-#include <fnmatch.h>
-
 #include <cerrno>
 
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/os_files.h"
 
 namespace zorv {
@@ -23,7 +22,7 @@ private:
 
 bool matches(std::string_view mask, const std::string& name) {
     if (mask.empty() || mask == "*.*" || mask == "*") return true;
-    return fnmatch(std::string(mask).c_str(), name.c_str(), FNM_NOESCAPE) == 0;
+    return nameMatches(mask, name, false);
 }
 
 }  // namespace
@@ -42,7 +41,6 @@ void CFtp::attach() {
 void CFtp::connectionHandle(std::shared_ptr<inet::FtpConnection> connection) {
     if (connection_) connection_->setStatusSink(nullptr);
     connection_ = std::move(connection);
-    utf8Names_.clear();
     attach();
 }
 
@@ -85,7 +83,6 @@ void CFtp::CloseRemote() {
         // The connection's closing reports still reach the status callback.
         connection_.reset();
     }
-    utf8Names_.clear();
 }
 
 bool CFtp::Connected() const {
@@ -101,9 +98,8 @@ bool CFtp::busy() const {
     return running_ || (connection_ && connection_->busy());
 }
 
-std::string CFtp::utf8Name(std::string_view name) const {
-    const auto it = utf8Names_.find(std::string(name));
-    return it != utf8Names_.end() ? it->second : pathToUtf8(name).bytes();
+std::string CFtp::utf8Name(std::string_view name) {
+    return pathToUtf8(name).bytes();
 }
 
 bool CFtp::readyForCall() {
@@ -123,17 +119,15 @@ std::vector<FtpDirRow> CFtp::Directory(std::string_view mask, uint32_t attribute
     if (!readyForCall()) return rows;
     Running r(running_);
     auto entries =
-        connection_->list([this](const std::string& line) { ListingNote(utf8ToAnsi(line)); });
+        connection_->list([this](const std::string& line) { ListingNote(pathFromUtf8(line)); });
     if (!entries) {
         error_ = connection_->error();
         return rows;
     }
     error_ = 0;
-    utf8Names_.clear();
     for (const auto& e : *entries) {
         FtpDirRow row;
-        row.name = utf8ToAnsi(e.name);
-        utf8Names_.emplace(row.name, e.name);
+        row.name = pathFromUtf8(e.name);
         if (e.directory && !(attributes & FA_DIRECTORY)) continue;
         if (!matches(mask, row.name)) continue;
         row.size = e.size;
@@ -146,21 +140,13 @@ std::vector<FtpDirRow> CFtp::Directory(std::string_view mask, uint32_t attribute
 }
 
 std::string CFtp::GetCurDir() const {
-    return Connected() ? utf8ToAnsi(connection_->curDir()) : std::string();
+    return Connected() ? pathFromUtf8(connection_->curDir()) : std::string();
 }
 
 bool CFtp::SetCurDir(std::string_view dir) {
     if (!readyForCall()) return false;
     Running r(running_);
-    // A folder of the last listing keeps its own bytes.
-    std::string target;
-    const std::string text(dir);
-    const size_t slash = text.find_last_of('/');
-    if (slash == std::string::npos)
-        target = utf8Name(text);
-    else
-        target = pathToUtf8(text.substr(0, slash + 1)).bytes() + utf8Name(text.substr(slash + 1));
-    const bool ok = connection_->setCurDir(target);
+    const bool ok = connection_->setCurDir(utf8Name(dir));
     error_ = connection_->error();
     return ok;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The platform's FTP class: a login on an FTP server, its directory
 // listing, the current remote folder, deleting files and remote files opened
-// for block reads and writes.  Texts are Windows-1252; the UTF-8 form of
-// every listed name is remembered, so a name shown with "?" still works.
+// for block reads and writes.  Texts are Windows-1252; a remote name keeps
+// every byte (pathFromUtf8) and goes back to the server as it came.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +25,7 @@ constexpr uint32_t FA_DIRECTORY = 16;
 
 /// One row of a remote listing.
 struct FtpDirRow {
-    std::string name;  ///< Windows-1252
+    std::string name;  ///< as pathFromUtf8 keeps it
     int64_t size = 0;
     Date date;
     std::string time;        ///< "hh:mm:ss"
@@ -100,7 +99,8 @@ protected:
     }
 
 private:
-    std::string utf8Name(std::string_view name) const;
+    /// A name of library text as the server spells it.
+    static std::string utf8Name(std::string_view name);
     // Connected and no call running; otherwise the error is set.
     bool readyForCall();
     void attach();
@@ -110,7 +110,6 @@ private:
     std::shared_ptr<inet::FtpConnection> connection_;
     std::string host_;
     std::string user_;
-    std::map<std::string, std::string> utf8Names_;
     int error_ = 0;
     bool running_ = false;
 };

@@ -114,7 +114,7 @@ std::chrono::milliseconds timeoutSetting() {
 }
 
 OsPath attachmentBase() {
-    const std::string setting = Settings::instance().value("Mail", "AttachmentFolder");
+    const std::string setting = Settings::instance().path("Mail", "AttachmentFolder");
     if (!setting.empty()) return pathToUtf8(setting);
     OsPath base = os::getenv("XDG_CACHE_HOME");
     if (!base.bytes().starts_with('/')) {
@@ -282,7 +282,7 @@ bool CPop::Logon(std::string_view user, std::string_view password) {
     ServerAddress server;
     std::string why;
     if (!parseServer(RemoteHost, server, why)) return fail(why);
-    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "PopCaFile")).bytes();
+    const std::string caFile = pathToUtf8(Settings::instance().path("Mail", "PopCaFile")).bytes();
     const std::string where = server.host + ":" + std::to_string(server.port);
 
     connection_ = std::make_unique<PopConnection>(timeoutSetting());

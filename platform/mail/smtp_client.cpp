@@ -102,7 +102,7 @@ bool CSmtp::SendMail() {
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string from = "<" + message_.FromAddress + ">";
-    const std::string caFile = pathToUtf8(Settings::instance().value("Mail", "SmtpCaFile")).bytes();
+    const std::string caFile = pathToUtf8(Settings::instance().path("Mail", "SmtpCaFile")).bytes();
 
     api->easy_setopt(c, CURLOPT_URL, url.c_str());
     api->easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());

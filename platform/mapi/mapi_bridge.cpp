@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/settings/settings.h"
 
 namespace zorv {
@@ -60,11 +61,11 @@ Fn entry(Entry e) {
 bool _MAPIINIT() {
     BridgeState& s = state();
     if (s.library) return true;
-    const std::string path =
-        pathToUtf8(Settings::instance().value(kMapiProviderSection, kMapiProviderKey)).bytes();
+    const OsPath path =
+        pathToUtf8(Settings::instance().path(kMapiProviderSection, kMapiProviderKey));
     // Only an absolute path: a bare name would be searched along the library path.
-    if (path.empty() || path.front() != '/') return false;
-    s.library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!path.bytes().starts_with('/')) return false;
+    s.library = os::dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!s.library) return false;
     if (s.exitRegistrations == 0) {
         std::atexit(exitAtEnd);

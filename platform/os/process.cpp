@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 
 extern char** environ;
 
@@ -75,9 +76,10 @@ bool Process::start(const std::vector<std::string>& argv) {
     for (auto& a : utf8) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = 0;
+    const OsPath program = pathToUtf8(argv[0]);
     const bool search = utf8[0].find('/') == std::string::npos;
-    const int rc = search ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                          : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    const int rc = search ? os::posix_spawnp(&pid, program, nullptr, nullptr, args.data(), environ)
+                          : os::posix_spawn(&pid, program, nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
         error_ = rc;
         return false;

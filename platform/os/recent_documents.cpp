@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QMimeDatabase>
@@ -23,9 +22,7 @@ std::string recentDocumentsFile() {
 
 bool addRecentDocument(const std::string& path) {
     const OsPath listPath = pathToUtf8(recentDocumentsFile());
-    const QString href =
-        QUrl::fromLocalFile(QDir::cleanPath(os::qtName(os::absolute(pathToUtf8(path)))))
-            .toString(QUrl::FullyEncoded);
+    const QString href = os::fileUrl(os::absolute(pathToUtf8(path))).toString(QUrl::FullyEncoded);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     QDomDocument doc;

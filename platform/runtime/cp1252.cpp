@@ -1,5 +1,6 @@
 #include "platform/runtime/cp1252.h"
 
+#include "platform/runtime/name_chars.h"
 #include "platform/runtime/text.h"
 
 namespace zorv {
@@ -72,6 +73,14 @@ size_t keptAt(std::string_view ansi, size_t i, std::string_view& bytes) {
 }
 
 }  // namespace
+
+size_t charLength(std::string_view s, size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b != kKeptChar && b != kKeptByte) return 1;
+    std::string_view kept;
+    const size_t n = keptAt(s, i, kept);
+    return n == 0 ? 1 : n;
+}
 
 char32_t cp1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];

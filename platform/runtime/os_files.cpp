@@ -3,11 +3,15 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
+
+extern char** environ;
 
 namespace zorv::os {
 
@@ -152,6 +156,92 @@ OsPath loaded_file_of(const void* address) {
     Dl_info info{};
     if (::dladdr(address, &info) == 0 || !info.dli_fname) return {};
     return OsPath::fromOs(info.dli_fname);
+}
+
+void* dlopen(const OsPath& path, int flags) {
+    return ::dlopen(path.c_str(), flags);
+}
+
+int posix_spawn(pid_t* pid, const OsPath& program, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+    return ::posix_spawn(pid, program.c_str(), actions, attr, argv, envp);
+}
+
+int posix_spawnp(pid_t* pid, const OsPath& program, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+    return ::posix_spawnp(pid, program.c_str(), actions, attr, argv, envp);
+}
+
+namespace {
+
+// The program a bare name stands for along PATH; empty when none is there.
+std::string searchPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string_view::npos) end = dirs.size();
+        const std::string dir(dirs.substr(start, end - start));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        struct ::stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+int spawn_detached(const std::vector<OsPath>& argv) {
+    if (argv.empty() || argv[0].empty()) return ENOENT;
+    // Everything the children need is made before they are forked: after the
+    // fork only calls that are safe in a copy of a threaded process remain.
+    std::string program = argv[0].bytes();
+    if (program.find('/') == std::string::npos) program = searchPath(program);
+    if (program.empty()) return ENOENT;
+    std::vector<std::string> args;
+    for (const OsPath& a : argv) args.push_back(a.bytes());
+    std::vector<char*> raw;
+    for (std::string& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    // The grandchild tells through the pipe why it could not start; a start
+    // closes the pipe unwritten.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return errno;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return error;
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execve(program.c_str(), raw.data(), environ);
+            const int error = errno;
+            (void)!::write(pipe[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!::write(pipe[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(pipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(pipe[0]);
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
 OsPath getenv(const char* name) {

@@ -6,6 +6,7 @@
 // results of the OS calls they are named after.
 
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -66,6 +67,18 @@ int mkostemp(OsPath& templ, int flags);
 OsPath mkdtemp(const OsPath& templ);
 /// The file of the program or library that holds `address`; empty when unknown.
 OsPath loaded_file_of(const void* address);
+/// Opens a shared library by its path (a bare name: the loader searches for it).
+void* dlopen(const OsPath& path, int flags);
+/// Starts `program` with `argv` (NULL-ended), as posix_spawn does; the result
+/// is 0 or the error number.  posix_spawnp searches PATH for a bare name.
+int posix_spawn(pid_t* pid, const OsPath& program, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
+int posix_spawnp(pid_t* pid, const OsPath& program, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
+/// Starts a program that runs on by itself, no child of this process:
+/// `argv[0]` is its path, or a bare name searched along PATH.  0 once it
+/// runs, else the error number of why it could not be started.
+int spawn_detached(const std::vector<OsPath>& argv);
 /// The value of an environment variable that names a path; empty when unset.
 OsPath getenv(const char* name);
 

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 
+#include "os_files.h"
+
 namespace zorv {
 
 SharedLibrary::SharedLibrary(std::initializer_list<const char*> names) {
     std::string tried;
     for (const char* name : names) {
-        handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        handle_ = os::dlopen(pathToUtf8(name), RTLD_NOW | RTLD_LOCAL);
         if (handle_) {
             name_ = name;
             return;

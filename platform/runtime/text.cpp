@@ -1,5 +1,9 @@
 #include "platform/runtime/text.h"
 
+#include <vector>
+
+#include "platform/runtime/name_chars.h"
+
 namespace zorv {
 
 char upperChar(char c) {
@@ -62,16 +66,81 @@ std::string Right(std::string_view s, long long count) {
     return std::string(s.substr(s.size() - static_cast<size_t>(count)));
 }
 
-std::string Upper(std::string_view s) {
+namespace {
+
+// Folds every one-byte character; a kept character or byte stays as it is.
+template <char (*fold)(char)>
+std::string folded(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = upperChar(c);
+    for (size_t i = 0; i < r.size();) {
+        const size_t n = charLength(s, i);
+        if (n == 1) r[i] = fold(r[i]);
+        i += n;
+    }
     return r;
 }
 
+// The characters of `s` as views, for matching one character at a time.
+std::vector<std::string_view> characters(std::string_view s) {
+    std::vector<std::string_view> out;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = charLength(s, i);
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Upper(std::string_view s) {
+    return folded<upperChar>(s);
+}
+
 std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = lowerChar(c);
-    return r;
+    return folded<lowerChar>(s);
+}
+
+size_t charCount(std::string_view s) {
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); i += charLength(s, i)) ++count;
+    return count;
+}
+
+std::string_view leftChars(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (; i < s.size() && n > 0; --n) i += charLength(s, i);
+    return s.substr(0, i);
+}
+
+std::string_view rightChars(std::string_view s, size_t n) {
+    const size_t count = charCount(s);
+    return count <= n ? s : s.substr(leftChars(s, count - n).size());
+}
+
+bool nameMatches(std::string_view mask, std::string_view name, bool ignoreCase) {
+    const std::string foldedMask = ignoreCase ? Upper(mask) : std::string(mask);
+    const std::string foldedName = ignoreCase ? Upper(name) : std::string(name);
+    const auto m = characters(foldedMask);
+    const auto n = characters(foldedName);
+    // Iterative glob with one back-tracking point for the last "*".
+    size_t mi = 0, ni = 0, starM = m.size(), starN = 0;
+    while (ni < n.size()) {
+        if (mi < m.size() && (m[mi] == "?" || m[mi] == n[ni])) {
+            ++mi;
+            ++ni;
+        } else if (mi < m.size() && m[mi] == "*") {
+            starM = mi++;
+            starN = ni;
+        } else if (starM != m.size()) {
+            mi = starM + 1;
+            ni = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (mi < m.size() && m[mi] == "*") ++mi;
+    return mi == m.size();
 }
 
 std::string Trim(std::string_view s) {

@@ -22,6 +22,9 @@ struct SourceField {
     bool nullable = true;
     bool layoutDeclared =
         true;  ///< false where the file declares no number layout (workbook cells)
+    /// A number stored as text that can hold more digits than a double
+    /// keeps: a result that shows it reads the text back from its row.
+    bool digitsBeyondDouble = false;
 };
 
 /// One table of the file.
@@ -74,6 +77,10 @@ public:
     virtual bool next() = 0;
     /// Goes back before the first row.
     virtual void rewind() = 0;
+    /// The current row as seek() finds it again; -1 where rows cannot be sought.
+    virtual int64_t position() const { return -1; }
+    /// Moves to the row at `position`; false when there is none or rows cannot be sought.
+    virtual bool seek(int64_t) { return false; }
     /// The current row's value of field `field` (0-based).
     virtual Cell cell(int field) = 0;
     /// Plans cells(): the fields (0-based, a field may repeat) it reads, in order.

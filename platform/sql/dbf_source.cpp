@@ -21,10 +21,11 @@ namespace {
 SourceField describe(const DbfField& f) {
     const std::string name = ansiToUtf8(f.name);
     switch (f.type) {
+        // Digits as text: a double keeps 15 of them.
         case 'N':
-            return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true};
+            return {name, 'N', f.length, f.decimals, "NUMERIC", 2, true, true, f.length > 15};
         case 'F':
-            return {name, 'N', f.length, f.decimals, "FLOAT", 6, true};
+            return {name, 'N', f.length, f.decimals, "FLOAT", 6, true, true, f.length > 15};
         case 'D':
             return {name, 'D', 8, 0, "DATE", 91, true};
         case 'L':
@@ -36,7 +37,7 @@ SourceField describe(const DbfField& f) {
             return {name, 'N', 11, 0, "INTEGER", 4, true, false};
         // Currency: four decimals always, an exact value of ten-thousandths.
         case 'Y':
-            return {name, 'N', 20, 4, "CURRENCY", 3, true, true};
+            return {name, 'N', 20, 4, "CURRENCY", 3, true, true, true};
         case 'T':
             return {name, 'D', 8, 0, "DATETIME", 93, true};
         case 'B':
@@ -142,16 +143,6 @@ bool numberCell(std::string_view raw, Cell& cell, int decimals) {
     return false;
 }
 
-// A currency value (ten-thousandths) as exact decimal text.
-std::string currencyText(int64_t scaled) {
-    const bool negative = scaled < 0;
-    uint64_t v = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
-    std::string digits = std::to_string(v);
-    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-    digits.insert(digits.size() - 4, 1, '.');
-    return negative ? "-" + digits : digits;
-}
-
 // Repeated names (any case) get "_2", "_3", ... until the name is free.
 void makeNamesUnique(SourceTable& t) {
     auto taken = [&t](const std::string& name, size_t self) {
@@ -219,6 +210,14 @@ public:
     }
 
     void rewind() override { started_ = false; }
+
+    int64_t position() const override { return table_->recNo(); }
+
+    bool seek(int64_t position) override {
+        started_ = true;
+        if (position < 1 || position > UINT32_MAX) return false;
+        return table_->goToRead(static_cast<uint32_t>(position)).ok() && !table_->eof();
+    }
 
     // One loop over the record for the fields asked; what the plan cannot
     // read straight from the bytes goes through cell().

@@ -21,27 +21,6 @@ struct SourceVtab {
     size_t index = 0;
 };
 
-// Whether a decimal text has more significant digits than a double keeps
-// (15), so that the double does not give them back.
-bool moreDigitsThanADouble(std::string_view t) {
-    size_t first = std::string_view::npos, last = 0, at = 0;
-    for (const char c : t) {
-        if (c == 'e' || c == 'E') break;
-        if (c >= '1' && c <= '9') {
-            if (first == std::string_view::npos) first = at;
-            last = at;
-        }
-        if (c >= '0' && c <= '9') ++at;
-    }
-    return first != std::string_view::npos && last - first + 1 > 15;
-}
-
-uint64_t bitsOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
 struct SourceVcursor {
     sqlite3_vtab_cursor base{};
     std::unique_ptr<SourceCursor> cursor;
@@ -122,7 +101,9 @@ int vtabNext(sqlite3_vtab_cursor* base) {
             return failWith(base->pVtab, cur->cursor->error());
         return SQLITE_OK;
     }
-    ++cur->rowid;
+    // the source's own row position where it has one, so that a result can read the row again
+    const int64_t position = cur->cursor->position();
+    cur->rowid = position >= 0 ? position : cur->rowid + 1;
     return SQLITE_OK;
 }
 
@@ -158,9 +139,6 @@ int vtabColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
             // NaN and infinity are no value: NULL, as SQLite makes of NaN itself.
             if (std::isfinite(c.number)) {
                 sqlite3_result_double(ctx, c.number);
-                if (moreDigitsThanADouble(c.text))
-                    reinterpret_cast<SourceVtab*>(base->pVtab)
-                        ->engine->keepExactText(c.number, c.text);
             } else {
                 sqlite3_result_null(ctx);
             }
@@ -263,17 +241,6 @@ EmbeddedEngine::EmbeddedEngine(std::unique_ptr<DataSource> source) : source_(std
 
 EmbeddedEngine::~EmbeddedEngine() {
     if (db_) sqlite3_close_v2(db_);
-}
-
-std::string_view EmbeddedEngine::exactText(double value) const {
-    if (exact_.empty()) return {};
-    const auto it = exact_.find(bitsOf(value));
-    return it == exact_.end() ? std::string_view() : std::string_view(it->second);
-}
-
-void EmbeddedEngine::keepExactText(double value, std::string_view text) {
-    const auto [it, added] = exact_.try_emplace(bitsOf(value), text);
-    if (!added && it->second != text) it->second.clear();  // two texts, one double: neither
 }
 
 int EmbeddedEngine::tableIndex(const char* name) const {

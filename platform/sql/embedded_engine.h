@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/sql/data_source.h"
@@ -28,14 +27,6 @@ public:
     sqlite3* db() const { return db_; }
     const DataSource& source() const { return *source_; }
     DataSource& source() { return *source_; }
-    /// The stored digits of a number handed to SQLite as `value`, where the
-    /// double lost some of them (more than 15 significant digits); "" when
-    /// none, or when different texts gave the same double.
-    std::string_view exactText(double value) const;
-    /// Keeps `text` as the stored digits of `value` (see exactText); drops
-    /// what it kept with forgetExactTexts().
-    void keepExactText(double value, std::string_view text);
-    void forgetExactTexts() { exact_.clear(); }
     /// The field description behind a result column, found by its origin
     /// table and column; null when the column is an expression.
     const SourceField* originField(const char* table, const char* column) const;
@@ -50,8 +41,6 @@ private:
     std::unique_ptr<DataSource> source_;
     sqlite3* db_ = nullptr;
     std::vector<bool> reachable_;  // per table: created in SQLite
-    // per double's bits: the stored text, "" when two texts gave that double
-    std::unordered_map<uint64_t, std::string> exact_;
     std::string error_;
 };
 

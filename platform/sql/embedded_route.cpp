@@ -82,9 +82,10 @@ FieldText textField(const Cell& c, char type, bool utf8, std::string& scratch) {
 // The result columns of a prepared statement, described by their fields.
 class EngineResult : public ResultSet {
 public:
-    EngineResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt)
+    /// The first `shown` columns of the statement are the result's (all when -1).
+    EngineResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt, int shown = -1)
         : engine_(std::move(engine)), stmt_(std::move(stmt)) {
-        const int n = sqlite3_column_count(stmt_.get());
+        const int n = shown >= 0 ? shown : sqlite3_column_count(stmt_.get());
         origins_.resize(n);
         for (int i = 0; i < n; ++i) {
             const SourceField* f = engine_->originField(sqlite3_column_table_name(stmt_.get(), i),
@@ -120,10 +121,27 @@ protected:
     std::vector<const SourceField*> origins_;
 };
 
-// Rows as SQLite steps through them.
+// Rows as SQLite steps through them.  A number column of a field whose text
+// holds more digits than a double shows that text when the statement's last
+// column is the row of `table` the value comes from.
 class EmbeddedResult : public EngineResult {
 public:
-    using EngineResult::EngineResult;
+    EmbeddedResult(std::shared_ptr<EmbeddedEngine> engine, StatementPtr stmt, int shown = -1,
+                   int table = -1)
+        : EngineResult(std::move(engine), std::move(stmt), shown) {
+        const size_t n = columns_.size();
+        storedField_.assign(n, -1);
+        if (table < 0) return;
+        rowColumn_ = static_cast<int>(n);
+        table_ = static_cast<size_t>(table);
+        const auto& fields = engine_->source().tables()[table_].fields;
+        for (size_t i = 0; i < n; ++i) {
+            const int column = static_cast<int>(i);
+            if (origins_[i] && origins_[i]->digitsBeyondDouble &&
+                engine_->tableIndex(sqlite3_column_table_name(stmt_.get(), column)) == table)
+                storedField_[i] = static_cast<int>(origins_[i] - fields.data());
+        }
+    }
 
     bool fetch(std::string& error) override {
         const int rc = sqlite3_step(stmt_.get());
@@ -177,11 +195,13 @@ public:
                 return f;
             }
             case SQLITE_FLOAT: {
-                // the stored digits where the double lost some
                 FieldText f;
                 f.kind = FieldText::Kind::Number;
                 f.number = sqlite3_column_double(s, i);
-                f.text = engine_->exactText(f.number);
+                // A field whose double is all it holds gives its own value; a
+                // field's digits come from its row; anything else is the engine's.
+                if (!storedDigits(i, f, scratch))
+                    f.computed = !origins_[i] || origins_[i]->digitsBeyondDouble;
                 return f;
             }
             case SQLITE_TEXT:
@@ -195,6 +215,37 @@ public:
     }
 
 private:
+    // Sets the text of `f` to the stored digits of column i's field in the
+    // value's row, when they give the engine's value; false when they do not.
+    bool storedDigits(int i, FieldText& f, std::string& scratch) const {
+        const int field = storedField_[static_cast<size_t>(i)];
+        if (field < 0 || sqlite3_column_type(stmt_.get(), rowColumn_) != SQLITE_INTEGER)
+            return false;
+        const int64_t row = sqlite3_column_int64(stmt_.get(), rowColumn_);
+        if (!reader_) {
+            if (readerFailed_) return false;
+            std::string why;
+            reader_ = engine_->openTable(table_, why);
+            readerFailed_ = !reader_;
+            if (!reader_) return false;
+        }
+        if (row != readerRow_) {
+            readerRow_ = -1;
+            if (!reader_->seek(row)) return false;
+            readerRow_ = row;
+        }
+        const Cell c = reader_->cell(field);
+        if (c.text.empty()) return false;
+        if (c.kind == Cell::Kind::Float
+                ? c.number != f.number
+                : c.kind != Cell::Kind::Integer || static_cast<double>(c.integer) != f.number)
+            return false;
+        scratch.assign(c.text);
+        f.text = scratch;
+        f.layoutKept = c.layoutKept;
+        return true;
+    }
+
     // Expressions have no field description: their first value decides.
     void describeExpressions() {
         for (size_t i = 0; i < columns_.size(); ++i) {
@@ -213,6 +264,12 @@ private:
     }
 
     bool first_ = true;
+    int rowColumn_ = -1;  // the hidden column of the rows of `table_`
+    size_t table_ = 0;
+    std::vector<int> storedField_;  // per column: the field whose digits it shows, -1 none
+    mutable std::unique_ptr<SourceCursor> reader_;  // reads the rows of `table_` again
+    mutable int64_t readerRow_ = -1;
+    mutable bool readerFailed_ = false;
 };
 
 // Rows of a plain scan of one table, read straight from the source; the
@@ -348,6 +405,7 @@ public:
                     f.text = c.text;
                     f.layoutKept = c.layoutKept;
                     f.numberPending = c.pending;
+                    f.computed = false;
                     f.number = c.pending                       ? 0
                                : c.kind == Cell::Kind::Integer ? static_cast<double>(c.integer)
                                                                : c.number;
@@ -446,6 +504,49 @@ bool plainScan(const EmbeddedEngine& engine, const std::string& text, sqlite3_st
     return true;
 }
 
+// The statement again with the row of its one table as an extra last column,
+// when a column shows a field whose digits a double does not keep; null when
+// none does or the statement's rows do not come one from a row of that table.
+StatementPtr withRowColumn(const EmbeddedEngine& engine, const std::string& text,
+                           sqlite3_stmt* stmt, int& table) {
+    const int n = sqlite3_column_count(stmt);
+    table = -1;
+    for (int i = 0; i < n; ++i) {
+        const char* tableOf = sqlite3_column_table_name(stmt, i);
+        const SourceField* f = engine.originField(tableOf, sqlite3_column_origin_name(stmt, i));
+        if (!f || !f->digitsBeyondDouble) continue;
+        const int t = engine.tableIndex(tableOf);
+        if (table >= 0 && t != table) return nullptr;  // fields of two tables
+        table = t;
+    }
+    if (table < 0) return nullptr;
+    // a name for the row that no field of the table takes
+    const auto& fields = engine.source().tables()[static_cast<size_t>(table)].fields;
+    const char* name = nullptr;
+    for (const char* candidate : {"_rowid_", "rowid", "oid"})
+        if (!name && std::none_of(fields.begin(), fields.end(), [&](const SourceField& f) {
+                return strcasecmp(f.name.c_str(), candidate) == 0;
+            }))
+            name = candidate;
+    const std::string added = name ? withColumnAdded(text, name) : std::string();
+    if (added.empty()) return nullptr;
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(engine.db(), added.c_str(), static_cast<int>(added.size()), &raw, &tail);
+    StatementPtr withRows(raw);
+    if (rc != SQLITE_OK || !withRows || !onlyBlanksAndSemicolons(tail) ||
+        !sqlite3_stmt_readonly(withRows.get()) || sqlite3_column_count(withRows.get()) != n + 1)
+        return nullptr;
+    // the last column must be that table's own row
+    const char* origin = sqlite3_column_origin_name(withRows.get(), n);
+    const char* database = sqlite3_column_database_name(withRows.get(), n);
+    if (engine.tableIndex(sqlite3_column_table_name(withRows.get(), n)) != table || !origin ||
+        strcasecmp(origin, "rowid") != 0 || !database || std::strcmp(database, "main") != 0)
+        return nullptr;
+    return withRows;
+}
+
 CatalogRow tableRow(const SourceTable& t) {
     return {Value(), Value(), Value(utf8ToAnsi(t.name)), Value("TABLE"), Value()};
 }
@@ -494,7 +595,6 @@ bool EmbeddedRoute::columns(std::string_view table, std::vector<CatalogRow>& row
 
 std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::string& error) {
     const std::string text = pathToUtf8(sql).bytes();
-    engine_->forgetExactTexts();
     engine_->source().clearWarnings();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -523,6 +623,10 @@ std::unique_ptr<ResultSet> EmbeddedRoute::execute(std::string_view sql, std::str
     std::vector<int> fields;
     if (plainScan(*engine_, text, stmt.get(), table, fields))
         return std::make_unique<DirectResult>(engine_, std::move(stmt), table, std::move(fields));
+    int rowsOf = -1;
+    if (StatementPtr withRows = withRowColumn(*engine_, text, stmt.get(), rowsOf))
+        return std::make_unique<EmbeddedResult>(engine_, std::move(withRows),
+                                                sqlite3_column_count(stmt.get()), rowsOf);
     return std::make_unique<EmbeddedResult>(engine_, std::move(stmt));
 }
 

@@ -22,6 +22,9 @@ struct FieldText {
     /// Kind::Number from a row read at once: `number` is not worked out;
     /// numberValue() reads it from `text`.
     bool numberPending = false;
+    /// Kind::Number: a number the query engine worked out, not known as a
+    /// field's value in its row: written within its column.
+    bool computed = false;
     double number = 0;
     bool logic = false;
     /// Kind::Date: the date (field reads only) and its YYYYMMDD (every read).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,7 +107,7 @@ public:
         if (kind == wire::Block) {
             block_.assign(payload);
             size_t rows = 0;
-            if (!wire::readBlock(block_, columns_, cells_, rows) || rows == 0) {
+            if (!wire::readBlock(block_, columns_, cells_, rows, digits_) || rows == 0) {
                 reader_->malformed("a block of rows does not decode");
                 return broken();
             }
@@ -174,6 +175,7 @@ private:
     size_t columns_;
     std::string block_;  // the current block; the texts of cells_ point into it
     std::vector<Cell> cells_;
+    std::deque<std::string> digits_;  // the currency digits of cells_
     size_t rows_ = 0, row_ = 0;
     bool pending_ = false;  // a block was asked for and has not been read
     bool ended_ = false;

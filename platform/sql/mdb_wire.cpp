@@ -1,11 +1,13 @@
 #include "platform/sql/mdb_wire.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/runtime/date.h"
+#include "platform/sql/source_values.h"
 
 namespace zorv::sql::mdbwire {
 
@@ -105,13 +107,15 @@ Cell accessDateCell(double days) {
     return Cell::dateTime(d.year(), d.month(), d.day(), static_cast<int>(secs));
 }
 
-bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows) {
+bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows,
+               std::deque<std::string>& digits) {
     Reader r(payload);
     uint32_t n = 0;
     // Every value takes at least its tag byte.
     if (!r.u32(n) || (columns > 0 && n > payload.size() / columns) || (columns == 0 && n > 0))
         return false;
     cells.clear();
+    digits.clear();
     cells.reserve(static_cast<size_t>(n) * columns);
     for (size_t i = 0; i < static_cast<size_t>(n) * columns; ++i) {
         uint8_t tag = 0;
@@ -156,7 +160,14 @@ bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cell
             case Money: {
                 int64_t v = 0;
                 if (!r.i64(v)) return false;
-                cells.push_back(Cell::real(static_cast<double>(v) / 10000.0));
+                // a number for the query engine, its exact digits for the exports
+                digits.push_back(currencyText(v));
+                Cell c = Cell::real(0);
+                std::from_chars(digits.back().data(), digits.back().data() + digits.back().size(),
+                                c.number);
+                c.text = digits.back();
+                c.layoutKept = true;
+                cells.push_back(c);
                 break;
             }
             default:

@@ -6,6 +6,7 @@
 // and tag, so a malformed answer is refused, never trusted.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,10 @@ private:
 bool readCatalogue(std::string_view payload, std::vector<SourceTable>& tables);
 
 /// The rows of a block payload as cells, `columns` per row, row after row;
-/// texts point into `payload`.  False when it is malformed.
-bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows);
+/// texts point into `payload`, a currency's exact digits into `digits`.
+/// False when it is malformed.
+bool readBlock(std::string_view payload, size_t columns, std::vector<Cell>& cells, size_t& rows,
+               std::deque<std::string>& digits);
 
 /// An Access date as a cell: a date, a date with its time of day, or NULL
 /// when it is out of range.

@@ -146,7 +146,7 @@ bool ReaderProcess::start(const std::vector<std::string>& args) {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program_.c_str(), &actions, &attr, raw.data(), environ);
+    const int rc = os::posix_spawn(&pid, program_, &actions, &attr, raw.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);

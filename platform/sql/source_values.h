@@ -1,6 +1,7 @@
 #pragma once
 // Values as the data sources hand them over: dates as ISO text.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ std::string cellDateTimeText(const Cell& c);
 /// "YYYY-MM-DD" of a date cell, "YYYY-MM-DD HH:MM:SS" of a date-time cell.
 inline std::string cellDateOrTimeText(const Cell& c) {
     return c.kind == Cell::Kind::DateTime ? cellDateTimeText(c) : cellDateText(c);
+}
+/// A currency value (ten-thousandths) as exact decimal text with four decimals.
+inline std::string currencyText(int64_t scaled) {
+    const bool negative = scaled < 0;
+    const uint64_t v = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    std::string digits = std::to_string(v);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    digits.insert(digits.size() - 4, 1, '.');
+    return negative ? "-" + digits : digits;
 }
 /// Whether every byte is below 0x80 (the same text in UTF-8 and in every single-byte code page).
 bool isAscii(std::string_view text);

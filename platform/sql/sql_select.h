@@ -53,7 +53,7 @@ public:
     /// each, into `out`, with `scratch` holding one text per field; a number
     /// may come with its value pending (FieldText::numberValue()), a date
     /// with its `ymd` only.  Only the members of a field's kind are written
-    /// (Text: text; Number: text, layoutKept, numberPending, number; Logic:
+    /// (Text: text; Number: text, layoutKept, numberPending, computed, number; Logic:
     /// logic; Date: date, ymd), the others may keep earlier values.  FALSE,
     /// with nothing read, past the end or with no plan.
     bool getRow(bool utf8, sql::FieldText* out, std::string* scratch);

@@ -194,3 +194,49 @@ std::string soleTableName(std::string_view sql) {
 }
 
 }  // namespace zorv::sql
+
+namespace zorv::sql {
+
+std::string withColumnAdded(std::string_view sql, std::string_view column) {
+    // the words outside quotes, comments and brackets, with where they start
+    std::vector<std::pair<std::string, size_t>> words;
+    int depth = 0;
+    size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (opensQuote(c)) {
+            i = skipQuoted(sql, i);
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const size_t end = sql.find('\n', i);
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++i;
+        } else if (isWordChar(c)) {
+            const size_t start = i;
+            while (i < sql.size() && (isWordChar(sql[i]) || sql[i] == '$')) ++i;
+            if (depth != 0) continue;
+            std::string word(sql.substr(start, i - start));
+            for (auto& ch : word)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            words.emplace_back(std::move(word), start);
+        } else {
+            ++i;
+        }
+    }
+    if (words.size() < 2 || words[0].first != "SELECT" || words[1].first == "DISTINCT") return {};
+    size_t from = 0;
+    for (const auto& [word, at] : words) {
+        if (word == "UNION" || word == "INTERSECT" || word == "EXCEPT") return {};
+        if (word == "FROM" && from == 0) from = at;
+    }
+    if (from == 0) return {};
+    std::string out(sql.substr(0, from));
+    out.append(", ").append(column).append(" ").append(sql.substr(from));
+    return out;
+}
+
+}  // namespace zorv::sql

@@ -17,5 +17,9 @@ std::string soleTableName(std::string_view sql);
 /// Whether the statement is only `SELECT * | name, ... FROM name` (names
 /// plain or quoted, then nothing but blanks and semicolons).
 bool isPlainSelect(std::string_view sql);
+/// The statement with `column` added at the end of its select list, for a
+/// SELECT whose rows an added column leaves as they are; "" for anything
+/// else (DISTINCT, UNION, INTERSECT, EXCEPT, WITH, VALUES, no FROM).
+std::string withColumnAdded(std::string_view sql, std::string_view column);
 
 }  // namespace zorv::sql

@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/os_files.h"
 #include "platform/runtime/os_qt_files.h"
 #include "platform/settings/settings.h"
 
@@ -46,6 +46,12 @@ protected:
         QMessageBox::closeEvent(e);
     }
 };
+
+// A name a dialog starts from: Qt cannot show one that is not UTF-8, nor a
+// name below it, so the dialog starts as it would without one.
+QString dialogName(std::string_view path) {
+    return os::qtName(pathToUtf8(path)).value_or(QString());
+}
 
 }  // namespace
 
@@ -166,12 +172,12 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
     for (const auto& [description, pattern] : r.filters)
         filters << pathToQString(description) + QStringLiteral(" (") + pathToQString(pattern) +
                        QStringLiteral(")");
-    const QString dir = pathToQString(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
+    const QString dir = dialogName(r.folder.empty() ? r.fileName : r.folder + "/" + r.fileName);
     if (r.chooseFolder) {
         const QString folder = QFileDialog::getExistingDirectory(
-            ownerWidget(r.owner), pathToQString(r.caption), pathToQString(r.folder));
+            ownerWidget(r.owner), pathToQString(r.caption), dialogName(r.folder));
         if (folder.isEmpty()) return std::nullopt;
-        return pathFromQString(folder);
+        return chosenName(folder, r.owner);
     }
     if (r.readOnly) {
         // Qt's own dialog, with the read-only box under its fields.
@@ -185,7 +191,7 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
             grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
         *r.readOnly = box->isChecked();
-        return pathFromQString(dlg.selectedFiles().front());
+        return chosenName(dlg.selectedFiles().front(), r.owner);
     }
     const QString path =
         r.save ? QFileDialog::getSaveFileName(ownerWidget(r.owner), pathToQString(r.caption), dir,
@@ -193,7 +199,7 @@ std::optional<std::string> QtUi::fileDialog(const FileDialogRequest& r) {
                : QFileDialog::getOpenFileName(ownerWidget(r.owner), pathToQString(r.caption), dir,
                                               filters.join(";;"));
     if (path.isEmpty()) return std::nullopt;
-    return pathFromQString(path);  // the path whole, whatever characters it holds
+    return chosenName(path, r.owner);
 }
 
 void QtUi::status(const std::string& caption, const std::string& text) {
@@ -220,9 +226,20 @@ void QtUi::status(const std::string& caption, const std::string& text) {
 }
 
 bool QtUi::openTextViewer(const std::string& path) {
-    QString program = pathToQString(Settings::instance().value("Programs", "TextViewerProgram"));
-    if (program.isEmpty()) program = QStringLiteral("xdg-open");
-    return QProcess::startDetached(program, {os::qtName(pathToUtf8(path))});
+    std::string program = Settings::instance().path("Programs", "TextViewerProgram");
+    if (program.empty()) program = "xdg-open";
+    return os::spawn_detached({pathToUtf8(program), pathToUtf8(path)}) == 0;
+}
+
+std::optional<std::string> QtUi::chosenName(const QString& shown, Window* owner) {
+    if (const std::optional<OsPath> path = os::fromShownQtName(shown)) return pathFromUtf8(*path);
+    messageBox({"Zorv waarschuwing",
+                "Bestand " + pathFromQString(shown) +
+                    " kan niet gekozen worden: de naam op schijf is geen UTF-8 en wordt net zo "
+                    "getoond als een andere naam.\r\n\r\nGeef het bestand een andere naam en kies "
+                    "het opnieuw.",
+                MB_OK | MB_ICONWARNING, owner});
+    return std::nullopt;
 }
 
 void QtUi::pumpEvents() {
@@ -253,10 +270,9 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
     for (const auto& [description, pattern] : b.filters)
         filters << pathToQString(description) + QStringLiteral(" (") + pathToQString(pattern) +
                        QStringLiteral(")");
-    QFileDialog dlg(ownerWidget(b.owner), pathToQString(b.caption),
-                    os::qtName(pathToUtf8(b.folder)));
+    QFileDialog dlg(ownerWidget(b.owner), pathToQString(b.caption), dialogName(b.folder));
     dlg.setNameFilters(filters);
-    if (!b.fileName.empty()) dlg.selectFile(os::qtName(pathToUtf8(b.fileName)));
+    if (!b.fileName.empty()) dlg.selectFile(dialogName(b.fileName));
     dlg.setAcceptMode(b.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(b.save       ? QFileDialog::AnyFile
                     : r.multiple ? QFileDialog::ExistingFiles
@@ -271,7 +287,12 @@ std::vector<std::string> QtUi::fileDialogEx(const FileDialogExRequest& r) {
         if (!text->empty()) dlg.setLabelText(label, pathToQString(*text));
     std::vector<std::string> out;
     if (dlg.exec() != QDialog::Accepted) return out;
-    for (const QString& f : dlg.selectedFiles()) out.push_back(pathFromQString(f));
+    // One name that cannot be taken refuses the whole choice.
+    for (const QString& f : dlg.selectedFiles()) {
+        std::optional<std::string> name = chosenName(f, b.owner);
+        if (!name) return {};
+        out.push_back(std::move(*name));
+    }
     return out;
 }
 

@@ -38,6 +38,10 @@ protected:
     }
 
 private:
+    /// A name chosen in a file dialog as library text; nothing, after a
+    /// warning, when it may stand for a name on disk that is not UTF-8.
+    std::optional<std::string> chosenName(const QString& shown, Window* owner);
+
     QPointer<QWidget> status_;
     int problemBoxes_ = 0;
 };

@@ -57,4 +57,22 @@ bool matchesMask(std::string_view mask, std::string_view name) {
     return match(mask, name);
 }
 
+std::vector<bool> selectEntries(const std::vector<std::string>& masks,
+                                const std::vector<std::string>& names) {
+    std::vector<bool> selected(names.size(), false);
+    for (const std::string& mask : masks) {
+        const bool exact = std::find(names.begin(), names.end(), mask) != names.end();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (exact ? names[i] == mask : matchesMask(mask, names[i])) selected[i] = true;
+    }
+    return selected;
+}
+
+std::vector<std::string> maskTexts(const std::vector<OsPath>& masks, bool listed) {
+    std::vector<std::string> texts;
+    texts.reserve(masks.size());
+    for (const OsPath& mask : masks) texts.push_back(listed ? pathFromUtf8(mask) : mask.bytes());
+    return texts;
+}
+
 }  // namespace zorv::zipdll

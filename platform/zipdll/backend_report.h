@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/zipdll/zip_commands.h"
 
@@ -42,6 +43,15 @@ private:
 /// Whether `name` matches `mask`: "*" and "?" wildcards, case ignored, "\"
 /// and "/" one separator, "*.*" every name.
 bool matchesMask(std::string_view mask, std::string_view name);
+
+/// Which of the entries named `names` the `masks` select: a mask equal to a
+/// name byte for byte selects the entries of that name only; any other mask
+/// selects the names it matches.
+std::vector<bool> selectEntries(const std::vector<std::string>& masks,
+                                const std::vector<std::string>& names);
+/// The masks as text to match against `names`: library text when the names
+/// are the engine's listed ones (UnzipCmd/ZipCmd::listNames), else their bytes.
+std::vector<std::string> maskTexts(const std::vector<OsPath>& masks, bool listed);
 
 /// Error codes of the backends' failure messages.
 enum BackendError : int32_t {

@@ -77,7 +77,9 @@ std::vector<std::string> splitParts(const std::string& name) {
 
 // What libzip reads: the archive from its first byte to the end record the
 // engine's search chose, its comment cut off, so that end records forged in
-// the comment are no candidates of libzip's own search.
+// the comment are no candidates of libzip's own search.  A header whose name
+// is flagged as UTF-8 but is not reads unflagged: libzip refuses the whole
+// archive for it, and entries are taken by their place anyway.
 class BoundedView {
 public:
     void bind(int fd, uint64_t start, uint64_t endRecord) {
@@ -85,6 +87,12 @@ public:
         start_ = start;
         commentField_ = endRecord + kEndRecordSize - 2 - start;
         size_ = endRecord + kEndRecordSize - start;
+    }
+    /// Clears the UTF-8 flag of the headers at these file positions.
+    void unflag(std::vector<uint64_t> flagBytes) {
+        for (uint64_t& at : flagBytes) at -= start_;
+        std::sort(flagBytes.begin(), flagBytes.end());
+        flagBytes_ = std::move(flagBytes);
     }
     static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         return static_cast<BoundedView*>(self)->handle(data, len, cmd);
@@ -104,6 +112,7 @@ private:
     uint64_t size_ = 0;
     uint64_t pos_ = 0;
     int error_[2] = {0, 0};
+    std::vector<uint64_t> flagBytes_;  // the high bytes of flag fields, in view positions
 };
 
 zip_int64_t BoundedView::handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -127,6 +136,9 @@ zip_int64_t BoundedView::handle(void* data, zip_uint64_t len, zip_source_cmd_t c
                 if (got == 0) return fail(ZIP_ER_READ, EIO);
                 done += uint64_t(got);
             }
+            for (auto it = std::lower_bound(flagBytes_.begin(), flagBytes_.end(), pos_);
+                 it != flagBytes_.end() && *it < pos_ + n; ++it)
+                out[*it - pos_] &= uint8_t(~(kUtf8Flag >> 8));
             pos_ += n;
             return zip_int64_t(n);
         }
@@ -177,7 +189,10 @@ private:
     // The path parts to write, or empty when the name is refused.
     // A "\" separates folders only in names not made on Unix.
     std::vector<std::string> safeParts(const std::string& raw, bool dir, bool unixName);
-    bool extractOne(size_t index, const ArchiveItem& item);
+    bool extractOne(size_t index, const ArchiveItem& item, const std::string& shown);
+    // The names that masks are matched against, and those the entries are
+    // reported and written under (in the file system's spelling).
+    void nameEntries();
     Fd enterFolders(const std::vector<OsPath>& parts, size_t count);
     bool decode(size_t index, const ArchiveItem& item, int out);
 
@@ -186,6 +201,9 @@ private:
     const ZipApi* lib_ = zipApi(libError_);
     BackendReport report_;
     ArchiveLayout layout_;
+    std::string archive_;  // as messages name it
+    std::vector<std::string> listed_, shown_;
+    bool listedByEngine_ = false;  // listed_ holds the engine's names
     Fd archiveFd_;
     BoundedView view_;
     std::unique_ptr<zip_t, ZipCloser> zip_{nullptr, ZipCloser{lib_ ? lib_->zip_discard : nullptr}};
@@ -235,13 +253,13 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
     if (!f) {
         const int ze = lib_->zip_error_code_zip(lib_->zip_get_error(zip_.get()));
         if (ze == ZIP_ER_WRONGPASSWD)
-            report_.failure(kErrPassword, item.entry.name + ": wrong password");
+            report_.failure(kErrPassword, shown_[index] + ": wrong password");
         else if (ze == ZIP_ER_NOPASSWD)
-            report_.failure(kErrPassword, item.entry.name + ": encrypted, no password given");
+            report_.failure(kErrPassword, shown_[index] + ": encrypted, no password given");
         else if (ze == ZIP_ER_COMPNOTSUPP || ze == ZIP_ER_ENCRNOTSUPP)
-            report_.failure(kErrUnsupported, item.entry.name + ": method not supported");
+            report_.failure(kErrUnsupported, shown_[index] + ": method not supported");
         else
-            report_.failure(kErrCorrupt, item.entry.name + ": " + lib_->zip_strerror(zip_.get()));
+            report_.failure(kErrCorrupt, shown_[index] + ": " + lib_->zip_strerror(zip_.get()));
         lib_->zip_error_clear(zip_.get());
         return false;
     }
@@ -257,16 +275,16 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
                                                     ze == ZIP_ER_COMPRESSED_DATA);
             report_.failure(
                 password ? kErrPassword : kErrCorrupt,
-                item.entry.name + (password
-                                       ? ": wrong password (the data do not decode)"
-                                       : ": corrupt data (" +
-                                             std::string(lib_->zip_file_strerror(f.get())) + ")"));
+                shown_[index] + (password
+                                     ? ": wrong password (the data do not decode)"
+                                     : ": corrupt data (" +
+                                           std::string(lib_->zip_file_strerror(f.get())) + ")"));
             return false;
         }
         if (n == 0) break;
         total += uint64_t(n);
         if (total > h.uncompressedSize) {
-            report_.failure(kErrCorrupt, item.entry.name +
+            report_.failure(kErrCorrupt, shown_[index] +
                                              ": corrupt, inflates past its declared size of " +
                                              std::to_string(h.uncompressedSize) + " bytes");
             return false;
@@ -275,7 +293,7 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
             const ssize_t w = ::write(out, buf.data() + done, size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                report_.failure(kErrWrite, item.entry.name + ": " + std::strerror(errno));
+                report_.failure(kErrWrite, shown_[index] + ": " + std::strerror(errno));
                 return false;
             }
             done += w;
@@ -283,16 +301,34 @@ bool Reader::decode(size_t index, const ArchiveItem& item, int out) {
         if (report_.update(uint32_t(n))) return false;
     }
     if (total != h.uncompressedSize) {
-        report_.failure(kErrCorrupt, item.entry.name + ": corrupt, shorter than its declared size");
+        report_.failure(kErrCorrupt, shown_[index] + ": corrupt, shorter than its declared size");
         return false;
     }
     return true;
 }
 
-bool Reader::extractOne(size_t index, const ArchiveItem& item) {
+void Reader::nameEntries() {
+    for (const auto& item : layout_.items) listed_.push_back(item.entry.name);
+    shown_ = listed_;
+    if (!cmd_.listNames) return;
+    std::vector<DirectoryEntry> entries;
+    for (const auto& item : layout_.items) entries.push_back(item.entry);
+    std::vector<std::string> listed = cmd_.listNames(entries);
+    if (listed.size() != entries.size()) return;
+    listed_ = std::move(listed);
+    listedByEngine_ = true;
+    for (size_t i = 0; i < listed_.size(); ++i) {
+        const auto& h = layout_.items[i].entry.header;
+        // A name neither flagged nor made on Unix is written as it lists.
+        if (!(h.flags & kUtf8Flag) && h.hostSystem != kHostUnix)
+            shown_[i] = pathToUtf8(listed_[i]).bytes();
+    }
+}
+
+bool Reader::extractOne(size_t index, const ArchiveItem& item, const std::string& shown) {
     const auto& h = item.entry.header;
-    const std::string& raw = item.entry.name;
-    const bool unixName = h.hostSystem == 3;
+    const std::string& raw = shown;
+    const bool unixName = h.hostSystem == kHostUnix;
     const bool dir = !raw.empty() && (raw.back() == '/' || (!unixName && raw.back() == '\\'));
     const uint32_t unixMode = h.hostSystem == 3 ? (h.externalAttributes >> 16) : 0;
     if ((unixMode & S_IFMT) == S_IFLNK) {
@@ -366,6 +402,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item) {
 }
 
 uint32_t Reader::run() {
+    archive_ = cmd_.shownArchive.empty() ? cmd_.archive.bytes() : cmd_.shownArchive;
     if (cmd_.password && cmd_.password->size() > kMaxPassword) {
         report_.failure(kErrPassword, "The password is longer than 256 characters");
         return 0;
@@ -373,30 +410,43 @@ uint32_t Reader::run() {
     {
         Fd fd(os::open(cmd_.archive, O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
-            report_.failure(kErrOpen, cmd_.archive.bytes() + ": " + std::strerror(errno));
+            report_.failure(kErrOpen, archive_ + ": " + std::strerror(errno));
             return 0;
         }
         layout_ = readArchiveLayout(fd.fd);
         archiveFd_ = std::move(fd);
     }
     if (!layout_.error.empty()) {
-        report_.failure(kErrCorrupt, cmd_.archive.bytes() + ": " + layout_.error);
+        report_.failure(kErrCorrupt, archive_ + ": " + layout_.error);
         return 0;
     }
     if (!lib_) {
-        report_.failure(kErrOpen, cmd_.archive.bytes() + ": " + libError_);
+        report_.failure(kErrOpen, archive_ + ": " + libError_);
         return 0;
     }
     zip_error_t err;
     lib_->zip_error_init(&err);
     view_.bind(archiveFd_.fd, layout_.shift, layout_.endRecord);
+    {
+        std::vector<uint64_t> wrongFlags;
+        uint64_t header = layout_.directoryStart;
+        for (const auto& item : layout_.items) {
+            const auto& e = item.entry;
+            if ((e.header.flags & kUtf8Flag) && !validUtf8(e.name)) {
+                wrongFlags.push_back(header + 9);
+                wrongFlags.push_back(item.start + 7);
+            }
+            header += e.header.totalSize();
+        }
+        view_.unflag(std::move(wrongFlags));
+    }
     zip_source_t* src = lib_->zip_source_function_create(&BoundedView::call, &view_, &err);
     if (src) {
         zip_.reset(lib_->zip_open_from_source(src, ZIP_RDONLY, &err));
         if (!zip_) lib_->zip_source_free(src);
     }
     if (!zip_) {
-        report_.failure(kErrCorrupt, cmd_.archive.bytes() + ": " + lib_->zip_error_strerror(&err));
+        report_.failure(kErrCorrupt, archive_ + ": " + lib_->zip_error_strerror(&err));
         lib_->zip_error_fini(&err);
         return 0;
     }
@@ -404,18 +454,15 @@ uint32_t Reader::run() {
     if (cmd_.password && !cmd_.password->empty())
         lib_->zip_set_default_password(zip_.get(), cmd_.password->c_str());
     if (lib_->zip_get_num_entries(zip_.get(), 0) != zip_int64_t(layout_.items.size())) {
-        report_.failure(kErrCorrupt,
-                        cmd_.archive.bytes() + ": the directory does not read consistently");
+        report_.failure(kErrCorrupt, archive_ + ": the directory does not read consistently");
         return 0;
     }
 
+    nameEntries();
     std::vector<size_t> selected;
-    for (size_t i = 0; i < layout_.items.size(); ++i)
-        for (const auto& mask : cmd_.files)
-            if (matchesMask(mask.bytes(), layout_.items[i].entry.name)) {
-                selected.push_back(i);
-                break;
-            }
+    const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, listedByEngine_), listed_);
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i]) selected.push_back(i);
     // Entries sharing bytes are refused: one set of bytes inflated many times.
     std::vector<char> refused(layout_.items.size(), 0);
     {
@@ -429,8 +476,8 @@ uint32_t Reader::run() {
             const auto& b = layout_.items[order[k]];
             if (b.start < a.end) {
                 refused[order[k - 1]] = refused[order[k]] = 1;
-                report_.failure(kErrBomb, b.entry.name + ": overlaps " + a.entry.name + " (bytes " +
-                                              std::to_string(b.start) + " < " +
+                report_.failure(kErrBomb, shown_[order[k]] + ": overlaps " + shown_[order[k - 1]] +
+                                              " (bytes " + std::to_string(b.start) + " < " +
                                               std::to_string(a.end) + "), not extracted");
             }
         }
@@ -448,14 +495,14 @@ uint32_t Reader::run() {
         struct statvfs vfs {};
         if (os::statvfs(pathToUtf8("."), &vfs) == 0 &&
             declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
-            report_.failure(kErrBomb, cmd_.archive.bytes() + ": the selection declares " +
+            report_.failure(kErrBomb, archive_ + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +
                                           std::to_string(uint64_t(vfs.f_bavail) * vfs.f_frsize) +
                                           " bytes free; nothing extracted");
             return 0;
         }
         if (declared > kRatioFloor && declared > ratio * compressed) {
-            report_.failure(kErrBomb, cmd_.archive.bytes() + ": the selection declares " +
+            report_.failure(kErrBomb, archive_ + ": the selection declares " +
                                           std::to_string(declared) + " bytes from " +
                                           std::to_string(compressed) + " compressed, more than " +
                                           std::to_string(ratio) + " times; nothing extracted");
@@ -468,13 +515,13 @@ uint32_t Reader::run() {
     for (size_t i : selected) {
         if (stopNow) break;
         const auto& item = layout_.items[i];
-        if (report_.newFile(item.entry.name, item.entry.header.uncompressedSize)) break;
-        if (!refused[i] && extractOne(i, item)) ++handled;
+        if (report_.newFile(shown_[i], item.entry.header.uncompressedSize)) break;
+        if (!refused[i] && extractOne(i, item, shown_[i])) ++handled;
         if (report_.stopped() || report_.end()) break;
     }
     if (report_.stopped())
-        report_.failure(kErrStopped, cmd_.archive.bytes() + ": stopped after " +
-                                         std::to_string(handled) + " files");
+        report_.failure(kErrStopped,
+                        archive_ + ": stopped after " + std::to_string(handled) + " files");
     return handled;
 }
 

@@ -4,7 +4,10 @@
 // held as strings, names of files as the file system spells them; an absent
 // buffer is an empty optional.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -15,11 +18,29 @@
 
 namespace zorv::zipdll {
 
+struct DirectoryEntry;  // central_directory.h
+
 /// The progress callback: gets a callback record, returns 1 to stop.
 using ZipCallback = std::function<uint32_t(std::span<const uint8_t> record)>;
 
 /// The longest password the records' 257-byte buffers hold.
 constexpr size_t kMaxPassword = 256;
+
+/// The names under which the engine lists an archive's entries, one per
+/// entry in directory order.  Names to delete or extract are matched against
+/// them, and an entry neither made on Unix nor flagged as UTF-8 is written
+/// under its listed name.  Unset: the names as stored.
+using EntryLister = std::function<std::vector<std::string>(const std::vector<DirectoryEntry>&)>;
+
+/// A source that a move stored, as it was read: deleted only while it still is.
+struct MovedSource {
+    OsPath path;
+    bool dir = false;
+    uint64_t size = 0;  ///< bytes stored
+    struct timespec mtime {};
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 /// Zip command record (second generation).
 struct ZipCmd {
@@ -65,9 +86,11 @@ struct ZipCmd {
     /// When set, a move lists here the sources to delete (in deletion order)
     /// instead of deleting them: the caller deletes them once its own work
     /// on the archive is done.
-    std::vector<OsPath>* sourcesToDelete = nullptr;
+    std::vector<MovedSource>* sourcesToDelete = nullptr;
     /// The archive as messages name it; empty: `archive`.
     std::string shownArchive;
+    /// The entries' names for a delete.
+    EntryLister listNames;
 };
 
 /// Unzip command record (second generation).
@@ -92,14 +115,20 @@ struct UnzipCmd {
     OsPath archive;                       // 68
     std::vector<OsPath> files;            // 72: one file record per name
     uint32_t word144 = 0;                 // 144: 7
+    /// The archive as messages name it; empty: `archive`.
+    std::string shownArchive;
+    /// The entries' names.
+    EntryLister listNames;
 };
 
 /// Adds files to or deletes entries from an archive; the number of files handled.
 uint32_t ZipDllExec(const ZipCmd& cmd);
 
-/// Deletes the sources a move listed (files, then the emptied folders); a
-/// message for each that could not be deleted, naming it.
-std::vector<std::string> RemoveSources(const std::vector<OsPath>& paths);
+/// Deletes the sources a move stored (files, then the folders that held
+/// them).  A file changed since it was read, or that cannot be deleted, is
+/// kept and named in a failure reported through `cmd`'s callback; a folder
+/// that still holds files stays silently.  The number of sources reported.
+uint32_t RemoveSources(const ZipCmd& cmd, const std::vector<MovedSource>& sources);
 /// Extracts or tests entries; the number of files handled.
 uint32_t UnzDllExec(const UnzipCmd& cmd);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace zorv::zipdll {
 
@@ -16,6 +17,14 @@ constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr uint32_t kSpanMarker = 0x08074b50;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+
+/// General purpose flag: name and comment are UTF-8.
+constexpr uint16_t kUtf8Flag = 0x0800;
+/// The host system of the version-made-by field that separates names with "/" only.
+constexpr uint8_t kHostUnix = 3;
+
+/// Whether `text` is well-formed UTF-8 (what the UTF-8 flag promises).
+bool validUtf8(std::string_view text);
 
 constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralHeaderSize = 46;

@@ -133,6 +133,11 @@ bool isAscii(const std::string& s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The UTF-8 flag promises UTF-8: other names are stored as their bytes, unflagged.
+uint16_t nameFlag(const std::string& name) {
+    return !isAscii(name) && validUtf8(name) ? kUtf8Flag : 0;
+}
+
 // A source picked for the archive.
 struct Source {
     OsPath path;
@@ -213,7 +218,7 @@ private:
     bool copyRaw(const ArchiveItem& item);
     bool compress(const Source& src);
     bool streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
-                    uint64_t& compressed, uint64_t& size);
+                    uint64_t& compressed, uint64_t& size, struct stat& opened);
     bool finish(uint32_t count);
     bool openTemp(const OsPath& dir);
     bool replaceTarget(mode_t mode);
@@ -242,6 +247,7 @@ private:
     std::string shown_;  // the archive as messages name it
     std::vector<std::pair<dev_t, ino_t>> excluded_;               // never a source
     std::vector<std::pair<CentralHeader, std::string>> central_;  // header, name + extra + comment
+    std::map<const Source*, MovedSource> stored_;                 // sources as they were read
     uint32_t newest_ = 0;
     bool quietPass_ = false;  // a second pass over a file already reported
     std::string error_;
@@ -361,9 +367,9 @@ bool Writer::copyRaw(const ArchiveItem& item) {
 }
 
 bool Writer::streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
-                        uint64_t& compressed, uint64_t& size) {
+                        uint64_t& compressed, uint64_t& size, struct stat& opened) {
     Fd in(os::open(src.path, O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) {
+    if (in.fd < 0 || fstat(in.fd, &opened) != 0) {
         error_ = src.path.bytes() + ": " + std::strerror(errno);
         return false;
     }
@@ -427,7 +433,7 @@ bool Writer::compress(const Source& src) {
     h.signature = kCentralHeaderSignature;
     h.madeByVersion = 30;
     h.hostSystem = 3;
-    h.flags = uint16_t((enc ? 1 : 0) | (isAscii(src.name) ? 0 : 0x800));
+    h.flags = uint16_t((enc ? 1 : 0) | nameFlag(src.name));
     h.time = uint16_t(dt);
     h.date = uint16_t(dt >> 16);
     h.nameLength = uint16_t(src.name.size());
@@ -446,6 +452,7 @@ bool Writer::compress(const Source& src) {
             crc = crc32(crc, b.data(), uInt(n));
     }
     uint16_t method = (src.dir || cmd_.level == 0) ? 0 : 8;
+    struct stat opened = src.st;
     for (;;) {
         h.method = method;
         h.versionNeeded = (method == 8 || enc) ? 20 : 10;
@@ -479,7 +486,8 @@ bool Writer::compress(const Source& src) {
                 compressed += 12;
                 if (!out_->write(head, sizeof head)) return false;
             }
-            if (!streamFile(src, method, crypt.get(), dataCrc, compressed, size)) return false;
+            if (!streamFile(src, method, crypt.get(), dataCrc, compressed, size, opened))
+                return false;
             if (enc && dataCrc != crc) {
                 error_ = src.path.bytes() + ": the file changed while it was read";
                 return false;
@@ -504,6 +512,8 @@ bool Writer::compress(const Source& src) {
     }
     quietPass_ = false;
     central_.emplace_back(h, src.name);
+    stored_[&src] = MovedSource{src.path,       src.dir,       h.uncompressedSize,
+                                opened.st_mtim, opened.st_dev, opened.st_ino};
     return !report_.end() || (error_ = "stopped", false);
 }
 
@@ -611,10 +621,25 @@ uint32_t Writer::run() {
     std::vector<char> dropOld(old_.items.size(), 0);
     std::vector<const Source*> added;
     uint32_t handled = 0;
+    std::vector<std::string> shownNames;  // the old entries as the engine names them
+    for (const auto& item : old_.items) shownNames.push_back(item.entry.name);
+    if (cmd_.listNames && haveOld_) {
+        std::vector<DirectoryEntry> entries;
+        for (const auto& item : old_.items) entries.push_back(item.entry);
+        const std::vector<std::string> listed = cmd_.listNames(entries);
+        if (listed.size() == entries.size()) {
+            for (size_t i = 0; i < listed.size(); ++i)
+                shownNames[i] = pathToUtf8(listed[i]).bytes();
+            if (cmd_.deleteEntries) {
+                const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, true), listed);
+                for (size_t i = 0; i < chosen.size(); ++i) dropOld[i] = chosen[i] ? 1 : 0;
+            }
+        }
+    } else if (cmd_.deleteEntries) {
+        const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, false), shownNames);
+        for (size_t i = 0; i < chosen.size(); ++i) dropOld[i] = chosen[i] ? 1 : 0;
+    }
     if (cmd_.deleteEntries) {
-        for (size_t i = 0; i < old_.items.size(); ++i)
-            for (const auto& mask : cmd_.files)
-                if (matchesMask(mask.bytes(), old_.items[i].entry.name)) dropOld[i] = 1;
         handled = uint32_t(std::count(dropOld.begin(), dropOld.end(), 1));
         if (handled == 0) return fail(kErrName, "No entry matches the names to delete");
     } else {
@@ -679,7 +704,7 @@ uint32_t Writer::run() {
                                   dirBytes.begin() + long(dirPos + total));
         dirPos += total;
         if (dropOld[i] == 1) {
-            ok = !report_.newFile(item.entry.name, 0) && !report_.end();
+            ok = !report_.newFile(shownNames[i], 0) && !report_.end();
             if (!ok) error_ = "stopped";
             continue;
         }
@@ -721,15 +746,13 @@ uint32_t Writer::run() {
         os::utimensat(AT_FDCWD, target, ts, 0);
     }
     if (cmd_.move && !cmd_.deleteEntries) {
-        std::vector<OsPath> doomed;  // files before the folders that hold them
-        for (auto it = added.rbegin(); it != added.rend(); ++it) doomed.push_back((*it)->path);
+        std::vector<MovedSource> doomed;  // files before the folders that hold them
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            if (const auto s = stored_.find(*it); s != stored_.end()) doomed.push_back(s->second);
         if (cmd_.sourcesToDelete) {
             *cmd_.sourcesToDelete = std::move(doomed);
         } else {
-            for (const auto& kept : RemoveSources(doomed)) {
-                report_.failure(kErrWrite, kept);
-                --handled;
-            }
+            handled -= std::min(handled, RemoveSources(cmd_, doomed));
         }
     }
     report_.status(shown_ + ": " + std::to_string(handled) + " files");
@@ -738,11 +761,37 @@ uint32_t Writer::run() {
 
 }  // namespace
 
-std::vector<std::string> RemoveSources(const std::vector<OsPath>& paths) {
-    std::vector<std::string> kept;
-    for (const auto& path : paths) {
-        if (os::remove(path) == 0 || errno == ENOENT) continue;
-        kept.push_back(path.bytes() + ": added, but not deleted (" + std::strerror(errno) + ")");
+uint32_t RemoveSources(const ZipCmd& cmd, const std::vector<MovedSource>& sources) {
+    BackendReport report(cmd.callback, cmd.handle, false);
+    uint32_t kept = 0;
+    for (const auto& source : sources) {
+        const OsPath& path = source.path;
+        // What the name leads to now, links followed as when it was read.
+        struct stat st {};
+        if (os::stat(path, &st) != 0) {
+            if (errno == ENOENT) continue;
+            report.failure(kErrWrite, path.bytes() + ": added, but not deleted (" +
+                                          std::strerror(errno) + ")");
+            ++kept;
+            continue;
+        }
+        if (!source.dir &&
+            (st.st_size != off_t(source.size) || st.st_mtim.tv_sec != source.mtime.tv_sec ||
+             st.st_mtim.tv_nsec != source.mtime.tv_nsec || st.st_dev != source.device ||
+             st.st_ino != source.inode)) {
+            report.failure(
+                kErrWrite,
+                path.bytes() + ": added, but not deleted (it changed after it was read)");
+            ++kept;
+            continue;
+        }
+        const int rc = source.dir ? os::rmdir(path) : os::unlink(path);
+        if (rc == 0 || errno == ENOENT) continue;
+        // A folder still holding files that were not moved stays.
+        if (source.dir && (errno == ENOTEMPTY || errno == EEXIST)) continue;
+        report.failure(kErrWrite,
+                       path.bytes() + ": added, but not deleted (" + std::strerror(errno) + ")");
+        ++kept;
     }
     return kept;
 }

@@ -15,6 +15,7 @@
 
 #include "lib/viewer/error_report.h"
 #include "support/zorv_test.h"
+#include "tests/app/reader_folder.h"
 #include "tests/platform/sql/raw_dbf.h"
 #include "tests/viewer/viewer_fixtures.h"
 
@@ -340,11 +341,7 @@ TEST_F(GrovikProcess, ADamagedAccessFileIsReadOnceAndSaysSoOnce) {
     constexpr int kSeconds = 3;
     writeFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "zorv" / "zorv.ini",
               "[SQL]\nReaderMemoryMB=64\nReaderSeconds=" + std::to_string(kSeconds) + "\n");
-    const fs::path prog = tempDir() / "prog";
-    fs::create_directories(prog);
-    std::error_code ec;
-    fs::create_hard_link(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME, ec);
-    if (ec) fs::copy_file(ZORV_LIBRARY, prog / ZORV_LIBRARY_SONAME);
+    const fs::path prog = grovikProgramFolder(tempDir() / "prog");
     const fs::path starts = tempDir() / "starts.log";
 
     std::string zeroed = readFile(nwind);
@@ -379,10 +376,7 @@ TEST_F(GrovikProcess, ADamagedAccessFileIsReadOnceAndSaysSoOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path reader =
-            writeFile(prog / "zorv_mdb_reader",
-                      "#!/bin/sh\necho \"$3\" >> '" + starts.string() + "'\n" + c.reader + "\n");
-        fs::permissions(reader, fs::perms::owner_all);
+        writeReaderScript(prog, "echo \"$3\" >> '" + starts.string() + "'\n" + c.reader + "\n");
         fs::remove(starts);
         writeFile(tempDir() / "Grovik_commands.XML",
                   "<ASKTODOCOMMANDS>F</ASKTODOCOMMANDS><FILENM>" + c.file.string() +

@@ -440,5 +440,45 @@ TEST(DbServerCopy, CopyInTheOrderOfAnUnorderedIndexEnds) {
     EXPECT_EQ(names.size(), 300u);
 }
 
+// A copy in the order of an index out of date (one record's name changed in
+// the table alone, its key moved past the others) copies every record or
+// fails with the reason, leaving no file; the record stays.
+TEST(DbServerCopy, CopyInTheOrderOfAnIndexOutOfDateIsWholeOrRefused) {
+    std::vector<Array> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({Value("N" + std::to_string(10 + i)), Value(double(i)), Value(Date()),
+                        Value(true), Value("")});
+    const std::string path = test::makeTable("OUD.DBF", kFive, rows);
+    const std::string ntx = (test::tempDir() / "OUD.NTX").string();
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
+        t.close();
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive));
+        ASSERT_TRUE(t.goTo(3));
+        ASSERT_TRUE(t.fieldPut(1, "Z"));
+    }
+    for (const Mode mode : {Mode::Exclusive, Mode::Shared}) {
+        DbServer server;
+        ASSERT_TRUE(server.open(test::osPath(path), mode));
+        ASSERT_TRUE(server.SetIndex(ntx));
+        ASSERT_TRUE(server.goTo(6));
+        const std::string target = (test::tempDir() / "KOPIE.DBF").string();
+        const DbfStatus s = server.CopyDB(target);
+        if (s) {
+            DbfTable copy;
+            ASSERT_TRUE(copy.open(test::osPath(target), Mode::ReadOnly));
+            EXPECT_EQ(copy.recCount(), 10u);
+        } else {
+            EXPECT_NE(s.description().find("out of date"), std::string::npos) << s.description();
+            EXPECT_EQ(std::distance(fs::directory_iterator(test::tempDir()), {}), 3);
+        }
+        EXPECT_EQ(server.recNo(), 6u);
+        fs::remove(target);
+        fs::remove(test::tempDir() / "KOPIE.DBT");
+    }
+}
+
 }  // namespace
 }  // namespace zorv

@@ -17,8 +17,10 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/text.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/qt_ui.h"
 #include "tests/dbf/table_fixture.h"
 #include "tests/support/cwd_guard.h"
+#include "tests/support/file_dialog_driver.h"
 
 namespace zorv {
 namespace {
@@ -287,6 +289,41 @@ TEST(NonAsciiNames, BrowseSaveAsWritesTheChosenNameAndRefusesTheTableItself) {
                                                   "overschreven.");
     EXPECT_EQ(tree(test::tempDir()), before);
     EXPECT_EQ(test::readFile(table), tableBytes);
+}
+
+// "Save as" over a table whose name on disk is not UTF-8 (Latin-1), picked in
+// the real file dialog, which shows it with U+FFFD: the choice is refused
+// with a warning; no table is written under that other name and the old one
+// stays as it was.
+TEST(NonAsciiNames, BrowseSaveAsOverANameThatIsNotUtf8IsRefused) {
+    const fs::path dir = test::tempDir() / "oud";
+    const fs::path table = dir / "t.DBF";
+    makeTable(table);
+    const fs::path old = test::writeFile(dir / "old\xE9.DBF", "an old table");
+    auto s = std::make_shared<DbServer>();
+    ASSERT_TRUE(s->open(test::osPath(table.string()), Mode::Shared).ok());
+    auto w = std::make_unique<frmBrowseData>(WindowPtr(), s, "");
+    w->show();
+    const auto before = tree(test::tempDir());
+    test::ui().clear();
+
+    std::unique_ptr<UiService> recording = setUi(std::make_unique<QtUi>());
+    const QString shown =
+        QString::fromStdString(dir.string()) + "/old" + QChar(QChar::ReplacementCharacter) + ".DBF";
+    QString warning;
+    {
+        test::FileDialogDriver driver(shown);
+        test::CwdGuard here(dir);
+        w->BrowseOpslaan();
+        warning = driver.boxText();
+    }
+    setUi(std::move(recording));
+
+    EXPECT_TRUE(warning.startsWith("Bestand " + shown + " kan niet gekozen worden"))
+        << warning.toStdString();
+    EXPECT_EQ(tree(test::tempDir()), before);
+    EXPECT_EQ(test::readFile(old), "an old table");
+    EXPECT_TRUE(test::ui().calls().empty());
 }
 
 TEST(NonAsciiNames, DbfFileStatusFindsTheMemoFileIgnoringCase) {

@@ -13,8 +13,10 @@
 #include <QImageReader>
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 #include "lib/general/message.h"
+#include "platform/runtime/os_path.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -35,16 +37,25 @@ std::string picture(const std::string& name, const char* format, int w = 7, int 
 
 /// The format the file's content is in, whatever its name says ("" when it is no image).
 std::string formatOf(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setDecideFormatFromContent(true);
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromStdString(test::readFile(path)));
+    QImageReader reader(&buffer);
     return reader.format().toStdString();
 }
 
 /// The size of the picture in the file, read by its content.
 QSize sizeOf(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setDecideFormatFromContent(true);
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromStdString(test::readFile(path)));
+    QImageReader reader(&buffer);
     return reader.read().size();
+}
+
+/// The names in a folder as the file system spells them.
+std::set<std::string> onDisk(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
 }
 
 TEST(PictureDimension, ReadsTheSizeOfAcceptedFiles) {
@@ -72,8 +83,29 @@ TEST(PictureDimension, AccentedFileName) {
     EXPECT_EQ(formatOf((test::tempDir() / "caf\xC3\xA9.BMP").string()), "bmp");
 }
 
+// Names outside Windows-1252 and one that is not UTF-8 (Latin-1 bytes on
+// disk): the picture is measured and its copy written under exactly the name
+// asked for; nothing else appears in the folder and nothing is told.
+TEST(PictureDimension, NamesOutsideWindows1252AndNotUtf8) {
+    const std::string names[] = {
+        "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",
+        "\xE6\x97\xA5\xE6\x9C\xAC", "caf\xE9", "a\xFF"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fs::path dir = test::tempDir() / "names";
+        fs::remove_all(dir);
+        const std::string source = pathFromUtf8(picture("names/" + name + ".png", "png", 4, 2));
+        EXPECT_EQ(PictureDimension(source), Dimension(4, 2));
+        EXPECT_TRUE(PictureSaveAs(source, "Format(BMP)"));
+        EXPECT_EQ(onDisk(dir), (std::set<std::string>{name + ".png", name + ".BMP"}));
+        EXPECT_EQ(formatOf((dir / (name + ".BMP")).string()), "bmp");
+        EXPECT_EQ(sizeOf((dir / (name + ".BMP")).string()), QSize(4, 2));
+        EXPECT_TRUE(test::ui().calls().empty());
+    }
+}
+
+// Every picture that cannot be read is told to the user, not only in test mode.
 TEST(PictureDimension, ReportsWhatItCannotRead) {
-    TestVersie(true);
     const std::string missing = (test::tempDir() / "weg.png").string();
     const std::string doc = picture("brief.doc", "png");
     const std::string noExt = picture("zonder", "png");
@@ -82,29 +114,24 @@ TEST(PictureDimension, ReportsWhatItCannotRead) {
     struct Case {
         std::string file;
         std::string text;
-        bool trace;
     } cases[] = {
-        {missing, "Bestand " + missing + " bestaat niet.", false},
-        {doc, "De extensie van bestand " + doc + " is niet voorzien.", false},
-        {noExt, "De extensie van bestand " + noExt + " is niet voorzien.", false},
-        {junk, "Bestand " + junk + " is niet te lezen door DIBCreateFromPTR().", true},
+        {missing, "Bestand " + missing + " bestaat niet."},
+        {doc, "De extensie van bestand " + doc + " is niet voorzien."},
+        {noExt, "De extensie van bestand " + noExt + " is niet voorzien."},
+        {junk, "Bestand " + junk + " is niet te lezen door DIBCreateFromPTR()."},
     };
     for (const Case& c : cases) {
         test::ui().clear();
-        if (!c.trace) test::ui().answerBox(IDOK);
+        test::ui().answerBox(IDOK);
         const Dimension d = PictureDimension(c.file);
         EXPECT_EQ(d.Width(), 0) << c.file;
         EXPECT_EQ(d.Height(), 0) << c.file;
         ASSERT_EQ(test::ui().calls().size(), 1u) << c.file;
         const UiCall& box = test::ui().calls()[0];
-        EXPECT_EQ(box.trace, c.trace);
-        if (!c.trace) {
-            EXPECT_EQ(box.caption, "Zorv waarschuwing");
-        }
-        EXPECT_EQ(box.text.rfind(c.text + "\r\n\r\nAfmeting kan niet worden opgehaald.", 0), 0u)
-            << box.text;
+        EXPECT_FALSE(box.trace);
+        EXPECT_EQ(box.caption, "Zorv waarschuwing");
+        EXPECT_EQ(box.text, c.text + "\r\n\r\nAfmeting kan niet worden opgehaald.");
     }
-    TestVersie(false);
 }
 
 TEST(PictureSaveAs, WritesTheChosenFormatBesideTheFile) {

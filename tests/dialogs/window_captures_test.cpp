@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "lib/general/message.h"
 #include "platform/gui/data_window.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/surface.h"
+#include "platform/runtime/os_path.h"
 #include "tests/support/cwd_guard.h"
 #include "tests/support/zorv_test.h"
 
@@ -77,6 +81,45 @@ TEST(WindowToPicture, WritesTheFormatTheNameAsksFor) {
     }
     // What was drawn on the surface is in the picture (PNG keeps colours exactly).
     EXPECT_EQ(read("SCHERM.PNG").pixelColor(120, 90), QColor(0, 0, 255));
+}
+
+// Names that are not UTF-8 (Latin-1 bytes) or outside Windows-1252: each
+// capture lands under exactly the name asked for, and nothing else appears.
+TEST(WindowToPicture, NamesNotUtf8LandUnderExactlyThatName) {
+    Painted w;
+    const fs::path dir = test::tempDir() / "shots";
+    fs::create_directories(dir);
+    struct Case {
+        std::function<bool(const std::string&)> capture;
+        std::string name;     // as the file system spells it
+        std::string written;  // idem
+        const char* format;
+    } cases[] = {
+        {[&w](const std::string& f) { return w.WindowToPicture(f); }, "shot\xE9.png",
+         "shot\xE9.png", "png"},
+        {[&w](const std::string& f) { return w.WindowToPicture(f); }, "beeld\xFF", "beeld\xFF.PNG",
+         "png"},
+        {[&w](const std::string& f) { return w.WindowToPicture(f); },
+         "\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80.bmp", "\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80.bmp", "bmp"},
+        {[&w](const std::string& f) { return w.ScreenDumpToFile(f); }, "dump\xE9.png",
+         "dump\xE9.png", "jpeg"},
+    };
+    std::set<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.capture(pathFromUtf8((dir / c.name).string())));
+        expected.insert(c.written);
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, expected);
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromStdString(test::readFile(dir / c.written)));
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format().toStdString(), c.format);
+        EXPECT_EQ(reader.read().size(), w.size());
+    }
+    EXPECT_TRUE(test::ui().calls().empty());
 }
 
 TEST(WindowToPicture, MarginIsCutFromEverySide) {

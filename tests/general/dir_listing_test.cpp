@@ -1,9 +1,12 @@
 #include "lib/general/dir_listing.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "lib/general/paths.h"
+#include "platform/runtime/cp1252.h"
 #include "tests/general/folder_guard.h"
+#include "tests/general/folder_names.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -75,6 +78,58 @@ TEST_F(DirListing, DelFilesInAnotherFolder) {
     EXPECT_TRUE(fs::exists(dir_ / "other" / "keep.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "a.bak"));
     EXPECT_FALSE(DelFiles("other/*.bak"));
+}
+
+// Names outside Windows-1252 and names that are not UTF-8 are held as kept
+// characters: a mask never folds or splits them, so a letter that differs
+// from another only in a byte that Windows-1252 would case-fold (业/上, К/Њ,
+// М/Ќ, О/Ў) is never taken for it, and "?" stands for one whole character.
+TEST_F(DirListing, DelFilesTouchesOnlyTheNamesItMatches) {
+    struct Case {
+        const char* mask;  // UTF-8, or bytes that are not UTF-8
+        Names deleted;
+        Names kept;
+    };
+    const Case cases[] = {
+        {"\xE4\xB8\x9A*.txt", {"\xE4\xB8\x9A.txt"}, {"\xE4\xB8\x8A.txt", "keep.txt"}},  // 业 / 上
+        {"\xD0\x9A*.txt", {"\xD0\x9A.txt"}, {"\xD0\x8A.txt"}},                          // К / Њ
+        {"\xD0\x9C*.txt", {"\xD0\x9C.txt"}, {"\xD0\x8C.txt"}},                          // М / Ќ
+        {"\xD0\x9E*.txt", {"\xD0\x9E.txt"}, {"\xD0\x8E.txt"}},                          // О / Ў
+        {"a?.txt", {"a\xFF.txt", "ab.txt", "a\xE4\xB8\x9A.txt"}, {"a\xFF\xFE.txt", "abcd.txt"}},
+        {"caf\xE9*", {"caf\xE9.txt"}, {"caf\xC3\xA9.txt", "CAF\xC3\x89.txt"}},
+        {"caf\xC3\xA9*", {"caf\xC3\xA9.txt", "CAF\xC3\x89.txt"}, {"caf\xE9.txt"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const fs::path dir = dir_ / ("case" + std::to_string(++n));
+        for (const auto& name : c.deleted) test::writeFile(dir / name, "x");
+        for (const auto& name : c.kept) test::writeFile(dir / name, "x");
+        Names all = c.deleted;
+        all.insert(all.end(), c.kept.begin(), c.kept.end());
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(test::namesIn(dir), all);
+        const std::string mask = pathFromUtf8(dir.string()) + "/" + pathFromUtf8(c.mask);
+        EXPECT_TRUE(DelFiles(mask));
+        Names kept = c.kept;
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(test::namesIn(dir), kept);
+        EXPECT_FALSE(DelFiles(mask));
+    }
+}
+
+// FileList shows names in capitals: the kept letters keep their own bytes.
+TEST_F(DirListing, FileListShowsEveryNameOfItsOwn) {
+    const Names onDisk = {"\xE4\xB8\x9A.txt", "\xE4\xB8\x8A.txt", "\xD0\x9A.txt",   "\xD0\x8A.txt",
+                          "\xE6\x97\xA5.txt", "a\xFF.txt",        "caf\xC3\xA9.txt"};
+    for (const auto& name : onDisk) test::writeFile(dir_ / name, "");
+    Names shown;
+    for (const auto& name : FileList("*.txt")) shown.push_back(pathToUtf8(name).bytes());
+    std::sort(shown.begin(), shown.end());
+    Names expected = {"\xE4\xB8\x9A.TXT", "\xE4\xB8\x8A.TXT", "\xD0\x9A.TXT",   "\xD0\x8A.TXT",
+                      "\xE6\x97\xA5.TXT", "A\xFF.TXT",        "CAF\xC3\x89.TXT"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(DirListing, FindFilesDepthFirst) {

@@ -113,6 +113,15 @@ TEST_F(MessageTest, TracesShowOnlyInTestModeWithTheCallStack) {
     EXPECT_EQ(traces[0].text.substr(traces[0].text.size() - 2), "\r\n");
 }
 
+// A name outside Windows-1252 at the cut stays whole (0x81 + its UTF-8).
+TEST_F(MessageTest, TheCutKeepsACharacterOfANameWhole) {
+    const std::string ye = "\x81\xE4\xB8\x9A";  // 业, as a name keeps it
+    test::ui().answerBox(IDOK);
+    ToonMelding("I", std::string(3999, 'x') + ye + std::string(10, 'y'));
+    EXPECT_EQ(test::ui().boxes().at(0).text,
+              std::string(3999, 'x') + ye + "\r\n\r\nNIET ALLE INFORMATIE PAST IN HET VENSTER");
+}
+
 TEST_F(MessageTest, LongTextsAreCutAndTheCutIsLogged) {
     LogInfo("ONOFF", "ON");
     test::ui().answerBox(IDOK);

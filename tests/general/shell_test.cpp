@@ -103,6 +103,10 @@ TEST_F(ShellTest, FileOpenHandsTheFileToTheDesktop) {
     // An anchor: the file is tested without it and opened as a file: address with it.
     EXPECT_TRUE(FileOpen(page.string() + "#sec2"));
     EXPECT_EQ(argsOf("xdg-open"), "file://" + StrTran(page.string(), " ", "%20") + "#sec2\n");
+    // A name that is not UTF-8 (Latin-1 on disk) keeps its byte in the address.
+    const auto latin1 = test::writeFile(test::tempDir() / "caf\xE9.html", "<html/>");
+    EXPECT_TRUE(FileOpen(pathFromUtf8(latin1.string()) + "#sec2"));
+    EXPECT_EQ(argsOf("xdg-open"), "file://" + test::tempDir().string() + "/caf%E9.html#sec2\n");
     EXPECT_TRUE(test::ui().calls().empty());
 }
 
@@ -372,6 +376,13 @@ TEST_F(ShellTest, RecentDocumentsAndShortcuts) {
     const std::string again = test::readFile(recentDocumentsFile());
     EXPECT_NE(again.find("file:///other"), std::string::npos);
     EXPECT_NE(again.find(href), std::string::npos);
+
+    // A name that is not UTF-8 (Latin-1 on disk) keeps its byte in the address.
+    const auto latin1 = test::writeFile(test::tempDir() / "caf\xE9.txt", "x");
+    AddToRecentDocs(pathFromUtf8(latin1.string()));
+    EXPECT_NE(test::readFile(recentDocumentsFile())
+                  .find("href=\"file://" + test::tempDir().string() + "/caf%E9.txt\""),
+              std::string::npos);
 
     EXPECT_TRUE(MaakShortCut());
 }

@@ -196,6 +196,30 @@ TEST_F(TextPartsTest, FixedLengths) {
     EXPECT_EQ(LeesKortTxt("ABCDEF", 0), "");
 }
 
+// A name's kept character (0x81 + UTF-8) counts as one character and is
+// never cut in two.
+TEST_F(TextPartsTest, FixedLengthsKeepCharactersOfNamesWhole) {
+    const std::string ye = "\x81\xE4\xB8\x9A";          // 业
+    const std::string ff = "\x8D" + std::string("FF");  // a byte that is not UTF-8
+    struct Case {
+        std::string text, mode;
+        uint32_t n;
+        std::string result;
+    };
+    const Case cases[] = {
+        {ye + ye + ye, "->R", 3, ye + ye + ye}, {ye + ye + ye + ye, "->R", 3, ye + ye + ">"},
+        {"a" + ff, "->L", 4, "  a" + ff},       {"a" + ff, "->R", 3, "a" + ff + " "},
+        {ye + "abc", "->R", 2, ye + ">"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeesLengteTxt(c.text, c.mode, c.n), c.result) << c.text;
+        if (c.mode == "->R" && c.result.back() == '>') {
+            EXPECT_EQ(LeesKortTxt(c.text, c.n), c.result) << c.text;
+        }
+    }
+    EXPECT_EQ(LeesKortTxt(ye + ye, 2), ye + ye);
+}
+
 TEST(TextParts, CharacterListing) {
     EXPECT_EQ(LeesKarakterString(""), "");
     EXPECT_EQ(LeesKarakterString("   "), "");

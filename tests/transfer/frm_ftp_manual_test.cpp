@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "lib/general/message.h"
+#include "lib/general/paths.h"
 #include "lib/transfer/frm_ftp_progress.h"
 #include "lib/transfer/internet_connection.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "tests/platform/inet/ftp_test_server.h"
 
 namespace zorv {
@@ -285,6 +287,32 @@ TEST_F(FtpManualWindow, UploadDownloadAndDelete) {
               "U moet eerst een bestand selekteren voordat U iets kunt downloaden.");
     EXPECT_EQ(boxes[boxes.size() - 2].text, "Een directory kunt U niet verwijderen.");
     EXPECT_EQ(boxes[boxes.size() - 1].text, "Een directory kunt U niet downloaden.");
+}
+
+// The list shows every name as the server spells it, a download offers that
+// name as the local one and fetches that file, not another.
+TEST_F(FtpManualWindow, NamesOutsideWindows1252ListAndDownloadAsThemselves) {
+    const std::string nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";  // 日本語.txt
+    const std::string kot = "\xD0\xBA\xD0\xBE\xD1\x82.txt";                  // кот.txt
+    writeFile(server_->root() / nihongo, "nihongo");
+    writeFile(server_->root() / kot, "kot");
+    window_ = FtpManual({login("Test")});
+    ASSERT_EQ(window_->activeLogin(), 1);
+    ASSERT_TRUE(shows(pathFromUtf8(nihongo)));
+    ASSERT_TRUE(shows(pathFromUtf8(kot)));
+    for (const auto& [name, data] : {std::pair{nihongo, "nihongo"}, std::pair{kot, "kot"}}) {
+        SCOPED_TRACE(name);
+        select(pathFromUtf8(name));
+        const auto target = tempDir() / ("neer-" + name);
+        test::ui().answerFile(pathFromUtf8(target.string()));
+        test::ui().answerBox(IDOK);
+        window_->pbDownload();
+        const auto dialog = test::ui().callsOf(UiCall::Kind::FileDialog).back();
+        EXPECT_EQ(pathToUtf8(LeesAlleenFileNm(dialog.text)).bytes(), name);
+        EXPECT_EQ(readFile(target), data);
+        EXPECT_EQ(test::ui().boxes().back().text,
+                  "Bestand opgeslagen onder de naam " + pathFromUtf8(target.string()));
+    }
 }
 
 // Runs a probe at every event pump.

@@ -8,7 +8,9 @@
 #include "lib/transfer/kx_ftp.h"
 #include "platform/inet/wininet_codes.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/ui/recording_ui.h"
+#include "tests/general/folder_names.h"
 #include "tests/platform/inet/ftp_test_server.h"
 #include "tests/transfer/fake_ftp_owner.h"
 
@@ -192,6 +194,56 @@ TEST_F(FtpTransfers, ANameNotInTheCacheStillArrivesWhole) {
     EXPECT_EQ(readFile(target), data);
     EXPECT_EQ(owner.bar.maximum(), 2);
     EXPECT_EQ(owner.timeLeft.TextValue(), "");
+}
+
+// Names outside Windows-1252 and names that are not UTF-8 are listed with
+// every character, fetched under their own name and sent back byte for byte.
+TEST_F(FtpTransfers, ListedNamesKeepEveryCharacterBothWays) {
+    FtpTestServer server;
+    ZORV_REQUIRE_FTP_SERVER(server);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "nihongo"},  // 日本語.txt
+        {"\xD0\xBA\xD0\xBE\xD1\x82.txt", "kot"},                  // кот.txt
+        {"\xE4\xB8\x9A.txt", "ye"},                               // 业.txt
+        {"\xE4\xB8\x8A.txt", "shang"},                            // 上.txt
+        {"caf\xC3\xA9.txt", "latin"},
+        {"caf\xE9.txt", "latin-1"},  // not UTF-8
+        {"a[1].txt", "brackets"},    // no character class
+    };
+    for (const auto& [name, data] : files) writeFile(server.root() / name, data);
+    const auto before = test::namesIn(server.root());
+    ASSERT_TRUE(connect(server));
+    ftp.GetDirectory("*.*");
+    std::vector<std::string> listed;
+    for (const auto& row : ftp.Dir()) listed.push_back(pathToUtf8(row.name).bytes());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, before);
+
+    const std::filesystem::path local = tempDir() / "ftp-names";
+    std::filesystem::create_directories(local);
+    const std::string localDir = pathFromUtf8(local.string()) + "/";
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        ftp.GetDirectory("*.*");
+        const std::string shown = ftp.GetName(pathFromUtf8(name));
+        ASSERT_EQ(shown, pathFromUtf8(name));
+        ftp.GetDirectory(shown);  // the name as a mask finds the file itself
+        EXPECT_EQ(ftp.GetSize(shown), static_cast<int64_t>(data.size()));
+        ASSERT_TRUE(ftp.GetLowLevel(shown, localDir + shown));
+        EXPECT_EQ(readFile(local / name), data);
+    }
+    EXPECT_EQ(test::namesIn(local), before);
+    EXPECT_EQ(test::namesIn(server.root()), before);
+
+    // Sent back under another name that is not UTF-8 and one in Cyrillic.
+    const std::vector<std::string> sent = {"kopie\xFF.txt", "\xD0\x9A\xD0\xBE\xD0\xBF.txt"};
+    for (const auto& name : sent) {
+        const auto source = writeFile(tempDir() / "bron.txt", name);
+        ASSERT_TRUE(ftp.PutLowLevel(pathFromUtf8(source.string()), pathFromUtf8(name)));
+        EXPECT_EQ(readFile(server.root() / name), name);
+    }
+    ftp.GetDirectory("*.*");
+    EXPECT_EQ(ftp.GetSize(pathFromUtf8(sent[0])), static_cast<int64_t>(sent[0].size()));
 }
 
 TEST_F(FtpTransfers, AStoppedOrCutDownloadLeavesTheTargetAsItWas) {

@@ -2,8 +2,12 @@
 // binary numbers exact, number texts from their shortest digits, texts byte
 // by byte.
 
+#include <gmock/gmock.h>
+
 #include <QString>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -381,5 +385,164 @@ TEST(StoredValues, VarcharLengthsAndMemoPointersPastTheEnd) {
                   std::string::npos)
             << boxes[0].text;
         EXPECT_TRUE(w.hadFailure());
+    }
+}
+
+namespace {
+
+// The CSV rows of the run of `select` in `w` over the table `name` of `dir`.
+std::vector<std::string> csvOf(frmGrovik& w, const fs::path& dir, const std::string& name,
+                               const std::string& select) {
+    w.oDCSLESQLSELECT->TextValue(select);
+    w.pbSqlSelect();
+    return csvRows(dir / (name + "_" + name + ".CSV"));
+}
+
+// Every row line of a TXT export is as wide as its dashes line: no cell is wider than its column.
+void expectCellsWithinColumns(const std::string& txt) {
+    const size_t dashes = txt.find("-|\r\n");
+    ASSERT_NE(dashes, std::string::npos) << txt;
+    const size_t start = txt.rfind("\r\n", dashes) + 2;
+    const size_t width = dashes + 2 - start;
+    for (size_t at = dashes + 4; at < txt.size();) {
+        const size_t end = txt.find("\r\n", at);
+        EXPECT_EQ(end - at, width) << txt.substr(at, end - at);
+        at = end + 2;
+    }
+}
+
+}  // namespace
+
+// Through the query engine a number shows its stored digits only where it is
+// that field's value in that row, whatever the order or filter; a literal, an
+// expression and a value DISTINCT chose show the engine's number, never wider
+// than their column.
+TEST(StoredValues, StatementsShowEachRowsOwnDigits) {
+    const std::vector<RawField> fields = {{"ID", 'N', 3, 0},
+                                          {"N20", 'N', 20, 0},
+                                          {"F8", 'F', 20, 8},
+                                          {"B", 'B', 8, 2},
+                                          {"N2", 'N', 20, 2}};
+    // 1e20 and 1e19 as doubles, the F values one double
+    const char* const n20[] = {"99999999999999999999", "99999999999999999998",
+                               "10000000000000000001", "10000000000000000000"};
+    const char* const f8[] = {"5078427004.57367978", "5078427004.57367979", "5078427004.57368000",
+                              "1.50000000"};
+    std::vector<RawRecord> records;
+    for (int i = 0; i < 4; ++i)
+        records.push_back({false,
+                           {padded(std::to_string(i + 1), 3), padded(n20[i], 20), padded(f8[i], 20),
+                            doubleBytes(1234567890123456.75),  // the double of N2's digits
+                            padded("1234567890123456.78", 20)}});
+    const fs::path path = tempDir() / "BIG.DBF";
+    writeRawDbf(path, 0x30, fields, records);
+    frmGrovik w;
+    openForExports(w, path);
+    auto row = [&](int id) {
+        return "'" + std::to_string(id) + "','" + n20[id - 1] + "','" + f8[id - 1] + "'";
+    };
+    const struct {
+        std::string select;
+        std::vector<std::string> csv;
+    } cases[] = {
+        {"SELECT ID, N20, F8 FROM BIG ORDER BY ID DESC", {row(4), row(3), row(2), row(1)}},
+        {"SELECT ID, N20, F8 FROM BIG WHERE N20 > 10000000000000000000", {row(1), row(2)}},
+        {"select id, n20 as k, f8 from big b where f8 > 5 /* from here */ order by -id",
+         {row(3), row(2), row(1)}},
+        {"SELECT ID, F8, 5078427004.57368 AS K FROM BIG WHERE ID = 1",
+         {"'1','5078427004.57367978','5078427004.57368'"}},
+        {"SELECT B, N2, B + 0.01 AS C FROM BIG WHERE ID = 2",
+         {"'1234567890123456.8','1234567890123456.78','1234567890123456.8'"}},
+        {"SELECT N20 + 0 AS S, N20 FROM BIG WHERE ID = 1", {"'1e+20','99999999999999999999'"}},
+        {"SELECT DISTINCT N20 FROM BIG ORDER BY N20", {"'10000000000000000000'", "'1e+20'"}},
+        {"SELECT N20 FROM BIG WHERE ID = 1 UNION SELECT N20 FROM BIG WHERE ID = 3",
+         {"'10000000000000000000'", "'1e+20'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        EXPECT_EQ(csvOf(w, tempDir(), "BIG", c.select), c.csv);
+        expectCellsWithinColumns(readFile(tempDir() / "BIG_BIG.TXT"));
+    }
+    // A group shows the digits of one of its rows.
+    const std::vector<std::string> groups =
+        csvOf(w, tempDir(), "BIG", "SELECT N20, COUNT(*) AS C FROM BIG GROUP BY N20 ORDER BY N20");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_THAT(groups[0], testing::AnyOf("'" + std::string(n20[2]) + "','2'",
+                                          "'" + std::string(n20[3]) + "','2'"));
+    EXPECT_THAT(groups[1], testing::AnyOf("'" + std::string(n20[0]) + "','2'",
+                                          "'" + std::string(n20[1]) + "','2'"));
+}
+
+// Whole numbers that fit 64 bits are integers for the query engine: filters,
+// groups, DISTINCT, MIN and MAX keep neighbours of 17 digits apart.
+TEST(StoredValues, WholeNumbersOf64BitsStayApartInStatements) {
+    const char* const stored[] = {"12345678901234567", "12345678901234568", "12345678901234567"};
+    std::vector<RawRecord> records;
+    for (const char* s : stored) records.push_back({false, {padded(s, 20)}});
+    const fs::path path = tempDir() / "WIDE.DBF";
+    writeRawDbf(path, 0x03, {{"N", 'N', 20, 0}}, records);
+    frmGrovik w;
+    openForExports(w, path);
+    const struct {
+        const char* select;
+        std::vector<std::string> csv;
+    } cases[] = {
+        {"SELECT N FROM WIDE WHERE N = 12345678901234568", {"'12345678901234568'"}},
+        {"SELECT N, COUNT(*) AS C FROM WIDE GROUP BY N ORDER BY N",
+         {"'12345678901234567','2'", "'12345678901234568','1'"}},
+        {"SELECT DISTINCT N FROM WIDE ORDER BY N DESC",
+         {"'12345678901234568'", "'12345678901234567'"}},
+        {"SELECT MIN(N) AS LO, MAX(N) AS HI FROM WIDE",
+         {"'12345678901234567','12345678901234568'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        EXPECT_EQ(csvOf(w, tempDir(), "WIDE", c.select), c.csv);
+    }
+}
+
+// A currency value shows its four stored decimals through ORDER BY and WHERE,
+// also at both ends of its range where doubles no longer tell neighbours
+// apart; values a ten-thousandth apart below 100,000,000,000 order and
+// compare exactly.
+TEST(StoredValues, CurrencyKeepsItsFourDecimalsInStatements) {
+    const struct {
+        int64_t stored;  // ten-thousandths
+        const char* text;
+    } values[] = {
+        {INT64_MIN, "-922337203685477.5808"},    {INT64_MIN + 1, "-922337203685477.5807"},
+        {INT64_MAX - 1, "922337203685477.5806"}, {INT64_MAX, "922337203685477.5807"},
+        {9007199254740993, "900719925474.0993"}, {9007199254740992, "900719925474.0992"},
+        {999999999999999, "99999999999.9999"},   {999999999999998, "99999999999.9998"},
+    };
+    std::vector<RawRecord> records;
+    for (size_t i = 0; i < std::size(values); ++i)
+        records.push_back({false,
+                           {padded(std::to_string(i + 1), 2),
+                            littleEndianBytes(static_cast<uint64_t>(values[i].stored), 8)}});
+    const fs::path path = tempDir() / "CASH.DBF";
+    writeRawDbf(path, 0x30, {{"ID", 'N', 2, 0}, {"Y", 'Y', 8, 4}}, records);
+    frmGrovik w;
+    openForExports(w, path);
+    auto rows = [&](std::initializer_list<int> ids) {
+        std::vector<std::string> out;
+        for (const int id : ids)
+            out.push_back("'" + std::to_string(id) + "','" + values[id - 1].text + "'");
+        return out;
+    };
+    const struct {
+        const char* select;
+        std::vector<std::string> csv;
+    } cases[] = {
+        // equal doubles keep the order of their IDs
+        {"SELECT ID, Y FROM CASH ORDER BY Y, ID", rows({1, 2, 8, 7, 5, 6, 3, 4})},
+        {"SELECT ID, Y FROM CASH ORDER BY Y DESC, ID", rows({3, 4, 5, 6, 7, 8, 1, 2})},
+        {"SELECT ID, Y FROM CASH WHERE Y < 0 OR Y > 922337203685477", rows({1, 2, 3, 4})},
+        {"SELECT ID, Y FROM CASH WHERE Y = 99999999999.9998", rows({8})},
+        {"SELECT ID, Y FROM CASH WHERE Y > 99999999999.9998 AND Y < 100000000000", rows({7})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        EXPECT_EQ(csvOf(w, tempDir(), "CASH", c.select), c.csv);
     }
 }

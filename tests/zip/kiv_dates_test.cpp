@@ -86,5 +86,21 @@ TEST(KivDates, FirstMatchNamedOutsideAscii) {
     }
 }
 
+// "?" in a pattern stands for one whole character, whatever its bytes.
+TEST(KivDates, AQuestionMarkMatchesOneWholeCharacter) {
+    const auto dir = test::tempDir() / "one-character";
+    std::filesystem::remove_all(dir);
+    const auto ye = test::writeFile(dir / "\xE4\xB8\x9A.dat", "x");  // 业.dat
+    const auto two = test::writeFile(dir / "ab.dat", "x");
+    const timespec y2001[2] = {{1000000000, 0}, {1000000000, 0}};
+    const timespec y2005[2] = {{1110000000, 0}, {1110000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ye.c_str(), y2001, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, two.c_str(), y2005, 0), 0);
+    const uint32_t expected = KivGetFileDateTime(pathFromUtf8(ye.string()));
+    ASSERT_NE(expected, 0u);
+    EXPECT_EQ(KivGetFileDateTime(pathFromUtf8((dir / "?.dat").string())), expected);
+    EXPECT_EQ(KivGetFileDateTime(pathFromUtf8((dir / "???.dat").string())), 0u);
+}
+
 }  // namespace
 }  // namespace zorv

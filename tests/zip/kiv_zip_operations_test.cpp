@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/zipdll/zip_records.h"
 #include "tests/support/forged_archive.h"
+#include "tests/support/raw_archive.h"
 #include "tests/support/zorv_test.h"
 #include "tests/zip/other_file_system.h"
 #include "tests/zip/zip_reference.h"
@@ -39,6 +43,7 @@ extern "C" int chdir(const char* path) noexcept {
 namespace zorv {
 namespace {
 namespace fs = std::filesystem;
+using test::RawEntry;
 using test::readFile;
 using test::tempDir;
 using test::writeFile;
@@ -55,8 +60,11 @@ struct Owner : Window, KivZipMessageOwner, KivZipDirUpdateOwner, KivZipProgressO
     }
     Value OnKivZipProgress(const Symbol& event, const std::string& text, uint32_t value) override {
         progress.push_back(event.name() + " " + text + " " + std::to_string(value));
+        if (event.name() == "END" && onEnd) onEnd();
         return Value(stopAt == event.name());
     }
+    /// Runs at each end of a file's progress.
+    std::function<void()> onEnd;
     /// The progress event answered with a stop; empty: none.
     std::string stopAt;
     std::vector<std::pair<int32_t, std::string>> messages;
@@ -519,7 +527,8 @@ TEST_F(ZipOperations, EveryFailureSetsErrCodeAndMessage) {
         zip->FilesArg(Value(a));
         owner_->messages.clear();
         owner_->stopAt = c.stopAt;
-        EXPECT_TRUE(((*zip).*c.operation)());
+        // Add and Delete tell that they ran; an extraction that failed is FALSE.
+        EXPECT_EQ(((*zip).*c.operation)(), c.operation != &KivZipFile::Extract);
         owner_->stopAt.clear();
         EXPECT_EQ(zip->FilesOperated(), c.operated);
         EXPECT_EQ(zip->ErrCode(), c.code) << zip->Message();
@@ -858,6 +867,304 @@ TEST_F(ZipOperations, AfterAFailedListingOperationsGiveItsReason) {
     }
 }
 
+// The names `unzip -Z1` lists, as their bytes.
+std::vector<std::string> unzipNames(const fs::path& archive) {
+    const fs::path list = tempDir() / "unzip-names.txt";
+    EXPECT_EQ(sh("unzip -Z1 '" + archive.string() + "' > '" + list.string() + "'"), 0);
+    std::vector<std::string> out;
+    std::istringstream lines(readFile(list));
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+}
+
+// Every file under `folder` (its path below it) with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out[fs::relative(e.path(), folder).string()] = readFile(e.path());
+    return out;
+}
+
+// A move of a Latin-1 name, a CJK name and a plain one: only the name that is
+// UTF-8 is flagged so, and the archive gives all three back byte for byte, to
+// the engine, to unzip and to python's zipfile.
+TEST_F(ZipOperations, NamesThatAreNotUtf8AreStoredAsTheirBytes) {
+    const std::string latin1 = "caf\xE9.txt";
+    const std::map<std::string, std::string> sources = {
+        {latin1, "latin one"}, {"日本語.txt", "nihongo"}, {"plain.txt", "plain"}};
+    for (const auto& [name, data] : sources) writeFile(dir_ / "mv" / name, data);
+    auto zip = open(dir_ / "mv.zip");
+    zip->AddOptions.Move(true);
+    files(*zip, {lib(dir_ / "mv" / latin1).c_str(), lib(dir_ / "mv/日本語.txt").c_str(),
+                 lib(dir_ / "mv/plain.txt").c_str()});
+    EXPECT_TRUE(zip->Add());
+    EXPECT_EQ(zip->FilesOperated(), 3u);
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    EXPECT_TRUE(fs::is_empty(dir_ / "mv"));
+    // python reads the flags (and refuses a flagged name that is not UTF-8)
+    const fs::path flags = tempDir() / "flags.txt";
+    ASSERT_TRUE(test::runPython(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "open(sys.argv[2], 'w').write(''.join('%d %s\\n' % (i.flag_bits & 0x800, "
+        "i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437').hex()) "
+        "for i in z.infolist()))\n",
+        {(dir_ / "mv.zip").string(), flags.string()}));
+    EXPECT_EQ(readFile(flags),
+              "0 636166e92e747874\n2048 e697a5e69cace8aa9e2e747874\n"
+              "0 706c61696e2e747874\n");
+    EXPECT_EQ(names(*zip), (std::vector<std::string>{lib(latin1), lib("日本語.txt"), "plain.txt"}));
+
+    fs::create_directories(dir_ / "engine");
+    zip->ExtractDir(Value((dir_ / "engine").string()));
+    files(*zip, {"*.*"});
+    EXPECT_TRUE(zip->Extract());
+    EXPECT_EQ(zip->FilesOperated(), 3u);
+    EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+    EXPECT_EQ(filesUnder(dir_ / "engine"), sources);
+    if (!unzipPresent()) GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(sh("unzip -q '" + (dir_ / "mv.zip").string() + "' -d '" +
+                 (dir_ / "unzipped").string() + "'"),
+              0);
+    EXPECT_EQ(filesUnder(dir_ / "unzipped"), sources);
+}
+
+// Names whose bytes the archive states wrongly or in a DOS code page: each is
+// read, listed and written as it lists; the rest of the archive with it.
+TEST_F(ZipOperations, NamesAreReadAndWrittenAsTheyList) {
+    struct Case {
+        const char* what;
+        RawEntry entry;
+        std::string listed;   // library text
+        std::string written;  // the file system's bytes
+    };
+    const Case cases[] = {
+        {"flagged as UTF-8 but Latin-1",
+         {"caf\xE9.txt", 3, true, "latin"},
+         "caf\x8D"
+         "E9.txt",
+         "caf\xE9.txt"},
+        {"a DOS name in code page 437",
+         {"caf\x82.txt", 0, false, "dos"},
+         "caf\xE9.txt",
+         "café.txt"},
+        {"a Unix name that is not UTF-8",
+         {"na\xEFve.txt", 3, false, "unix"},
+         "na\x8D"
+         "EFve.txt",
+         "na\xEFve.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(dir_);
+        fs::remove_all(dir_ / "out");
+        fs::create_directories(dir_ / "out");
+        writeFile(dir_ / "raw.zip", test::rawArchive({c.entry, {"plain.txt", 3, false, "plain"}}));
+        auto zip = open(dir_ / "raw.zip");
+        EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+        EXPECT_EQ(names(*zip), (std::vector<std::string>{c.listed, "plain.txt"}));
+        zip->ExtractDir(Value((dir_ / "out").string()));
+        files(*zip, {c.listed.c_str(), "plain.txt"});
+        EXPECT_TRUE(zip->Extract());
+        EXPECT_EQ(zip->FilesOperated(), 2u);
+        EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+        EXPECT_EQ(filesUnder(dir_ / "out"),
+                  (std::map<std::string, std::string>{{c.written, c.entry.data},
+                                                      {"plain.txt", "plain"}}));
+    }
+}
+
+// An extraction that fails or stops returns FALSE, with the reason in ErrCode.
+TEST_F(ZipOperations, ExtractReturnsFalseWhenItReportedAFailure) {
+    ASSERT_EQ(sh("cd src && zip -q -X ../arc.zip a.txt c.txt"), 0);
+    std::string bytes = readFile(dir_ / "arc.zip");
+    // a.txt deflates to a few bytes right after its 30-byte header and name
+    bytes[30 + 5 + 2] = static_cast<char>(bytes[30 + 5 + 2] ^ 0x55);
+    writeFile(dir_ / "bad.zip", bytes);
+    fs::create_directories(dir_ / "out");
+    struct Case {
+        const char* what;
+        const char* archive;
+        const char* stopAt;
+        bool result;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"whole", "arc.zip", "", true, 0},
+        {"corrupt data", "bad.zip", "", false, 6},
+        {"stopped", "arc.zip", "NEW", false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto zip = open(dir_ / c.archive);
+        zip->ExtractDir(Value((dir_ / "out").string()));
+        zip->ExtractOptions.OverWrite(true);
+        files(*zip, {"*.*"});
+        owner_->stopAt = c.stopAt;
+        EXPECT_EQ(zip->Extract(), c.result);
+        owner_->stopAt.clear();
+        EXPECT_EQ(zip->ErrCode(), c.code) << zip->Message();
+        fs::current_path(dir_);
+    }
+}
+
+// Entries that used to list alike: each lists under a name of its own, and
+// extracting or deleting by that name touches that entry only; a mask still
+// takes both.  A "/" lists as "\" where no "\" of a name could be mistaken
+// for it.
+TEST_F(ZipOperations, LookAlikeEntriesAreListedApartAndTakenOneAtATime) {
+    struct Case {
+        const char* what;
+        std::vector<RawEntry> entries;
+        std::vector<std::string> listed;
+        std::vector<std::string> alone;  // each one's name once the other is gone
+        const char* mask;
+    };
+    const Case cases[] = {
+        {"UTF-8 and Latin-1",
+         {{"café.txt", 3, true, "utf"}, {"caf\xE9.txt", 3, false, "latin"}},
+         {"caf\xE9.txt",
+          "caf\x8D"
+          "E9.txt"},
+         {"caf\xE9.txt",
+          "caf\x8D"
+          "E9.txt"},
+         "caf*.txt"},
+        {"a backslash and a separator",
+         {{"back\\slash.txt", 3, false, "backslash"}, {"back/slash.txt", 3, false, "separator"}},
+         {"back\\slash.txt", "back/slash.txt"},
+         {"back\\slash.txt", "back\\slash.txt"},
+         "back?slash.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t which = 0; which < 2; ++which) {
+            SCOPED_TRACE(which);
+            const RawEntry& taken = c.entries[which];
+            const RawEntry& other = c.entries[1 - which];
+            fs::current_path(dir_);
+            fs::remove_all(dir_ / "out");
+            fs::create_directories(dir_ / "out");
+            writeFile(dir_ / "alike.zip", test::rawArchive(c.entries));
+            auto zip = open(dir_ / "alike.zip");
+            ASSERT_EQ(names(*zip), c.listed);
+
+            zip->ExtractDir(Value((dir_ / "out").string()));
+            zip->ExtractOptions.DirNames(true);
+            files(*zip, {c.listed[which].c_str()});
+            EXPECT_TRUE(zip->Extract());
+            EXPECT_EQ(zip->FilesOperated(), 1u);
+            EXPECT_EQ(filesUnder(dir_ / "out"),
+                      (std::map<std::string, std::string>{{taken.name, taken.data}}));
+
+            files(*zip, {c.listed[which].c_str()});
+            EXPECT_TRUE(zip->Delete());
+            EXPECT_EQ(zip->FilesOperated(), 1u);
+            EXPECT_EQ(names(*zip), std::vector<std::string>{c.alone[1 - which]});
+            if (unzipPresent()) {
+                EXPECT_EQ(unzipNames(dir_ / "alike.zip"), std::vector<std::string>{other.name});
+            }
+        }
+        writeFile(dir_ / "alike.zip", test::rawArchive(c.entries));
+        auto zip = open(dir_ / "alike.zip");
+        files(*zip, {c.mask});
+        EXPECT_TRUE(zip->Delete());
+        EXPECT_EQ(zip->FilesOperated(), 2u);
+    }
+}
+
+// A move that leaves files in a folder it moves (dot files not taken, or
+// files a mask leaves out): the folder stays, and that is no failure.
+TEST_F(ZipOperations, AFolderThatKeepsFilesStaysWithoutAFailure) {
+    struct Case {
+        const char* what;
+        const char* selection;
+        const char* stays;
+    };
+    const Case cases[] = {
+        {"a dot file", "d1", "d1/.keep"},
+        {"a file the mask leaves out", "d2/*.txt", "d2/sub/b.dat"},
+    };
+    writeFile(dir_ / "d1/a.txt", "a");
+    writeFile(dir_ / "d1/.keep", "");
+    writeFile(dir_ / "d2/sub/a.txt", "a");
+    writeFile(dir_ / "d2/sub/b.dat", "b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto zip = open(dir_ / (std::string(c.what) + ".zip"));
+        zip->AddOptions.Move(true);
+        zip->AddOptions.RecurseDirs(true);
+        zip->AddOptions.SeparateDirs(true);
+        files(*zip, {c.selection});
+        owner_->messages.clear();
+        EXPECT_TRUE(zip->Add());
+        EXPECT_EQ(zip->FilesOperated(), 2u);
+        EXPECT_EQ(zip->ErrCode(), 0) << zip->Message();
+        EXPECT_TRUE(owner_->messages.empty()) << owner_->messages.front().second;
+        EXPECT_TRUE(fs::exists(dir_ / c.stays));
+        EXPECT_EQ(storedNames(dir_ / (std::string(c.what) + ".zip")).size(), 2u);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "d1/a.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "d2/sub/a.txt"));
+}
+
+// A source changed between being read into the archive and its deletion is
+// kept whole, named, and not counted as moved.
+TEST_F(ZipOperations, ASourceChangedDuringItsMoveIsKept) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"appended to", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "line 2\n"; },
+         "line 1\nline 2\n"},
+        {"touched",
+         [](const fs::path& p) {
+             fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
+         },
+         "line 1\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / ("log" + std::to_string(++n));
+        writeFile(folder / "app.log", "line 1\n");
+        writeFile(folder / "done.txt", "done");
+        auto zip = open(folder / "logs.zip");
+        zip->AddOptions.Move(true);
+        files(*zip, {(folder / "app.log").c_str(), (folder / "done.txt").c_str()});
+        owner_->messages.clear();
+        owner_->onEnd = [&, this] {
+            const auto& p = owner_->progress;
+            const auto last = std::find_if(
+                p.rbegin(), p.rend(), [](const std::string& e) { return e.rfind("NEW ", 0) == 0; });
+            if (last != p.rend() && last->rfind("NEW app.log ", 0) == 0)
+                c.change(folder / "app.log");
+        };
+        EXPECT_TRUE(zip->Add());
+        owner_->onEnd = nullptr;
+        EXPECT_EQ(readFile(folder / "app.log"), c.after);
+        EXPECT_FALSE(fs::exists(folder / "done.txt"));
+        EXPECT_EQ(zip->FilesOperated(), 1u);
+        const std::string text = (folder / "app.log").string() +
+                                 ": added, but not deleted (it changed after it was read)";
+        EXPECT_EQ(zip->ErrCode(), 3);
+        EXPECT_EQ(zip->Message(), text);
+        EXPECT_TRUE(
+            std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
+                return m == std::pair{3, text};
+            }));
+        // the archive holds the file as it was read
+        fs::create_directories(folder / "out");
+        zip->ExtractDir(Value((folder / "out").string()));
+        files(*zip, {"app.log"});
+        EXPECT_TRUE(zip->Extract());
+        EXPECT_EQ(readFile(folder / "out/app.log"), "line 1\n");
+        fs::current_path(dir_);
+    }
+}
+
 class SfxConversion : public ZipOperations {
 protected:
     void SetUp() override {
@@ -1009,14 +1316,14 @@ TEST_F(SfxConversion, NamesOutsideAscii) {
     }
 }
 
-// Erasing a file named outside ASCII, to the trash or for good: that file
-// goes, nothing else.
+// Erasing a file named outside ASCII or not in UTF-8, to the trash or for
+// good: that file goes, nothing else.
 TEST_F(SfxConversion, EraseFileNamedOutsideAscii) {
     setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
     const fs::path trash = dir_ / "xdg/Trash/files";
     auto zip = withStub(dir_ / "arc.zip");
     for (const bool canUndo : {true, false}) {
-        for (const char* name : {"café.txt", "отчёт.txt"}) {
+        for (const char* name : {"café.txt", "отчёт.txt", "caf\xE9.txt"}) {
             SCOPED_TRACE(std::string(name) + (canUndo ? " to the trash" : ""));
             const fs::path folder = dir_ / (canUndo ? "erase-undo" : "erase");
             writeFile(folder / name, name);

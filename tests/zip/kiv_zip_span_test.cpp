@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -190,6 +191,28 @@ protected:
             "        z.writestr(zipfile.ZipInfo(n, (2020, 1, 2, 3, 4, 6)), open(p, 'rb').read())\n";
         EXPECT_TRUE(test::runPython(script, args));
         return dir_ / name;
+    }
+    // A set of three split volumes out/J001.ZIP to J003.ZIP of two stored
+    // files, opened at its last volume to extract everything into got/; null
+    // when the set is not as planned.
+    std::shared_ptr<KivZipFile> splitSetToExtract() {
+        writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
+        writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
+        fs::create_directories(dir_ / "out");
+        auto zip = open(dir_ / "out/J.ZIP");
+        zip->CompressionLevel(Value(0));
+        zip->AddOptions.DiskSpan(true);
+        zip->MaxVolumeSize(100000);
+        files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
+        const bool added = zip->Add();
+        const auto volumes = volumesOf(dir_ / "out", "J");
+        if (!added || volumes.size() != 3) return nullptr;
+        auto set = open(volumes.back());
+        if (set->FilesCount() != 2) return nullptr;
+        fs::create_directories(dir_ / "got");
+        set->ExtractDir(Value((dir_ / "got").string()));
+        files(*set, {"*.*"});
+        return set;
     }
     // Leaves TempDir checked empty.
     void expectTempEmpty() { EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "temporary files left"; }
@@ -840,30 +863,63 @@ TEST_F(ZipSpan, ASpannedMoveCountsOnlyTheSourcesItDeleted) {
     const std::string text =
         held.string() + ": added, but not deleted (" + std::strerror(EBUSY) + ")";
     EXPECT_EQ(zip->Message(), text);
-    EXPECT_NE(zip->ErrCode(), 0);
+    // the same code as a move without spanning, also to the owner, and no box
+    EXPECT_EQ(zip->ErrCode(), 3);
+    EXPECT_TRUE(std::any_of(owner_->messages.begin(), owner_->messages.end(), [&](const auto& m) {
+        return m == std::pair{3, text};
+    }));
     EXPECT_EQ(walkSet({readFile(drive / "M001.ZIP")}), 2);
+    expectTempEmpty();
+}
+
+// A spanned move keeps, without a failure, a folder that still holds files it
+// did not take, and keeps and names a source that changed after it was read.
+TEST_F(ZipSpan, ASpannedMoveDeletesOnlyWhatItStoredUnchanged) {
+    const fs::path drive = dir_ / "drive";
+    fakeDrive(drive, DRIVE_FIXED, 1u << 20);
+    writeFile(dir_ / "src/d/a.txt", "a");
+    writeFile(dir_ / "src/d/.keep", "");
+    writeFile(dir_ / "src/app.log", "line 1\n");
+    auto zip = open(drive / "M.ZIP");
+    zip->Unattended(false);  // a failure would show a box
+    zip->AddOptions.DiskSpan(true);
+    zip->AddOptions.Move(true);
+    zip->AddOptions.RecurseDirs(true);
+    zip->AddOptions.SeparateDirs(true);
+    files(*zip, {"src/d", "src/app.log"});
+    std::string lastNew;
+    bool appended = false;
+    owner_->stopWhen = [&](const std::string& event) {
+        if (event.rfind("NEW ", 0) == 0) lastNew = event;
+        if (event == "END" && lastNew == "NEW src\\app.log" && !appended) {
+            std::ofstream(dir_ / "src/app.log", std::ios::app) << "line 2\n";
+            appended = true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(zip->Add());
+    owner_->stopWhen = nullptr;
+    EXPECT_EQ(zip->FilesOperated(), 2u);
+    EXPECT_FALSE(fs::exists(dir_ / "src/d/a.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "src/d/.keep"));
+    EXPECT_EQ(readFile(dir_ / "src/app.log"), "line 1\nline 2\n");
+    const std::string text = "src/app.log: added, but not deleted (it changed after it was read)";
+    EXPECT_EQ(zip->ErrCode(), 3);
+    EXPECT_EQ(zip->Message(), text);
+    std::vector<std::pair<int32_t, std::string>> failures;
+    for (const auto& m : owner_->messages)
+        if (m.first != 0) failures.push_back(m);
+    EXPECT_EQ(failures, (std::vector<std::pair<int32_t, std::string>>{{3, text}}));
+    EXPECT_TRUE(ui_->boxes().empty());
+    EXPECT_EQ(walkSet({readFile(drive / "M001.ZIP")}), 3);
     expectTempEmpty();
 }
 
 // A stop answered while the set is joined for an extraction ends it there:
 // nothing is extracted, the joined archive goes, the stop is reported.
 TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
-    writeFile(dir_ / "src/a.bin", randomBytes(120000, 1));
-    writeFile(dir_ / "src/b.bin", randomBytes(90000, 2));
-    fs::create_directories(dir_ / "out");
-    auto zip = open(dir_ / "out/J.ZIP");
-    zip->CompressionLevel(Value(0));
-    zip->AddOptions.DiskSpan(true);
-    zip->MaxVolumeSize(100000);
-    files(*zip, {(dir_ / "src/a.bin").string(), (dir_ / "src/b.bin").string()});
-    ASSERT_TRUE(zip->Add());
-    const auto volumes = volumesOf(dir_ / "out", "J");
-    ASSERT_EQ(volumes.size(), 3u);
-    auto set = open(volumes.back());
-    ASSERT_EQ(set->FilesCount(), 2u) << set->Message();
-    fs::create_directories(dir_ / "got");
-    set->ExtractDir(Value((dir_ / "got").string()));
-    files(*set, {"*.*"});
+    auto set = splitSetToExtract();
+    ASSERT_TRUE(set);
     owner_->events.clear();
     owner_->stopWhen = [](const std::string& event) { return event == "UPDATE"; };
     EXPECT_FALSE(set->Extract());
@@ -873,6 +929,28 @@ TEST_F(ZipSpan, AStopWhileJoiningExtractsNothing) {
     EXPECT_TRUE(fs::is_empty(dir_ / "got"));
     // the extraction itself never started
     EXPECT_EQ(std::count(owner_->events.begin(), owner_->events.end(), "TOTALFILES"), 1);
+    expectTempEmpty();
+}
+
+// An extraction from a set that fails once the set is joined names the
+// user's archive, never the private joined one, and returns FALSE.
+TEST_F(ZipSpan, AFailedExtractFromASetNamesTheUsersArchive) {
+    auto set = splitSetToExtract();
+    ASSERT_TRUE(set);
+    owner_->messages.clear();
+    // the joiner announces its files first, then the extraction
+    int totals = 0;
+    owner_->stopWhen = [&totals](const std::string& event) {
+        if (event == "TOTALFILES") ++totals;
+        return totals == 2 && event.rfind("NEW", 0) == 0;
+    };
+    EXPECT_FALSE(set->Extract());
+    owner_->stopWhen = nullptr;
+    EXPECT_EQ(set->ErrCode(), 9);
+    EXPECT_EQ(set->Message(), (dir_ / "out/J003.ZIP").string() + ": stopped after 0 files");
+    for (const auto& [code, text] : owner_->messages)
+        EXPECT_EQ(text.find((dir_ / "tmp").string()), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(dir_ / "got"));
     expectTempEmpty();
 }
 

@@ -36,6 +36,7 @@
 #include "platform/volumes/fake_volumes.h"
 #include "tests/dialogs/modal_driver.h"
 #include "tests/support/cwd_guard.h"
+#include "tests/support/raw_archive.h"
 #include "tests/support/zorv_test.h"
 
 namespace zorv {
@@ -584,6 +585,30 @@ TEST_F(ZipWindow, DeletesSelectedAndAllAndNoStaleNames) {
     w_->DeletePB();
     for (const char* n : {"a.txt", "b.csv", "sub/c.dat"}) {
         EXPECT_FALSE(lists(a, n)) << n;
+    }
+}
+
+// Entries that would list alike show under names of their own, and the one
+// row chosen is the one entry deleted.
+TEST_F(ZipWindow, DeletesTheOneOfTwoLookAlikeEntriesChosen) {
+    const std::vector<test::RawEntry> alike = {{"back\\slash.txt", 3, false, "backslash"},
+                                               {"back/slash.txt", 3, false, "separator"},
+                                               {"café.txt", 3, true, "utf"},
+                                               {"caf\xE9.txt", 3, false, "latin"}};
+    const fs::path a = dir_ / "alike.zip";
+    for (size_t which = 0; which < alike.size(); ++which) {
+        SCOPED_TRACE(alike[which].name);
+        writeFile(a, test::rawArchive(alike));
+        open(a);
+        ASSERT_EQ(w_->list()->ItemCount(), 4);
+        w_->ClearAll();
+        w_->list()->Selected(static_cast<int>(which) + 1, true);
+        test::whenModal([](GuiWindow& w) { test::click(w, "DeletePB"); });
+        w_->DeletePB();
+        std::vector<std::string> left;
+        for (size_t i = 0; i < alike.size(); ++i)
+            if (i != which) left.push_back(alike[i].name);
+        EXPECT_EQ(entries(a), left);
     }
 }
 

@@ -31,7 +31,7 @@ struct InboxFile {
 
 std::vector<InboxFile> inboxFiles(bool& usable) {
     std::vector<InboxFile> files;
-    const OsPath dir = pathToUtf8(Settings::instance().value("Mail", "Maildir"));
+    const OsPath dir = pathToUtf8(Settings::instance().path("Mail", "Maildir"));
     usable = !dir.empty() && os::is_directory(dir);
     if (!usable) return files;
     for (const char* subName : {"new", "cur"}) {

@@ -1,12 +1,15 @@
 #pragma once
 // Byte helpers and damages of an NTX file's free list (the pages that page
-// splits take), shared by the index and table tests.
+// splits take), and a steady clock for lock waits, shared by the index and
+// table tests.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/clock.h"
 
 namespace zorv::test {
 
@@ -56,5 +59,21 @@ inline std::vector<NtxDamage> freeListDamages(uint32_t root) {
          }},
     };
 }
+
+/// A steady clock that moves only when a wait sleeps; restored at the end.
+struct SteppedClock {
+    SteadyClock::time_point now{};
+    SteadyClock::duration slept{};
+    SteppedClock() {
+        setSteadyClock([this] { return now; },
+                       [this](SteadyClock::duration d) {
+                           now += d;
+                           slept += d;
+                       });
+    }
+    ~SteppedClock() { setSteadyClock({}, {}); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+};
 
 }  // namespace zorv::test

@@ -1,5 +1,6 @@
 #include "platform/dbf/ntx_index.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -423,29 +424,15 @@ uint32_t rootOf(const std::string& bytes) {
     return test::le32At(bytes, 4);
 }
 
-// A steady clock that moves only when a wait sleeps; restored at the end.
-struct SteppedClock {
-    SteadyClock::time_point now{};
-    SteadyClock::duration slept{};
-    SteppedClock() {
-        setSteadyClock([this] { return now; },
-                       [this](SteadyClock::duration d) {
-                           now += d;
-                           slept += d;
-                       });
-    }
-    ~SteppedClock() { setSteadyClock({}, {}); }
-};
-
 // Runs `work` in a child process (exit status 0 when it returned true). The
 // child closes the files it inherits but `keep`: a lock of the parent's is
 // then the parent's alone.
 template <class Work>
-pid_t inChild(Work work, int keep = -1) {
+pid_t inChild(Work work, std::initializer_list<int> keep = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
         for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keep) ::close(fd);
+            if (std::find(keep.begin(), keep.end(), fd) == keep.end()) ::close(fd);
         _exit(work() ? 0 : 1);
     }
     return pid;
@@ -579,7 +566,7 @@ TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
                         if (write(ready[1], &go, 1) != 1) return false;
                         return opened && bool(b.insert(key(101), 999));
                     },
-                    ready[1]);
+                    {ready[1]});
                 char go = 0;
                 EXPECT_EQ(read(ready[0], &go, 1), 1);
                 return false;
@@ -628,7 +615,7 @@ TEST(NtxIndex, RebuildWithoutTheOldFilesLockFailsAndChangesNothing) {
     FileHandle holder;
     ASSERT_TRUE(holder.open(test::osPath(path), true));
     ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
-    const SteppedClock clock;
+    const test::SteppedClock clock;
     const int pumps = test::ui().inputlessPumps();
     bool scanned = false;
     const DbfStatus s =
@@ -724,4 +711,52 @@ TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
         EXPECT_EQ(a.record(), r);
     }
     a.endRun();
+}
+
+// Opens of a large shared index while another process inserts into it (its
+// pages split and the file grows meanwhile) all succeed: a sound index is
+// never called damaged.
+TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
+    const std::string path = (tempDir() / "groot.ntx").string();
+    Entries e;
+    for (uint32_t r = 1; r <= 100000; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
+    ASSERT_TRUE(build(path, e));
+    int ready[2], stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    // The writer inserts until told to stop; a lock it cannot get in its wait
+    // is no fault here.
+    const pid_t writer = inChild(
+        [&] {
+            NtxIndex w;
+            if (!w.open(test::osPath(path), true, true)) return false;
+            const char go = 'x';
+            if (write(ready[1], &go, 1) != 1) return false;
+            const int flags = fcntl(stop[0], F_GETFL);
+            fcntl(stop[0], F_SETFL, flags | O_NONBLOCK);
+            char end = 0;
+            for (uint32_t r = 1; read(stop[0], &end, 1) != 1; ++r)
+                (void)w.insert(key(static_cast<int>(r % 100000) * 2 + 1), 100000 + r);
+            return true;
+        },
+        {ready[1], stop[0]});
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    int failed = 0;
+    for (int i = 0; i < 12; ++i) {
+        NtxIndex ix;
+        const DbfStatus s = ix.open(test::osPath(path), false, true);
+        if (!s) {
+            ++failed;
+            ADD_FAILURE() << "open " << i << ": " << s.description();
+        }
+    }
+    const char end = 'x';
+    ASSERT_EQ(write(stop[1], &end, 1), 1);
+    EXPECT_EQ(exitOf(writer), 0);
+    EXPECT_EQ(failed, 0);
+    for (int fd : {ready[0], ready[1], stop[0], stop[1]}) close(fd);
+    NtxIndex after;
+    ASSERT_TRUE(after.open(test::osPath(path), false, false));
+    EXPECT_GT(walk(after).size(), e.size());
 }

@@ -1077,3 +1077,154 @@ TEST_F(TableOrder, IndexCutWhileOpenEndsTheWalk) {
         }
     }
 }
+
+namespace {
+
+// A table of `count` records whose dates rise with the record number (the
+// year 2000 + n), with an index on the date; then record `record`'s date set
+// to the year `year` in the table alone, as another program leaves it.
+std::pair<std::string, std::string> staleDates(int count, uint32_t record, int year) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({"R" + std::to_string(i), double(i), ymd(2000 + i, 1, 1), true});
+    const std::string path = makeTable("verouderd.dbf", rows);
+    const std::string ntx = (tempDir() / "verouderd.ntx").string();
+    DbfTable t;
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    EXPECT_TRUE(t.createIndex(test::osPath(ntx), "DATUM"));
+    t.close();
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    EXPECT_TRUE(t.goTo(record));
+    EXPECT_TRUE(t.fieldPut(3, ymd(year, 1, 1)));
+    EXPECT_TRUE(t.close());
+    return {path, ntx};
+}
+
+}  // namespace
+
+// An entry whose key no longer matches its record (the key moved lower, to a
+// neighbour's value, higher): walks both ways end, visit every entry once
+// (as many as the Perl reader finds), and tell once that the index is out of
+// date, exclusive and shared.
+TEST_F(TableOrder, StaleEntryWalksVisitEveryEntryOnce) {
+    struct Case {
+        int count;
+        uint32_t record;
+        int year;
+    };
+    const Case cases[] = {{5, 2, 1990},  {5, 3, 2002},  {5, 2, 2030},
+                          {10, 4, 1990}, {10, 7, 2006}, {10, 3, 2030}};
+    for (const Case& c : cases) {
+        const auto [path, ntx] = staleDates(c.count, c.record, c.year);
+        std::vector<uint32_t> entryOrder;
+        for (uint32_t n = 1; n <= uint32_t(c.count); ++n) entryOrder.push_back(n);
+        for (const auto mode : {DbfTable::OpenMode::Exclusive, DbfTable::OpenMode::Shared}) {
+            DbfTable t;
+            ASSERT_TRUE(t.open(test::osPath(path), mode));
+            ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
+            for (const bool backward : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.count) + " records, record " +
+                             std::to_string(c.record) + " to " + std::to_string(c.year) +
+                             (mode == DbfTable::OpenMode::Shared ? " shared" : " exclusive") +
+                             (backward ? " backward" : " forward"));
+                std::vector<uint32_t> seen;
+                int told = 0;
+                ASSERT_TRUE(backward ? t.goBottom() : t.goTop());
+                for (int guard = 0; !t.eof() && guard < 10 * c.count; ++guard) {
+                    seen.push_back(t.recNo());
+                    const DbfStatus s = t.skip(backward ? -1 : 1);
+                    if (!s) {
+                        ++told;
+                        EXPECT_NE(s.description().find("out of date"), std::string::npos)
+                            << s.description();
+                    }
+                    if (t.bof()) break;
+                }
+                if (backward) std::reverse(seen.begin(), seen.end());
+                EXPECT_EQ(seen, entryOrder);
+                EXPECT_EQ(told, 1);
+            }
+        }
+        if (perlReads()) EXPECT_EQ(perlEntries(ntx).size(), size_t(c.count));
+    }
+}
+
+// A change that cannot lock an index (another user holds the second of two
+// past the wait) writes nothing: the commit or append fails with the reason,
+// the table file stays as it was and the first index holds no new key; the
+// change stays pending under its lock. Once the lock is free, the commit
+// written again (or the append made again) lands in the table and both
+// indexes.
+TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
+    const std::string path = makeTable("heel.dbf", kRows);
+    const std::string byName = (tempDir() / "heel_naam.ntx").string();
+    const std::string byAmount = (tempDir() / "heel_bedrag.ntx").string();
+    DbfTable t;
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.createIndex(test::osPath(byName), "NAAM"));
+    ASSERT_TRUE(t.createIndex(test::osPath(byAmount), "BEDRAG"));
+    const std::vector<std::pair<const char*, std::function<DbfStatus()>>> writes = {
+        {"commit",
+         [&] {
+             EXPECT_TRUE(t.goTo(3));
+             EXPECT_TRUE(t.rLock());
+             EXPECT_TRUE(t.fieldPut(1, "Nieuw"));
+             EXPECT_TRUE(t.fieldPut(2, 777.0));
+             return t.commit();
+         }},
+        {"append", [&] { return t.append(); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        const std::string before = test::readFile(path);
+        const std::string nameIndex = test::readFile(byName);
+        {
+            FileHandle holder;
+            ASSERT_TRUE(holder.open(test::osPath(byAmount), true));
+            ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
+            const test::SteppedClock clock;
+            const DbfStatus s = write();
+            EXPECT_FALSE(s);
+            EXPECT_TRUE(s.isLockConflict());
+            EXPECT_NE(s.description().find("index locked by another user"), std::string::npos)
+                << s.description();
+            EXPECT_GE(clock.slept, std::chrono::seconds(5));
+            if (std::string(what) == "commit") {
+                EXPECT_FALSE(t.unlock());
+                EXPECT_TRUE(t.isLocked(3));
+            }
+            EXPECT_EQ(test::readFile(path), before);
+            EXPECT_EQ(test::readFile(byName), nameIndex);
+        }
+        if (std::string(what) == "commit") {
+            ASSERT_TRUE(t.commit());
+        } else {
+            ASSERT_TRUE(t.append());
+            ASSERT_TRUE(t.fieldPut(1, "Erbij"));
+            ASSERT_TRUE(t.fieldPut(2, 888.0));
+            ASSERT_TRUE(t.commit());
+        }
+        EXPECT_TRUE(t.unlock());
+    }
+    DbfTable other;
+    ASSERT_TRUE(other.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(other.setIndex(test::osPath(byName)));
+    ASSERT_TRUE(other.setIndex(test::osPath(byAmount)));
+    EXPECT_EQ(other.recCount(), kRows.size() + 1);
+    const uint32_t added = uint32_t(kRows.size() + 1);
+    struct Find {
+        int order;
+        Value key;
+        uint32_t record;
+    };
+    const Find finds[] = {{1, Value("Nieuw"), 3}, {1, Value("Erbij"), added},
+                          {2, Value(777.0), 3},   {2, Value(888.0), added},
+                          {1, Value("Jan "), 0},  {2, Value(0.0), 0}};
+    for (const Find& f : finds) {
+        ASSERT_TRUE(other.setOrder(f.order));
+        EXPECT_EQ(other.seek(f.key), f.record != 0) << f.order << " " << f.record;
+        if (f.record) EXPECT_EQ(other.recNo(), f.record);
+        EXPECT_EQ(walk(other).size(), kRows.size() + 1);
+    }
+    if (perlReads()) perlHoldsTheTable(byName, other, 1);
+}

@@ -12,6 +12,8 @@ namespace {
 
 using test::FtpServerOptions;
 using test::FtpTestServer;
+using test::readFile;
+using test::tempDir;
 using test::writeFile;
 
 std::vector<std::string> names(const std::vector<FtpDirRow>& rows) {
@@ -116,7 +118,7 @@ TEST_F(FtpClient, ANameThatIsNotWindows1252StillWorks) {
     ASSERT_TRUE(ftp.ConnectRemote(server.host(), server.user(), server.password()));
     const auto rows = ftp.Directory();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "???.txt");
+    EXPECT_EQ(pathToUtf8(rows[0].name).bytes(), "\xD0\x9C\xD0\xB8\xD1\x80.txt");
     auto f = ftp.OpenFile(rows[0].name, GENERIC_READ);
     ASSERT_TRUE(f);
     char buf[16];
@@ -200,6 +202,32 @@ TEST(FtpTls, TrustedCertificateWorksUntrustedAndPlainAreRefused) {
     EXPECT_FALSE(ftp.ConnectRemote(plain.host(), plain.user(), plain.password()));
     EXPECT_EQ(ftp.Error(), inet::ERROR_INTERNET_TLS_NOT_OFFERED);
     EXPECT_EQ(plain.commands().find("PASS"), std::string::npos) << "password sent in the clear";
+}
+
+// The trusted certificates are found in a folder whose name is not UTF-8, and
+// in a Cyrillic one while a Latin-1 comment stands elsewhere in the file.
+TEST(FtpTls, CaFileInAFolderOfAnyName) {
+    FtpTestServer tls(FtpServerOptions().withTls());
+    ZORV_REQUIRE_FTP_SERVER(tls);
+    writeFile(tls.root() / "geheim.txt", "vertrouwelijk");
+    const std::string ca = readFile(tls.caFile());
+    ASSERT_FALSE(ca.empty());
+    struct Case {
+        const char* folder;
+        const char* otherLines;
+    };
+    const Case cases[] = {
+        {"caf\xE9", ""},
+        {"\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",
+         "; caf\xE9 in Latin-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto caFile = writeFile(tempDir() / c.folder / "ca.pem", ca);
+        FtpTestServer::settings(std::string(c.otherLines) + "CaFile=" + caFile.string() + "\n");
+        CFtp ftp;
+        EXPECT_TRUE(ftp.ConnectRemote(tls.host(), tls.user(), tls.password())) << ftp.errorDetail();
+    }
 }
 
 TEST_F(FtpClient, WrongPasswordAndDeadServerFailWithTheirNumbers) {

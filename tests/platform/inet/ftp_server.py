@@ -57,6 +57,8 @@ class Handler(base):
     dtp_handler = dtp
     use_sendfile = False
     timeout = 60
+    # Names that are not UTF-8 keep their bytes on the way in and out.
+    unicode_errors = "surrogateescape"
 
     if args.no_mlst:
         proto_cmds = {k: v for k, v in base.proto_cmds.items() if k not in ("MLST", "MLSD")}
@@ -81,7 +83,9 @@ class Handler(base):
                 lines.append("%s       <DIR>          %s\r\n" % (stamp, name))
             else:
                 lines.append("%s %20d %s\r\n" % (stamp, st.st_size, name))
-        self.push_dtp_data("".join(lines).encode("utf-8"), isproducer=False, cmd="LIST")
+        self.push_dtp_data(
+            "".join(lines).encode("utf-8", "surrogateescape"), isproducer=False, cmd="LIST"
+        )
         return path
 
     def on_file_received(self, file):

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -271,17 +273,161 @@ TEST(OsFiles, QtFileClassesKeepTheName) {
         os::setFileName(in, file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), "qt");
-        EXPECT_TRUE(os::fileInfo(file).isFile());
-        EXPECT_EQ(os::fromQtName(os::fileInfo(file).absoluteFilePath()), file);
-        EXPECT_EQ(os::dir(folder).entryList(QDir::Files),
-                  QStringList{os::qtName(test::osPath(n.utf8 + ".txt"))});
-        EXPECT_EQ(os::fromQtName(os::qtName(file)), file);
+        ASSERT_TRUE(os::qtName(file).has_value());
+        EXPECT_EQ(os::fromQtName(*os::qtName(file)), file);
+        EXPECT_EQ(os::fromShownQtName(*os::qtName(file)), file);
         fs::remove_all(dir);
     }
     // Only names of the program's own files are read as such.
     EXPECT_FALSE(os::readResource(QStringLiteral("/etc/hostname")).has_value());
     EXPECT_TRUE(os::resourceEntries(QStringLiteral("/etc")).isEmpty());
     EXPECT_FALSE(os::readResource(QStringLiteral(":/no/such/file")).has_value());
+}
+
+// A name that is not UTF-8 (Latin-1 bytes left by an old archive) never
+// reaches Qt's file classes, which would make its bytes U+FFFD and so name
+// the sibling that is really called that: nothing in the folder changes.
+TEST(OsFiles, QtFileClassesNeverTakeANameThatIsNotUtf8) {
+    const fs::path dir = test::tempDir() / "latin1";
+    test::writeFile(dir / "a\xFF", "own");
+    test::writeFile(dir / "a\xEF\xBF\xBD", "sibling");
+    const std::set<std::string> before = onDisk(dir);
+    const OsPath file = pathToUtf8(pathFromUtf8((dir / "a\xFF").string()));
+    ASSERT_EQ(file.bytes(), (dir / "a\xFF").string());
+
+    EXPECT_FALSE(os::isQtName(file));
+    EXPECT_FALSE(os::qtName(file).has_value());
+    QFile in;
+    EXPECT_FALSE(os::setFileName(in, file));
+    EXPECT_FALSE(in.open(QIODevice::ReadOnly));
+    QSaveFile out;
+    EXPECT_FALSE(os::setFileName(out, file));
+    EXPECT_FALSE(out.open(QIODevice::WriteOnly) && out.commit());
+
+    EXPECT_EQ(onDisk(dir), before);
+    EXPECT_EQ(test::readFile(dir / "a\xEF\xBF\xBD"), "sibling");
+}
+
+// The trash takes a name Qt cannot take under its own bytes, and records
+// where it came from byte for byte; a second file of that name gets a name
+// of its own there.  The sibling that Qt would name alike stays.
+TEST(OsFiles, TheTrashTakesANameThatIsNotUtf8AsItIs) {
+    const fs::path dir = test::tempDir() / "trash-latin1";
+    const fs::path data = test::tempDir() / "data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path trash = data / "Trash";
+    const OsPath file = pathToUtf8(pathFromUtf8((dir / "a\xFF").string()));
+    for (const char* contents : {"first", "second"}) {
+        SCOPED_TRACE(contents);
+        test::writeFile(dir / "a\xFF", contents);
+        test::writeFile(dir / "a\xEF\xBF\xBD", "sibling");
+        OsPath inTrash;
+        ASSERT_TRUE(os::moveToTrash(file, inTrash)) << strerror(errno);
+        EXPECT_EQ(onDisk(dir), std::set<std::string>{"a\xEF\xBF\xBD"});
+        EXPECT_EQ(test::readFile(dir / "a\xEF\xBF\xBD"), "sibling");
+        EXPECT_EQ(test::readFile(fs::path(inTrash.bytes())), contents);
+        const std::string entry = fs::path(inTrash.bytes()).filename().string();
+        EXPECT_EQ(entry, std::string(contents) == "first" ? "a\xFF" : "a\xFF.2");
+        const std::string info = test::readFile(trash / "info" / (entry + ".trashinfo"));
+        EXPECT_NE(
+            info.find("Path=" +
+                      QByteArray::fromStdString(dir.string()).toPercentEncoding("/").toStdString() +
+                      "/a%FF\n"),
+            std::string::npos)
+            << info;
+    }
+
+    // A valid name goes to the trash as before.
+    const OsPath sibling = pathToUtf8(pathFromUtf8((dir / "a\xEF\xBF\xBD").string()));
+    EXPECT_TRUE(os::isQtName(sibling));
+    OsPath inTrash;
+    ASSERT_TRUE(os::moveToTrash(sibling, inTrash));
+    EXPECT_TRUE(onDisk(dir).empty());
+    unsetenv("XDG_DATA_HOME");
+}
+
+// A name that a Qt dialog shows with U+FFFD is taken only where no name on
+// disk that is not UTF-8 shows the same.
+TEST(OsFiles, ShownNamesWithReplacementCharacters) {
+    const fs::path dir = test::tempDir() / "shown";
+    test::writeFile(dir / "old\xE9.DBF", "latin-1");
+    test::writeFile(dir / "caf\xE9" / "x.dbf", "in a latin-1 folder");
+    test::writeFile(dir / "real" / "x\xEF\xBF\xBD.dbf", "a name that holds U+FFFD");
+    const QString shown = QString::fromStdString(dir.string());
+    const QString fffd(QChar::ReplacementCharacter);
+    struct Case {
+        QString name;
+        std::optional<std::string> bytes;  // nothing: refused
+    } cases[] = {
+        {shown + "/old" + fffd + ".DBF", std::nullopt},
+        {shown + "/caf" + fffd + "/x.dbf", std::nullopt},
+        {shown + "/caf" + fffd + "/new.dbf", std::nullopt},
+        {shown + "/real/x" + fffd + ".dbf", (dir / "real" / "x\xEF\xBF\xBD.dbf").string()},
+        {shown + "/real/new" + fffd + ".dbf", (dir / "real" / "new\xEF\xBF\xBD.dbf").string()},
+        {shown + QString::fromUtf8("/caf\xC3\xA9.dbf"), (dir / "caf\xC3\xA9.dbf").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::optional<OsPath> path = os::fromShownQtName(c.name);
+        ASSERT_EQ(path.has_value(), c.bytes.has_value());
+        if (path) {
+            EXPECT_EQ(path->bytes(), *c.bytes);
+        }
+    }
+    // A name relative to the working folder is looked up there.
+    test::CwdGuard here(dir);
+    EXPECT_FALSE(os::fromShownQtName("old" + fffd + ".DBF").has_value());
+    EXPECT_TRUE(os::fromShownQtName("new" + fffd + ".DBF").has_value());
+}
+
+// A file: address holds the name's bytes, whatever they are.
+TEST(OsFiles, FileUrlKeepsEveryByte) {
+    const struct {
+        std::string path;
+        const char* url;
+    } cases[] = {
+        {"/tmp/caf\xC3\xA9.html", "file:///tmp/caf%C3%A9.html"},
+        {"/tmp/caf\xE9.html", "file:///tmp/caf%E9.html"},
+        {"/tmp/\xD0\xBA\xD0\xBE\xD1\x82/a b#c%.txt",
+         "file:///tmp/%D0%BA%D0%BE%D1%82/a%20b%23c%25.txt"},
+        {"/a/./b/../c", "file:///a/c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::fileUrl(pathToUtf8(pathFromUtf8(c.path))).toString(QUrl::FullyEncoded),
+                  QString::fromLatin1(c.url))
+            << c.path;
+}
+
+// A program started on its own: its path and arguments reach it byte for
+// byte, and a program that cannot start says why.
+TEST(OsFiles, SpawnDetachedKeepsNamesAndTellsWhy) {
+    const fs::path dir = test::tempDir() / "caf\xE9";
+    const fs::path seen = dir / "seen";
+    const fs::path program = test::writeFile(
+        dir / "prog\xFF", "#!/bin/sh\nprintf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n");
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string argument = (dir / "arg\xE9 \xD0\xBA").string();
+    ASSERT_EQ(os::spawn_detached({pathToUtf8(pathFromUtf8(program.string())),
+                                  pathToUtf8(pathFromUtf8(argument)),
+                                  pathToUtf8(pathFromUtf8(seen.string()))}),
+              0);
+    // The program runs on by itself; bounded, the test fails when it never comes.
+    for (int i = 0; i < 600 && !fs::exists(seen); ++i) usleep(50 * 1000);
+    EXPECT_EQ(test::readFile(seen), argument);
+
+    const fs::path plain = test::writeFile(dir / "plain", "not a program");
+    const struct {
+        std::vector<OsPath> argv;
+        int error;
+    } failures[] = {
+        {{}, ENOENT},
+        {{pathToUtf8(pathFromUtf8((dir / "none").string()))}, ENOENT},
+        {{pathToUtf8("zorv-no-such-program")}, ENOENT},
+        {{pathToUtf8(pathFromUtf8(plain.string()))}, EACCES},
+    };
+    for (const auto& f : failures)
+        EXPECT_EQ(os::spawn_detached(f.argv), f.error)
+            << (f.argv.empty() ? std::string() : f.argv[0].bytes());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/name_chars.h"
+
 using namespace zorv;
 
 TEST(RuntimeText, PositionsCountFromOne) {
@@ -32,6 +34,63 @@ TEST(RuntimeText, CaseCoversWindows1252Letters) {
     EXPECT_EQ(Upper("abc\xE9\xFF\x9A"), "ABC\xC9\x9F\x8A");
     EXPECT_EQ(Lower("ABC\xC9\x9F\x8A"), "abc\xE9\xFF\x9A");
     EXPECT_EQ(Upper("\xF7\xDF"), "\xF7\xDF");  // division sign and sharp s stay
+}
+
+// A name holds characters outside Windows-1252 as 0x81 + UTF-8 and bytes that
+// are not UTF-8 as 0x8D + hex (pathFromUtf8): case folding, counting and
+// cutting take each as one character and never change its bytes.
+TEST(RuntimeText, KeptCharactersOfNamesAreOneUnfoldedCharacter) {
+    struct Case {
+        const char* what;
+        std::string text, upper, lower;
+        size_t count;
+        std::string firstTwo;
+    };
+    const std::string ye = "\x81\xE4\xB8\x9A";  // 业: 0x9A would fold to 0x8A
+    const std::string ka = "\x81\xD0\x9A";      // К
+    const std::string ri = "\x81\xE6\x97\xA5";  // 日: 0xE6 would fold to 0xC6
+    const std::string mark = "\x8D";            // a kept byte's mark
+    const std::string ff = mark + "FF";         // the byte 0xFF, not UTF-8
+    const Case cases[] = {
+        {"Chinese", ye + "a.txt", ye + "A.TXT", ye + "a.txt", 6, ye + "a"},
+        {"Cyrillic", "x" + ka + "\x9A", "X" + ka + "\x8A", "x" + ka + "\x9A", 3, "x" + ka},
+        {"lead byte", ri + "\xE9", ri + "\xC9", ri + "\xE9", 2, ri + "\xE9"},
+        {"byte not UTF-8", "a" + ff + "B", "A" + ff + "B", "a" + ff + "b", 3, "a" + ff},
+        {"a lone marker is a byte", "\x81", "\x81", "\x81", 1, "\x81"},
+        {"a marker before ASCII", mark + "ab", mark + "AB", mark + "ab", 3, mark + "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Upper(c.text), c.upper) << c.what;
+        EXPECT_EQ(Lower(c.text), c.lower) << c.what;
+        EXPECT_EQ(charCount(c.text), c.count) << c.what;
+        EXPECT_EQ(leftChars(c.text, 2), c.firstTwo) << c.what;
+        const size_t rest = c.count > 2 ? c.count - 2 : 0;
+        EXPECT_EQ(std::string(leftChars(c.text, 2)) + std::string(rightChars(c.text, rest)), c.text)
+            << c.what;
+    }
+}
+
+TEST(RuntimeText, NameMasksMatchWholeCharacters) {
+    struct Case {
+        std::string mask, name;
+        bool ignoringCase, exact;
+    };
+    const std::string ye = "\x81\xE4\xB8\x9A", shang = "\x81\xE4\xB8\x8A";  // 业, 上
+    const Case cases[] = {
+        {ye + "*", shang + ".txt", false, false},
+        {ye + "*", ye + ".txt", true, true},
+        {"?.txt", ye + ".txt", true, true},
+        {"??.txt", ye + ".txt", false, false},
+        {"a?", "a\x8D" + std::string("FF"), true, true},
+        {"*.TXT", "a.txt", true, false},
+        {"*", "", true, true},
+        {"a*b*c", "axxbyyc", true, true},
+        {"a*b*c", "axxbyy", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameMatches(c.mask, c.name, true), c.ignoringCase) << c.mask << " " << c.name;
+        EXPECT_EQ(nameMatches(c.mask, c.name, false), c.exact) << c.mask << " " << c.name;
+    }
 }
 
 TEST(RuntimeText, ReplacesAndRepeats) {

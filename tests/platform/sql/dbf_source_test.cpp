@@ -3,8 +3,11 @@
 
 #include "platform/sql/dbf_source.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dbf/dbf_table.h"
@@ -627,5 +630,86 @@ TEST(DbfSource, ATableChangedSinceConnectingIsRefused) {
                       std::string::npos)
                 << sql << ": " << s.status().description();
         }
+    }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+// the address sanitizer's count of the bytes in use
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the program holds on the heap now.
+size_t heapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+// A number whose stored text holds more digits than a double shows the text
+// of the row it comes from, read again from that record (deleted records in
+// between, any order), and the query engine keeps nothing per row for it.
+TEST(DbfSource, StoredDigitsComeFromTheValuesOwnRowWithoutMemoryPerRow) {
+    constexpr int kRows = 60000;
+    auto digits = [](int id) {  // 19 significant digits, one text per row
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%08d", 1000000000 + id, id * 7919 % 100000000);
+        return std::string(text);
+    };
+    std::vector<RawRecord> records;
+    size_t visible = 0;
+    for (int id = 1; id <= kRows; ++id) {
+        visible += id % 7 != 3;
+        const std::string f = digits(id);
+        char number[16];
+        std::snprintf(number, sizeof number, "%6d", id);
+        records.push_back({id % 7 == 3, {number, std::string(20 - f.size(), ' ') + f}});
+    }
+    const auto path = tempDir() / "wide" / "W.DBF";
+    writeRawDbf(path, 0x03, {{"ID", 'N', 6, 0}, {"F8", 'F', 20, 8}}, records);
+    SQLConnection conn;
+    connectTo(conn, path);
+    std::string scratch;
+    {
+        SQLSelect s("SELECT ID, F8 FROM W WHERE ID > 0", conn);
+        ASSERT_EQ(s.numResultColumns(), 2) << s.status().description();
+        size_t rows = 0, early = 0, peak = 0;
+        for (; !s.eof(); s.skip()) {
+            const int id = static_cast<int>(s.getData(1).asNumber());
+            const sql::FieldText f = s.getField(2, false, scratch);
+            if (f.text != digits(id)) {
+                ADD_FAILURE() << "ID " << id << ": " << f.text;
+                break;
+            }
+            if (++rows == 1000) early = heapBytes();
+            if (rows > 1000) peak = std::max(peak, heapBytes());
+        }
+        EXPECT_EQ(rows, visible);
+        EXPECT_LT(peak - early, size_t{1} << 20) << "bytes held for " << rows - 1000 << " rows";
+    }
+    // backwards through the records, a field twice, and values no row holds
+    SQLSelect back("SELECT ID, F8, F8 AS AGAIN, F8 + 0 AS SUM FROM W ORDER BY ID DESC", conn);
+    ASSERT_EQ(back.numResultColumns(), 4) << back.status().description();
+    for (int n = 0; n < 3000 && !back.eof(); ++n, back.skip()) {
+        const int id = static_cast<int>(back.getData(1).asNumber());
+        std::string first, again, sum;
+        const sql::FieldText a = back.getField(2, false, first);
+        const sql::FieldText b = back.getField(3, false, again);
+        const sql::FieldText c = back.getField(4, false, sum);
+        ASSERT_EQ(a.text, digits(id));
+        ASSERT_EQ(b.text, digits(id));
+        EXPECT_FALSE(a.computed);
+        EXPECT_TRUE(c.computed);
+        EXPECT_EQ(c.text, "");
     }
 }

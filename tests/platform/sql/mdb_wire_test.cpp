@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <iterator>
 #include <limits>
+#include <string>
 
 using namespace zorv::sql;
 namespace wire = zorv::sql::mdbwire;
@@ -52,8 +57,9 @@ TEST(MdbWire, BlocksDecodeEveryTag) {
     w.u8(wire::Single), w.f32(0.15f);
     w.u8(wire::Money), w.i64(9223372036854775807LL);
     std::vector<Cell> cells;
+    std::deque<std::string> digits;
     size_t rows = 0;
-    ASSERT_TRUE(wire::readBlock(w.payload(), 7, cells, rows));
+    ASSERT_TRUE(wire::readBlock(w.payload(), 7, cells, rows, digits));
     ASSERT_EQ(rows, 1u);
     EXPECT_EQ(cells[0].kind, Cell::Kind::Null);
     EXPECT_EQ(cells[1].integer, -5);
@@ -62,6 +68,34 @@ TEST(MdbWire, BlocksDecodeEveryTag) {
     EXPECT_EQ(cells[4].kind, Cell::Kind::DateTime);
     EXPECT_EQ(cells[5].number, 0.15);  // the single's shortest decimal form
     EXPECT_EQ(cells[6].number, 922337203685477.5807);
+}
+
+// A currency value keeps its four exact decimals beside its number, at both
+// ends of its range where a double no longer holds them.
+TEST(MdbWire, CurrencyKeepsItsExactDigits) {
+    const struct {
+        int64_t stored;  // ten-thousandths
+        const char* text;
+    } cases[] = {{INT64_MIN, "-922337203685477.5808"},
+                 {INT64_MAX - 1, "922337203685477.5806"},
+                 {9007199254740993, "900719925474.0993"},
+                 {-1, "-0.0001"},
+                 {0, "0.0000"}};
+    wire::Writer w;
+    w.u32(static_cast<uint32_t>(std::size(cases)));
+    for (const auto& c : cases) w.u8(wire::Money), w.i64(c.stored);
+    std::vector<Cell> cells;
+    std::deque<std::string> digits;
+    size_t rows = 0;
+    ASSERT_TRUE(wire::readBlock(w.payload(), 1, cells, rows, digits));
+    ASSERT_EQ(cells.size(), std::size(cases));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(cells[i].kind, Cell::Kind::Float);
+        EXPECT_EQ(cells[i].text, cases[i].text);
+        EXPECT_TRUE(cells[i].layoutKept);
+        EXPECT_EQ(cells[i].number, std::strtod(cases[i].text, nullptr));
+    }
 }
 
 TEST(MdbWire, MalformedPayloadsAreRefused) {
@@ -110,8 +144,9 @@ TEST(MdbWire, MalformedPayloadsAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Cell> cells;
+        std::deque<std::string> digits;
         size_t rows = 0;
-        EXPECT_FALSE(wire::readBlock(c.payload, c.columns, cells, rows));
+        EXPECT_FALSE(wire::readBlock(c.payload, c.columns, cells, rows, digits));
     }
     struct Catalogue {
         const char* what;

@@ -75,3 +75,34 @@ TEST(StatementText, TheSoleTableOfAStatement) {
     };
     for (const auto& c : cases) EXPECT_EQ(soleTableName(c.sql), c.table) << c.sql;
 }
+
+// A column goes at the end of the outer select list, before its FROM; a
+// statement whose rows an added column would change gets none.
+TEST(StatementText, ColumnAddedBeforeTheOuterFrom) {
+    const struct {
+        const char* sql;
+        const char* added;  // "" for none
+    } cases[] = {
+        {"SELECT * FROM T", "SELECT * , R FROM T"},
+        {"select a, b from t where a in (select a from u) order by 1",
+         "select a, b , R from t where a in (select a from u) order by 1"},
+        {"SELECT 'x FROM y' AS [from], \"FROM\" FROM T",
+         "SELECT 'x FROM y' AS [from], \"FROM\" , R FROM T"},
+        {"SELECT a -- FROM here\nFROM T", "SELECT a -- FROM here\n, R FROM T"},
+        {"SELECT a /* FROM ( */ FROM T", "SELECT a /* FROM ( */ , R FROM T"},
+        {"SELECT (SELECT MAX(a) FROM U) AS m, a FROM T GROUP BY a",
+         "SELECT (SELECT MAX(a) FROM U) AS m, a , R FROM T GROUP BY a"},
+        {"SELECT DISTINCT a FROM T", ""},
+        {"select distinct a from t", ""},
+        {"SELECT a FROM T UNION SELECT b FROM U", ""},
+        {"SELECT a FROM T EXCEPT SELECT b FROM U", ""},
+        {"SELECT a FROM T INTERSECT SELECT b FROM U", ""},
+        {"WITH x AS (SELECT a FROM T) SELECT a FROM x", ""},
+        {"VALUES (1)", ""},
+        {"SELECT 1", ""},
+        {"(SELECT a FROM T)", ""},
+        {"SELECT a FROM 'unclosed", "SELECT a , R FROM 'unclosed"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withColumnAdded(c.sql, "R"), c.added) << c.sql;
+}

@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/runtime/cp1252.h"
 #include "platform/settings/settings.h"
+#include "tests/support/file_dialog_driver.h"
 #include "tests/support/outside_ascii.h"
 #include "tests/support/zorv_test.h"
 
@@ -127,12 +130,7 @@ TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
         FileDialogExRequest r;
         r.base.folder = pathFromUtf8(dir.string());
         r.multiple = true;
-        QTimer::singleShot(0, [name] {
-            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            dlg->selectFile(QString::fromUtf8(name));
-            static_cast<QDialog*>(dlg)->accept();  // QFileDialog::accept checks the name
-        });
+        test::FileDialogDriver driver(QString::fromUtf8(name));
         const std::vector<std::string> chosen = ui.fileDialogEx(r);
         ASSERT_EQ(chosen.size(), 1u);
         EXPECT_EQ(chosen[0], pathFromUtf8((dir / name).string()));
@@ -140,17 +138,83 @@ TEST(QtUi, FileChooserKeepsNamesOutsideAscii) {
     }
 }
 
+// A name on disk that is not UTF-8 shows in Qt's dialog as U+FFFD, like a
+// sibling really named so: the choice is refused with a warning, never taken
+// for that other (or a new) file; a name that holds U+FFFD on disk is taken.
+TEST(QtUi, AChosenNameThatIsNotUtf8IsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = test::tempDir() / "dialog";
+    test::writeFile(dir / "old\xE9.DBF", "latin-1");
+    test::writeFile(dir / "caf\xE9" / "t.dbf", "in a latin-1 folder");
+    test::writeFile(dir / "x\xEF\xBF\xBD.dbf", "named with U+FFFD");
+    const auto listing = [&dir] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    const QString fffd(QChar::ReplacementCharacter);
+    enum Kind { Save, Open, Several, Folder };
+    struct Case {
+        Kind kind;
+        QString pick;                      // as the dialog shows it
+        std::optional<std::string> taken;  // the name on disk; nothing: refused
+    } cases[] = {
+        {Save, "old" + fffd + ".DBF", std::nullopt},
+        {Open, "old" + fffd + ".DBF", std::nullopt},
+        {Several, "old" + fffd + ".DBF", std::nullopt},
+        {Open, "caf" + fffd + "/t.dbf", std::nullopt},
+        {Folder, "caf" + fffd, std::nullopt},
+        {Open, "x" + fffd + ".dbf", (dir / "x\xEF\xBF\xBD.dbf").string()},
+        {Save, "x" + fffd + ".dbf", (dir / "x\xEF\xBF\xBD.dbf").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick.toStdString() + " kind " + std::to_string(c.kind));
+        QtUi ui;
+        const QString pick = QString::fromStdString(dir.string()) + "/" + c.pick;
+        test::FileDialogDriver driver(pick);
+        FileDialogRequest r;
+        r.folder = pathFromUtf8(dir.string());
+        r.save = c.kind == Save;
+        r.chooseFolder = c.kind == Folder;
+        std::optional<std::string> chosen;
+        if (c.kind == Several) {
+            FileDialogExRequest ex;
+            ex.base = r;
+            ex.multiple = true;
+            const std::vector<std::string> all = ui.fileDialogEx(ex);
+            if (!all.empty()) chosen = all.front();
+        } else {
+            chosen = ui.fileDialog(r);
+        }
+        ASSERT_EQ(chosen.has_value(), c.taken.has_value());
+        const QString warning = driver.boxText();
+        if (chosen) {
+            EXPECT_EQ(pathToUtf8(*chosen).bytes(), *c.taken);
+            EXPECT_TRUE(warning.isEmpty());
+        } else {
+            EXPECT_TRUE(warning.contains(pick)) << warning.toStdString();
+            EXPECT_TRUE(warning.contains(QStringLiteral("geen UTF-8"))) << warning.toStdString();
+        }
+        EXPECT_EQ(listing(), before);
+    }
+}
+
 TEST(QtUi, ATextViewerProgramInAFolderOutsideAsciiStarts) {
     namespace fs = std::filesystem;
-    for (const char* name : test::kOutsideAsciiNames) {
+    // The viewer in a folder outside ASCII writes what it was given beside itself.
+    const fs::path viewer =
+        test::writeFile(test::tempDir() / "программа" / "view",
+                        "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/seen.part\" && mv "
+                        "\"$(dirname \"$0\")/seen.part\" \"$(dirname \"$0\")/seen\"\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    const fs::path seen = viewer.parent_path() / "seen";
+    // The last: a file in a folder whose name is not UTF-8 (Latin-1), which
+    // Qt's process class would hand over with U+FFFD.
+    for (const char* name : {test::kLatinName, test::kCyrillicName, "caf\xE9"}) {
         SCOPED_TRACE(name);
+        fs::remove(seen);
         const fs::path dir = test::tempDir() / name;
-        const fs::path seen = dir / "seen.txt";
-        const fs::path viewer =
-            test::writeFile(dir / "программа" / "view",
-                            "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen.string() + ".part' && mv '" +
-                                seen.string() + ".part' '" + seen.string() + "'\n");
-        fs::permissions(viewer, fs::perms::owner_all);
         const fs::path file = test::writeFile(dir / (std::string(name) + ".txt"), "x");
         test::writeFile(fs::path(pathToUtf8(Settings::configDir()).bytes()) / "zorv.ini",
                         "[Programs]\nTextViewerProgram=" + viewer.string() + "\n");
