@@ -120,7 +120,7 @@ double msSince(Clock::time_point start) {
 // Child: builds the NTX on NAAM.
 int buildIndex(const std::string& table, const std::string& ntx) {
     zorv::DbServer s;
-    if (!s.open(table, zorv::DbfTable::OpenMode::Exclusive).ok()) return 1;
+    if (!s.open(zorv::pathToUtf8(table), zorv::DbfTable::OpenMode::Exclusive).ok()) return 1;
     return s.CreateIndex(ntx, "NAAM") && s.close().ok() ? 0 : 1;
 }
 
@@ -141,7 +141,7 @@ int runWindow(int argc, char** argv) {
     const std::string table = argv[2], how = argv[3], ntx = argc > 4 ? argv[4] : "";
     QApplication app(argc, argv);
     auto server = std::make_shared<zorv::DbServer>();
-    if (!server->open(table, zorv::DbfTable::OpenMode::Shared).ok()) return 1;
+    if (!server->open(zorv::pathToUtf8(table), zorv::DbfTable::OpenMode::Shared).ok()) return 1;
     if (how == "index" && !server->SetIndex(ntx)) return 1;
     if (how == "filter" && !server->SetFilter(kFilter)) return 1;
     server->goTop();
@@ -197,7 +197,7 @@ double cpuMs() {
 int runWalk(const std::string& table, const std::string& ntx, bool shared, int step,
             unsigned most) {
     zorv::DbServer s;
-    if (!s.open(table,
+    if (!s.open(zorv::pathToUtf8(table),
                 shared ? zorv::DbfTable::OpenMode::Shared : zorv::DbfTable::OpenMode::Exclusive)
              .ok() ||
         !s.SetIndex(ntx))

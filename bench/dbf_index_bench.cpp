@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     std::vector<Phase> phases;
     bool ok = true;
     zorv::DbfTable t;
-    if (!t.open(table, zorv::DbfTable::OpenMode::Exclusive)) {
+    if (!t.open(zorv::pathToUtf8(table), zorv::DbfTable::OpenMode::Exclusive)) {
         std::fprintf(stderr, "open: %s\n", t.lastStatus().description().c_str());
         return 1;
     }
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     {
         Phase p{"build index on NAAM vs CREATE INDEX", 0, 0, 1.0, 0};
         const long start = phaseStart();
-        p.ours = timed([&] { return bool(t.createIndex(ntx, "NAAM")); }, ok);
+        p.ours = timed([&] { return bool(t.createIndex(zorv::pathToUtf8(ntx), "NAAM")); }, ok);
         p.peakMb = (statusKb("VmHWM:") - start) / 1024.0;
         p.theirs = timed([&] { return sql.exec("CREATE INDEX t_naam ON t(naam)"); }, ok);
         phases.push_back(p);

@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "platform/dbf/dbf_table.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv;
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::splitTableAndMemo(data, size, table, memo);
     const auto path = fuzz::writeTable(table, memo);
     DbfTable t;
-    if (!t.open(path.string(), DbfTable::OpenMode::ReadOnly)) return 0;
+    if (!t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly)) return 0;
     const int fields = t.fieldCount();
     size_t seen = 0;
     (void)t.dbStruct();

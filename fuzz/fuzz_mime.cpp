@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "platform/mail/mail_message.h"
 #include "platform/runtime/cp1252.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv;
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto dir = fuzz::scratch() / "attachments";
     std::filesystem::create_directories(dir);
     const CEmail mail = CEmail::fromMime(
-        std::string_view(reinterpret_cast<const char*>(data), size), utf8Path(dir.string()));
+        std::string_view(reinterpret_cast<const char*>(data), size), test::osPath(dir));
     for (const auto& file : mail.AttachmentFileList) {
         // Saved attachments stay inside the folder given.
         const auto rel = std::filesystem::path(pathToUtf8(file).bytes()).lexically_relative(dir);

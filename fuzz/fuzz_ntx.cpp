@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "platform/dbf/ntx_index.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv;
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = fuzz::scratch() / "fuzz.ntx";
     fuzz::writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     NtxIndex ix;
-    if (!ix.open(path.string(), true, false)) return 0;
+    if (!ix.open(test::osPath(path), true, false)) return 0;
     size_t seen = 0;
     for (DbfStatus s = ix.first(); s && !ix.eof() && seen < 100000; s = ix.next(), ++seen)
         (void)ix.key();

@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/dbf/dbf_table.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv;
 
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(dbf, table);
     fuzz::writeFile(ntx, index);
     DbfTable t;
-    if (!t.open(dbf.string(), DbfTable::OpenMode::Shared)) return 0;
-    if (!t.setIndex(ntx.string()) || t.recCount() > 20000) return 0;
+    if (!t.open(test::osPath(dbf), DbfTable::OpenMode::Shared)) return 0;
+    if (!t.setIndex(test::osPath(ntx)) || t.recCount() > 20000) return 0;
     walk(t, false, index.size());
     walk(t, true, index.size());
     // Keys changed through the table, a record added, and the walks again.

@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/zipdll/archive_layout.h"
 #include "platform/zipdll/zip_commands.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv::zipdll;
 
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         test.callback = quiet;
         test.test = 1;
         test.password = "pw";
-        test.archive = archive;
-        test.files = {"*.*"};
+        test.archive = zorv::test::osPath(archive);
+        test.files = {zorv::pathToUtf8("*.*")};
         test.fileCount = 1;
         UnzDllExec(test);
     }
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remove.version = 154;
     remove.callback = quiet;
     remove.deleteEntries = 1;
-    remove.archive = archive;
-    remove.files = {"*1*"};
+    remove.archive = zorv::test::osPath(archive);
+    remove.files = {zorv::pathToUtf8("*1*")};
     remove.fileCount = 1;
     if (ZipDllExec(remove) > 0) {
         // what the writer made reads whole

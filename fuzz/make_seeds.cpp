@@ -23,6 +23,7 @@
 #include "platform/ui/recording_ui.h"
 #include "platform/ui/ui_service.h"
 #include "tests/support/forged_archive.h"
+#include "tests/support/os_name.h"
 
 using namespace zorv;
 namespace fs = std::filesystem;
@@ -56,9 +57,9 @@ std::string table(bool withMemo, int rows) {
     std::vector<DbfField> fields = {
         {"NAAM", 'C', 12, 0}, {"BEDRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0}, {"ACTIEF", 'L', 1, 0}};
     if (withMemo) fields.push_back({"NOTITIE", 'M', 10, 0});
-    if (!DbfTable::create(path.string(), fields)) return {};
+    if (!DbfTable::create(test::osPath(path), fields)) return {};
     DbfTable t;
-    if (!t.open(path.string(), DbfTable::OpenMode::Exclusive)) return {};
+    if (!t.open(test::osPath(path), DbfTable::OpenMode::Exclusive)) return {};
     for (int i = 0; i < rows; ++i) {
         t.append();
         t.fieldPut(1, Value(std::string(i % 2 ? "Caf\xE9" : "Bob ") + std::to_string(i)));
@@ -87,8 +88,8 @@ std::string index(int rows, const char* key, bool unique) {
     const fs::path ntx = dir / "SEED.NTX";
     fs::remove(ntx);
     DbfTable t;
-    if (!t.open((dir / "SEED.DBF").string(), DbfTable::OpenMode::Exclusive)) return {};
-    if (!t.createIndex(ntx.string(), key, unique)) return {};
+    if (!t.open(test::osPath(dir / "SEED.DBF"), DbfTable::OpenMode::Exclusive)) return {};
+    if (!t.createIndex(test::osPath(ntx), key, unique)) return {};
     // A few changes after the build, so the pages are not all full.
     for (uint32_t n = 1; n <= t.recCount(); n += 3) {
         t.goTo(n);
@@ -121,7 +122,7 @@ std::string tableAndIndex(int rows, const char* key, uint32_t stale, const char*
     DbfTable t;
     if (ntx.empty()) return {};
     if (stale) {
-        if (!t.open(dbf.string(), DbfTable::OpenMode::Exclusive)) return {};
+        if (!t.open(test::osPath(dbf), DbfTable::OpenMode::Exclusive)) return {};
         t.goTo(stale);
         t.fieldPut(1, Value(std::string(name)));
         t.fieldPut(3, Value(Date::fromYmd(year, 6, 1)));

@@ -233,8 +233,7 @@ void frmBrowseData::BrowseOpslaan() {
     if (name && !name->empty()) {
         browser_->leaveRecord();
         const OsPath onDisk = pathToUtf8(*name);
-        if (os::same_file(onDisk, utf8Path(server_->path())) ||
-            os::same_file(onDisk, utf8Path(server_->memoPath()))) {
+        if (os::same_file(onDisk, server_->path()) || os::same_file(onDisk, server_->memoPath())) {
             ToonMelding(
                 "W",
                 "Bestand " + *name + " is het geopende bestand zelf en wordt niet overschreven.",

@@ -179,7 +179,7 @@ bool DbServer::MaakDbf(std::string_view cFile, const std::vector<FieldDesc>& aFi
     bool created = false;
     TijdsDuur("START");
     while (!created && TijdsDuur() <= 5.0) {
-        created = bool(DbfTable::createFromStruct(pathToUtf8(target).bytes(), structure));
+        created = bool(DbfTable::createFromStruct(pathToUtf8(target), structure));
         if (!created) {
             sleepFor(std::chrono::milliseconds(10));
             ui().pumpEventsWithoutInput();
@@ -249,11 +249,11 @@ bool DbServer::WachtDelete() {
 }
 
 bool DbServer::CreateIndex(std::string_view cFile, std::string_view cKey, bool lUnique) {
-    return createIndex(pathToUtf8(cFile).bytes(), cKey, lUnique).ok();
+    return createIndex(pathToUtf8(cFile), cKey, lUnique).ok();
 }
 
 bool DbServer::SetIndex(std::string_view cFile) {
-    return setIndex(pathToUtf8(cFile).bytes()).ok();
+    return setIndex(pathToUtf8(cFile)).ok();
 }
 
 bool DbServer::SetFilter(std::string_view cFilter) {

@@ -32,29 +32,29 @@ std::string memoNameFor(const std::string& table) {
            (lower ? ".dbt" : ".DBT");
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    return os::same_file(utf8Path(a), utf8Path(b));
+bool sameFile(const std::string& a, const OsPath& b) {
+    return os::same_file(pathToUtf8(a), b);
 }
 
 // Removes the files it holds unless released.
 struct TempFiles {
-    std::vector<std::string> paths;
+    std::vector<OsPath> paths;
     ~TempFiles() {
-        for (const std::string& p : paths) os::unlink(utf8Path(p));
+        for (const OsPath& p : paths) os::unlink(p);
     }
 };
 
 }  // namespace
 
 std::string DbServer::Alias() const {
-    std::string name = pathFromUtf8(stemOf(path()));
+    std::string name = stemOf(pathFromUtf8(path()));
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
 DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     if (!isOpen()) return DbfStatus::failure("the table is not open");
-    const std::string target = pathToUtf8(cTarget).bytes();
+    const std::string& target = cTarget;
     if (fileNameOf(target).empty()) return DbfStatus::failure(cTarget + ": no file name");
     if (sameFile(target, path()) || sameFile(target, memoPath()) ||
         (!memoPath().empty() && sameFile(memoNameFor(target), memoPath())) ||
@@ -64,15 +64,15 @@ DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     const std::string dir = target.substr(0, target.size() - fileNameOf(target).size());
     const std::string temp =
         dir + "." + stemOf(target) + ".copy" + std::to_string(::getpid()) + ".dbf";
-    TempFiles cleanup{{temp, memoNameFor(temp)}};
-    DbfStatus s = DbfTable::create(temp, fields());
+    TempFiles cleanup{{pathToUtf8(temp), pathToUtf8(memoNameFor(temp))}};
+    DbfStatus s = DbfTable::create(pathToUtf8(temp), fields());
     if (!s) return s;
 
     const bool wasEof = eof();
     const uint32_t here = recNo();
     {
         DbfTable out;
-        s = out.open(temp, OpenMode::Exclusive);
+        s = out.open(pathToUtf8(temp), OpenMode::Exclusive);
         for (s = s ? goTop() : s; s && !eof(); s = skip(1)) {
             s = out.append();
             for (int f = 1; s && f <= fieldCount(); ++f) s = out.fieldPut(f, fieldGet(f));
@@ -91,9 +91,9 @@ DbfStatus DbServer::CopyDB(const std::string& cTarget) {
     if (!s) return s;
 
     bool moved = true;
-    if (os::exists(utf8Path(memoNameFor(temp))))
-        moved = os::rename(utf8Path(memoNameFor(temp)), utf8Path(memoNameFor(target))) == 0;
-    if (moved) moved = os::rename(utf8Path(temp), utf8Path(target)) == 0;
+    if (os::exists(pathToUtf8(memoNameFor(temp))))
+        moved = os::rename(pathToUtf8(memoNameFor(temp)), pathToUtf8(memoNameFor(target))) == 0;
+    if (moved) moved = os::rename(pathToUtf8(temp), pathToUtf8(target)) == 0;
     if (!moved) return DbfStatus::failure(cTarget + ": " + std::strerror(errno));
     cleanup.paths.clear();
     return {};

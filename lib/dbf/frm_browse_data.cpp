@@ -131,7 +131,7 @@ void frmBrowseData::openServer(std::shared_ptr<DbServer> server, std::string_vie
 
 bool frmBrowseData::openFile(const std::string& name, DbfTable::OpenMode mode, bool defaultMode) {
     auto server = std::make_shared<DbServer>();
-    const std::string file = pathToUtf8(name).bytes();
+    const OsPath file = pathToUtf8(name);
     const DbfStatus s = defaultMode ? server->open(file) : server->open(file, mode);
     if (!s) {
         ToonMelding("W", s.description(), self());

@@ -69,7 +69,7 @@ bool rebuildReaches(const std::string& file, const std::string& which, const Arr
         const std::string memo = neededMemo(table, memoList);
         if (!memo.empty() && !existsIgnoringCase(memo)) continue;
         DbfTable probe;
-        if (probe.open(pathToUtf8(CurDriveDir() + table).bytes(), DbfTable::OpenMode::Exclusive))
+        if (probe.open(pathToUtf8(CurDriveDir() + table), DbfTable::OpenMode::Exclusive))
             return true;
     }
     return false;
@@ -129,7 +129,7 @@ bool MaakIndexFile(std::string_view cWhich, const Array& aDefs, std::string_view
             } else if (memo.empty() || existsIgnoringCase(memo)) {
                 progress.ZetInhoud("ML+", "Sortering voor " + table + " wordt gemaakt");
                 server = std::make_unique<DbServer>();
-                const DbfStatus s = server->open(pathToUtf8(dir + table).bytes());
+                const DbfStatus s = server->open(pathToUtf8(dir + table));
                 if (s) {
                     if (packList.find(tableUp) != std::string::npos && !server->pack())
                         ToonMelding("W", "In het bestand " + table +

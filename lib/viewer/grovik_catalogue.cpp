@@ -162,7 +162,7 @@ bool frmGrovik::FileConnect() {
     oConn = std::make_unique<SQLConnection>();
     // Without a DBQ part the dBASE driver reads the data file's folder; the
     // file itself is named, so that a file that is no table says so.
-    oConn->setDefaultFolder(os::absolute(pathToUtf8(cFileNm)).bytes());
+    oConn->setDefaultFolder(os::absolute(pathToUtf8(cFileNm)));
     const bool ok = oConn->DriverConnect(nullptr, 3, connect);
     if (!ok) {
         failed_ = true;

@@ -94,7 +94,7 @@ bool KivFileBin::openOrFail() {
 
 int KivFileBin::Create(uint32_t) {
     Close();
-    const std::string path = spec_ ? pathToUtf8(spec_->FullPath()).bytes() : std::string();
+    const OsPath path = spec_ ? pathToUtf8(spec_->FullPath()) : OsPath();
     if (!file_.create(path, true)) {
         error_ = noteErrno();
         return -1;
@@ -107,7 +107,7 @@ int KivFileBin::Create(uint32_t) {
 
 int KivFileBin::Open(uint32_t mode) {
     Close();
-    const std::string path = spec_ ? pathToUtf8(spec_->FullPath()).bytes() : std::string();
+    const OsPath path = spec_ ? pathToUtf8(spec_->FullPath()) : OsPath();
     if (!file_.open(path, (mode & 3) != 0)) {
         error_ = noteErrno();
         return -1;

@@ -33,10 +33,11 @@ std::vector<std::string> namesOf(KivArray& files) {
     return out;
 }
 
-// Files to add, as the file system spells them.
-std::vector<std::string> pathsOf(KivArray& files) {
-    std::vector<std::string> out = namesOf(files);
-    for (std::string& name : out) name = pathToUtf8(name).bytes();
+// Files to add, or entry masks (the backend turns these back to match the
+// listed names), as the file system spells them.
+std::vector<OsPath> pathsOf(KivArray& files) {
+    std::vector<OsPath> out;
+    for (const std::string& name : namesOf(files)) out.push_back(pathToUtf8(name));
     return out;
 }
 
@@ -103,7 +104,7 @@ KivZipFile& KivZipFile::SetZipParams(zipdll::ZipCmd& r, const std::string& archi
     r.system = AddOptions.System();
     r.noDirEntries = AddOptions.SeparateDirs() ? 0 : 1;
     r.junkDirNames = AddOptions.DirNames() ? 0 : 1;
-    r.archive = pathToUtf8(archive).bytes();
+    r.archive = pathToUtf8(archive);
     return *this;
 }
 
@@ -125,7 +126,7 @@ KivZipFile& KivZipFile::SetUnZipParams(zipdll::UnzipCmd& r, const std::string& a
     r.update = ExtractOptions.Update();
     if (ExtractOptions.Freshen() && ExtractOptions.Update()) r.freshen = 0;
     r.test = ExtractOptions.Test();
-    r.archive = pathToUtf8(archive).bytes();
+    r.archive = pathToUtf8(archive);
     if (!password_.empty()) r.password = password_;
     return *this;
 }
@@ -188,12 +189,12 @@ bool KivZipFile::Add() {
             // written and closed; a failed set keeps them all.
             std::vector<zipdll::MovedSource> moved;
             if (spanned) {
-                record.tempDir = pathToUtf8(spanDir.Path()).bytes();
-                record.exclude = {pathToUtf8(archive).bytes(), pathToUtf8(spanDir.Path()).bytes()};
+                record.tempDir = pathToUtf8(spanDir.Path());
+                record.exclude = {pathToUtf8(archive), pathToUtf8(spanDir.Path())};
                 record.sourcesToDelete = &moved;
                 record.shownArchive = archive;
             } else if (!tempDir_.empty()) {
-                record.tempDir = pathToUtf8(tempDir_).bytes();
+                record.tempDir = pathToUtf8(tempDir_);
             }
             record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
@@ -263,7 +264,7 @@ bool KivZipFile::Extract() {
             record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
                 return listedNames(entries);
             };
-            record.files = namesOf(*filesArg_);
+            record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::UnzDllExec(record);
         } catch (const KivZipFileError&) {
@@ -300,11 +301,11 @@ bool KivZipFile::Delete() {
             record.add = record.junkDirNames = record.move = record.freshen = record.update =
                 record.recurse = record.encrypt = 0;
             record.word212 = 7;
-            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_).bytes();
+            if (!tempDir_.empty()) record.tempDir = pathToUtf8(tempDir_);
             record.listNames = [this](const std::vector<zipdll::DirectoryEntry>& entries) {
                 return listedNames(entries);
             };
-            record.files = namesOf(*filesArg_);
+            record.files = pathsOf(*filesArg_);
             record.fileCount = static_cast<uint32_t>(record.files.size());
             state_.FilesOperated = zipdll::ZipDllExec(record);
         } catch (const KivZipFileError&) {

@@ -78,46 +78,46 @@ std::string sysError() {
     return std::strerror(errno);
 }
 
-std::string fileName(const std::string& path) {
-    auto slash = path.find_last_of('/');
+OsPath fileName(const OsPath& path) {
+    auto slash = path.bytes().find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file name as library text, for messages and expressions.
-std::string shownName(const std::string& path) {
+std::string shownName(const OsPath& path) {
     return pathFromUtf8(fileName(path));
 }
 
 // The memo file beside the table: same name, extension DBT or FPT in the
 // case of the table's extension, else the other case, else any file of that
 // name ignoring case (the first in byte order when there are several).
-std::string memoPathFor(const std::string& path, const char* upperExt) {
+OsPath memoPathFor(const OsPath& table, const char* upperExt) {
+    const std::string& path = table.bytes();
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of('/');
-    std::string base = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-                           ? path
-                           : path.substr(0, dot);
+    OsPath base = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                      ? table
+                      : table.substr(0, dot);
     bool lower = dot != std::string::npos && dot + 1 < path.size() &&
                  std::islower(static_cast<unsigned char>(path.back()));
-    std::string upper = base + "." + upperExt;
-    std::string low = base + ".";
+    OsPath upper = base + pathToUtf8(std::string(".") + upperExt);
+    std::string low = ".";
     for (const char* c = upperExt; *c; ++c)
         low += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     struct stat st {};
-    const std::string& first = lower ? low : upper;
-    const std::string& second = lower ? upper : low;
-    if (os::stat(utf8Path(first), &st) == 0) return first;
-    if (os::stat(utf8Path(second), &st) == 0) return second;
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string wanted = fileName(first);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(utf8Path(folder)), ::closedir);
-    std::string found;
+    const OsPath first = lower ? base + pathToUtf8(low) : upper;
+    const OsPath second = lower ? upper : base + pathToUtf8(low);
+    if (os::stat(first, &st) == 0) return first;
+    if (os::stat(second, &st) == 0) return second;
+    const OsPath folder = slash == std::string::npos ? pathToUtf8(".") : table.substr(0, slash + 1);
+    const OsPath wanted = fileName(first);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(os::opendir(folder), ::closedir);
+    OsPath found;
     if (dir)
         while (const auto e = os::readdir(dir.get()))
             if (::strcasecmp(e->name.c_str(), wanted.c_str()) == 0 &&
-                (found.empty() || found > e->name.bytes()))
-                found = e->name.bytes();
+                (found.empty() || found > e->name))
+                found = e->name;
     if (found.empty()) return first;
     return slash == std::string::npos ? found : folder + found;
 }
@@ -141,8 +141,8 @@ class DbfTable::Private {
 public:
     FileHandle file;
     mutable MemoFile memo;
-    std::string path;
-    std::string memoPath;
+    OsPath path;
+    OsPath memoPath;
     OpenMode mode = OpenMode::ReadOnly;
     bool open = false;
 
@@ -440,19 +440,19 @@ DbfStatus DbfTable::Private::openMemo() {
     }
     memoPath = memoPathFor(path, kind == MemoFile::Kind::Fpt ? "FPT" : "DBT");
     struct stat st {};
-    if (os::stat(utf8Path(memoPath), &st) != 0)
+    if (os::stat(memoPath, &st) != 0)
         return fail("memo file " + shownName(memoPath) + " is missing");
     DbfStatus s = memo.open(memoPath, kind, mode != OpenMode::ReadOnly);
     return s ? s : set(s);
 }
 
-DbfStatus DbfTable::open(const std::string& path, OpenMode mode) {
+DbfStatus DbfTable::open(const OsPath& path, OpenMode mode) {
     if (d->open) close();
     d = std::make_unique<Private>();
     d->path = path;
     d->mode = mode;
     struct stat st {};
-    if (os::stat(utf8Path(path), &st) != 0) return d->fail("the file does not exist");
+    if (os::stat(path, &st) != 0) return d->fail("the file does not exist");
     if (!S_ISREG(st.st_mode)) return d->fail("not a file");
     if (!d->file.open(path, mode != OpenMode::ReadOnly))
         return d->fail("cannot be opened: " + sysError());
@@ -492,7 +492,7 @@ DbfStatus DbfTable::close() {
     return d->set(s);
 }
 
-DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>& structure) {
+DbfStatus DbfTable::create(const OsPath& path, const std::vector<DbfField>& structure) {
     auto failure = [&](const std::string& what) {
         return DbfStatus::failure(shownName(path) + ": " + what);
     };
@@ -561,7 +561,7 @@ DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>&
     header += kEndMark;
     if (recLen > 65535) return failure("the record is longer than the format allows");
 
-    const std::string memoPath = memo ? memoPathFor(path, "DBT") : std::string();
+    const OsPath memoPath = memo ? memoPathFor(path, "DBT") : OsPath();
     FileHandle f;
     if (!f.create(path))
         return failure(errno == EEXIST ? "the file exists already"
@@ -569,14 +569,14 @@ DbfStatus DbfTable::create(const std::string& path, const std::vector<DbfField>&
     if (!f.writeAt(0, header.data(), header.size())) {
         DbfStatus s = failure("cannot be written: " + sysError());
         f.close();
-        os::unlink(utf8Path(path));
+        os::unlink(path);
         return s;
     }
     if (memo) {
         DbfStatus s = MemoFile::create(memoPath);
         if (!s) {
             f.close();
-            os::unlink(utf8Path(path));
+            os::unlink(path);
             return s;
         }
     }
@@ -597,7 +597,7 @@ std::string DbfTable::Private::blankRecord() const {
     return r;
 }
 
-DbfStatus DbfTable::createFromStruct(const std::string& path, const Array& structure) {
+DbfStatus DbfTable::createFromStruct(const OsPath& path, const Array& structure) {
     std::vector<DbfField> fields;
     for (size_t i = 0; i < structure.size(); ++i) {
         const ArrayPtr row = structure[i].asArray();
@@ -851,10 +851,10 @@ bool DbfTable::isOpen() const {
 bool DbfTable::isReadOnly() const {
     return d->mode == OpenMode::ReadOnly;
 }
-const std::string& DbfTable::path() const {
+const OsPath& DbfTable::path() const {
     return d->path;
 }
-const std::string& DbfTable::memoPath() const {
+const OsPath& DbfTable::memoPath() const {
     return d->memoPath;
 }
 uint8_t DbfTable::versionByte() const {
@@ -1427,7 +1427,7 @@ DbfStatus DbfTable::zap() {
 
 // --- index orders and filter ---------------------------------------------
 
-DbfStatus DbfTable::open(const std::string& path) {
+DbfStatus DbfTable::open(const OsPath& path) {
     return this->open(path, SetExclusive() ? OpenMode::Exclusive : OpenMode::Shared);
 }
 
@@ -1691,7 +1691,7 @@ DbfStatus DbfTable::orderedSkip(int64_t n) {
     return moved();
 }
 
-DbfStatus DbfTable::createIndex(const std::string& path, std::string_view key, bool unique) {
+DbfStatus DbfTable::createIndex(const OsPath& path, std::string_view key, bool unique) {
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
@@ -1705,7 +1705,7 @@ DbfStatus DbfTable::createIndex(const std::string& path, std::string_view key, b
     return goTop();
 }
 
-DbfStatus DbfTable::setIndex(const std::string& path) {
+DbfStatus DbfTable::setIndex(const OsPath& path) {
     if (!d->open) return d->fail("the table is not open");
     DbfStatus s = d->flush();
     if (!s) return s;
@@ -1737,7 +1737,7 @@ std::string DbfTable::indexKey(int n) const {
     return d->orders.at(size_t(n)).index.layout().expression;
 }
 
-std::string DbfTable::indexPath(int n) const {
+OsPath DbfTable::indexPath(int n) const {
     if (n == 0) n = int(d->orders.active());
     if (n < 1 || size_t(n) > d->orders.size()) return {};
     return d->orders.at(size_t(n)).index.path();

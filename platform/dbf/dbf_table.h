@@ -37,24 +37,24 @@ public:
     /// Creates a dBASE III table (with a .DBT memo file when a field is M) from
     /// the structure; fails when the file exists or a field is not C, N, F, D,
     /// L or M, or its name, length or decimals are out of range.
-    static DbfStatus create(const std::string& path, const std::vector<DbfField>& structure);
+    static DbfStatus create(const OsPath& path, const std::vector<DbfField>& structure);
     /// As above, from a structure array with one row {name, type letter,
     /// length, decimals} per field.
-    static DbfStatus createFromStruct(const std::string& path, const Array& structure);
+    static DbfStatus createFromStruct(const OsPath& path, const Array& structure);
 
-    /// Opens the table (path in UTF-8, as the file system has it). Fails
-    /// when it is missing, locked in a conflicting mode, not a table, its
-    /// header does not match its size, or its memo file is missing.
-    DbfStatus open(const std::string& path, OpenMode mode);
+    /// Opens the table. Fails when it is missing, locked in a conflicting
+    /// mode, not a table, its header does not match its size, or its memo
+    /// file is missing.
+    DbfStatus open(const OsPath& path, OpenMode mode);
     /// Opens exclusively when the exclusive-open setting is on, else shared.
-    DbfStatus open(const std::string& path);
+    DbfStatus open(const OsPath& path);
     /// Writes pending changes, releases the locks and closes the files.
     DbfStatus close();
     bool isOpen() const;
     bool isReadOnly() const;
-    const std::string& path() const;
+    const OsPath& path() const;
     /// The memo file's path; empty when the table has none.
-    const std::string& memoPath() const;
+    const OsPath& memoPath() const;
 
     /// The first byte of the file (03, 83, 8B, F5, 30, ...).
     uint8_t versionByte() const;
@@ -156,10 +156,10 @@ public:
 
     /// Writes NTX index file `path` on the key expression over every record,
     /// adds it to the order list and makes it the active order, then GoTop.
-    DbfStatus createIndex(const std::string& path, std::string_view key, bool unique = false);
+    DbfStatus createIndex(const OsPath& path, std::string_view key, bool unique = false);
     /// Opens an index file and adds it to the order list; the first one
     /// becomes the active order, then GoTop.
-    DbfStatus setIndex(const std::string& path);
+    DbfStatus setIndex(const OsPath& path);
     int indexCount() const;
     /// The active order; 0 for the natural order.
     int indexOrd() const;
@@ -168,7 +168,7 @@ public:
     DbfStatus setOrder(int n);
     /// Key expression and path of order n (0: the active one); empty when none.
     std::string indexKey(int n = 0) const;
-    std::string indexPath(int n = 0) const;
+    OsPath indexPath(int n = 0) const;
     /// The current record's key in the active order; NIL in the natural order.
     Value orderKeyVal() const;
     /// Moves to the first visible record of the active order whose key begins

@@ -19,7 +19,7 @@ constexpr int64_t kAppendLockByte = int64_t(1) << 40;
 
 }  // namespace
 
-DbfStatus MemoFile::create(const std::string& path) {
+DbfStatus MemoFile::create(const OsPath& path) {
     FileHandle f;
     if (!f.create(path, true))
         return DbfStatus::failure("Cannot create memo file " + pathFromUtf8(path) + ": " +
@@ -37,7 +37,7 @@ DbfStatus MemoFile::fail(const std::string& what) const {
     return DbfStatus::failure("Memo file " + pathFromUtf8(path_) + ": " + what);
 }
 
-DbfStatus MemoFile::open(const std::string& path, Kind kind, bool writable) {
+DbfStatus MemoFile::open(const OsPath& path, Kind kind, bool writable) {
     path_ = path;
     kind_ = kind;
     if (!file_.open(path, writable))

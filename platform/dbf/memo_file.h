@@ -17,13 +17,13 @@ public:
     enum class Kind { Dbt3, Dbt4, Fpt };
 
     /// Creates an empty dBASE III memo file, replacing one left without its table.
-    static DbfStatus create(const std::string& path);
+    static DbfStatus create(const OsPath& path);
 
-    DbfStatus open(const std::string& path, Kind kind, bool writable);
+    DbfStatus open(const OsPath& path, Kind kind, bool writable);
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
     const FileHandle::ReadCount& readCount() const { return file_.readCount(); }
-    const std::string& path() const { return path_; }
+    const OsPath& path() const { return path_; }
 
     /// The text of block `block`; fails for a block or length past the end.
     DbfStatus read(uint32_t block, std::string& text);
@@ -39,7 +39,7 @@ private:
     bool writeNextFree(uint32_t next) const;
 
     FileHandle file_;
-    std::string path_;
+    OsPath path_;
     Kind kind_ = Kind::Dbt3;
     uint32_t blockSize_ = 512;
 };

@@ -135,7 +135,7 @@ void tellRebuilt(const FileHandle& old) {
 class NtxIndex::Private {
 public:
     FileHandle file;
-    std::string path;
+    OsPath path;
     Layout layout;
     bool writable = false;
     bool shared = false;
@@ -176,14 +176,14 @@ public:
         if (::fstat(file.descriptor(), &st) != 0) st = {};
         fileDev = st.st_dev;
         fileIno = st.st_ino;
-        watchPath = !writable && (os::access(utf8Path(path), W_OK) != 0 ||
+        watchPath = !writable && (os::access(path, W_OK) != 0 ||
                                   (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
     }
 
     // Another file is at `path`: a rebuild replaced the open one.
     bool replacedAtPath() const {
         struct stat atPath {};
-        return os::stat(utf8Path(path), &atPath) == 0 &&
+        return os::stat(path, &atPath) == 0 &&
                (atPath.st_ino != fileIno || atPath.st_dev != fileDev);
     }
 
@@ -844,7 +844,7 @@ public:
 NtxIndex::NtxIndex() : d(std::make_unique<Private>()) {}
 NtxIndex::~NtxIndex() = default;
 
-DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
+DbfStatus NtxIndex::create(const OsPath& path, const Layout& layout,
                            const std::function<bool(std::string& key, uint32_t& record)>& next) {
     if (layout.keyLength < 1 || layout.keyLength > kMaxKey)
         return DbfStatus::failure("index key length " + std::to_string(layout.keyLength) +
@@ -913,7 +913,7 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     };
 
     // Written beside the target and renamed at the end: a failed build leaves no file.
-    OsPath tmp = utf8Path(path + ".XXXXXX");
+    OsPath tmp = path + pathToUtf8(".XXXXXX");
     const int fd = os::mkstemp(tmp);
     if (fd < 0)
         return DbfStatus::failure("index not created (" + std::string(strerror(errno)) +
@@ -925,7 +925,7 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
         os::unlink(tmp);
         return DbfStatus::failure(why + ": " + pathFromUtf8(path));
     };
-    if (!f.open(tmp.bytes(), true)) return failed("index not created");
+    if (!f.open(tmp, true)) return failed("index not created");
     ::fchmod(f.descriptor(), 0644);
     const int maxItems = maxItemsFor(layout.keyLength);
     uint32_t nextOff = kPage;
@@ -1005,13 +1005,13 @@ DbfStatus NtxIndex::create(const std::string& path, const Layout& layout,
     encodeHeader(h, layout, 1, rootOff, 0);
     if (!f.writeAt(0, h, kPage)) return failed("index not written");
     f.close();
-    if (os::rename(tmp, utf8Path(path)) != 0)
+    if (os::rename(tmp, path) != 0)
         return failed("index not created (" + std::string(strerror(errno)) + ")");
     if (old.isOpen()) tellRebuilt(old);
     return {};
 }
 
-DbfStatus NtxIndex::open(const std::string& path, bool writable, bool shared) {
+DbfStatus NtxIndex::open(const OsPath& path, bool writable, bool shared) {
     close();
     d->path = path;
     if (!d->file.open(path, writable))
@@ -1053,7 +1053,7 @@ void NtxIndex::close() {
 bool NtxIndex::isOpen() const {
     return d->file.isOpen();
 }
-const std::string& NtxIndex::path() const {
+const OsPath& NtxIndex::path() const {
     return d->path;
 }
 const NtxIndex::Layout& NtxIndex::layout() const {

@@ -40,15 +40,15 @@ public:
     /// padded with blanks to the key length. A unique index keeps the lowest
     /// record of each key. On failure no file is left (an existing one is
     /// kept); on success the file replaces any file of that name.
-    static DbfStatus create(const std::string& path, const Layout& layout,
+    static DbfStatus create(const OsPath& path, const Layout& layout,
                             const std::function<bool(std::string& key, uint32_t& record)>& next);
 
     /// Opens and checks an index file; `writable` allows changes, `shared`
     /// that other openers change it at the same time.
-    DbfStatus open(const std::string& path, bool writable, bool shared);
+    DbfStatus open(const OsPath& path, bool writable, bool shared);
     void close();
     bool isOpen() const;
-    const std::string& path() const;
+    const OsPath& path() const;
     const Layout& layout() const;
 
     /// Moves to the first or last entry; EOF when the index is empty.

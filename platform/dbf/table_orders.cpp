@@ -6,7 +6,7 @@
 
 namespace zorv {
 
-DbfStatus TableOrders::build(const std::string& path, std::string_view keyText, bool unique,
+DbfStatus TableOrders::build(const OsPath& path, std::string_view keyText, bool unique,
                              const Table& table) {
     std::string why;
     auto key = IndexKey::make(keyText, table.fields, table.alias, *table.blank, table.cp, &why);
@@ -26,8 +26,7 @@ DbfStatus TableOrders::build(const std::string& path, std::string_view keyText, 
     });
 }
 
-DbfStatus TableOrders::add(const std::string& path, const Table& table, bool writable,
-                           bool shared) {
+DbfStatus TableOrders::add(const OsPath& path, const Table& table, bool writable, bool shared) {
     auto order = std::make_unique<Order>();
     DbfStatus s = order->index.open(path, writable, shared);
     if (!s) return s;
@@ -119,7 +118,7 @@ DbfStatus TableOrders::refill(Order& o, const std::string& key, uint32_t except)
 
 DbfStatus TableOrders::rebuildAll(const Table& table) {
     for (auto& o : orders_) {
-        const std::string path = o->index.path();
+        const OsPath path = o->index.path();
         const NtxIndex::Layout layout = o->index.layout();
         const bool shared = false;
         o->index.close();

@@ -39,11 +39,11 @@ public:
 
     /// Writes index file `path` on `keyText` over all records of the table;
     /// a failed build leaves no file.
-    static DbfStatus build(const std::string& path, std::string_view keyText, bool unique,
+    static DbfStatus build(const OsPath& path, std::string_view keyText, bool unique,
                            const Table& table);
     /// Opens an index file and adds it as the last order; it becomes the
     /// active one when it is the first.
-    DbfStatus add(const std::string& path, const Table& table, bool writable, bool shared);
+    DbfStatus add(const OsPath& path, const Table& table, bool writable, bool shared);
     void closeAll();
 
     size_t size() const { return orders_.size(); }

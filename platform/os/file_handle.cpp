@@ -27,16 +27,15 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     return *this;
 }
 
-bool FileHandle::open(const std::string& path, bool writable) {
+bool FileHandle::open(const OsPath& path, bool writable) {
     close();
-    fd_ = os::open(utf8Path(path), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd_ = os::open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     return fd_ >= 0;
 }
 
-bool FileHandle::create(const std::string& path, bool replace) {
+bool FileHandle::create(const OsPath& path, bool replace) {
     close();
-    fd_ =
-        os::open(utf8Path(path), O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
+    fd_ = os::open(path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 

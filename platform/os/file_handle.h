@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/runtime/os_path.h"
 #include "zorv_alg_export.h"
 
 namespace zorv {
@@ -21,9 +22,9 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     /// Opens `path` for reading, or reading and writing; false with errno set on failure.
-    bool open(const std::string& path, bool writable);
+    bool open(const OsPath& path, bool writable);
     /// Creates `path`; fails when it exists, unless `replace` empties it.
-    bool create(const std::string& path, bool replace = false);
+    bool create(const OsPath& path, bool replace = false);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     /// The descriptor, -1 while closed.

@@ -31,9 +31,9 @@ std::string unescape(const std::string& s) {
 
 }  // namespace
 
-std::vector<MountEntry> readMountTable(const std::string& mountInfoPath) {
+std::vector<MountEntry> readMountTable(const OsPath& mountInfoPath) {
     std::vector<MountEntry> out;
-    auto in = os::ifstream(utf8Path(mountInfoPath));
+    auto in = os::ifstream(mountInfoPath);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -44,7 +44,7 @@ std::vector<MountEntry> readMountTable(const std::string& mountInfoPath) {
         std::string type, source;
         fields >> type >> source;
         if (point.empty() || type.empty()) continue;
-        out.push_back({pathFromUtf8(unescape(point)), type, unescape(source)});
+        out.push_back({pathFromUtf8(unescape(point)), type, pathFromUtf8(unescape(source))});
     }
     return out;
 }

@@ -15,7 +15,8 @@
 namespace zorv {
 namespace {
 
-// The device mounted at `mountPoint` per /proc/self/mounts ("" when none).
+// The device mounted at `mountPoint` per /proc/self/mounts, as library text
+// ("" when none).
 std::string mountedDevice(const OsPath& mountPoint) {
     auto in = os::ifstream(pathToUtf8("/proc/self/mounts"));
     std::string line;
@@ -26,7 +27,8 @@ std::string mountedDevice(const OsPath& mountPoint) {
         fields >> dev >> dir;
         // Blanks in mount points are written as \040.
         for (size_t p; (p = dir.find("\\040")) != std::string::npos;) dir.replace(p, 4, " ");
-        if (dir == mountPoint.bytes()) device = dev;  // the last mount over a point counts
+        if (dir == mountPoint.bytes())
+            device = pathFromUtf8(dev);  // the last mount over a point counts
     }
     return device;
 }
@@ -64,14 +66,16 @@ bool userIsAdministrator() {
 bool isRemovableMount(const std::string& mountPoint) {
     const std::string device = mountedDevice(pathToUtf8(mountPoint));
     if (device.rfind("/dev/", 0) != 0) return false;
-    const OsPath real = os::realpath(utf8Path(device));
+    const OsPath real = os::realpath(pathToUtf8(device));
     if (real.empty()) return false;
     // The whole disk of a partition is its parent in /sys/class/block.
-    const std::string name = real.bytes().substr(real.bytes().find_last_of('/') + 1);
-    std::string sys = os::realpath(pathToUtf8("/sys/class/block") / utf8Path(name)).bytes();
+    const OsPath name = real.substr(real.bytes().find_last_of('/') + 1);
+    OsPath sys = os::realpath(pathToUtf8("/sys/class/block") / name);
     if (sys.empty()) return false;
-    if (os::exists(utf8Path(sys + "/partition"))) sys = sys.substr(0, sys.find_last_of('/'));
-    return readLine(utf8Path(sys + "/removable")) == "1" || sys.find("/usb") != std::string::npos;
+    if (os::exists(sys / pathToUtf8("partition")))
+        sys = sys.substr(0, sys.bytes().find_last_of('/'));
+    return readLine(sys / pathToUtf8("removable")) == "1" ||
+           sys.bytes().find("/usb") != std::string::npos;
 }
 
 bool ejectMedium(const std::string& mountPoint) {

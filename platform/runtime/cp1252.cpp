@@ -252,10 +252,6 @@ std::string pathFromUtf8(std::string_view s) {
     return out;
 }
 
-OsPath utf8Path(std::string_view utf8) {
-    return pathToUtf8(pathFromUtf8(utf8));
-}
-
 std::string pathFromUtf8(const OsPath& osPath) {
     return pathFromUtf8(std::string_view(osPath.bytes()));
 }

@@ -28,6 +28,14 @@ public:
         if (joined.back() != '/') joined += '/';
         return OsPath(joined + name.bytes_);
     }
+    /// `name` with `suffix` right after it (an extension, a temporary suffix).
+    friend OsPath operator+(const OsPath& name, const OsPath& suffix) {
+        return OsPath(name.bytes_ + suffix.bytes_);
+    }
+    /// A part of the name, cut where the caller found a "/" or "." in bytes().
+    OsPath substr(size_t pos, size_t count = std::string::npos) const {
+        return OsPath(bytes_.substr(pos, count));
+    }
 
 private:
     friend OsPath pathToUtf8(std::string_view path);
@@ -47,8 +55,5 @@ std::string pathFromUtf8(std::string_view utf8);
 /// A path (or a text that names paths) for the OS: as ansiToUtf8, with the
 /// kept characters and bytes of pathFromUtf8 turned back.
 OsPath pathToUtf8(std::string_view path);
-/// A name the platform layers already hold in the file system's spelling
-/// (their UTF-8 paths), as an OsPath: pathToUtf8(pathFromUtf8(utf8)).
-OsPath utf8Path(std::string_view utf8);
 
 }  // namespace zorv

@@ -431,41 +431,39 @@ std::string stemOf(const std::string& path) {
 
 }  // namespace
 
-DbfSource::DbfSource(const std::string& place, std::string& error) {
-    std::string folder = place;
-    std::string named;
-    if (!os::is_directory(utf8Path(folder))) {
-        if (!os::is_regular_file(utf8Path(folder))) {
-            error = os::exists(utf8Path(folder))
-                        ? "The file " + place + " is no regular file (a FIFO, device or socket)."
-                        : "The file or folder " + place + " does not exist.";
+DbfSource::DbfSource(const OsPath& place, std::string& error) {
+    OsPath folder = place;
+    OsPath named;
+    if (!os::is_directory(folder)) {
+        if (!os::is_regular_file(folder)) {
+            error = os::exists(folder) ? "The file " + place.bytes() +
+                                             " is no regular file (a FIFO, device or socket)."
+                                       : "The file or folder " + place.bytes() + " does not exist.";
             return;
         }
         named = folder;
-        const size_t slash = folder.find_last_of('/');
-        folder = slash == std::string::npos ? std::string(".")
-                                            : folder.substr(0, slash == 0 ? 1 : slash);
+        const size_t slash = folder.bytes().find_last_of('/');
+        folder =
+            slash == std::string::npos ? pathToUtf8(".") : folder.substr(0, slash == 0 ? 1 : slash);
     }
-    std::vector<std::string> files;
-    for (const OsPath& entry : os::directory_entries(utf8Path(folder))) {
-        const OsPath path = utf8Path(folder) / entry;
-        if (hasDbfExtension(entry.bytes()) && os::is_regular_file(path))
-            files.push_back(path.bytes());
+    std::vector<OsPath> files;
+    for (const OsPath& entry : os::directory_entries(folder)) {
+        const OsPath path = folder / entry;
+        if (hasDbfExtension(entry.bytes()) && os::is_regular_file(path)) files.push_back(path);
     }
-    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str() + a.find_last_of('/') + 1,
-                          b.c_str() + b.find_last_of('/') + 1) < 0;
+    std::sort(files.begin(), files.end(), [](const OsPath& a, const OsPath& b) {
+        return strcasecmp(a.c_str() + a.bytes().find_last_of('/') + 1,
+                          b.c_str() + b.bytes().find_last_of('/') + 1) < 0;
     });
-    if (!named.empty() && std::none_of(files.begin(), files.end(), [&](const std::string& p) {
-            return os::equivalent(utf8Path(p), utf8Path(named));
-        }))
+    if (!named.empty() && std::none_of(files.begin(), files.end(),
+                                       [&](const OsPath& p) { return os::equivalent(p, named); }))
         files.push_back(named);  // a file with another extension, named on purpose
     for (const auto& path : files) {
         DbfTable table;
         const DbfStatus s = table.open(path, DbfTable::OpenMode::ReadOnly);
         if (!s.ok()) {
-            if (!named.empty() && os::equivalent(utf8Path(path), utf8Path(named))) {
-                error = path + ": " + pathToUtf8(s.description()).bytes();
+            if (!named.empty() && os::equivalent(path, named)) {
+                error = path.bytes() + ": " + pathToUtf8(s.description()).bytes();
                 tables_.clear();
                 paths_.clear();
                 layouts_.clear();
@@ -474,7 +472,7 @@ DbfSource::DbfSource(const std::string& place, std::string& error) {
             continue;
         }
         SourceTable t;
-        t.name = stemOf(path);
+        t.name = stemOf(path.bytes());
         for (const auto& f : table.fields()) t.fields.push_back(describe(f));
         makeNamesUnique(t);
         tables_.push_back(std::move(t));

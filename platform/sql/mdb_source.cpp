@@ -18,8 +18,8 @@ namespace {
 
 namespace wire = mdbwire;
 
-std::string& readerProgram() {
-    static std::string program;
+OsPath& readerProgram() {
+    static OsPath program;
     return program;
 }
 
@@ -27,7 +27,7 @@ std::string& readerProgram() {
 // opening a database, listing its columns and each SELECT's fresh connection
 // would otherwise start a reader each for the same answer.
 struct CatalogueKey {
-    std::string path, program;
+    OsPath path, program;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -52,14 +52,16 @@ CatalogueCache& catalogueCache() {
     return cache;
 }
 
-CatalogueKey catalogueKey(const std::string& path, const struct stat& st) {
+CatalogueKey catalogueKey(const OsPath& path, const struct stat& st) {
     return {path, readerProgram(), st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-std::unique_ptr<ReaderProcess> newReader(const std::string& path) {
-    const std::string program =
-        readerProgram().empty() ? ReaderProcess::besideLibrary("zorv_mdb_reader") : readerProgram();
-    return std::make_unique<ReaderProcess>(program, path, "Access", ReaderLimits::fromSettings());
+std::unique_ptr<ReaderProcess> newReader(const OsPath& path) {
+    const OsPath program = readerProgram().empty()
+                               ? ReaderProcess::besideLibrary(pathToUtf8("zorv_mdb_reader"))
+                               : readerProgram();
+    return std::make_unique<ReaderProcess>(program, path.bytes(), "Access",
+                                           ReaderLimits::fromSettings());
 }
 
 // The text of a Failure or End message; false when the payload is not one text.
@@ -182,17 +184,17 @@ private:
 
 }  // namespace
 
-void MdbSource::setReaderProgram(std::string program) {
+void MdbSource::setReaderProgram(OsPath program) {
     CatalogueCache& cache = catalogueCache();
     std::lock_guard<std::mutex> hold(cache.lock);
     readerProgram() = std::move(program);
     cache.key.reset();
 }
 
-MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) {
+MdbSource::MdbSource(const OsPath& path, std::string& error) : path_(path) {
     struct stat st {};
-    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "The file " + path + " cannot be read.";
+    if (os::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "The file " + path.bytes() + " cannot be read.";
         return;
     }
     const CatalogueKey key = catalogueKey(path, st);
@@ -207,7 +209,7 @@ MdbSource::MdbSource(const std::string& path, std::string& error) : path_(path) 
     auto reader = newReader(path);
     char kind = 0;
     std::string_view payload;
-    if (!reader->start({"catalogue", path}) || !reader->receive(kind, payload)) {
+    if (!reader->start({"catalogue", path.bytes()}) || !reader->receive(kind, payload)) {
         error = reader->why();
         return;
     }
@@ -230,7 +232,7 @@ std::unique_ptr<SourceCursor> MdbSource::open(size_t index, std::string& error) 
     auto reader = newReader(path_);
     char kind = 0;
     std::string_view payload;
-    if (!reader->start({"rows", path_, table.name}) || !reader->receive(kind, payload)) {
+    if (!reader->start({"rows", path_.bytes(), table.name}) || !reader->receive(kind, payload)) {
         error = reader->why();
         return nullptr;
     }

@@ -5,24 +5,25 @@
 
 #include <string>
 
+#include "platform/runtime/os_path.h"
 #include "platform/sql/data_source.h"
 
 namespace zorv::sql {
 
 class MdbSource : public DataSource {
 public:
-    /// Reads the catalogue of the database at `path` (UTF-8); `error` is set
+    /// Reads the catalogue of the database at `path`; `error` is set
     /// when it cannot be opened as an Access database.
-    MdbSource(const std::string& path, std::string& error);
+    MdbSource(const OsPath& path, std::string& error);
     ~MdbSource() override;
     std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 
     /// The reader program to start; "" (the default) is zorv_mdb_reader beside
     /// libZORV_ALG.so.  For tests.
-    static void setReaderProgram(std::string program);
+    static void setReaderProgram(OsPath program);
 
 private:
-    std::string path_;
+    OsPath path_;
 };
 
 }  // namespace zorv::sql

@@ -70,16 +70,16 @@ ReaderLimits ReaderLimits::fromSettings() {
     return l;
 }
 
-std::string ReaderProcess::besideLibrary(const std::string& name) {
+OsPath ReaderProcess::besideLibrary(const OsPath& name) {
     const OsPath loaded =
         os::loaded_file_of(reinterpret_cast<const void*>(&ReaderProcess::besideLibrary));
     if (loaded.empty()) return name;
     const OsPath lib = os::realpath(loaded).empty() ? loaded : os::realpath(loaded);
     const size_t slash = lib.bytes().find_last_of('/');
-    return (slash == std::string::npos ? std::string() : lib.bytes().substr(0, slash + 1)) + name;
+    return (slash == std::string::npos ? OsPath() : lib.substr(0, slash + 1)) + name;
 }
 
-ReaderProcess::ReaderProcess(std::string program, std::string file, std::string kind,
+ReaderProcess::ReaderProcess(OsPath program, std::string file, std::string kind,
                              ReaderLimits limits)
     : program_(std::move(program)),
       file_(std::move(file)),
@@ -122,7 +122,7 @@ bool ReaderProcess::start(const std::vector<std::string>& args) {
         why_ = "The file " + file_ + " cannot be read: " + std::strerror(errno) + ".";
         return false;
     }
-    std::vector<std::string> argv = {program_, std::to_string(limits_.memoryBytes),
+    std::vector<std::string> argv = {program_.bytes(), std::to_string(limits_.memoryBytes),
                                      std::to_string(limits_.seconds)};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
@@ -146,13 +146,13 @@ bool ReaderProcess::start(const std::vector<std::string>& args) {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = os::posix_spawn(&pid, utf8Path(program_), &actions, &attr, raw.data(), environ);
+    const int rc = os::posix_spawn(&pid, program_, &actions, &attr, raw.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
     if (rc != 0) {
         ::close(pair[0]);
-        why_ = "The file " + file_ + " cannot be read: the reader program " + program_ +
+        why_ = "The file " + file_ + " cannot be read: the reader program " + program_.bytes() +
                " cannot be started (" + std::strerror(rc) + ").";
         return false;
     }

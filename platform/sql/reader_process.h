@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/os_path.h"
+
 namespace zorv::sql {
 
 /// The limits of one reader process ([SQL] ReaderMemoryMB, ReaderSeconds).
@@ -30,7 +32,7 @@ struct ReaderLimits {
 class ReaderProcess {
 public:
     /// A process that will read `file` (UTF-8, for messages) of `kind` ("Access").
-    ReaderProcess(std::string program, std::string file, std::string kind, ReaderLimits limits);
+    ReaderProcess(OsPath program, std::string file, std::string kind, ReaderLimits limits);
     /// Stops a process still running and reaps it.
     ~ReaderProcess();
     ReaderProcess(const ReaderProcess&) = delete;
@@ -49,7 +51,7 @@ public:
     const std::string& why() const { return why_; }
 
     /// The reader program called `name` beside libZORV_ALG.so.
-    static std::string besideLibrary(const std::string& name);
+    static OsPath besideLibrary(const OsPath& name);
 
 private:
     bool fail(const std::string& reason);
@@ -57,7 +59,8 @@ private:
     void stop();
     std::string endReason(int status, long maxRssKb) const;
 
-    std::string program_, file_, kind_;
+    OsPath program_;
+    std::string file_, kind_;
     ReaderLimits limits_;
     pid_t pid_ = 0;
     int fd_ = -1;

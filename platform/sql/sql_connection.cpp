@@ -68,7 +68,7 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
     if (routedToOdbc(driver)) {
         route_ = sql::OdbcRoute::connect(parts.withUpperKeys(), error);
     } else {
-        const std::string file = pathToUtf8(parts.value("Dbq")).bytes();
+        const OsPath file = pathToUtf8(parts.value("Dbq"));
         std::unique_ptr<sql::DataSource> source;
         switch (kindOfDriver(driver)) {
             case FileKind::Access:
@@ -81,18 +81,19 @@ bool SQLConnection::DriverConnect(const Window*, int, std::string_view connectSt
                     source = std::make_unique<sql::XlsSource>(file, error);
                 break;
             case FileKind::DBase: {
-                std::string place = file;
-                if (place.empty()) place = pathToUtf8(parts.value("DefaultDir")).bytes();
+                OsPath place = file;
+                if (place.empty()) place = pathToUtf8(parts.value("DefaultDir"));
                 if (place.empty())
-                    place = defaultFolder_.empty() ? std::string(".") : defaultFolder_;
+                    place = defaultFolder_.empty() ? pathToUtf8(".") : defaultFolder_;
                 source = std::make_unique<sql::DbfSource>(place, error);
                 break;
             }
             case FileKind::Unknown:
-                error = "Data source name not found and no default driver specified: " + driver;
+                error = "Data source name not found and no default driver specified: " +
+                        ansiToUtf8(driver);
                 break;
         }
-        error = pathFromUtf8(error);  // the sources speak UTF-8; their messages name files
+        error = pathFromUtf8(error);  // the sources speak UTF-8 and name their files
         if (source && error.empty()) {
             auto engine = std::make_unique<sql::EmbeddedEngine>(std::move(source));
             error = engine->error();

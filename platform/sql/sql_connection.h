@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/os_path.h"
 #include "platform/sql/sql_status.h"
 
 namespace zorv {
@@ -37,7 +38,7 @@ public:
     /// The folder a dBASE connection string without DBQ or DefaultDir reads,
     /// or the data file in it, which must then be a table; the working
     /// directory when not set.
-    void setDefaultFolder(std::string folder) { defaultFolder_ = std::move(folder); }
+    void setDefaultFolder(OsPath folder) { defaultFolder_ = std::move(folder); }
 
     /// The route of an open connection; null when not connected.
     std::shared_ptr<sql::Route> route() const { return route_; }
@@ -45,7 +46,7 @@ public:
 private:
     std::shared_ptr<sql::Route> route_;
     SQLStatus status_;
-    std::string defaultFolder_;
+    OsPath defaultFolder_;
 };
 
 }  // namespace zorv

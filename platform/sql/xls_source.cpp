@@ -169,20 +169,21 @@ SourceTable describe(const XlsWorkbook& book, const XlsSheet& sheet) {
 
 }  // namespace
 
-XlsSource::XlsSource(const std::string& path, std::string& error) {
+XlsSource::XlsSource(const OsPath& path, std::string& error) {
     struct stat st {};
-    if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "The file " + path + " cannot be read.";
+    if (os::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "The file " + path.bytes() + " cannot be read.";
         return;
     }
     if (const std::string why = workbookReaderProblem(); !why.empty()) {
-        error = "The file " + path + " cannot be opened. " + why;
+        error = "The file " + path.bytes() + " cannot be opened. " + why;
         return;
     }
     std::string stream, reason;
     auto book = std::make_shared<XlsWorkbook>();
     if (!readWorkbookStream(path, stream, reason) || !book->load(stream, reason)) {
-        error = "The file " + path + " is damaged or not a valid Excel file (" + reason + ").";
+        error =
+            "The file " + path.bytes() + " is damaged or not a valid Excel file (" + reason + ").";
         return;
     }
     for (const XlsSheet& sheet : book->sheets()) tables_.push_back(describe(*book, sheet));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/os_path.h"
 #include "platform/sql/data_source.h"
 
 namespace zorv::sql {
@@ -13,9 +14,9 @@ class XlsWorkbook;
 
 class XlsSource : public DataSource {
 public:
-    /// Reads the sheets of the workbook at `path` (UTF-8); `error` is set when
+    /// Reads the sheets of the workbook at `path`; `error` is set when
     /// it cannot be opened as a workbook.
-    XlsSource(const std::string& path, std::string& error);
+    XlsSource(const OsPath& path, std::string& error);
     ~XlsSource() override;
     std::unique_ptr<SourceCursor> open(size_t index, std::string& error) override;
 

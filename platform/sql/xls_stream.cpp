@@ -44,7 +44,7 @@ void setWorkbookLibraryForTesting(const std::string& soname) {
     setGsfLibraryForTesting(soname);
 }
 
-bool readWorkbookStream(const std::string& path, std::string& stream, std::string& error) {
+bool readWorkbookStream(const OsPath& path, std::string& stream, std::string& error) {
     const GsfApi* api = gsfApi(error);
     if (!api) return false;
     const GsfApi& gsf = *api;

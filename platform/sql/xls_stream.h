@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/runtime/os_path.h"
+
 namespace zorv::sql {
 
 /// Why no workbook can be read on this system (the compound-file library is
@@ -15,6 +17,6 @@ void setWorkbookLibraryForTesting(const std::string& soname);
 
 /// Reads the stream "Workbook" (BIFF8) or "Book" (BIFF5) of the compound file
 /// at `path` (UTF-8) into `stream`; false with the reason in `error`.
-bool readWorkbookStream(const std::string& path, std::string& stream, std::string& error);
+bool readWorkbookStream(const OsPath& path, std::string& stream, std::string& error);
 
 }  // namespace zorv::sql

@@ -32,16 +32,16 @@ uint32_t typeOf(const std::string& fsType) {
 
 }  // namespace
 
-LinuxVolumes::LinuxVolumes(std::string mountInfoPath, std::string sysfsRoot)
+LinuxVolumes::LinuxVolumes(OsPath mountInfoPath, OsPath sysfsRoot)
     : mountInfo_(std::move(mountInfoPath)), sysfs_(std::move(sysfsRoot)) {}
 
 bool LinuxVolumes::removable(const std::string& source) const {
     if (source.rfind("/dev/", 0) != 0) return false;
-    const OsPath dev = os::realpath(utf8Path(source));
-    const std::string& real = dev.empty() ? source : dev.bytes();
-    const OsPath name = utf8Path(real.substr(real.find_last_of('/') + 1));
+    const OsPath dev = os::realpath(pathToUtf8(source));
+    const OsPath real = dev.empty() ? pathToUtf8(source) : dev;
+    const OsPath name = real.substr(real.bytes().find_last_of('/') + 1);
     if (name.empty()) return false;
-    const OsPath block = utf8Path(sysfs_) / pathToUtf8("block");
+    const OsPath block = sysfs_ / pathToUtf8("block");
     if (os::exists(block / name / pathToUtf8("removable")))
         return firstLine(block / name / pathToUtf8("removable")) == "1";
     // A partition lies in the folder of its disk.

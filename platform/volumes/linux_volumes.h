@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/runtime/os_path.h"
 #include "platform/volumes/volume_service.h"
 
 namespace zorv {
@@ -11,8 +12,8 @@ namespace zorv {
 class LinuxVolumes : public VolumeService {
 public:
     /// Reads mounts from `mountInfoPath` and removable flags under `sysfsRoot`.
-    explicit LinuxVolumes(std::string mountInfoPath = "/proc/self/mountinfo",
-                          std::string sysfsRoot = "/sys");
+    explicit LinuxVolumes(OsPath mountInfoPath = pathToUtf8("/proc/self/mountinfo"),
+                          OsPath sysfsRoot = pathToUtf8("/sys"));
 
     /// "/" first (fixed when it is no mount point), then every mount point that is
     /// no kernel file system, once, with "/" at the end: 4 network, 5 iso9660/udf,
@@ -35,8 +36,8 @@ public:
 private:
     bool removable(const std::string& source) const;
 
-    std::string mountInfo_;
-    std::string sysfs_;
+    OsPath mountInfo_;
+    OsPath sysfs_;
 };
 
 }  // namespace zorv

@@ -68,4 +68,11 @@ std::vector<bool> selectEntries(const std::vector<std::string>& masks,
     return selected;
 }
 
+std::vector<std::string> maskTexts(const std::vector<OsPath>& masks, bool listed) {
+    std::vector<std::string> texts;
+    texts.reserve(masks.size());
+    for (const OsPath& mask : masks) texts.push_back(listed ? pathFromUtf8(mask) : mask.bytes());
+    return texts;
+}
+
 }  // namespace zorv::zipdll

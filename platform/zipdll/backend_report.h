@@ -49,6 +49,9 @@ bool matchesMask(std::string_view mask, std::string_view name);
 /// selects the names it matches.
 std::vector<bool> selectEntries(const std::vector<std::string>& masks,
                                 const std::vector<std::string>& names);
+/// The masks as text to match against `names`: library text when the names
+/// are the engine's listed ones (UnzipCmd/ZipCmd::listNames), else their bytes.
+std::vector<std::string> maskTexts(const std::vector<OsPath>& masks, bool listed);
 
 /// Error codes of the backends' failure messages.
 enum BackendError : int32_t {

@@ -193,7 +193,7 @@ private:
     // The names that masks are matched against, and those the entries are
     // reported and written under (in the file system's spelling).
     void nameEntries();
-    Fd enterFolders(const std::vector<std::string>& parts, size_t count);
+    Fd enterFolders(const std::vector<OsPath>& parts, size_t count);
     bool decode(size_t index, const ArchiveItem& item, int out);
 
     const UnzipCmd& cmd_;
@@ -203,6 +203,7 @@ private:
     ArchiveLayout layout_;
     std::string archive_;  // as messages name it
     std::vector<std::string> listed_, shown_;
+    bool listedByEngine_ = false;  // listed_ holds the engine's names
     Fd archiveFd_;
     BoundedView view_;
     std::unique_ptr<zip_t, ZipCloser> zip_{nullptr, ZipCloser{lib_ ? lib_->zip_discard : nullptr}};
@@ -232,15 +233,13 @@ std::vector<std::string> Reader::safeParts(const std::string& raw, bool dir, boo
     return parts;
 }
 
-Fd Reader::enterFolders(const std::vector<std::string>& parts, size_t count) {
-    Fd dir(os::open(utf8Path("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Fd Reader::enterFolders(const std::vector<OsPath>& parts, size_t count) {
+    Fd dir(os::open(pathToUtf8("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i < count && dir.fd >= 0; ++i) {
-        int next =
-            os::openat(dir.fd, utf8Path(parts[i]), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = os::openat(dir.fd, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
-            if (os::mkdirat(dir.fd, utf8Path(parts[i]), 0755) != 0 && errno != EEXIST) return Fd();
-            next = os::openat(dir.fd, utf8Path(parts[i]),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (os::mkdirat(dir.fd, parts[i], 0755) != 0 && errno != EEXIST) return Fd();
+            next = os::openat(dir.fd, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         dir = Fd(next);
     }
@@ -317,6 +316,7 @@ void Reader::nameEntries() {
     std::vector<std::string> listed = cmd_.listNames(entries);
     if (listed.size() != entries.size()) return;
     listed_ = std::move(listed);
+    listedByEngine_ = true;
     for (size_t i = 0; i < listed_.size(); ++i) {
         const auto& h = layout_.items[i].entry.header;
         // A name neither flagged nor made on Unix is written as it lists.
@@ -344,7 +344,10 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item, const std::string
         return decode(index, item, -1);
     }
     if (dir && !cmd_.dirNames) return false;
-    const std::vector<std::string> parts = safeParts(raw, dir, unixName);
+    // The stored bytes name the file as they are.
+    std::vector<OsPath> parts;
+    for (const std::string& part : safeParts(raw, dir, unixName))
+        parts.push_back(pathToUtf8(pathFromUtf8(part)));
     if (parts.empty()) return false;
     Fd parent = enterFolders(parts, dir ? parts.size() : parts.size() - 1);
     if (parent.fd < 0) {
@@ -353,10 +356,10 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item, const std::string
         return false;
     }
     if (dir) return true;
-    const std::string& leaf = parts.back();
+    const OsPath& leaf = parts.back();
     const time_t entryTime = fromDos(h.date, h.time);
     struct stat st {};
-    if (os::fstatat(parent.fd, utf8Path(leaf), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (os::fstatat(parent.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool newer = entryTime > st.st_mtime + 1;
         if (cmd_.update || cmd_.freshen) {
             if (!newer) return false;
@@ -376,7 +379,7 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item, const std::string
     char tmp[32];
     std::snprintf(tmp, sizeof tmp, ".zorv%02x%02x%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3],
                   rnd[4], rnd[5]);
-    Fd out(os::openat(parent.fd, utf8Path(tmp),
+    Fd out(os::openat(parent.fd, pathToUtf8(tmp),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
         report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
@@ -389,23 +392,23 @@ bool Reader::extractOne(size_t index, const ArchiveItem& item, const std::string
         fchmod(out.fd, mode);
         const struct timespec ts[2] = {{entryTime, 0}, {entryTime, 0}};
         futimens(out.fd, ts);
-        if (os::renameat(parent.fd, utf8Path(tmp), parent.fd, utf8Path(leaf)) != 0) {
+        if (os::renameat(parent.fd, pathToUtf8(tmp), parent.fd, leaf) != 0) {
             report_.failure(kErrWrite, raw + ": " + std::strerror(errno));
             ok = false;
         }
     }
-    if (!ok) os::unlinkat(parent.fd, utf8Path(tmp), 0);
+    if (!ok) os::unlinkat(parent.fd, pathToUtf8(tmp), 0);
     return ok;
 }
 
 uint32_t Reader::run() {
-    archive_ = cmd_.shownArchive.empty() ? cmd_.archive : cmd_.shownArchive;
+    archive_ = cmd_.shownArchive.empty() ? cmd_.archive.bytes() : cmd_.shownArchive;
     if (cmd_.password && cmd_.password->size() > kMaxPassword) {
         report_.failure(kErrPassword, "The password is longer than 256 characters");
         return 0;
     }
     {
-        Fd fd(os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC));
+        Fd fd(os::open(cmd_.archive, O_RDONLY | O_CLOEXEC));
         if (fd.fd < 0) {
             report_.failure(kErrOpen, archive_ + ": " + std::strerror(errno));
             return 0;
@@ -457,7 +460,7 @@ uint32_t Reader::run() {
 
     nameEntries();
     std::vector<size_t> selected;
-    const std::vector<bool> chosen = selectEntries(cmd_.files, listed_);
+    const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, listedByEngine_), listed_);
     for (size_t i = 0; i < chosen.size(); ++i)
         if (chosen[i]) selected.push_back(i);
     // Entries sharing bytes are refused: one set of bytes inflated many times.
@@ -490,7 +493,7 @@ uint32_t Reader::run() {
         if (!setting.empty() && std::atoll(setting.c_str()) > 0)
             ratio = uint64_t(std::atoll(setting.c_str()));
         struct statvfs vfs {};
-        if (os::statvfs(utf8Path("."), &vfs) == 0 &&
+        if (os::statvfs(pathToUtf8("."), &vfs) == 0 &&
             declared > uint64_t(vfs.f_bavail) * vfs.f_frsize) {
             report_.failure(kErrBomb, archive_ + ": the selection declares " +
                                           std::to_string(declared) + " bytes, more than the " +

@@ -1,7 +1,8 @@
 #pragma once
 // The command records of the zip and unzip backends, one field per word of
 // the records the engine fills, and the backends' entry points.  Texts are
-// held as strings; an absent buffer is an empty optional.
+// held as strings, names of files as the file system spells them; an absent
+// buffer is an empty optional.
 
 #include <sys/types.h>
 
@@ -12,6 +13,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/os_path.h"
 
 namespace zorv::zipdll {
 
@@ -31,7 +34,7 @@ using EntryLister = std::function<std::vector<std::string>(const std::vector<Dir
 
 /// A source that a move stored, as it was read: deleted only while it still is.
 struct MovedSource {
-    std::string path;
+    OsPath path;
     bool dir = false;
     uint64_t size = 0;  ///< bytes stored
     struct timespec mtime {};
@@ -72,14 +75,14 @@ struct ZipCmd {
     uint32_t word112 = 0;                 // 112
     uint32_t word116 = 0;                 // 116
     uint32_t fileCount = 0;               // 120
-    std::string archive;                  // 124
-    std::optional<std::string> tempDir;   // 128
+    OsPath archive;                       // 124
+    std::optional<OsPath> tempDir;        // 128
     uint32_t word132 = 0;                 // 132
     uint32_t word136 = 0;                 // 136
-    std::vector<std::string> files;       // 140: one file record per name
+    std::vector<OsPath> files;            // 140: one file record per name
     uint32_t word212 = 0;                 // 212: 7
     /// Paths left out of every selection besides the archive itself.
-    std::vector<std::string> exclude;
+    std::vector<OsPath> exclude;
     /// When set, a move lists here the sources to delete (in deletion order)
     /// instead of deleting them: the caller deletes them once its own work
     /// on the archive is done.
@@ -109,8 +112,8 @@ struct UnzipCmd {
     uint32_t dirNames = 0;                // 56
     uint32_t overwrite = 0;               // 60
     uint32_t fileCount = 0;               // 64
-    std::string archive;                  // 68
-    std::vector<std::string> files;       // 72: one file record per name
+    OsPath archive;                       // 68
+    std::vector<OsPath> files;            // 72: one file record per name
     uint32_t word144 = 0;                 // 144: 7
     /// The archive as messages name it; empty: `archive`.
     std::string shownArchive;

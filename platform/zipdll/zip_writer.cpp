@@ -40,9 +40,13 @@ struct Fd {
     }
 };
 
-std::string slashes(std::string s) {
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
+// A "\\" between folders becomes "/".
+OsPath slashes(const OsPath& path) {
+    OsPath out;
+    size_t from = 0;
+    for (size_t at; (at = path.bytes().find('\\', from)) != std::string::npos; from = at + 1)
+        out = out + path.substr(from, at - from) + pathToUtf8("/");
+    return out + path.substr(from);
 }
 
 bool hasWildcard(const std::string& s) {
@@ -109,15 +113,16 @@ std::string storedName(const std::string& path, bool junkDirs, bool forceDos) {
 
 // The file that `path` names once its symbolic links are followed: the new
 // archive replaces it, and the links stay (as zip does).
-std::string linkTarget(const std::string& path) {
-    std::string p = path;
+OsPath linkTarget(const OsPath& path) {
+    OsPath p = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (os::lstat(utf8Path(p), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        std::string next = os::readlink(utf8Path(p)).bytes();
+        if (os::lstat(p, &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        OsPath next = os::readlink(p);
         if (next.empty()) return p;
-        const size_t slash = p.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = p.substr(0, slash + 1) + next;
+        const size_t slash = p.bytes().rfind('/');
+        if (next.bytes()[0] != '/' && slash != std::string::npos)
+            next = p.substr(0, slash + 1) + next;
         p = next;
     }
     return p;
@@ -135,7 +140,7 @@ uint16_t nameFlag(const std::string& name) {
 
 // A source picked for the archive.
 struct Source {
-    std::string path;
+    OsPath path;
     std::string name;  // stored name; folders end in "/"
     struct stat st {};
     bool dir = false;
@@ -198,7 +203,7 @@ public:
     }
     ~Writer() {
         deflateEnd(&z_);
-        if (!tempPath_.empty()) os::unlink(utf8Path(tempPath_));
+        if (!tempPath_.empty()) os::unlink(tempPath_);
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -207,15 +212,15 @@ public:
 
 private:
     bool openOld();
-    void collect(const std::string& arg);
-    void addSource(const std::string& path, const struct stat& st);
-    void walk(const std::string& dir, const std::string& mask);
+    void collect(const OsPath& arg);
+    void addSource(const OsPath& path, const struct stat& st);
+    void walk(const OsPath& dir, const std::string& mask);
     bool copyRaw(const ArchiveItem& item);
     bool compress(const Source& src);
     bool streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
                     uint64_t& compressed, uint64_t& size, struct stat& opened);
     bool finish(uint32_t count);
-    bool openTemp(const std::string& dir);
+    bool openTemp(const OsPath& dir);
     bool replaceTarget(mode_t mode);
     void exclude(const struct stat& st) { excluded_.emplace_back(st.st_dev, st.st_ino); }
     bool excluded(const struct stat& st) const {
@@ -237,9 +242,9 @@ private:
     std::map<std::string, size_t> sourceByName_;
     std::unique_ptr<Output> out_;
     Fd outFd_;
-    std::string tempPath_;  // removed with the writer unless it became the archive
-    std::string target_;    // the archive's file, its links followed
-    std::string shown_;     // the archive as messages name it
+    OsPath tempPath_;    // removed with the writer unless it became the archive
+    OsPath target_;      // the archive's file, its links followed
+    std::string shown_;  // the archive as messages name it
     std::vector<std::pair<dev_t, ino_t>> excluded_;               // never a source
     std::vector<std::pair<CentralHeader, std::string>> central_;  // header, name + extra + comment
     std::map<const Source*, MovedSource> stored_;                 // sources as they were read
@@ -249,7 +254,7 @@ private:
 };
 
 bool Writer::openOld() {
-    oldFd_.fd = os::open(utf8Path(cmd_.archive), O_RDONLY | O_CLOEXEC);
+    oldFd_.fd = os::open(cmd_.archive, O_RDONLY | O_CLOEXEC);
     if (oldFd_.fd < 0) {
         if (errno == ENOENT) return true;
         error_ = shown_ + ": " + std::strerror(errno);
@@ -266,70 +271,71 @@ bool Writer::openOld() {
     return true;
 }
 
-void Writer::addSource(const std::string& path, const struct stat& st) {
+void Writer::addSource(const OsPath& path, const struct stat& st) {
     Source s;
     s.path = path;
     s.st = st;
     s.dir = S_ISDIR(st.st_mode);
-    s.name = storedName(path, cmd_.junkDirNames != 0, cmd_.forceDos != 0);
+    s.name = storedName(path.bytes(), cmd_.junkDirNames != 0, cmd_.forceDos != 0);
     if (s.dir) {
         if (cmd_.noDirEntries || cmd_.junkDirNames || s.name.empty()) return;
         s.name += '/';
     }
     if (s.name.empty()) return;
     if (!s.dir && uint64_t(st.st_size) >= 0x100000000ull) {
-        report_.failure(kErrTooLarge, path + ": files of 4 GiB or more cannot be stored");
+        report_.failure(kErrTooLarge, path.bytes() + ": files of 4 GiB or more cannot be stored");
         return;
     }
     if (const auto it = sourceByName_.find(s.name); it != sourceByName_.end()) {
         if (sources_[it->second].path != s.path)
-            report_.failure(kErrName, path + ": skipped, its stored name " + s.name +
-                                          " is that of " + sources_[it->second].path);
+            report_.failure(kErrName, path.bytes() + ": skipped, its stored name " + s.name +
+                                          " is that of " + sources_[it->second].path.bytes());
         return;
     }
     sourceByName_[s.name] = sources_.size();
     sources_.push_back(std::move(s));
 }
 
-void Writer::walk(const std::string& dir, const std::string& mask) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(utf8Path(dir.empty() ? "." : dir)), closedir);
+void Writer::walk(const OsPath& dir, const std::string& mask) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(os::opendir(dir.empty() ? pathToUtf8(".") : dir),
+                                          closedir);
     if (!d) return;
-    std::vector<std::string> names;
+    std::vector<OsPath> names;
     while (const auto e = os::readdir(d.get())) {
-        const std::string n = e->name.bytes();
+        const std::string& n = e->name.bytes();
         if (n == "." || n == "..") continue;
         if (!cmd_.system && n[0] == '.') continue;
-        names.push_back(n);
+        names.push_back(e->name);
     }
     std::sort(names.begin(), names.end());
     for (const auto& n : names) {
-        const std::string path = dir.empty() ? n : (dir.back() == '/' ? dir + n : dir + "/" + n);
+        const OsPath path = dir / n;
         struct stat lst {
         }, st{};
-        if (os::lstat(utf8Path(path), &lst) != 0 || excluded(lst)) continue;
+        if (os::lstat(path, &lst) != 0 || excluded(lst)) continue;
         if (S_ISDIR(lst.st_mode)) {
             if (!cmd_.recurse) continue;
             addSource(path, lst);
             walk(path, mask);
             continue;
         }
-        if (os::stat(utf8Path(path), &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
-        if (matchesMask(mask, n)) addSource(path, st);
+        if (os::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || excluded(st)) continue;
+        if (matchesMask(mask, n.bytes())) addSource(path, st);
     }
 }
 
-void Writer::collect(const std::string& arg) {
-    const std::string path = slashes(arg);
-    if (hasWildcard(path)) {
-        const size_t slash = path.rfind('/');
-        const std::string dir =
-            slash == std::string::npos ? "" : path.substr(0, std::max<size_t>(slash, 1));
-        walk(dir, path.substr(slash == std::string::npos ? 0 : slash + 1));
+void Writer::collect(const OsPath& arg) {
+    const OsPath path = slashes(arg);
+    if (hasWildcard(path.bytes())) {
+        const size_t slash = path.bytes().rfind('/');
+        const OsPath dir =
+            slash == std::string::npos ? OsPath() : path.substr(0, std::max<size_t>(slash, 1));
+        walk(dir, path.bytes().substr(slash == std::string::npos ? 0 : slash + 1));
         return;
     }
     struct stat st {};
-    if (os::stat(utf8Path(path), &st) != 0) {
-        report_.failure(kErrOpen, "File not found: " + arg);
+    if (os::stat(path, &st) != 0) {
+        report_.failure(kErrOpen, "File not found: " + arg.bytes());
         return;
     }
     if (excluded(st)) return;
@@ -362,9 +368,9 @@ bool Writer::copyRaw(const ArchiveItem& item) {
 
 bool Writer::streamFile(const Source& src, uint16_t method, TraditionalCrypt* crypt, uint32_t& crc,
                         uint64_t& compressed, uint64_t& size, struct stat& opened) {
-    Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
+    Fd in(os::open(src.path, O_RDONLY | O_CLOEXEC));
     if (in.fd < 0 || fstat(in.fd, &opened) != 0) {
-        error_ = src.path + ": " + std::strerror(errno);
+        error_ = src.path.bytes() + ": " + std::strerror(errno);
         return false;
     }
     std::vector<uint8_t> inBuf(kChunk), outBuf(kChunk + 1024);
@@ -381,13 +387,13 @@ bool Writer::streamFile(const Source& src, uint16_t method, TraditionalCrypt* cr
         const ssize_t n = ::read(in.fd, inBuf.data(), inBuf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = src.path + ": " + std::strerror(errno);
+            error_ = src.path.bytes() + ": " + std::strerror(errno);
             return false;
         }
         crc = crc32(crc, inBuf.data(), uInt(n));
         size += uint64_t(n);
         if (size >= 0x100000000ull) {
-            error_ = src.path + ": files of 4 GiB or more cannot be stored";
+            error_ = src.path.bytes() + ": files of 4 GiB or more cannot be stored";
             return false;
         }
         if (method == 0) {
@@ -438,7 +444,7 @@ bool Writer::compress(const Source& src) {
 
     uint32_t crc = 0;
     if (enc) {  // the check byte needs the CRC first
-        Fd in(os::open(utf8Path(src.path), O_RDONLY | O_CLOEXEC));
+        Fd in(os::open(src.path, O_RDONLY | O_CLOEXEC));
         std::vector<uint8_t> b(kChunk);
         crc = crc32(0, nullptr, 0);
         ssize_t n;
@@ -483,7 +489,7 @@ bool Writer::compress(const Source& src) {
             if (!streamFile(src, method, crypt.get(), dataCrc, compressed, size, opened))
                 return false;
             if (enc && dataCrc != crc) {
-                error_ = src.path + ": the file changed while it was read";
+                error_ = src.path.bytes() + ": the file changed while it was read";
                 return false;
             }
             if (method == 8 && compressed >= size + (enc ? 12 : 0)) {
@@ -540,15 +546,12 @@ bool Writer::finish(uint32_t count) {
     return fsync(outFd_.fd) == 0 || (error_ = std::strerror(errno), false);
 }
 
-bool Writer::openTemp(const std::string& dir) {
-    std::string path = (dir.empty() ? std::string(".") : dir);
-    if (path.back() != '/') path += '/';
-    path += ".zorvzipXXXXXX";
-    OsPath made = utf8Path(path);
+bool Writer::openTemp(const OsPath& dir) {
+    OsPath made = (dir.empty() ? pathToUtf8(".") : dir) / pathToUtf8(".zorvzipXXXXXX");
     const int fd = os::mkostemp(made, O_CLOEXEC);
     if (fd < 0) return error_ = std::strerror(errno), false;
     outFd_.fd = fd;
-    tempPath_ = made.bytes();
+    tempPath_ = made;
     return true;
 }
 
@@ -556,18 +559,18 @@ bool Writer::openTemp(const std::string& dir) {
 // system it is first copied to a private file beside the target and synced,
 // so that the old archive stays whole until the new one is complete.
 bool Writer::replaceTarget(mode_t mode) {
-    const std::string& target = target_;
+    const OsPath& target = target_;
     fchmod(outFd_.fd, mode);
-    if (os::rename(utf8Path(tempPath_), utf8Path(target)) == 0) {
-        tempPath_.clear();
+    if (os::rename(tempPath_, target) == 0) {
+        tempPath_ = OsPath();
         return true;
     }
     if (errno != EXDEV) return error_ = std::strerror(errno), false;
-    const std::string away = tempPath_;
+    const OsPath away = tempPath_;
     Fd from(outFd_.fd);
     outFd_.fd = -1;
-    if (!openTemp(target.substr(0, target.rfind('/') + 1))) return false;
-    os::unlink(utf8Path(away));
+    if (!openTemp(target.substr(0, target.bytes().rfind('/') + 1))) return false;
+    os::unlink(away);
     fchmod(outFd_.fd, mode);
     std::vector<uint8_t> buf(kChunk);
     for (off_t pos = 0;;) {
@@ -583,14 +586,14 @@ bool Writer::replaceTarget(mode_t mode) {
         }
         pos += n;
     }
-    if (fsync(outFd_.fd) != 0 || os::rename(utf8Path(tempPath_), utf8Path(target)) != 0)
+    if (fsync(outFd_.fd) != 0 || os::rename(tempPath_, target) != 0)
         return error_ = std::strerror(errno), false;
-    tempPath_.clear();
+    tempPath_ = OsPath();
     return true;
 }
 
 uint32_t Writer::run() {
-    shown_ = cmd_.shownArchive.empty() ? cmd_.archive : cmd_.shownArchive;
+    shown_ = cmd_.shownArchive.empty() ? cmd_.archive.bytes() : cmd_.shownArchive;
     target_ = linkTarget(cmd_.archive);
     if (cmd_.password && cmd_.password->size() > kMaxPassword)
         return fail(kErrPassword, "The password is longer than 256 characters");
@@ -601,18 +604,18 @@ uint32_t Writer::run() {
     // The new archive is written to a private file in the temporary folder
     // (beside the target when none is given); neither it nor the target is
     // ever taken as a source.
-    const std::string& target = target_;
-    const std::string dir = cmd_.tempDir && !cmd_.tempDir->empty()
-                                ? *cmd_.tempDir
-                                : target.substr(0, target.rfind('/') + 1);
+    const OsPath& target = target_;
+    const OsPath dir = cmd_.tempDir && !cmd_.tempDir->empty()
+                           ? *cmd_.tempDir
+                           : target.substr(0, target.bytes().rfind('/') + 1);
     if (!openTemp(dir))
-        return fail(kErrWrite, (dir.empty() ? std::string(".") : dir) +
+        return fail(kErrWrite, (dir.empty() ? std::string(".") : dir.bytes()) +
                                    ": cannot create a temporary file: " + error_);
     struct stat st {};
     if (oldFd_.fd >= 0 && fstat(oldFd_.fd, &st) == 0) exclude(st);
     if (fstat(outFd_.fd, &st) == 0) exclude(st);
     for (const auto& path : cmd_.exclude)
-        if (os::stat(utf8Path(path), &st) == 0) exclude(st);
+        if (os::stat(path, &st) == 0) exclude(st);
 
     // What goes in: old entries kept or replaced, sources added.
     std::vector<char> dropOld(old_.items.size(), 0);
@@ -628,12 +631,12 @@ uint32_t Writer::run() {
             for (size_t i = 0; i < listed.size(); ++i)
                 shownNames[i] = pathToUtf8(listed[i]).bytes();
             if (cmd_.deleteEntries) {
-                const std::vector<bool> chosen = selectEntries(cmd_.files, listed);
+                const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, true), listed);
                 for (size_t i = 0; i < chosen.size(); ++i) dropOld[i] = chosen[i] ? 1 : 0;
             }
         }
     } else if (cmd_.deleteEntries) {
-        const std::vector<bool> chosen = selectEntries(cmd_.files, shownNames);
+        const std::vector<bool> chosen = selectEntries(maskTexts(cmd_.files, false), shownNames);
         for (size_t i = 0; i < chosen.size(); ++i) dropOld[i] = chosen[i] ? 1 : 0;
     }
     if (cmd_.deleteEntries) {
@@ -740,7 +743,7 @@ uint32_t Writer::run() {
     if (!replaceTarget(mode)) return fail(kErrWrite, shown_ + ": " + error_);
     if (cmd_.zipTime && newest_) {
         const struct timespec ts[2] = {{fromDos(newest_), 0}, {fromDos(newest_), 0}};
-        os::utimensat(AT_FDCWD, utf8Path(target), ts, 0);
+        os::utimensat(AT_FDCWD, target, ts, 0);
     }
     if (cmd_.move && !cmd_.deleteEntries) {
         std::vector<MovedSource> doomed;  // files before the folders that hold them
@@ -762,13 +765,13 @@ uint32_t RemoveSources(const ZipCmd& cmd, const std::vector<MovedSource>& source
     BackendReport report(cmd.callback, cmd.handle, false);
     uint32_t kept = 0;
     for (const auto& source : sources) {
-        const OsPath path = utf8Path(source.path);
+        const OsPath& path = source.path;
         // What the name leads to now, links followed as when it was read.
         struct stat st {};
         if (os::stat(path, &st) != 0) {
             if (errno == ENOENT) continue;
-            report.failure(kErrWrite,
-                           source.path + ": added, but not deleted (" + std::strerror(errno) + ")");
+            report.failure(kErrWrite, path.bytes() + ": added, but not deleted (" +
+                                          std::strerror(errno) + ")");
             ++kept;
             continue;
         }
@@ -776,8 +779,9 @@ uint32_t RemoveSources(const ZipCmd& cmd, const std::vector<MovedSource>& source
             (st.st_size != off_t(source.size) || st.st_mtim.tv_sec != source.mtime.tv_sec ||
              st.st_mtim.tv_nsec != source.mtime.tv_nsec || st.st_dev != source.device ||
              st.st_ino != source.inode)) {
-            report.failure(kErrWrite,
-                           source.path + ": added, but not deleted (it changed after it was read)");
+            report.failure(
+                kErrWrite,
+                path.bytes() + ": added, but not deleted (it changed after it was read)");
             ++kept;
             continue;
         }
@@ -786,7 +790,7 @@ uint32_t RemoveSources(const ZipCmd& cmd, const std::vector<MovedSource>& source
         // A folder still holding files that were not moved stays.
         if (source.dir && (errno == ENOTEMPTY || errno == EEXIST)) continue;
         report.failure(kErrWrite,
-                       source.path + ": added, but not deleted (" + std::strerror(errno) + ")");
+                       path.bytes() + ": added, but not deleted (" + std::strerror(errno) + ")");
         ++kept;
     }
     return kept;

@@ -47,7 +47,7 @@ struct VeldCase {
 
 TEST(DbServerFields, VeldNrMatchesNameTypeAndLength) {
     DbServer s;
-    ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(fiveTable()), Mode::Shared).ok());
     const VeldCase cases[] = {
         {"naam", "c", 0, 1}, {"NAAM", "C", 30, 1},  {"NAAM", "C", 10, 0},  {"NAAM", "", 0, 0},
         {"NAA", "C", 0, 0},  {"bedrag", "N", 8, 2}, {"BEDRAG", "C", 0, 0}, {"OPMERK", "m", 0, 5},
@@ -58,7 +58,7 @@ TEST(DbServerFields, VeldNrMatchesNameTypeAndLength) {
 
 TEST(DbServerFields, RecordArrayCopiesOneRecordToAnother) {
     DbServer s;
-    ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(fiveTable()), Mode::Shared).ok());
     ASSERT_TRUE(s.goTo(1).ok());
     const Array rec = s.Record2Array();
     ASSERT_EQ(rec.size(), 5u);
@@ -78,7 +78,7 @@ TEST(DbServerFields, RecordArrayCopiesOneRecordToAnother) {
 
 TEST(DbServerFields, Array2RecordRefusesAWrongShape) {
     DbServer s;
-    ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(fiveTable()), Mode::Shared).ok());
     ASSERT_TRUE(s.goTo(2).ok());
     ASSERT_TRUE(s.rLock().ok());
     Array rec = s.Record2Array();
@@ -104,7 +104,7 @@ TEST(DbServerFields, Array2RecordRefusesAWrongShape) {
 
 TEST(DbServerFields, Array2RecordFailsWhenTheTableRefusesAWrite) {
     DbServer s;
-    ASSERT_TRUE(s.open(fiveTable(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(fiveTable()), Mode::Shared).ok());
     ASSERT_TRUE(s.goTo(2).ok());
     Array rec = s.Record2Array();
     rec[0] = Value::array({Value("C"), Value("Nieuw")});
@@ -143,11 +143,11 @@ TEST(DbServerFields, DiskSizeCountsTheMemoFile) {
     const std::string plain = test::makeTable("PLAIN.DBF", {{"NAAM", 'C', 10, 0}}, {{Value("a")}});
     const std::string memo = fiveTable();
     DbServer a, b;
-    ASSERT_TRUE(a.open(plain, Mode::Shared).ok());
-    ASSERT_TRUE(b.open(memo, Mode::Shared).ok());
+    ASSERT_TRUE(a.open(test::osPath(plain), Mode::Shared).ok());
+    ASSERT_TRUE(b.open(test::osPath(memo), Mode::Shared).ok());
     EXPECT_EQ(a.DiskSize(), fs::file_size(plain));
-    EXPECT_EQ(b.DiskSize(), fs::file_size(memo) + fs::file_size(b.memoPath()));
-    EXPECT_GT(fs::file_size(b.memoPath()), 0u);
+    EXPECT_EQ(b.DiskSize(), fs::file_size(memo) + fs::file_size(b.memoPath().bytes()));
+    EXPECT_GT(fs::file_size(b.memoPath().bytes()), 0u);
 }
 
 TEST(DbServerFields, ConcurrencyControlAsText) {
@@ -174,7 +174,7 @@ TEST(MaakDbf, CreatesAMissingTableInTheDefaultFolderQuietly) {
     EXPECT_TRUE(test::ui().boxes().empty());
     EXPECT_EQ(statusWindow(), nullptr);
     DbServer t;
-    ASSERT_TRUE(t.open((test::tempDir() / "NIEUW.DBF").string(), Mode::Shared).ok());
+    ASSERT_TRUE(t.open(test::osPath(test::tempDir() / "NIEUW.DBF"), Mode::Shared).ok());
     EXPECT_EQ(t.VeldNr("BEDRAG", "N", 10), 2);
     EXPECT_EQ(t.fields()[1].decimals, 2);
 }
@@ -189,7 +189,7 @@ TEST(MaakDbf, TakesTheReadyMadeFieldDescriptions) {
     DbServer s;
     ASSERT_TRUE(s.MaakDbf("SPECS.DBF", desc));
     DbServer t;
-    ASSERT_TRUE(t.open((test::tempDir() / "SPECS.DBF").string(), Mode::Shared).ok());
+    ASSERT_TRUE(t.open(test::osPath(test::tempDir() / "SPECS.DBF"), Mode::Shared).ok());
     EXPECT_EQ(t.VeldNr("DATUM", "D", 8), 1);
     EXPECT_EQ(t.VeldNr("BEDRAG", "N", 12), 2);
     EXPECT_EQ(t.VeldNr("KLEIN", "N", 6), 3);
@@ -274,8 +274,8 @@ protected:
     void SetUp() override {
         path_ =
             test::makeTable("WACHT.DBF", {{"NAAM", 'C', 10, 0}}, {{Value("een")}, {Value("twee")}});
-        ASSERT_TRUE(holder_.open(path_, Mode::Shared).ok());
-        ASSERT_TRUE(waiter_.open(path_, Mode::Shared).ok());
+        ASSERT_TRUE(holder_.open(test::osPath(path_), Mode::Shared).ok());
+        ASSERT_TRUE(waiter_.open(test::osPath(path_), Mode::Shared).ok());
         setSteadyClock([this] { return now_; },
                        [this](SteadyClock::duration d) {
                            now_ += d;
@@ -332,7 +332,7 @@ TEST_F(WaitTest, AHeldLockGivesUpAfterFiveSeconds) {
 
 TEST_F(WaitTest, FailuresOtherThanALockFailAtOnce) {
     DbServer reader;
-    ASSERT_TRUE(reader.open(path_, Mode::ReadOnly).ok());
+    ASSERT_TRUE(reader.open(test::osPath(path_), Mode::ReadOnly).ok());
     struct Op {
         const char* label;
         std::function<bool()> run;
@@ -417,20 +417,20 @@ TEST(DbServerCopy, CopyInTheOrderOfAnUnorderedIndexEnds) {
     const std::string ntx = (test::tempDir() / "ORDE.NTX").string();
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, Mode::Exclusive));
-        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
     }
     std::string b = test::readFile(ntx);
     test::swapTwoKeys(b);
     test::writeFile(ntx, b);
 
     DbServer server;
-    ASSERT_TRUE(server.open(path, Mode::Exclusive));
+    ASSERT_TRUE(server.open(test::osPath(path), Mode::Exclusive));
     ASSERT_TRUE(server.SetIndex(ntx));
     const std::string target = (test::tempDir() / "KOPIE.DBF").string();
     ASSERT_TRUE(server.CopyDB(target));
     DbfTable copy;
-    ASSERT_TRUE(copy.open(target, Mode::ReadOnly));
+    ASSERT_TRUE(copy.open(test::osPath(target), Mode::ReadOnly));
     EXPECT_EQ(copy.recCount(), 300u);
     std::set<std::string> names;
     for (uint32_t n = 1; n <= copy.recCount(); ++n) {
@@ -452,23 +452,23 @@ TEST(DbServerCopy, CopyInTheOrderOfAnIndexOutOfDateIsWholeOrRefused) {
     const std::string ntx = (test::tempDir() / "OUD.NTX").string();
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, Mode::Exclusive));
-        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
         t.close();
-        ASSERT_TRUE(t.open(path, Mode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive));
         ASSERT_TRUE(t.goTo(3));
         ASSERT_TRUE(t.fieldPut(1, "Z"));
     }
     for (const Mode mode : {Mode::Exclusive, Mode::Shared}) {
         DbServer server;
-        ASSERT_TRUE(server.open(path, mode));
+        ASSERT_TRUE(server.open(test::osPath(path), mode));
         ASSERT_TRUE(server.SetIndex(ntx));
         ASSERT_TRUE(server.goTo(6));
         const std::string target = (test::tempDir() / "KOPIE.DBF").string();
         const DbfStatus s = server.CopyDB(target);
         if (s) {
             DbfTable copy;
-            ASSERT_TRUE(copy.open(target, Mode::ReadOnly));
+            ASSERT_TRUE(copy.open(test::osPath(target), Mode::ReadOnly));
             EXPECT_EQ(copy.recCount(), 10u);
         } else {
             EXPECT_NE(s.description().find("out of date"), std::string::npos) << s.description();

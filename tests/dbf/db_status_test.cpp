@@ -20,14 +20,14 @@ std::string twentyRows() {
 
 // A server on the table with two index files: 1 NAAM, 2 NR.
 void openOrdered(DbServer& s, const std::string& table) {
-    ASSERT_TRUE(s.open(table, Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(table), Mode::Shared).ok());
     const auto dir = std::filesystem::path(table).parent_path();
     const std::string naam = (dir / "naam.ntx").string(), nr = (dir / "nr.ntx").string();
     if (!std::filesystem::exists(naam)) {
         ASSERT_TRUE(s.CreateIndex(naam, "NAAM"));
         ASSERT_TRUE(s.CreateIndex(nr, "NR"));
         s.close();
-        ASSERT_TRUE(s.open(table, Mode::Shared).ok());
+        ASSERT_TRUE(s.open(test::osPath(table), Mode::Shared).ok());
     }
     ASSERT_TRUE(s.SetIndex(naam));
     ASSERT_TRUE(s.SetIndex(nr));
@@ -117,7 +117,7 @@ TEST(DbStatus, ARefusedFilterIsReportedAndTheRestStillRestored) {
     const std::string other = test::makeTable("ANDER.DBF", {{"NAAM", 'N', 4, 0}},
                                               std::vector<Array>(15, Array{Value(1)}));
     DbServer t;
-    ASSERT_TRUE(t.open(other, Mode::Shared).ok());
+    ASSERT_TRUE(t.open(test::osPath(other), Mode::Shared).ok());
     const std::string ntx = (std::filesystem::path(other).parent_path() / "ander.ntx").string();
     ASSERT_TRUE(t.CreateIndex(ntx, "NAAM"));
     t.SetOrder(0);
@@ -136,7 +136,7 @@ TEST(DbStatus, ARefusedFilterIsReportedAndTheRestStillRestored) {
 
 TEST(DbStatus, SavingTwiceWarnsAndKeepsTheNewerState) {
     DbServer s;
-    ASSERT_TRUE(s.open(twentyRows(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(twentyRows()), Mode::Shared).ok());
     s.goTo(6);
     DbStatus saved(s);
     s.goTo(8);

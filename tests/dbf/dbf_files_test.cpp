@@ -107,10 +107,10 @@ TEST(DbfFileStatus, TheMemoNameComesFromTheLastPathComponent) {
         const fs::path dir = test::tempDir() / c.folder;
         fs::create_directories(dir);
         const std::string path = (dir / c.table).string();
-        ASSERT_TRUE(DbfTable::create(path, fields).ok());
+        ASSERT_TRUE(DbfTable::create(test::osPath(path), fields).ok());
         DbfTable check;
-        ASSERT_TRUE(check.open(path, DbfTable::OpenMode::Shared).ok());
-        const std::string memo = check.memoPath();
+        ASSERT_TRUE(check.open(test::osPath(path), DbfTable::OpenMode::Shared).ok());
+        const std::string memo = check.memoPath().bytes();
         check.close();
         ASSERT_TRUE(fs::exists(memo));
         if (c.memoOnDisk) fs::rename(memo, dir / c.memoOnDisk);

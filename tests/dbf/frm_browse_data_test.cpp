@@ -48,9 +48,10 @@ std::string fiveRows(const std::string& name = "KLANT.DBF") {
 
 std::string numbered(const std::string& name, int count) {
     const std::string path = (test::tempDir() / name).string();
-    EXPECT_TRUE(DbfTable::create(path, {{"NR", 'N', 7, 0}, {"NAAM", 'C', 12, 0}}).ok());
+    EXPECT_TRUE(
+        DbfTable::create(test::osPath(path), {{"NR", 'N', 7, 0}, {"NAAM", 'C', 12, 0}}).ok());
     DbfTable t;
-    EXPECT_TRUE(t.open(path, Mode::Exclusive).ok());
+    EXPECT_TRUE(t.open(test::osPath(path), Mode::Exclusive).ok());
     for (int i = 1; i <= count; ++i) {
         t.append();
         t.fieldPut(1, Value(i));
@@ -62,7 +63,7 @@ std::string numbered(const std::string& name, int count) {
 
 std::shared_ptr<DbServer> server(const std::string& path, Mode mode = Mode::Shared) {
     auto s = std::make_shared<DbServer>();
-    EXPECT_TRUE(s->open(path, mode).ok()) << s->lastStatus().description();
+    EXPECT_TRUE(s->open(test::osPath(path), mode).ok()) << s->lastStatus().description();
     return s;
 }
 
@@ -552,7 +553,7 @@ TEST(BrowseCommands, AppendCopyCopiesEveryFieldAndStaysOnItsRecord) {
     w->Browser()->Refresh();
     // Another opener appends in between: the copy still lands in our record.
     DbfTable other;
-    ASSERT_TRUE(other.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(other.open(test::osPath(path), Mode::Shared).ok());
     test::ui().answerBox(IDNO);
     w->BrowseAppendCopy();
     EXPECT_EQ(s->recCount(), 5u);
@@ -568,13 +569,13 @@ TEST(BrowseCommands, AppendCopyCopiesEveryFieldAndStaysOnItsRecord) {
     EXPECT_EQ(s->recNo(), 7u);
     w->close();
     DbfTable check;
-    ASSERT_TRUE(check.open(path, Mode::ReadOnly).ok());
+    ASSERT_TRUE(check.open(test::osPath(path), Mode::ReadOnly).ok());
     ASSERT_EQ(check.recCount(), 7u);
     ASSERT_TRUE(check.goTo(6).ok());
     EXPECT_TRUE(check.isBlank(1));  // the other opener's record stays blank
     ASSERT_TRUE(check.goTo(7).ok());
     DbfTable four;
-    ASSERT_TRUE(four.open(path, Mode::ReadOnly).ok());
+    ASSERT_TRUE(four.open(test::osPath(path), Mode::ReadOnly).ok());
     ASSERT_TRUE(four.goTo(4).ok());
     for (int f = 1; f <= 6; ++f) EXPECT_EQ(check.fieldGet(f), four.fieldGet(f)) << f;
 
@@ -613,7 +614,7 @@ TEST(BrowseCommands, DeleteInIndexOrderGoesToTheFollowerOrTheNewLast) {
     EXPECT_EQ(s->recNo(), 2u);
     w->close();
     DbfTable check;
-    ASSERT_TRUE(check.open(path, Mode::ReadOnly).ok());
+    ASSERT_TRUE(check.open(test::osPath(path), Mode::ReadOnly).ok());
     for (uint32_t r : {1u, 3u}) {
         ASSERT_TRUE(check.goTo(r).ok());
         EXPECT_TRUE(check.deleted()) << r;
@@ -653,7 +654,7 @@ TEST(BrowseCommands, OpslaanWritesWhatShowsAndRefusesTheTableItself) {
               "N5 6.25 2024-01-05 False 'memo 5\\r\\nregel 2'\n");
 
     const auto before = fs::file_size(path);
-    for (const std::string& self : {path, s->memoPath()}) {
+    for (const std::string& self : {path, s->memoPath().bytes()}) {
         test::ui().answerFile(self);
         test::ui().answerBox(IDOK);
         w->BrowseOpslaan();
@@ -745,7 +746,7 @@ TEST(FrmBrowseData, EditsReachTheFileAndItsIndexAndBadValuesAreRefused) {
     w->close();
 
     DbServer check;
-    ASSERT_TRUE(check.open(path, Mode::ReadOnly).ok());
+    ASSERT_TRUE(check.open(test::osPath(path), Mode::ReadOnly).ok());
     ASSERT_TRUE(check.SetIndex(ntx));
     ASSERT_TRUE(check.goTop().ok());
     EXPECT_EQ(check.recNo(), 1u);  // A1 sorts first now
@@ -862,7 +863,7 @@ TEST(DbfBrowser, SharedPagingInIndexOrderLooksOncePerCommand) {
 
     // Another opener gives a record the key right after the current one.
     DbServer other;
-    ASSERT_TRUE(other.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(other.open(test::osPath(path), Mode::Shared).ok());
     ASSERT_TRUE(other.SetIndex(ntx));
     const std::string key = s->fieldGet(2).asString();
     const uint32_t moved = s->recNo() == 1 ? 2 : 1;
@@ -900,10 +901,10 @@ TEST(DbfBrowser, ResizeKeepsTheCurrentRowInView) {
 TEST(DbfBrowser, ScrollBarFollowsTheKeyInIndexOrder) {
     const int count = 3000;
     const std::string path = (test::tempDir() / "OMGEKEERD.DBF").string();
-    ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 8, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), {{"NAAM", 'C', 8, 0}}).ok());
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, Mode::Exclusive).ok());
+        ASSERT_TRUE(t.open(test::osPath(path), Mode::Exclusive).ok());
         char key[16];
         for (int i = 1; i <= count; ++i) {
             std::snprintf(key, sizeof key, "K%06d", count - i);

@@ -51,9 +51,9 @@ const std::vector<DbfField> kFields = {{"NAAM", 'C', 10, 0}, {"NOTITIE", 'M', 10
 // A table with a memo field and three rows at `path` (UTF-8).
 void makeTable(const fs::path& path) {
     fs::create_directories(path.parent_path());
-    ASSERT_TRUE(DbfTable::create(path.string(), kFields).ok()) << path;
+    ASSERT_TRUE(DbfTable::create(test::osPath(path.string()), kFields).ok()) << path;
     DbfTable t;
-    ASSERT_TRUE(t.open(path.string(), Mode::Exclusive).ok());
+    ASSERT_TRUE(t.open(test::osPath(path.string()), Mode::Exclusive).ok());
     for (const char* name : {"Piet", "Anna", "Jan"}) {
         ASSERT_TRUE(t.append().ok());
         ASSERT_TRUE(t.fieldPut(1, Value(name)).ok());
@@ -64,7 +64,7 @@ void makeTable(const fs::path& path) {
 
 std::vector<std::string> namesInOrder(const fs::path& table, const fs::path& ntx) {
     DbServer s;
-    EXPECT_TRUE(s.open(table.string(), Mode::ReadOnly).ok());
+    EXPECT_TRUE(s.open(test::osPath(table.string()), Mode::ReadOnly).ok());
     EXPECT_TRUE(s.SetIndex(lib(ntx.string())));
     std::vector<std::string> out;
     for (s.goTop(); !s.eof(); s.skip(1)) out.push_back(AllTrim(s.fieldGet(1).asString()));
@@ -116,7 +116,7 @@ TEST(NonAsciiNames, DiskSizeAliasAndIndexListSpeakLibraryText) {
         makeTable(table);
         const fs::path memo = test::tempDir() / (std::string(stem) + ".DBT");
         DbServer s;
-        ASSERT_TRUE(s.open(table.string(), Mode::Shared).ok());
+        ASSERT_TRUE(s.open(test::osPath(table.string()), Mode::Shared).ok());
         EXPECT_EQ(s.DiskSize(), fs::file_size(table) + fs::file_size(memo));
         const std::string ntx = lib((test::tempDir() / (std::string(stem) + ".NTX")).string());
         ASSERT_TRUE(s.CreateIndex(ntx, "NAAM"));
@@ -132,7 +132,7 @@ TEST(NonAsciiNames, DiskSizeAliasAndIndexListSpeakLibraryText) {
         const fs::path table = test::tempDir() / file;
         makeTable(table);
         DbServer s;
-        ASSERT_TRUE(s.open(table.string(), Mode::ReadOnly).ok());
+        ASSERT_TRUE(s.open(test::osPath(table.string()), Mode::ReadOnly).ok());
         EXPECT_EQ(s.Alias(), lib(alias));
     }
 }
@@ -148,7 +148,7 @@ TEST(NonAsciiNames, CreateIndexAndSetIndexWriteAndReadTheNamedFile) {
         const fs::path ntx = dir / (std::string(p.stem) + ".NTX");
         {
             DbServer s;
-            ASSERT_TRUE(s.open(table.string(), Mode::Exclusive).ok());
+            ASSERT_TRUE(s.open(test::osPath(table.string()), Mode::Exclusive).ok());
             ASSERT_TRUE(s.CreateIndex(lib(ntx.string()), "NAAM")) << s.lastStatus().description();
         }
         EXPECT_EQ(tree(root), plus(before, {(fs::path(p.folder) / ntx.filename()).string()}));
@@ -161,13 +161,13 @@ TEST(NonAsciiNames, FailuresNameTheFileInLibraryText) {
     makeTable(table);
     fs::remove(test::tempDir() / "кириллица.DBT");
     DbServer s;
-    const DbfStatus opened = s.open(table.string(), Mode::Shared);
+    const DbfStatus opened = s.open(test::osPath(table.string()), Mode::Shared);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.description(), lib("кириллица.DBF: memo file кириллица.DBT is missing"));
 
     const fs::path plain = test::tempDir() / "café.DBF";
     makeTable(plain);
-    ASSERT_TRUE(s.open(plain.string(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(plain.string()), Mode::Shared).ok());
     const std::string ntx = lib((test::tempDir() / "Ærø" / "café.NTX").string());
     EXPECT_FALSE(s.CreateIndex(ntx, "NAAM"));  // no such folder
     EXPECT_NE(s.lastStatus().description().find(ntx), std::string::npos)
@@ -181,7 +181,7 @@ TEST(NonAsciiNames, CopyDbWritesTheTargetAndItsMemoUnderTheirOwnNames) {
     const fs::path source = test::tempDir() / "BRON" / "BRON.DBF";
     makeTable(source);
     DbServer s;
-    ASSERT_TRUE(s.open(source.string(), Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(source.string()), Mode::Shared).ok());
     for (size_t i = 0; i < std::size(kPlaces); ++i) {
         const Place& p = kPlaces[i];
         SCOPED_TRACE(p.stem);
@@ -195,7 +195,7 @@ TEST(NonAsciiNames, CopyDbWritesTheTargetAndItsMemoUnderTheirOwnNames) {
         EXPECT_EQ(tree(root), plus(before, {(rel / target.filename()).string(),
                                             (rel / (std::string(p.stem) + ".DBT")).string()}));
         DbServer copy;
-        ASSERT_TRUE(copy.open(target.string(), Mode::ReadOnly).ok());
+        ASSERT_TRUE(copy.open(test::osPath(target.string()), Mode::ReadOnly).ok());
         EXPECT_EQ(copy.recCount(), 3u);
         ASSERT_TRUE(copy.goTo(2).ok());
         EXPECT_EQ(copy.fieldGet(2).asString(), "memo Anna");
@@ -204,7 +204,7 @@ TEST(NonAsciiNames, CopyDbWritesTheTargetAndItsMemoUnderTheirOwnNames) {
     const fs::path own = test::tempDir() / "Ærø" / "кириллица.DBF";
     makeTable(own);
     DbServer o;
-    ASSERT_TRUE(o.open(own.string(), Mode::Shared).ok());
+    ASSERT_TRUE(o.open(test::osPath(own.string()), Mode::Shared).ok());
     const auto before = tree(test::tempDir());
     for (const char* self : {"кириллица.DBF", "кириллица.DBT"}) {
         const DbfStatus refused = o.CopyDB(lib((own.parent_path() / self).string()));
@@ -223,8 +223,8 @@ TEST(NonAsciiNames, BrowseWindowOpensByNameAndThroughTheDialogAndGoesBack) {
     makeTable(table);
     {
         DbServer s;
-        ASSERT_TRUE(s.open(table.string(), Mode::Exclusive).ok());
-        ASSERT_TRUE(s.createIndex((dir / "café.NTX").string(), "NAAM").ok());
+        ASSERT_TRUE(s.open(test::osPath(table.string()), Mode::Exclusive).ok());
+        ASSERT_TRUE(s.createIndex(test::osPath(dir / "café.NTX"), "NAAM").ok());
     }
     {
         frmBrowseData w(WindowPtr{}, Value(lib(table.string())));
@@ -262,7 +262,7 @@ TEST(NonAsciiNames, BrowseSaveAsWritesTheChosenNameAndRefusesTheTableItself) {
     const fs::path table = dir / "café.DBF";
     makeTable(table);
     auto s = std::make_shared<DbServer>();
-    ASSERT_TRUE(s->open(table.string(), Mode::Shared).ok());
+    ASSERT_TRUE(s->open(test::osPath(table.string()), Mode::Shared).ok());
     auto w = std::make_unique<frmBrowseData>(WindowPtr(), s, "");
     w->show();
     const char* stems[] = {"Übung", "кириллица"};
@@ -301,7 +301,7 @@ TEST(NonAsciiNames, BrowseSaveAsOverANameThatIsNotUtf8IsRefused) {
     makeTable(table);
     const fs::path old = test::writeFile(dir / "old\xE9.DBF", "an old table");
     auto s = std::make_shared<DbServer>();
-    ASSERT_TRUE(s->open(table.string(), Mode::Shared).ok());
+    ASSERT_TRUE(s->open(test::osPath(table.string()), Mode::Shared).ok());
     auto w = std::make_unique<frmBrowseData>(WindowPtr(), s, "");
     w->show();
     const auto before = tree(test::tempDir());
@@ -385,7 +385,7 @@ TEST_F(NonAsciiReindex, MaakIndexKeepsTheOldIndexWhenItsTableCannotBeRebuilt) {
     makeTable(dir / "café.DBF");
     // No memo field, but on the memo list: the rebuild passes it over for
     // want of één.DBT, though the table itself opens.
-    ASSERT_TRUE(DbfTable::create((dir / "één.DBF").string(), {{"NAAM", 'C', 10, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create(test::osPath(dir / "één.DBF"), {{"NAAM", 'C', 10, 0}}).ok());
     test::CwdGuard cwd(dir);
     struct Case {
         const char* what;
@@ -406,7 +406,7 @@ TEST_F(NonAsciiReindex, MaakIndexKeepsTheOldIndexWhenItsTableCannotBeRebuilt) {
         test::writeFile(dir / "Übung.NTX", "oud");
         DbfTable other;
         if (c.held) {
-            ASSERT_TRUE(other.open((dir / c.table).string(), Mode::Shared).ok());
+            ASSERT_TRUE(other.open(test::osPath(dir / c.table), Mode::Shared).ok());
         }
         if (c.warning) test::ui().answerBox(IDOK);
         const auto before = tree(test::tempDir());

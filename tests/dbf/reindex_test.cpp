@@ -34,7 +34,7 @@ std::vector<std::string> boxTexts() {
 // The names in index order, read through the index file.
 std::vector<std::string> namesInOrder(const std::string& table, const std::string& ntx) {
     DbServer s;
-    EXPECT_TRUE(s.open(table, DbfTable::OpenMode::ReadOnly));
+    EXPECT_TRUE(s.open(test::osPath(table), DbfTable::OpenMode::ReadOnly));
     EXPECT_TRUE(s.SetIndex(ntx));
     std::vector<std::string> out;
     for (s.goTop(); !s.eof(); s.skip(1)) out.push_back(s.fieldGet(1).asString());
@@ -86,7 +86,7 @@ TEST_F(Reindex, MakesTheSelectedIndexesAndPassesOverTheRest) {
     EXPECT_FALSE(SetExclusive());  // switched off again
     // The tables were closed: they open shared at once.
     DbServer s;
-    EXPECT_TRUE(s.open("KLANT.DBF", DbfTable::OpenMode::Shared));
+    EXPECT_TRUE(s.open(test::osPath("KLANT.DBF"), DbfTable::OpenMode::Shared));
     s.close();
 
     // One table named: others passed over; a selected missing table warns.
@@ -117,7 +117,7 @@ TEST_F(Reindex, FailuresWarnAndTheRunGoesOn) {
 
     // A table held open by someone else: a warning, silenced by "ERROR".
     DbServer holder;
-    ASSERT_TRUE(holder.open("KLANT.DBF", DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(holder.open(test::osPath("KLANT.DBF"), DbfTable::OpenMode::Shared));
     test::ui().answerBox(IDOK);
     EXPECT_FALSE(MaakIndexFile("KLANT", defs({def("KLANT.DBF", "GOED.NTX", "NAAM")})));
     ASSERT_EQ(boxTexts().size(), 3u);
@@ -137,7 +137,7 @@ TEST_F(Reindex, MemoAndPackLists) {
         defs({def("ORDER.DBF", "ORCODE.NTX", "CODE"), def("KLANT.DBF", "KLNAAM.NTX", "NAAM")});
     {
         DbServer s;
-        ASSERT_TRUE(s.open("KLANT.DBF", DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(s.open(test::osPath("KLANT.DBF"), DbfTable::OpenMode::Exclusive));
         ASSERT_TRUE(s.goTo(2));
         ASSERT_TRUE(s.deleteRecord());
         s.close();

@@ -14,9 +14,9 @@ namespace zorv::test {
 inline std::string makeTable(const std::string& name, const std::vector<DbfField>& fields,
                              const std::vector<Array>& rows = {}) {
     const std::string path = (tempDir() / name).string();
-    EXPECT_TRUE(DbfTable::create(path, fields).ok()) << path;
+    EXPECT_TRUE(DbfTable::create(test::osPath(path), fields).ok()) << path;
     DbfTable t;
-    EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive).ok());
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive).ok());
     for (const auto& row : rows) {
         EXPECT_TRUE(t.append().ok());
         for (size_t i = 0; i < row.size(); ++i)

@@ -25,7 +25,7 @@ TEST(Data2Source, WritesTheCheckedMethodWithOneLinePerRecord) {
                         {{Value("d'Arc"), Value(12.5)}, {Value(""), Value(-3.0)}});
     test::CwdGuard cwd(test::tempDir());
     DbServer s;
-    ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(path), Mode::Shared).ok());
     s.Data2Source(std::string("KLANT"), std::string("VulKlant"), false);
 
     const auto lines = linesOf(test::readFile(test::tempDir() / "VulKlant.PRG"));
@@ -104,7 +104,7 @@ TEST(Data2Source, WritesEachFieldTypeAsALiteral) {
             test::makeTable(std::string(c.field.name) + "/T.DBF", {c.field}, {{c.value}});
         test::CwdGuard cwd(dir);
         DbServer s;
-        ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+        ASSERT_TRUE(s.open(test::osPath(path), Mode::Shared).ok());
         s.Data2Source();
         const auto lines = linesOf(test::readFile(dir / "Source2Data.PRG"));
         ASSERT_GT(lines.size(), 20u);
@@ -120,7 +120,7 @@ TEST(Data2Source, AnExistingFileIsReplacedOnlyOnYes) {
     const fs::path prg = test::tempDir() / "Source2Data.PRG";
     test::writeFile(prg, "oud");
     DbServer s;
-    ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(path), Mode::Shared).ok());
 
     test::ui().answerBox(IDNO);
     s.Data2Source();
@@ -139,7 +139,7 @@ TEST(Data2Source, AFileThatCannotBeMadeIsReported) {
     const std::string path = test::makeTable("K.DBF", {{"NAAM", 'C', 5, 0}}, {{Value("x")}});
     test::CwdGuard cwd(test::tempDir());
     DbServer s;
-    ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(path), Mode::Shared).ok());
     test::ui().answerBox(IDOK);  // the output file's own warning
     test::ui().answerBox(IDOK);
     s.Data2Source(std::nullopt, std::string("geen_map/Vul"));
@@ -155,7 +155,7 @@ TEST(Data2Source, ARecordThatCannotBeReadIsReportedAndNoSourceIsLeft) {
                                              {{Value("een")}, {Value("twee")}, {Value("drie")}});
     test::CwdGuard cwd(test::tempDir());
     DbServer s;
-    ASSERT_TRUE(s.open(path, Mode::Shared).ok());
+    ASSERT_TRUE(s.open(test::osPath(path), Mode::Shared).ok());
     // The file loses its last record behind the open table's back.
     fs::resize_file(path, fs::file_size(path) - 12);
     test::ui().answerBox(IDOK);

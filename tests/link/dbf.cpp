@@ -34,9 +34,9 @@ struct Row : XbaseRecord {
 const std::vector<DbfField> kFields{{"NAAM", 'C', 10, 0}, {"NR", 'N', 4, 0}};
 
 void engine(const std::string& dir) {
-    check(DbfTable::create(dir + "/t.dbf", kFields).ok(), "DbfTable creates a table");
+    check(DbfTable::create(pathToUtf8(dir + "/t.dbf"), kFields).ok(), "DbfTable creates a table");
     DbfTable table;
-    const DbfStatus opened = table.open(dir + "/t.dbf", DbfTable::OpenMode::Shared);
+    const DbfStatus opened = table.open(pathToUtf8(dir + "/t.dbf"), DbfTable::OpenMode::Shared);
     check(opened.ok() && table.append().ok() && table.fieldPut("NAAM", Value("Piet")).ok(),
           "DbfTable appends");
     check(table.fields().at(1).length == 4 &&
@@ -56,18 +56,19 @@ void engine(const std::string& dir) {
     NtxIndex::Layout layout{"NAAM", 10, 0, false};
     const auto none = [](std::string&, uint32_t&) { return false; };
     NtxIndex index;
-    check(NtxIndex::create(dir + "/t.ntx", layout, none).ok() &&
-              index.open(dir + "/t.ntx", false, true).ok() && index.layout().keyLength == 10,
+    check(NtxIndex::create(pathToUtf8(dir + "/t.ntx"), layout, none).ok() &&
+              index.open(pathToUtf8(dir + "/t.ntx"), false, true).ok() &&
+              index.layout().keyLength == 10,
           "NtxIndex");
     index.close();
     TableOrders orders;
     check(orders.size() == 0 && orders.current() == nullptr, "TableOrders start empty");
 
-    check(MemoFile::create(dir + "/m.dbt").ok(), "MemoFile creates a file");
+    check(MemoFile::create(pathToUtf8(dir + "/m.dbt")).ok(), "MemoFile creates a file");
     MemoFile memo;
     uint32_t block = 0;
     std::string back;
-    check(memo.open(dir + "/m.dbt", MemoFile::Kind::Dbt3, true).ok() &&
+    check(memo.open(pathToUtf8(dir + "/m.dbt"), MemoFile::Kind::Dbt3, true).ok() &&
               memo.append("memo", block).ok() && memo.read(block, back).ok() && back == "memo",
           "MemoFile keeps a text");
 }
@@ -75,7 +76,7 @@ void engine(const std::string& dir) {
 void tools(const std::string& dir) {
     auto server = std::make_shared<DbServer>();
     const std::vector<FieldDesc> desc{{"Naam", "NAAM", FieldSpec("C", 10, 0)}};
-    check(server->MaakDbf(dir + "/s.dbf", desc) && server->open(dir + "/s.dbf").ok(),
+    check(server->MaakDbf(dir + "/s.dbf", desc) && server->open(pathToUtf8(dir + "/s.dbf")).ok(),
           "DbServer and FieldDesc");
     check(server->VeldNr("NAAM", "C") == 1 && server->WachtAppend(), "DbServer finds its field");
     const DbStatus status(*server);

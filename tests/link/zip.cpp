@@ -72,8 +72,8 @@ void fileObject(const std::string& dir) {
     check(in.FileSpec() && in.FileSpec()->Size() == 4, "KivFileBin names its file");
     FileHandle handle;
     char head[4] = {};
-    check(handle.open(path, false) && handle.size() == 4 && handle.readAt(0, head, 4) == 4 &&
-              head[0] == 'P' && head[3] == '\x04',
+    check(handle.open(pathToUtf8(path), false) && handle.size() == 4 &&
+              handle.readAt(0, head, 4) == 4 && head[0] == 'P' && head[3] == '\x04',
           "FileHandle reads what KivFileBin wrote");
     KivFileBin none;
     check(none.ReadByte() == 0 && none.ErrorCode() == KivFileBin::KIV_INVALID_HANDLE,

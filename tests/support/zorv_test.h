@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/recording_ui.h"
+#include "support/os_name.h"
 
 namespace zorv::test {
 

@@ -10,9 +10,9 @@ namespace zorv::test {
 std::string writeDbf(const std::filesystem::path& path, const std::vector<DbfField>& fields,
                      const std::vector<std::vector<Value>>& rows) {
     std::filesystem::create_directories(path.parent_path());
-    if (!DbfTable::create(path.string(), fields)) return {};
+    if (!DbfTable::create(test::osPath(path.string()), fields)) return {};
     DbfTable t;
-    if (!t.open(path.string(), DbfTable::OpenMode::Exclusive)) return {};
+    if (!t.open(test::osPath(path.string()), DbfTable::OpenMode::Exclusive)) return {};
     for (const auto& row : rows) {
         if (!t.append()) return {};
         for (size_t i = 0; i < row.size(); ++i)

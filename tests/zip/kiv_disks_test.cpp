@@ -43,7 +43,7 @@ TEST(KivDisks, DriveListFromTheMountTableAndSysfs) {
         mountLine(8, "/home", "ext4", "/dev/sda3") +
         mountLine(9, "/mnt/share", "ext4", "/dev/sdb1");
     const fs::path info = test::writeFile(dir / "mountinfo", table);
-    setVolumes(std::make_unique<LinuxVolumes>(info.string(), sys.string()));
+    setVolumes(std::make_unique<LinuxVolumes>(test::osPath(info), test::osPath(sys)));
 
     const Array list = KivGetLogicalDrivesArray(false);
     const std::vector<std::pair<std::string, int>> expected = {
@@ -82,7 +82,7 @@ TEST(KivDisks, PathsUnderNoListedMountPoint) {
                               mountLine(2, "/sys", "sysfs", "sysfs") +
                               mountLine(3, "/work/shared/fixtures", "ext4", "/dev/vda");
     const fs::path info = test::writeFile(dir / "mountinfo", table);
-    LinuxVolumes v(info.string(), (dir / "sys").string());
+    LinuxVolumes v(test::osPath(info), test::osPath(dir / "sys"));
     const struct {
         const char* path;
         const char* root;
@@ -118,7 +118,7 @@ TEST(KivDisks, MountPointsNamedOutsideAscii) {
                                           mountLine(1, "/", "ext4", "/dev/sda2") +
                                               mountLine(2, latin.string(), "ext4", "/dev/sdb1") +
                                               mountLine(3, cyrillic.string(), "ext4", "/dev/sdc1"));
-    LinuxVolumes v(info.string(), (dir / "sys").string());
+    LinuxVolumes v(test::osPath(info), test::osPath(dir / "sys"));
     const auto drives = v.drives();
     ASSERT_EQ(drives.size(), 3u);
     for (const fs::path& point : {latin, cyrillic}) {

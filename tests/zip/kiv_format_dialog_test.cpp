@@ -88,7 +88,7 @@ TEST(KivFormatDialog, NothingIsFormattedOnLinux) {
     const auto info = test::writeFile(dir / "mountinfo",
                                       "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
                                       "2 1 8:17 / /media/stick rw - vfat /dev/sdb rw\n");
-    setVolumes(std::make_unique<LinuxVolumes>(info.string(), (dir / "sys").string()));
+    setVolumes(std::make_unique<LinuxVolumes>(test::osPath(info), test::osPath(dir / "sys")));
     for (const char* drive : {"/", "/media/stick", "A", "C:\\"}) {
         KivFormatDialog d({}, Value(drive));
         EXPECT_FALSE(d.Show()) << drive;

@@ -152,7 +152,7 @@ TEST_F(ZipOperations, RecordsAreFilledRowByRow) {
     EXPECT_EQ(z.level, 9u);
     EXPECT_EQ(z.noDirEntries, 1u);
     EXPECT_EQ(z.junkDirNames, 1u);
-    EXPECT_EQ(z.archive, "arc.zip");
+    EXPECT_EQ(z.archive, pathToUtf8("arc.zip"));
     EXPECT_NE(z.handle, 0u);
     zip->AddOptions.Freshen(true);
     zip->AddOptions.Update(true);

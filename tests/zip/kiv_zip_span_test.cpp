@@ -667,7 +667,8 @@ TEST_F(ZipSpan, AddSplitsWhereNoMountPointIsListedAbove) {
         "22 21 0:21 / /dev/pts rw - devpts devpts rw\n"
         "23 1 254:0 /work/shared/fixtures /work/shared/fixtures ro - ext4 /dev/vda rw\n";
     const fs::path info = writeFile(dir_ / "mountinfo", table);
-    previousVolumes_ = setVolumes(std::make_unique<LinuxVolumes>(info.string(), "/nonexistent"));
+    previousVolumes_ =
+        setVolumes(std::make_unique<LinuxVolumes>(test::osPath(info), pathToUtf8("/nonexistent")));
     writeFile(dir_ / "src/a.bin", randomBytes(150000, 21));
     fs::create_directories(dir_ / "out");
     auto zip = open(dir_ / "out/SET.ZIP");

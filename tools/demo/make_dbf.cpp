@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dbf/dbf_table.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/date.h"
 
 using namespace zorv;
@@ -16,17 +17,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
+    const OsPath file = pathToUtf8(pathFromUtf8(path));
     const long rows = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 25;
     const std::vector<DbfField> fields = {
         {"ID", 'N', 8, 0},     {"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}, {"AMOUNT", 'N', 10, 2},
         {"QTY", 'N', 5, 0},    {"CODE", 'C', 6, 0},  {"NOTE", 'C', 30, 0}, {"PRICE", 'N', 9, 2},
         {"ACTIVE", 'L', 1, 0}, {"JOINED", 'D', 8, 0}};
-    if (DbfStatus s = DbfTable::create(path, fields); !s) {
+    if (DbfStatus s = DbfTable::create(file, fields); !s) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), s.description().c_str());
         return 1;
     }
     DbfTable t;
-    if (DbfStatus s = t.open(path, DbfTable::OpenMode::Exclusive); !s) {
+    if (DbfStatus s = t.open(file, DbfTable::OpenMode::Exclusive); !s) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), s.description().c_str());
         return 1;
     }

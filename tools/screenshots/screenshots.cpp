@@ -99,15 +99,17 @@ bool browseWindows(const QString& dir) {
     QDir(QString::fromStdString(folder)).removeRecursively();
     QDir().mkpath(QString::fromStdString(folder));
     const std::string table = folder + "/KLANTEN.DBF";
-    zorv::DbfTable::create(table, {{"NAAM", 'C', 14, 0},
-                                   {"PLAATS", 'C', 12, 0},
-                                   {"BEDRAG", 'N', 9, 2},
-                                   {"DATUM", 'D', 8, 0},
-                                   {"ACTIEF", 'L', 1, 0},
-                                   {"NOTITIE", 'M', 10, 0}});
+    const zorv::OsPath tableFile =
+        zorv::pathToUtf8(zorv::pathFromQString(QString::fromStdString(table)));
+    zorv::DbfTable::create(tableFile, {{"NAAM", 'C', 14, 0},
+                                       {"PLAATS", 'C', 12, 0},
+                                       {"BEDRAG", 'N', 9, 2},
+                                       {"DATUM", 'D', 8, 0},
+                                       {"ACTIEF", 'L', 1, 0},
+                                       {"NOTITIE", 'M', 10, 0}});
     {
         zorv::DbfTable t;
-        t.open(table, zorv::DbfTable::OpenMode::Exclusive);
+        t.open(tableFile, zorv::DbfTable::OpenMode::Exclusive);
         const char* names[] = {"Jansen", "de Vries", "Bakker",   "Visser",   "Smit",
                                "Meijer", "de Boer",  "Mulder",   "de Groot", "Bos",
                                "Vos",    "Peters",   "Hendriks", "Dekker"};
@@ -136,7 +138,7 @@ bool browseWindows(const QString& dir) {
         ok = ok && saved;
     };
     auto server = std::make_shared<zorv::DbServer>();
-    server->open(table, zorv::DbfTable::OpenMode::Shared);
+    server->open(tableFile, zorv::DbfTable::OpenMode::Shared);
     server->CreateIndex(folder + "/KLNAAM.NTX", "UPPER(NAAM)");
     server->SetOrder(0);
     server->goTop();

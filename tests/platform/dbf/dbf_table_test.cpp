@@ -73,9 +73,10 @@ std::vector<DbfField> sampleStructure() {
 
 // A table of the sample structure holding `rows` records, opened exclusively.
 void makeSample(const std::string& path, int rows) {
-    ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), sampleStructure()));
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive)) << t.lastStatus().description();
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive))
+        << t.lastStatus().description();
     for (int i = 1; i <= rows; ++i) {
         ASSERT_TRUE(t.append());
         ASSERT_TRUE(t.fieldPut(1, Value("Rij " + std::to_string(i))));
@@ -161,11 +162,11 @@ void expectSameAsDbfread(DbfTable& t, const QJsonObject& dump) {
 
 TEST(DbfTable, CreateWriteAndReadBack) {
     const std::string path = pathOf("klant.dbf");
-    ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), sampleStructure()));
     EXPECT_TRUE(std::filesystem::exists(tempDir() / "klant.dbt"));
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
         EXPECT_EQ(t.versionByte(), 0x83);
         EXPECT_EQ(t.codePage(), 1252);
         EXPECT_EQ(t.recCount(), 0u);
@@ -182,7 +183,8 @@ TEST(DbfTable, CreateWriteAndReadBack) {
         ASSERT_TRUE(t.commit());
     }
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly))
+        << t.lastStatus().description();
     ASSERT_EQ(t.recCount(), 2u);
     EXPECT_EQ(t.recNo(), 1u);
     EXPECT_EQ(t.fieldGet(1), Value("Caf\xE9 \x80uro" + std::string(11, ' ')));
@@ -232,20 +234,20 @@ TEST(DbfTable, CreateRefusesBadStructures) {
     };
     for (const Case& c : cases) {
         const std::string path = pathOf("bad.dbf");
-        DbfStatus s = DbfTable::create(path, c.fields);
+        DbfStatus s = DbfTable::create(test::osPath(path), c.fields);
         EXPECT_FALSE(s) << c.what;
         EXPECT_FALSE(s.description().empty()) << c.what;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     }
     // A memo file left without its table is replaced.
     writeFile(tempDir() / "orphan.dbt", std::string(2048, 'x'));
-    ASSERT_TRUE(DbfTable::create(pathOf("orphan.dbf"), {{"M", 'M', 10, 0}}));
+    ASSERT_TRUE(DbfTable::create(test::osPath(pathOf("orphan.dbf")), {{"M", 'M', 10, 0}}));
     EXPECT_EQ(std::filesystem::file_size(tempDir() / "orphan.dbt"), 512u);
 
     const std::string path = pathOf("twice.dbf");
-    ASSERT_TRUE(DbfTable::create(path, {{"A", 'C', 5, 0}}));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), {{"A", 'C', 5, 0}}));
     const std::string before = readFile(path);
-    DbfStatus again = DbfTable::create(path, {{"B", 'N', 5, 0}});
+    DbfStatus again = DbfTable::create(test::osPath(path), {{"B", 'N', 5, 0}});
     EXPECT_FALSE(again);
     EXPECT_NE(again.description().find("exists"), std::string::npos) << again.description();
     EXPECT_EQ(readFile(path), before);
@@ -256,9 +258,9 @@ TEST(DbfTable, CreateFromStructureArray) {
         Value::array({"NAAM", "C", 30, 0}), Value::array({"BEDRAG", "N", 8, 2}),
         Value::array({"DATUM", "D", 8, 0}), Value::array({"MEMO", "M", 10, 0})};
     const std::string path = pathOf("struct.dbf");
-    ASSERT_TRUE(DbfTable::createFromStruct(path, structure));
+    ASSERT_TRUE(DbfTable::createFromStruct(test::osPath(path), structure));
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     const Array back = t.dbStruct();
     ASSERT_EQ(back.size(), structure.size());
     for (size_t i = 0; i < back.size(); ++i)
@@ -268,7 +270,7 @@ TEST(DbfTable, CreateFromStructureArray) {
     for (const Array& bad :
          {Array{Value::array({"A", "C"})}, Array{Value("A")},
           Array{Value::array({"A", "CC", 5, 0})}, Array{Value::array({"A", "C", -1, 0})}}) {
-        DbfStatus s = DbfTable::createFromStruct(pathOf("bad.dbf"), bad);
+        DbfStatus s = DbfTable::createFromStruct(test::osPath(pathOf("bad.dbf")), bad);
         EXPECT_FALSE(s);
         EXPECT_FALSE(std::filesystem::exists(pathOf("bad.dbf")));
     }
@@ -278,7 +280,7 @@ TEST(DbfTable, FieldPutRefusesWhatItCannotStore) {
     const std::string path = pathOf("put.dbf");
     makeSample(path, 1);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     const std::string before(t.rawField(2));
     struct Case {
         const char* field;
@@ -320,7 +322,7 @@ TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks) {
     const std::string longText(1500, 'q');
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
         for (uint32_t r = 1; r <= 3; ++r) {
             ASSERT_TRUE(t.goTo(r));
             ASSERT_TRUE(t.rLock());
@@ -334,7 +336,7 @@ TEST(DbfTable, MemoRewriteKeepsOtherRecordsAndSpansBlocks) {
         ASSERT_TRUE(t.close());
     }
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.fieldGet("NOTITIE"), Value("nieuw"));
     t.skip();
     EXPECT_EQ(t.fieldGet("NOTITIE"), Value(longText));
@@ -350,7 +352,7 @@ protected:
         path = pathOf("nav.dbf");
         makeSample(path, 6);
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
         for (uint32_t r : {1u, 3u, 6u}) {
             ASSERT_TRUE(t.goTo(r));
             ASSERT_TRUE(t.deleteRecord());
@@ -363,7 +365,7 @@ protected:
 
 TEST_F(DbfNavigation, DeletedRecordsVisibleByDefault) {
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.recNo(), 1u);
     EXPECT_TRUE(t.deleted());
     EXPECT_FALSE(t.bof());
@@ -390,7 +392,7 @@ TEST_F(DbfNavigation, DeletedRecordsVisibleByDefault) {
 TEST_F(DbfNavigation, DeletedRecordsHidden) {
     EXPECT_FALSE(SetDeleted(true));
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.recNo(), 2u);
     std::vector<uint32_t> seen;
     for (; !t.eof(); t.skip()) seen.push_back(t.recNo());
@@ -413,7 +415,7 @@ TEST_F(DbfNavigation, DeletedRecordsHidden) {
 TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof) {
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
         for (uint32_t r = 1; r <= 6; ++r) {
             t.goTo(r);
             t.deleteRecord();
@@ -421,7 +423,7 @@ TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof) {
     }
     SetDeleted(true);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_TRUE(t.eof());
     EXPECT_TRUE(t.bof());
     ASSERT_TRUE(t.goBottom());
@@ -430,7 +432,7 @@ TEST_F(DbfNavigation, AllRecordsHiddenMeansBofAndEof) {
 
 TEST_F(DbfNavigation, RecallPackAndZap) {
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     ASSERT_TRUE(t.goTo(3));
     ASSERT_TRUE(t.recall());
     EXPECT_FALSE(t.deleted());
@@ -449,14 +451,14 @@ TEST_F(DbfNavigation, RecallPackAndZap) {
     EXPECT_TRUE(t.eof());
     ASSERT_TRUE(t.close());
     DbfTable again;
-    ASSERT_TRUE(again.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(again.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(again.recCount(), 0u);
     EXPECT_EQ(std::filesystem::file_size(tempDir() / "nav.dbt"), 512u);
 }
 
 TEST_F(DbfNavigation, PackAndZapNeedExclusiveUse) {
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
     EXPECT_FALSE(t.pack());
     EXPECT_FALSE(t.zap());
     EXPECT_EQ(t.recCount(), 6u);
@@ -464,10 +466,10 @@ TEST_F(DbfNavigation, PackAndZapNeedExclusiveUse) {
 
 TEST(DbfTable, LargeTableStreamsAcrossBlocks) {
     const std::string path = pathOf("big.dbf");
-    ASSERT_TRUE(DbfTable::create(path, {{"N", 'N', 7, 0}, {"T", 'C', 200, 0}}));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), {{"N", 'N', 7, 0}, {"T", 'C', 200, 0}}));
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
         for (int i = 1; i <= 5000; ++i) {
             ASSERT_TRUE(t.append());
             ASSERT_TRUE(t.fieldPut(1, Value(i)));
@@ -477,7 +479,7 @@ TEST(DbfTable, LargeTableStreamsAcrossBlocks) {
         }
     }
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     int64_t sum = 0;
     uint32_t n = 0;
     for (; !t.eof(); t.skip()) {
@@ -513,8 +515,8 @@ TEST(DbfTable, ShareModesConflictAsOpeners) {
     };
     for (const Case& c : cases) {
         DbfTable a, b;
-        ASSERT_TRUE(a.open(path, c.first));
-        DbfStatus s = b.open(path, c.second);
+        ASSERT_TRUE(a.open(test::osPath(path), c.first));
+        DbfStatus s = b.open(test::osPath(path), c.second);
         EXPECT_EQ(bool(s), c.allowed)
             << int(c.first) << "/" << int(c.second) << " " << s.description();
         if (!c.allowed) {
@@ -523,17 +525,17 @@ TEST(DbfTable, ShareModesConflictAsOpeners) {
     }
     // Once the first closes, the second may open exclusively.
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, M::Shared));
+    ASSERT_TRUE(a.open(test::osPath(path), M::Shared));
     a.close();
-    EXPECT_TRUE(b.open(path, M::Exclusive));
+    EXPECT_TRUE(b.open(test::osPath(path), M::Exclusive));
 }
 
 TEST(DbfTable, RecordAndFileLocksBetweenOpeners) {
     const std::string path = pathOf("locks.dbf");
     makeSample(path, 3);
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.open(test::osPath(path), DbfTable::OpenMode::Shared));
 
     // Writing needs a lock in shared mode.
     DbfStatus s = a.fieldPut("AANTAL", Value(9));
@@ -575,7 +577,7 @@ TEST(DbfTable, LocksHoldAgainstAnotherProcess) {
     const std::string path = pathOf("proc.dbf");
     makeSample(path, 2);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
     ASSERT_TRUE(t.rLock(2));
     // The other process reports what it could do as bits of its exit code.
     const pid_t child = fork();
@@ -583,8 +585,8 @@ TEST(DbfTable, LocksHoldAgainstAnotherProcess) {
     if (child == 0) {
         DbfTable other, shared;
         int bits = 0;
-        if (other.open(path, DbfTable::OpenMode::Exclusive)) bits |= 1;
-        if (shared.open(path, DbfTable::OpenMode::Shared)) bits |= 2;
+        if (other.open(test::osPath(path), DbfTable::OpenMode::Exclusive)) bits |= 1;
+        if (shared.open(test::osPath(path), DbfTable::OpenMode::Shared)) bits |= 2;
         if (shared.rLock(2)) bits |= 4;
         if (shared.rLock(1)) bits |= 8;
         _exit(bits);
@@ -599,8 +601,8 @@ TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend) {
     const std::string path = pathOf("count.dbf");
     makeSample(path, 3);
     DbfTable a, b;
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.open(test::osPath(path), DbfTable::OpenMode::Shared));
     ASSERT_TRUE(b.rLock(1));
     ASSERT_TRUE(b.fieldPut("AANTAL", Value(5)));
     ASSERT_TRUE(a.append());
@@ -609,7 +611,7 @@ TEST(DbfTable, SharedCommitKeepsAnotherOpenersAppend) {
     ASSERT_TRUE(b.commit());
     ASSERT_TRUE(b.close());
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     ASSERT_EQ(t.recCount(), 4u);
     EXPECT_EQ(t.fieldGet("AANTAL"), Value(5));
     t.goBottom();
@@ -620,8 +622,8 @@ TEST(DbfTable, ReadOnlyTableSeesChangesAfterGoTo) {
     const std::string path = pathOf("fresh.dbf");
     makeSample(path, 3);
     DbfTable reader, writer;
-    ASSERT_TRUE(reader.open(path, DbfTable::OpenMode::ReadOnly));
-    ASSERT_TRUE(writer.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(reader.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(writer.open(test::osPath(path), DbfTable::OpenMode::Shared));
     EXPECT_EQ(reader.fieldGet("AANTAL"), Value(1));
     ASSERT_TRUE(writer.rLock(1));
     ASSERT_TRUE(writer.fieldPut("AANTAL", Value(11)));
@@ -635,7 +637,7 @@ TEST(DbfTable, ReadOnlyTableRefusesChanges) {
     makeSample(path, 1);
     const std::string before = readFile(path);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_TRUE(t.isReadOnly());
     EXPECT_FALSE(t.fieldPut(1, Value("x")));
     EXPECT_FALSE(t.append());
@@ -652,14 +654,14 @@ TEST(DbfTable, ReadOnlyTableRefusesChanges) {
 
 TEST(DbfTable, CodePageMarkConvertsBothWays) {
     const std::string path = pathOf("oem.dbf");
-    ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 8, 0}}));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), {{"NAAM", 'C', 8, 0}}));
     {
         std::string bytes = readFile(path);
         bytes[29] = 0x02;  // code page 850
         writeFile(path, bytes);
     }
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     EXPECT_EQ(t.codePage(), 850);
     ASSERT_TRUE(t.append());
     ASSERT_TRUE(t.fieldPut(1, Value("\xE9\xD1\x80")));  // é Ñ € in Windows-1252
@@ -671,12 +673,12 @@ TEST(DbfTable, CodePageMarkConvertsBothWays) {
 
 TEST(DbfTable, UnknownCodePageMarkMeansWindows1252) {
     const std::string path = pathOf("mark.dbf");
-    ASSERT_TRUE(DbfTable::create(path, {{"NAAM", 'C', 4, 0}}));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), {{"NAAM", 'C', 4, 0}}));
     std::string bytes = readFile(path);
     bytes[29] = char(0xEE);
     writeFile(path, bytes);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.codePage(), 1252);
 }
 
@@ -685,10 +687,10 @@ TEST(DbfTable, UnknownCodePageMarkMeansWindows1252) {
 TEST(DbfInterop, TableWrittenHereReadsTheSameInDbfread) {
     REQUIRE_DBFREAD();
     const std::string path = pathOf("EXPORT.DBF");
-    ASSERT_TRUE(DbfTable::create(path, sampleStructure()));
+    ASSERT_TRUE(DbfTable::create(test::osPath(path), sampleStructure()));
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
         struct Row {
             const char* name;
             Value amount, count, date, flag, memo;
@@ -751,19 +753,20 @@ TEST(DbfInterop, ReadsTablesOfAnotherToolChain) {
         SCOPED_TRACE(name);
         const std::string path = pathOf(name);
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly))
+            << t.lastStatus().description();
         expectSameAsDbfread(t, dumpWithDbfread(path));
     }
     // A few values stated outright, so that a fault shared with the other reader shows.
     DbfTable fox;
-    ASSERT_TRUE(fox.open(pathOf("fox437.dbf"), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(fox.open(test::osPath(pathOf("fox437.dbf")), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(fox.codePage(), 437);
     EXPECT_EQ(fox.fieldGet("NAME"), Value("Cr\xE8me     "));
     EXPECT_EQ(fox.fieldGet("NOTE"), Value("Line ? one \xE9"));
     EXPECT_EQ(fox.originalText(3), "Line ─ one é");
     EXPECT_EQ(fox.fieldGet("PRICE"), Value(1.125));
     DbfTable vfp;
-    ASSERT_TRUE(vfp.open(pathOf("vfp.dbf"), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(vfp.open(test::osPath(pathOf("vfp.dbf")), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(vfp.fieldCount(), 5);  // the null-flags system field is not shown
     EXPECT_EQ(vfp.fieldGet("ID"), Value(1));
     EXPECT_EQ(vfp.fieldGet("PRICE"), Value(12.3456));
@@ -771,7 +774,7 @@ TEST(DbfInterop, ReadsTablesOfAnotherToolChain) {
     EXPECT_EQ(vfp.fieldGet("MEMO"), Value("vfp memo"));
     EXPECT_FALSE(vfp.fieldPut("ID", Value(5)));
     DbfTable d3;
-    ASSERT_TRUE(d3.open(pathOf("dbase3.dbf"), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(d3.open(test::osPath(pathOf("dbase3.dbf")), DbfTable::OpenMode::ReadOnly));
     d3.goTo(2);
     EXPECT_TRUE(d3.deleted());
     EXPECT_EQ(d3.fieldGet("BEDRAG"), Value(-0.25));
@@ -790,7 +793,7 @@ TEST(DbfInterop, MemosWrittenIntoForeignTablesReadTheSameInDbfread) {
         const std::string path = pathOf(name);
         {
             DbfTable t;
-            ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive))
+            ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive))
                 << t.lastStatus().description();
             int memo = 0;
             for (int f = 1; f <= t.fieldCount(); ++f)
@@ -806,7 +809,7 @@ TEST(DbfInterop, MemosWrittenIntoForeignTablesReadTheSameInDbfread) {
             ASSERT_TRUE(t.close());
         }
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
         const QJsonArray rows = dumpWithDbfread(path)["records"].toArray();
         ASSERT_EQ(rows.size(), 3);
         const int m = std::string(name) == "vfp.dbf"      ? 4
@@ -902,7 +905,7 @@ TEST(DbfHostile, HeadersThatLieAreRefused) {
         c.spoil(bytes);
         const std::string path = writeFile(tempDir() / "hostile.dbf", bytes).string();
         DbfTable t;
-        DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
+        DbfStatus s = t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly);
         EXPECT_FALSE(s) << c.what;
         EXPECT_NE(s.description().find(c.complaint), std::string::npos)
             << c.what << ": " << s.description();
@@ -914,7 +917,8 @@ TEST(DbfHostile, HeadersThatLieAreRefused) {
     // The untouched table opens, so the cases above fail for their own fault.
     const std::string path = writeFile(tempDir() / "good.dbf", validTable(false)).string();
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly))
+        << t.lastStatus().description();
     EXPECT_EQ(t.fieldGet("A"), Value("abcd"));
     t.skip();
     EXPECT_EQ(t.fieldGet("B"), Value(2));
@@ -922,16 +926,17 @@ TEST(DbfHostile, HeadersThatLieAreRefused) {
 
 TEST(DbfHostile, MissingFilesAreNamed) {
     DbfTable t;
-    DbfStatus s = t.open(pathOf("absent.dbf"), DbfTable::OpenMode::ReadOnly);
+    DbfStatus s = t.open(test::osPath(pathOf("absent.dbf")), DbfTable::OpenMode::ReadOnly);
     EXPECT_FALSE(s);
     EXPECT_NE(s.description().find("does not exist"), std::string::npos) << s.description();
 
     const std::string path = writeFile(tempDir() / "nomemo.dbf", validTable(true)).string();
-    s = t.open(path, DbfTable::OpenMode::ReadOnly);
+    s = t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly);
     EXPECT_FALSE(s);
     EXPECT_NE(s.description().find("nomemo.dbt is missing"), std::string::npos) << s.description();
     writeFile(tempDir() / "nomemo.dbt", validMemo());
-    EXPECT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly)) << t.lastStatus().description();
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly))
+        << t.lastStatus().description();
 }
 
 // The memo file is found whatever the case of its name, the table's own
@@ -959,18 +964,18 @@ TEST(DbfTableMemo, MemoFileFoundIgnoringCase) {
         const std::string path = writeFile(dir / c.table, validTable(true)).string();
         for (const std::string& m : c.memos) writeFile(dir / m, validMemo());
         DbfTable t;
-        DbfStatus s = t.open(path, DbfTable::OpenMode::Exclusive);
+        DbfStatus s = t.open(test::osPath(path), DbfTable::OpenMode::Exclusive);
         if (!c.opened) {
             EXPECT_FALSE(s);
             EXPECT_NE(s.description().find("is missing"), std::string::npos) << s.description();
             continue;
         }
         ASSERT_TRUE(s) << s.description();
-        EXPECT_EQ(t.memoPath(), (dir / c.opened).string());
+        EXPECT_EQ(t.memoPath(), test::osPath(dir / c.opened));
         EXPECT_EQ(t.fieldGet("M"), Value("memo tekst"));
         ASSERT_TRUE(t.fieldPut("M", Value("nieuw")));
         ASSERT_TRUE(t.close());
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
         EXPECT_EQ(t.fieldGet("M"), Value("nieuw"));
     }
 }
@@ -1002,7 +1007,7 @@ TEST(DbfHostile, MemoPointersPastTheEndFailCleanly) {
         const std::string path = writeFile(tempDir() / "ptr.dbf", bytes).string();
         writeFile(tempDir() / (c.version == 0xF5 ? "ptr.fpt" : "ptr.dbt"), c.memo);
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly))
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly))
             << c.what << ": " << t.lastStatus().description();
         Value v = t.fieldGet("M");
         EXPECT_EQ(v, Value("")) << c.what;
@@ -1018,7 +1023,7 @@ TEST(DbfHostile, MemoPointersPastTheEndFailCleanly) {
     const std::string path = writeFile(tempDir() / "ok.dbf", bytes).string();
     writeFile(tempDir() / "ok.dbt", validMemo());
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.fieldGet("M"), Value("memo tekst"));
     EXPECT_TRUE(t.lastStatus());
 }
@@ -1046,7 +1051,7 @@ int openSpoiledTables(const std::string& table, const std::string& memo, const c
         if (round % 7 == 0) m.resize(rng() % m.size());
         writeFile(tempDir() / (std::string("fuzz.") + memoExt), m);
         DbfTable t;
-        DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
+        DbfStatus s = t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly);
         if (!s) {
             EXPECT_FALSE(s.description().empty());
             continue;
@@ -1092,7 +1097,7 @@ TEST(DbfHostile, TableCutShortAfterOpening) {
     const std::string path = pathOf("cut.dbf");
     makeSample(path, 10);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
     std::filesystem::resize_file(path, 32 * 8 + 1 + 3 * 55);
     DbfStatus s = t.goTo(9);
     EXPECT_FALSE(s);
@@ -1121,7 +1126,8 @@ TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
           {test::littleEndianBytes(7, 4), "abcdef", "xyz", "  2.5", "T", "F",
            std::string(1, '\0')}}});
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly).ok()) << t.lastStatus().description();
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly).ok())
+        << t.lastStatus().description();
     ASSERT_EQ(t.fieldCount(), 6);
     ASSERT_TRUE(t.goTop().ok());
     EXPECT_EQ(t.value(1).asInteger(), 7);
@@ -1145,7 +1151,7 @@ TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
 
     // a value written into a NULL field is no longer NULL, NIL makes it NULL,
     // and an added record has no field NULL
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive).ok());
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive).ok());
     ASSERT_TRUE(t.goTo(2).ok());
     ASSERT_TRUE(t.fieldPut(4, Value(3.5)).ok()) << t.lastStatus().description();
     ASSERT_TRUE(t.fieldPut(3, Value()).ok());  // not nullable: blanks
@@ -1154,7 +1160,7 @@ TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
     ASSERT_TRUE(t.fieldPut(4, Value()).ok());
     ASSERT_TRUE(t.append().ok());
     ASSERT_TRUE(t.close().ok());
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly).ok());
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly).ok());
     ASSERT_TRUE(t.goTo(2).ok());
     EXPECT_FALSE(t.isNull(4));
     EXPECT_EQ(t.value(4).asNumber(), 3.5);
@@ -1170,7 +1176,7 @@ TEST(DbfTable, NullFlagsAndVarcharLengthsOfVisualFoxPro) {
     std::vector<test::RawField> tooFew = fields;
     tooFew.pop_back();
     test::writeRawDbf(path, 0x30, tooFew, {});
-    const DbfStatus s = t.open(path, DbfTable::OpenMode::ReadOnly);
+    const DbfStatus s = t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly);
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.description().find("null flags hold 0 bits, the fields need 6"), std::string::npos)
         << s.description();

@@ -41,13 +41,14 @@ std::string key(int n, int len = 8) {
 DbfStatus build(const std::string& path, const Entries& entries, int keyLength = 8,
                 bool unique = false) {
     size_t i = 0;
-    return NtxIndex::create(path, {"NAAM", keyLength, 0, unique}, [&](std::string& k, uint32_t& r) {
-        if (i == entries.size()) return false;
-        k = entries[i].first;
-        r = entries[i].second;
-        ++i;
-        return true;
-    });
+    return NtxIndex::create(test::osPath(path), {"NAAM", keyLength, 0, unique},
+                            [&](std::string& k, uint32_t& r) {
+                                if (i == entries.size()) return false;
+                                k = entries[i].first;
+                                r = entries[i].second;
+                                ++i;
+                                return true;
+                            });
 }
 
 Entries walk(NtxIndex& ix, bool backward = false) {
@@ -66,7 +67,8 @@ Entries walk(NtxIndex& ix, bool backward = false) {
 Entries evenKeysOpenedAt100(const std::string& path, NtxIndex& ix) {
     Entries e;
     for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
-    if (!build(path, e) || !ix.open(path, true, true) || !ix.seek(key(100))) return {};
+    if (!build(path, e) || !ix.open(test::osPath(path), true, true) || !ix.seek(key(100)))
+        return {};
     return e;
 }
 
@@ -99,7 +101,7 @@ TEST(NtxIndex, BuildInsertRemoveFollowTheModel) {
     }
     ASSERT_TRUE(build(path, initial));
     NtxIndex ix;
-    ASSERT_TRUE(ix.open(path, true, false));
+    ASSERT_TRUE(ix.open(test::osPath(path), true, false));
     EXPECT_EQ(ix.layout().expression, "NAAM");
     EXPECT_EQ(walk(ix), Entries(model.begin(), model.end()));
     uint32_t nextRec = 3001;
@@ -128,7 +130,7 @@ TEST(NtxIndex, BuildInsertRemoveFollowTheModel) {
     EXPECT_TRUE(walk(ix).empty());
     ASSERT_TRUE(ix.insert("ZZ", 9));
     ix.close();
-    ASSERT_TRUE(ix.open(path, true, false));
+    ASSERT_TRUE(ix.open(test::osPath(path), true, false));
     EXPECT_EQ(walk(ix), (Entries{{"ZZ      ", 9}}));
     ASSERT_TRUE(ix.clear());
     EXPECT_TRUE(walk(ix).empty());
@@ -167,7 +169,7 @@ TEST(NtxIndex, BuildOrdersAnyKeyLengthAsBytes) {
                     want.end());
             ASSERT_TRUE(build(path, in, keyLength, unique));
             NtxIndex ix;
-            ASSERT_TRUE(ix.open(path, false, false));
+            ASSERT_TRUE(ix.open(test::osPath(path), false, false));
             EXPECT_EQ(walk(ix), want);
         }
     }
@@ -179,7 +181,7 @@ TEST(NtxIndex, SeekFindsTheFirstKeyWithThePrefix) {
     for (uint32_t r = 1; r <= 2000; ++r) e.emplace_back(key(static_cast<int>(r / 2) * 2), r);
     ASSERT_TRUE(build(path, e));
     NtxIndex ix;
-    ASSERT_TRUE(ix.open(path, false, false));
+    ASSERT_TRUE(ix.open(test::osPath(path), false, false));
     EXPECT_TRUE(ix.seek("K0000500"));
     EXPECT_EQ(ix.record(), 500u);  // the first of the two records with that key
     EXPECT_TRUE(ix.seek("K00005"));
@@ -199,7 +201,7 @@ TEST(NtxIndex, UniqueKeepsTheLowestRecordOfEachKey) {
     const std::string path = (tempDir() / "uniek.ntx").string();
     ASSERT_TRUE(build(path, {{"B", 3}, {"A", 2}, {"B", 1}, {"A", 4}}, 4, true));
     NtxIndex ix;
-    ASSERT_TRUE(ix.open(path, true, false));
+    ASSERT_TRUE(ix.open(test::osPath(path), true, false));
     EXPECT_EQ(walk(ix), (Entries{{"A   ", 2}, {"B   ", 1}}));
     ASSERT_TRUE(ix.insert("A", 9));
     ASSERT_TRUE(ix.insert("C", 8));
@@ -212,7 +214,7 @@ TEST(NtxIndex, UniqueKeepsTheLowestRecordOfEachKey) {
 // The header and one page of a small index, byte by byte.
 TEST(NtxIndex, ByteLayoutOfASmallIndex) {
     const std::string path = (tempDir() / "klein.ntx").string();
-    ASSERT_TRUE(NtxIndex::create(path, {"UPPER(NAAM)", 4, 0, true},
+    ASSERT_TRUE(NtxIndex::create(test::osPath(path), {"UPPER(NAAM)", 4, 0, true},
                                  [n = 0](std::string& k, uint32_t& r) mutable {
                                      if (n == 2) return false;
                                      k = n == 0 ? "BB" : "AAAA";
@@ -258,9 +260,9 @@ TEST(NtxIndex, FailedBuildLeavesNoFileAndKeepsTheOldOne) {
     const std::string path = (tempDir() / "oud.ntx").string();
     ASSERT_TRUE(build(path, {{"A", 1}}));
     const std::string before = readFile(path);
-    EXPECT_FALSE(NtxIndex::create(path, {"NAAM", 0, 0, false},
+    EXPECT_FALSE(NtxIndex::create(test::osPath(path), {"NAAM", 0, 0, false},
                                   [](std::string&, uint32_t&) { return false; }));
-    EXPECT_FALSE(NtxIndex::create(path, {"NAAM", 251, 0, false},
+    EXPECT_FALSE(NtxIndex::create(test::osPath(path), {"NAAM", 251, 0, false},
                                   [](std::string&, uint32_t&) { return false; }));
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempDir()), {}), 2);
@@ -275,7 +277,7 @@ TEST(NtxIndex, HostileFilesAreRefused) {
     const std::string bytes = readFile(good);
     ASSERT_GT(bytes.size(), 3 * 1024u);
     NtxIndex probe;
-    ASSERT_TRUE(probe.open(good, false, false));
+    ASSERT_TRUE(probe.open(test::osPath(good), false, false));
     probe.close();
     const auto set16 = test::setLe16;
     const auto set32 = test::setLe32;
@@ -318,7 +320,7 @@ TEST(NtxIndex, HostileFilesAreRefused) {
         const std::string path = (tempDir() / "kapot.ntx").string();
         writeFile(path, b);
         NtxIndex ix;
-        DbfStatus s = ix.open(path, false, false);
+        DbfStatus s = ix.open(test::osPath(path), false, false);
         EXPECT_FALSE(s) << reason;
         EXPECT_NE(s.description().find(reason), std::string::npos)
             << reason << " gave: " << s.description();
@@ -333,8 +335,8 @@ TEST(NtxIndex, SharedOpenersSeeEachOthersKeys) {
     for (uint32_t r = 1; r <= 300; ++r) e.emplace_back(key(static_cast<int>(r) * 2), r);
     ASSERT_TRUE(build(path, e));
     NtxIndex a, b;
-    ASSERT_TRUE(a.open(path, true, true));
-    ASSERT_TRUE(b.open(path, true, true));
+    ASSERT_TRUE(a.open(test::osPath(path), true, true));
+    ASSERT_TRUE(b.open(test::osPath(path), true, true));
     ASSERT_TRUE(b.seek(key(100)));  // b caches its pages
     ASSERT_TRUE(a.insert(key(101), 999));
     EXPECT_TRUE(b.next());
@@ -360,7 +362,7 @@ TEST(NtxIndex, SharedOpenersFollowARebuild) {
     EXPECT_EQ(a.record(), 999u);
     ASSERT_TRUE(a.insert(key(103), 998));
     NtxIndex b;
-    ASSERT_TRUE(b.open(path, false, true));
+    ASSERT_TRUE(b.open(test::osPath(path), false, true));
     EXPECT_EQ(walk(b).size(), 102u);
     EXPECT_EQ(walk(a), walk(b));
 
@@ -389,7 +391,7 @@ TEST(NtxIndex, PerlReaderReadsOurIndex) {
     ASSERT_TRUE(build(path, e));
     {
         NtxIndex ix;
-        ASSERT_TRUE(ix.open(path, true, false));
+        ASSERT_TRUE(ix.open(test::osPath(path), true, false));
         for (uint32_t r = 5001; r <= 6000; ++r) {
             std::pair<std::string, uint32_t> n{key(static_cast<int>(rng() % 100000)), r};
             ASSERT_TRUE(ix.insert(n.first, n.second));
@@ -466,14 +468,14 @@ TEST(NtxIndex, InnerPageWithoutKeysIsRefused) {
 
     writeFile(path, bad);
     NtxIndex refused;
-    const DbfStatus s = refused.open(path, true, false);
+    const DbfStatus s = refused.open(test::osPath(path), true, false);
     EXPECT_FALSE(s);
     EXPECT_NE(s.description().find("inner page without keys"), std::string::npos)
         << s.description();
 
     writeFile(path, good);
     NtxIndex ix;
-    ASSERT_TRUE(ix.open(path, true, true));
+    ASSERT_TRUE(ix.open(test::osPath(path), true, true));
     ASSERT_TRUE(ix.find(key(3), 3));
     writeFile(path, bad);
     const std::vector<std::pair<const char*, std::function<DbfStatus()>>> changes = {
@@ -499,7 +501,7 @@ TEST(NtxIndex, ReadErrorEndsTheWalk) {
     ASSERT_TRUE(build(path, e));
     for (const bool backward : {false, true}) {
         NtxIndex ix;
-        ASSERT_TRUE(ix.open(path, false, false));
+        ASSERT_TRUE(ix.open(test::osPath(path), false, false));
         ASSERT_TRUE(backward ? ix.last() : ix.first());
         ASSERT_EQ(::truncate(path.c_str(), 2048), 0);  // leaves the header and the first leaf
         int failures = 0;
@@ -520,7 +522,7 @@ TEST(NtxIndex, FileEndingInsideAPageGrowsByWholePages) {
     std::multiset<std::pair<std::string, uint32_t>> model{{key(0), 1}};
     {
         NtxIndex ix;
-        ASSERT_TRUE(ix.open(path, true, false));
+        ASSERT_TRUE(ix.open(test::osPath(path), true, false));
         for (uint32_t r = 2; r <= 81; ++r) {
             ASSERT_TRUE(ix.insert(key(static_cast<int>(r * 7 % 100)), r));
             model.emplace(key(static_cast<int>(r * 7 % 100)), r);
@@ -531,7 +533,7 @@ TEST(NtxIndex, FileEndingInsideAPageGrowsByWholePages) {
         }
     }
     NtxIndex again;
-    const DbfStatus s = again.open(path, false, false);
+    const DbfStatus s = again.open(test::osPath(path), false, false);
     ASSERT_TRUE(s) << s.description();
     EXPECT_EQ(walk(again), Entries(model.begin(), model.end()));
 }
@@ -548,8 +550,8 @@ TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
     ASSERT_EQ(pipe(ready), 0);
     pid_t writer = -1;
     size_t i = 0;
-    const DbfStatus built =
-        NtxIndex::create(path, {"NAAM", 8, 0, false}, [&](std::string& k, uint32_t& r) {
+    const DbfStatus built = NtxIndex::create(
+        test::osPath(path), {"NAAM", 8, 0, false}, [&](std::string& k, uint32_t& r) {
             if (i == e.size()) {
                 // The scan is over: another process inserts now.
                 writer = inChild(
@@ -559,7 +561,7 @@ TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
                             [] { return SteadyClock::time_point{}; },
                             [](SteadyClock::duration d) { std::this_thread::sleep_for(d); });
                         NtxIndex b;
-                        const bool opened = bool(b.open(path, true, true));
+                        const bool opened = bool(b.open(test::osPath(path), true, true));
                         const char go = 'x';
                         if (write(ready[1], &go, 1) != 1) return false;
                         return opened && bool(b.insert(key(101), 999));
@@ -580,7 +582,7 @@ TEST(NtxIndex, InsertDuringARebuildLandsInTheNewFile) {
     close(ready[0]);
     close(ready[1]);
     NtxIndex c;
-    ASSERT_TRUE(c.open(path, false, true));
+    ASSERT_TRUE(c.open(test::osPath(path), false, true));
     for (NtxIndex* ix : {&a, &c}) {
         EXPECT_TRUE(ix->find(key(101), 999));
         EXPECT_EQ(walk(*ix).size(), 301u);
@@ -611,15 +613,16 @@ TEST(NtxIndex, RebuildWithoutTheOldFilesLockFailsAndChangesNothing) {
     ASSERT_TRUE(build(path, e));
     const std::string before = readFile(path);
     FileHandle holder;
-    ASSERT_TRUE(holder.open(path, true));
+    ASSERT_TRUE(holder.open(test::osPath(path), true));
     ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
     const test::SteppedClock clock;
     const int pumps = test::ui().inputlessPumps();
     bool scanned = false;
-    const DbfStatus s = NtxIndex::create(path, {"NAAM", 8, 0, false}, [&](std::string&, uint32_t&) {
-        scanned = true;
-        return false;
-    });
+    const DbfStatus s =
+        NtxIndex::create(test::osPath(path), {"NAAM", 8, 0, false}, [&](std::string&, uint32_t&) {
+            scanned = true;
+            return false;
+        });
     EXPECT_FALSE(s);
     EXPECT_TRUE(s.isLockConflict());
     EXPECT_NE(s.description().find("not rebuilt"), std::string::npos) << s.description();
@@ -639,7 +642,7 @@ TEST(NtxIndex, OpenersFollowARebuildOfAReadOnlyIndex) {
     ASSERT_TRUE(build(path, e));
     ::chmod(path.c_str(), 0444);
     NtxIndex a;
-    ASSERT_TRUE(a.open(path, false, true));
+    ASSERT_TRUE(a.open(test::osPath(path), false, true));
     ASSERT_TRUE(a.seek(key(100)));
     // The rebuild runs without the right to write files regardless of their
     // mode (which root has), so it may not write the old file.
@@ -650,7 +653,7 @@ TEST(NtxIndex, OpenersFollowARebuildOfAReadOnlyIndex) {
         caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
         if (syscall(SYS_capset, &header, caps) != 0) return false;
         FileHandle probe;
-        if (probe.open(path, true)) return false;
+        if (probe.open(test::osPath(path), true)) return false;
         return bool(build(path, Entries(e.begin(), e.begin() + 10)));
     });
     ASSERT_EQ(exitOf(rebuilder), 0);
@@ -665,7 +668,8 @@ TEST(NtxIndex, RunLooksAgainBeforeReadingAPage) {
     auto openBoth = [](const std::string& path, NtxIndex& a, NtxIndex& b) {
         Entries e;
         for (uint32_t r = 1; r <= 600; ++r) e.emplace_back(key(static_cast<int>(r) * 10), r);
-        return build(path, e) && a.open(path, false, true) && b.open(path, true, true);
+        return build(path, e) && a.open(test::osPath(path), false, true) &&
+               b.open(test::osPath(path), true, true);
     };
     // A key between each two: every page splits.
     auto splitAll = [](NtxIndex& b) {
@@ -725,7 +729,7 @@ TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
     const pid_t writer = inChild(
         [&] {
             NtxIndex w;
-            if (!w.open(path, true, true)) return false;
+            if (!w.open(test::osPath(path), true, true)) return false;
             const char go = 'x';
             if (write(ready[1], &go, 1) != 1) return false;
             const int flags = fcntl(stop[0], F_GETFL);
@@ -741,7 +745,7 @@ TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
     int failed = 0;
     for (int i = 0; i < 12; ++i) {
         NtxIndex ix;
-        const DbfStatus s = ix.open(path, false, true);
+        const DbfStatus s = ix.open(test::osPath(path), false, true);
         if (!s) {
             ++failed;
             ADD_FAILURE() << "open " << i << ": " << s.description();
@@ -753,6 +757,6 @@ TEST(NtxIndex, OpensWhileAnotherProcessInsertsAllSucceed) {
     EXPECT_EQ(failed, 0);
     for (int fd : {ready[0], ready[1], stop[0], stop[1]}) close(fd);
     NtxIndex after;
-    ASSERT_TRUE(after.open(path, false, false));
+    ASSERT_TRUE(after.open(test::osPath(path), false, false));
     EXPECT_GT(walk(after).size(), e.size());
 }

@@ -36,9 +36,9 @@ Date ymd(int y, int m, int d) {
 std::string makeTable(const std::string& name, const std::vector<Row>& rows) {
     const std::string path = (tempDir() / name).string();
     std::remove(path.c_str());
-    EXPECT_TRUE(DbfTable::create(path, kStructure));
+    EXPECT_TRUE(DbfTable::create(test::osPath(path), kStructure));
     DbfTable t;
-    EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     for (const Row& r : rows) {
         EXPECT_TRUE(t.append());
         EXPECT_TRUE(t.fieldPut(1, r.naam));
@@ -69,10 +69,10 @@ std::vector<Row> shuffledRows(int count, int step) {
 
 // Opens the table shared twice: `a` writes an index on NAAM, `b` opens it.
 void openShared(const std::string& path, const std::string& ntx, DbfTable& a, DbfTable& b) {
-    ASSERT_TRUE(a.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(a.createIndex(ntx, "NAAM"));
-    ASSERT_TRUE(b.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(b.setIndex(ntx));
+    ASSERT_TRUE(a.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(a.createIndex(test::osPath(ntx), "NAAM"));
+    ASSERT_TRUE(b.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(b.setIndex(test::osPath(ntx)));
 }
 
 std::vector<uint32_t> walk(DbfTable& t, bool backward = false) {
@@ -143,7 +143,7 @@ protected:
 TEST(IndexKey, TextsTypesAndRefusals) {
     const std::string path = makeTable("keys.dbf", {{"de Vries", -12.5, ymd(2024, 2, 29), true}});
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     ASSERT_TRUE(t.goTo(2).ok() == false);  // at EOF: the blank record
     const TableRecord blank(t);
     struct Case {
@@ -198,15 +198,15 @@ TEST_F(TableOrder, NavigationSeekAndOrderChanges) {
     const std::string byName = (tempDir() / "nav_naam.ntx").string();
     const std::string byAmount = (tempDir() / "nav_bedrag.ntx").string();
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
     EXPECT_FALSE(t.seek(Value("Jan")));  // natural order
     EXPECT_TRUE(t.orderKeyVal().isNil());
-    ASSERT_TRUE(t.createIndex(byName, "NAAM"));
-    ASSERT_TRUE(t.createIndex(byAmount, "BEDRAG"));
+    ASSERT_TRUE(t.createIndex(test::osPath(byName), "NAAM"));
+    ASSERT_TRUE(t.createIndex(test::osPath(byAmount), "BEDRAG"));
     EXPECT_EQ(t.indexCount(), 2);
     EXPECT_EQ(t.indexOrd(), 2);
     EXPECT_EQ(t.indexKey(1), "NAAM");
-    EXPECT_EQ(t.indexPath(0), byAmount);
+    EXPECT_EQ(t.indexPath(0), test::osPath(byAmount));
 
     const auto amounts = expectedOrder(
         t, [](DbfTable& tt, uint32_t a, uint32_t b) { return bedragOf(tt, a) < bedragOf(tt, b); });
@@ -290,7 +290,7 @@ TEST_F(TableOrder, NavigationSeekAndOrderChanges) {
 TEST_F(TableOrder, FilterTextsAcceptedAndRefused) {
     const std::string path = makeTable("filter.dbf", kRows);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
     struct Case {
         const char* text;
         bool accepted;
@@ -351,13 +351,13 @@ TEST_F(TableOrder, FilterTextsAcceptedAndRefused) {
 TEST_F(TableOrder, EveryOpenIndexFollowsChanges) {
     const std::string path = makeTable("upkeep.dbf", kRows);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     const std::string ntx[] = {(tempDir() / "u_naam.ntx").string(),
                                (tempDir() / "u_bedrag.ntx").string(),
                                (tempDir() / "u_mix.ntx").string()};
-    ASSERT_TRUE(t.createIndex(ntx[0], "NAAM"));
-    ASSERT_TRUE(t.createIndex(ntx[1], "BEDRAG"));
-    ASSERT_TRUE(t.createIndex(ntx[2], "UPPER(NAAM)+DTOS(DATUM)"));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[0]), "NAAM"));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[1]), "BEDRAG"));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[2]), "UPPER(NAAM)+DTOS(DATUM)"));
     ASSERT_TRUE(t.setOrder(2));
 
     // Each order shows every record once, in the order of its key read
@@ -431,19 +431,19 @@ TEST_F(TableOrder, EveryOpenIndexFollowsChanges) {
     ASSERT_TRUE(t.close());
 
     // The files hold what the table holds after it is closed and opened again.
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-    for (const std::string& f : ntx) ASSERT_TRUE(t.setIndex(f));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    for (const std::string& f : ntx) ASSERT_TRUE(t.setIndex(test::osPath(f)));
     EXPECT_EQ(t.indexOrd(), 1);
     check("reopened");
     t.close();
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-    ASSERT_TRUE(t.setIndex(ntx[0]));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.setIndex(test::osPath(ntx[0])));
     ASSERT_TRUE(t.zap());
     ASSERT_TRUE(t.append());
     ASSERT_TRUE(t.fieldPut(1, "Enige"));
     ASSERT_TRUE(t.close());
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
-    ASSERT_TRUE(t.setIndex(ntx[0]));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.setIndex(test::osPath(ntx[0])));
     EXPECT_EQ(walk(t), std::vector<uint32_t>{1});
     EXPECT_TRUE(t.seek(Value("Enige")));
 }
@@ -454,8 +454,8 @@ TEST_F(TableOrder, UniqueIndexKeepsEveryKeyOnItsLowestRecord) {
     const std::string path = makeTable("unique.dbf", kRows);
     const std::string ntx = (tempDir() / "unique.ntx").string();
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-    ASSERT_TRUE(t.createIndex(ntx, "UPPER(NAAM)", true));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx), "UPPER(NAAM)", true));
     auto upperNaam = [&](uint32_t n) {
         std::string s(naamKey(t, n));
         std::transform(s.begin(), s.end(), s.begin(), ::toupper);
@@ -505,8 +505,8 @@ TEST_F(TableOrder, UniqueIndexKeepsEveryKeyOnItsLowestRecord) {
     }
     ASSERT_TRUE(t.close());
     // The file holds the same after opening again.
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
-    ASSERT_TRUE(t.setIndex(ntx));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
     EXPECT_EQ(walk(t), fresh());
 }
 
@@ -543,13 +543,13 @@ TEST_F(TableOrder, SharedWalkLooksForChangesWithOneSmallReadPerStep) {
     const std::string ntx = (tempDir() / "wandel.ntx").string();
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
     }
     auto walkReads = [&](DbfTable::OpenMode mode) {
         DbfTable t;
-        EXPECT_TRUE(t.open(path, mode));
-        EXPECT_TRUE(t.setIndex(ntx));
+        EXPECT_TRUE(t.open(test::osPath(path), mode));
+        EXPECT_TRUE(t.setIndex(test::osPath(ntx)));
         const FileHandle::ReadCount before = t.fileReads();
         uint32_t records = 0;
         for (t.goTop(); !t.eof(); t.skip(1)) ++records;
@@ -610,8 +610,8 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
             {"rebuild, then a key change in the rebuilt file",
              [&](const std::string& key) {
                  DbfTable c;
-                 EXPECT_TRUE(c.open(path, DbfTable::OpenMode::Shared));
-                 EXPECT_TRUE(c.createIndex(ntx, "NAAM"));
+                 EXPECT_TRUE(c.open(test::osPath(path), DbfTable::OpenMode::Shared));
+                 EXPECT_TRUE(c.createIndex(test::osPath(ntx), "NAAM"));
                  return setName(c, a.recNo() == 5 ? 6 : 5, key + "2");
              }},
         };
@@ -629,8 +629,8 @@ TEST_F(TableOrder, SharedWalkSeesAnotherOpenersChangeAtTheNextStep) {
     setName(a, 0, "A");
     setName(b, a.recNo() == 7 ? 8 : 7, "B");
     DbfTable d;
-    ASSERT_TRUE(d.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(d.setIndex(ntx));
+    ASSERT_TRUE(d.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(d.setIndex(test::osPath(ntx)));
     const std::vector<uint32_t> order = walk(d);
     ASSERT_EQ(order.size(), 400u);  // 401 records, one of them deleted
     EXPECT_EQ(order[0], a.recNo());
@@ -655,17 +655,18 @@ TEST_F(TableOrder, HostileOrMismatchedIndexFilesAreRefused) {
     DbfTable other;
     const std::string otherPath = (tempDir() / "other.dbf").string();
     std::remove(otherPath.c_str());
-    ASSERT_TRUE(DbfTable::create(otherPath, {{"NAAM", 'C', 30, 0}, {"CODE", 'C', 4, 0}}));
-    ASSERT_TRUE(other.open(otherPath, DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(
+        DbfTable::create(test::osPath(otherPath), {{"NAAM", 'C', 30, 0}, {"CODE", 'C', 4, 0}}));
+    ASSERT_TRUE(other.open(test::osPath(otherPath), DbfTable::OpenMode::Exclusive));
     const std::string wide = (tempDir() / "h_wide.ntx").string();
     const std::string code = (tempDir() / "h_code.ntx").string();
-    ASSERT_TRUE(other.createIndex(wide, "NAAM"));
-    ASSERT_TRUE(other.createIndex(code, "CODE"));
+    ASSERT_TRUE(other.createIndex(test::osPath(wide), "NAAM"));
+    ASSERT_TRUE(other.createIndex(test::osPath(code), "CODE"));
     other.close();
 
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(t.createIndex(good, "NAAM"));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.createIndex(test::osPath(good), "NAAM"));
     std::string bytes = zorv::test::readFile(good);
     std::string lying = bytes;
     lying[14] = char(200);  // key length
@@ -673,15 +674,15 @@ TEST_F(TableOrder, HostileOrMismatchedIndexFilesAreRefused) {
                                  writeFile(tempDir() / "h_junk.ntx", "no index").string(),
                                  (tempDir() / "h_missing.ntx").string()};
     for (const std::string& f : files) {
-        const DbfStatus s = t.setIndex(f);
+        const DbfStatus s = t.setIndex(test::osPath(f));
         EXPECT_FALSE(s) << f;
         EXPECT_FALSE(s.description().empty());
         EXPECT_EQ(t.indexCount(), 1);
     }
-    EXPECT_FALSE(t.createIndex((tempDir() / "h_bad.ntx").string(), "NAAM +"));
+    EXPECT_FALSE(t.createIndex(test::osPath(tempDir() / "h_bad.ntx"), "NAAM +"));
     EXPECT_FALSE(std::filesystem::exists(tempDir() / "h_bad.ntx"));
     // Creation under a regular file fails and leaves the orders as they were.
-    EXPECT_FALSE(t.createIndex(good + "/sub.ntx", "NAAM"));
+    EXPECT_FALSE(t.createIndex(test::osPath(good + "/sub.ntx"), "NAAM"));
     EXPECT_EQ(t.indexCount(), 1);
 }
 
@@ -790,8 +791,8 @@ TEST(NtxInterop, ForeignIndexesOpenWalkSeekAndStayValid) {
                                     status);
         ASSERT_EQ(status, 0) << out;
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-        ASSERT_TRUE(t.setIndex(ntx));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
         // Walked both ways: every record once, keys ascending.
         std::vector<uint32_t> recs = walk(t);
         std::vector<Value> keysSeen;
@@ -844,8 +845,8 @@ TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
     const std::string ntx = (tempDir() / "vrij.ntx").string();
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-        ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
     }
     const std::string table = zorv::test::readFile(path);
     const std::string index = zorv::test::readFile(ntx);
@@ -860,8 +861,8 @@ TEST(NtxInterop, DamagedFreePagePointerNeverCostsAnEntry) {
             if (!later) damage.apply(bytes);
             writeFile(ntx, bytes);
             DbfTable t;
-            ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-            const DbfStatus opened = t.setIndex(ntx);
+            ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+            const DbfStatus opened = t.setIndex(test::osPath(ntx));
             if (!opened) {
                 EXPECT_NE(opened.description().find(damage.reason), std::string::npos)
                     << opened.description();
@@ -903,10 +904,10 @@ TEST(NtxInterop, PerlReaderReadsOurIndexesAfterChanges) {
                                (tempDir() / "p_bedrag.ntx").string(),
                                (tempDir() / "p_datum.ntx").string()};
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-    ASSERT_TRUE(t.createIndex(ntx[0], "NAAM"));
-    ASSERT_TRUE(t.createIndex(ntx[1], "BEDRAG"));
-    ASSERT_TRUE(t.createIndex(ntx[2], "DATUM"));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[0]), "NAAM"));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[1]), "BEDRAG"));
+    ASSERT_TRUE(t.createIndex(test::osPath(ntx[2]), "DATUM"));
     // NAAM keys are 10 long: 50 to a page, so 4000 keys need three levels.
     EXPECT_GT(std::filesystem::file_size(ntx[0]), 1024u * (1 + 4000 / 50));
     for (int i = 0; i < 500; ++i) {
@@ -959,16 +960,16 @@ TEST_F(TableOrder, IndexWithAnEmptyInnerPageGivesAClearError) {
     const std::string ntx = (tempDir() / "vijf.ntx").string();
     {
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-        ASSERT_TRUE(t.createIndex(ntx, "DATUM"));
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+        ASSERT_TRUE(t.createIndex(test::osPath(ntx), "DATUM"));
     }
     const std::string good = test::readFile(ntx);
     const std::string bad = withEmptyInnerRoot(good);
     {
         writeFile(ntx, bad);
         DbfTable t;
-        ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-        const DbfStatus s = t.setIndex(ntx);
+        ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+        const DbfStatus s = t.setIndex(test::osPath(ntx));
         EXPECT_FALSE(s);
         EXPECT_NE(s.description().find("inner page without keys"), std::string::npos)
             << s.description();
@@ -979,8 +980,8 @@ TEST_F(TableOrder, IndexWithAnEmptyInnerPageGivesAClearError) {
     }
     writeFile(ntx, good);
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(t.setIndex(ntx));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
     ASSERT_TRUE(t.goTop());
     writeFile(ntx, bad);
     ASSERT_TRUE(t.goTo(1));
@@ -1010,8 +1011,8 @@ TEST_F(TableOrder, WalksOverKeysOutOfByteOrderEndAndVisitEachRecordOnce) {
         {"two keys swapped",
          [&] {
              DbfTable t;
-             EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-             EXPECT_TRUE(t.createIndex(ntx, "NAAM"));
+             EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+             EXPECT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
              t.close();
              std::string b = test::readFile(ntx);
              test::swapTwoKeys(b);
@@ -1034,8 +1035,8 @@ TEST_F(TableOrder, WalksOverKeysOutOfByteOrderEndAndVisitEachRecordOnce) {
         for (const auto mode : {DbfTable::OpenMode::Exclusive, DbfTable::OpenMode::Shared}) {
             SCOPED_TRACE(std::string(what) + (mode == DbfTable::OpenMode::Shared ? " shared" : ""));
             DbfTable t;
-            ASSERT_TRUE(t.open(path, mode));
-            ASSERT_TRUE(t.setIndex(ntx));
+            ASSERT_TRUE(t.open(test::osPath(path), mode));
+            ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
             for (const bool backward : {false, true}) {
                 const std::vector<uint32_t> recs = walk(t, backward);
                 EXPECT_EQ(recs.size(), rows.size()) << backward;
@@ -1064,8 +1065,8 @@ TEST_F(TableOrder, IndexCutWhileOpenEndsTheWalk) {
         for (const bool backward : {false, true}) {
             SCOPED_TRACE(std::to_string(int(mode)) + (backward ? " backward" : " forward"));
             DbfTable t;
-            ASSERT_TRUE(t.open(path, mode));
-            ASSERT_TRUE(t.createIndex(ntx, "NAAM"));
+            ASSERT_TRUE(t.open(test::osPath(path), mode));
+            ASSERT_TRUE(t.createIndex(test::osPath(ntx), "NAAM"));
             ASSERT_TRUE(backward ? t.goBottom() : t.goTop());
             std::filesystem::resize_file(ntx, 2048);  // the header and the first leaf
             int failures = 0;
@@ -1089,10 +1090,10 @@ std::pair<std::string, std::string> staleDates(int count, uint32_t record, int y
     const std::string path = makeTable("verouderd.dbf", rows);
     const std::string ntx = (tempDir() / "verouderd.ntx").string();
     DbfTable t;
-    EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
-    EXPECT_TRUE(t.createIndex(ntx, "DATUM"));
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
+    EXPECT_TRUE(t.createIndex(test::osPath(ntx), "DATUM"));
     t.close();
-    EXPECT_TRUE(t.open(path, DbfTable::OpenMode::Exclusive));
+    EXPECT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Exclusive));
     EXPECT_TRUE(t.goTo(record));
     EXPECT_TRUE(t.fieldPut(3, ymd(year, 1, 1)));
     EXPECT_TRUE(t.close());
@@ -1119,8 +1120,8 @@ TEST_F(TableOrder, StaleEntryWalksVisitEveryEntryOnce) {
         for (uint32_t n = 1; n <= uint32_t(c.count); ++n) entryOrder.push_back(n);
         for (const auto mode : {DbfTable::OpenMode::Exclusive, DbfTable::OpenMode::Shared}) {
             DbfTable t;
-            ASSERT_TRUE(t.open(path, mode));
-            ASSERT_TRUE(t.setIndex(ntx));
+            ASSERT_TRUE(t.open(test::osPath(path), mode));
+            ASSERT_TRUE(t.setIndex(test::osPath(ntx)));
             for (const bool backward : {false, true}) {
                 SCOPED_TRACE(std::to_string(c.count) + " records, record " +
                              std::to_string(c.record) + " to " + std::to_string(c.year) +
@@ -1159,9 +1160,9 @@ TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
     const std::string byName = (tempDir() / "heel_naam.ntx").string();
     const std::string byAmount = (tempDir() / "heel_bedrag.ntx").string();
     DbfTable t;
-    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::Shared));
-    ASSERT_TRUE(t.createIndex(byName, "NAAM"));
-    ASSERT_TRUE(t.createIndex(byAmount, "BEDRAG"));
+    ASSERT_TRUE(t.open(test::osPath(path), DbfTable::OpenMode::Shared));
+    ASSERT_TRUE(t.createIndex(test::osPath(byName), "NAAM"));
+    ASSERT_TRUE(t.createIndex(test::osPath(byAmount), "BEDRAG"));
     const std::vector<std::pair<const char*, std::function<DbfStatus()>>> writes = {
         {"commit",
          [&] {
@@ -1179,7 +1180,7 @@ TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
         const std::string nameIndex = test::readFile(byName);
         {
             FileHandle holder;
-            ASSERT_TRUE(holder.open(byAmount, true));
+            ASSERT_TRUE(holder.open(test::osPath(byAmount), true));
             ASSERT_TRUE(holder.lock(FileHandle::Lock::Write, 0, 0));
             const test::SteppedClock clock;
             const DbfStatus s = write();
@@ -1206,9 +1207,9 @@ TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
         EXPECT_TRUE(t.unlock());
     }
     DbfTable other;
-    ASSERT_TRUE(other.open(path, DbfTable::OpenMode::ReadOnly));
-    ASSERT_TRUE(other.setIndex(byName));
-    ASSERT_TRUE(other.setIndex(byAmount));
+    ASSERT_TRUE(other.open(test::osPath(path), DbfTable::OpenMode::ReadOnly));
+    ASSERT_TRUE(other.setIndex(test::osPath(byName)));
+    ASSERT_TRUE(other.setIndex(test::osPath(byAmount)));
     EXPECT_EQ(other.recCount(), kRows.size() + 1);
     const uint32_t added = uint32_t(kRows.size() + 1);
     struct Find {

@@ -120,7 +120,7 @@ TEST(MailParse, AttachmentsAreSavedDecodedBesideTheBody) {
         "regel=3Dwaarde=\nvervolg\n"
         "--MIX\nContent-Type: text/plain\nContent-Disposition: inline\n\ntweede tekst\n--MIX--\n");
     const fs::path dir = test::tempDir() / "bijlagen";
-    const CEmail mail = CEmail::fromMime(raw, utf8Path(dir.string()));
+    const CEmail mail = CEmail::fromMime(raw, test::osPath(dir));
     EXPECT_EQ(mail.MailBody, "Zie bijlage, caf\xE9");
     EXPECT_EQ(mail.BodyHtml, "<p>Zie</p>");
     ASSERT_EQ(mail.AttachmentFileList, (std::vector<std::string>{(dir / "rapport.pdf").string(),
@@ -149,7 +149,7 @@ TEST(MailParse, AForwardedMailIsAnAttachmentAndANamelessInlinePartIsNot) {
              "--B\nContent-Type: image/png\nContent-Disposition: inline\n\nPNG\n"
              "--B\nContent-Type: message/rfc822\nContent-Disposition: attachment\n\n"
              "From: b@example.org\nSubject: oud\n\nOude tekst\n--B--\n"),
-        utf8Path(dir.string()));
+        test::osPath(dir));
     EXPECT_EQ(mail.Subject, "Fw: oud");
     EXPECT_EQ(mail.MailBody, "Zie onder") << "the forwarded text is no body";
     ASSERT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / "bijlage.eml").string()});
@@ -282,7 +282,7 @@ TEST(MailParse, ABoundaryThatNeverEndsKeepsWhatCameBeforeTheEnd) {
              "boundary=Z\n\n"
              "--Z\nContent-Type: text/plain\n\nBegin\n--Z\nContent-Type: application/octet-stream\n"
              "Content-Disposition: attachment; filename=half.bin\n\nabc"),
-        utf8Path(dir.string()));
+        test::osPath(dir));
     EXPECT_EQ(mail.Subject, "Afgebroken");
     EXPECT_EQ(mail.MailBody, "Begin");
     ASSERT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / "half.bin").string()});
@@ -390,8 +390,7 @@ TEST(MailParse, AttachmentNamesStayInsideTheFolder) {
     for (const auto& c : cases) {
         const fs::path dir = test::tempDir() / "namen";
         fs::remove_all(dir);
-        const CEmail mail =
-            CEmail::fromMime(mailWithAttachment(c.disposition), utf8Path(dir.string()));
+        const CEmail mail = CEmail::fromMime(mailWithAttachment(c.disposition), test::osPath(dir));
         EXPECT_EQ(mail.AttachmentFileList, std::vector<std::string>{(dir / c.saved).string()})
             << c.disposition;
         EXPECT_EQ(folderNames(dir), std::vector<std::string>{c.saved}) << c.disposition;
@@ -417,7 +416,7 @@ TEST(MailParse, AttachmentsKeepNamesOutsideAsciiInFolderAndName) {
         const fs::path dir = test::tempDir() / name;
         const std::string file = std::string(name) + ".txt";
         const CEmail mail =
-            CEmail::fromMime(mailWithAttachment(encodedName(file)), utf8Path(dir.string()));
+            CEmail::fromMime(mailWithAttachment(encodedName(file)), test::osPath(dir));
         ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
         EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]).bytes(), (dir / file).string());
         EXPECT_EQ(folderNames(dir), std::vector<std::string>{file});
@@ -427,8 +426,8 @@ TEST(MailParse, AttachmentsKeepNamesOutsideAsciiInFolderAndName) {
     std::string longName;
     for (int i = 0; i < 100; ++i) longName += "\xD0\xB6";
     const fs::path dir = test::tempDir() / "lang";
-    const CEmail mail = CEmail::fromMime(mailWithAttachment(encodedName(longName + ".txt")),
-                                         utf8Path(dir.string()));
+    const CEmail mail =
+        CEmail::fromMime(mailWithAttachment(encodedName(longName + ".txt")), test::osPath(dir));
     const std::string saved = longName.substr(0, 176) + ".txt";
     ASSERT_EQ(mail.AttachmentFileList.size(), 1u);
     EXPECT_EQ(pathToUtf8(mail.AttachmentFileList[0]).bytes(), (dir / saved).string());
@@ -449,7 +448,7 @@ TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {
         "--B\nContent-Disposition: attachment; filename=twee.txt\n\ntwee\n"
         "--B\nContent-Disposition: attachment; filename=al.txt\n\nnieuw\n"
         "--B\nContent-Disposition: attachment; filename=link.txt\n\nkwaad\n--B--\n");
-    const CEmail mail = CEmail::fromMime(raw, utf8Path(dir.string()));
+    const CEmail mail = CEmail::fromMime(raw, test::osPath(dir));
     EXPECT_EQ(
         mail.AttachmentFileList,
         (std::vector<std::string>{(dir / "twee.txt").string(), (dir / "twee (2).txt").string(),
@@ -461,7 +460,7 @@ TEST(MailParse, SavedAttachmentsNeverReplaceAFile) {
     EXPECT_EQ(test::readFile(dir / "link (2).txt"), "kwaad");
 
     // The same mail again: every name is taken, so each gets the next number.
-    const CEmail again = CEmail::fromMime(raw, utf8Path(dir.string()));
+    const CEmail again = CEmail::fromMime(raw, test::osPath(dir));
     EXPECT_EQ(again.AttachmentFileList[0], (dir / "twee (3).txt").string());
     EXPECT_EQ(again.AttachmentFileList[1], (dir / "twee (4).txt").string());
 

@@ -25,7 +25,7 @@ TEST(OsMountTable, MountPointsKeepTheirNames) {
                  " rw\n";
     }
     const auto info = test::writeFile(test::tempDir() / "mountinfo", table);
-    const std::vector<MountEntry> mounts = readMountTable(info.string());
+    const std::vector<MountEntry> mounts = readMountTable(test::osPath(info));
     ASSERT_EQ(mounts.size(), std::size(cases));
     for (size_t i = 0; i < mounts.size(); ++i) {
         SCOPED_TRACE(cases[i].written);

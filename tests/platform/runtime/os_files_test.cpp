@@ -55,9 +55,9 @@ TEST(OsPath, ConvertsBothWays) {
         const OsPath os = pathToUtf8("/d/" + text + ".txt");
         EXPECT_EQ(os.bytes(), "/d/" + n.utf8 + ".txt") << n.what;
         EXPECT_EQ(pathFromUtf8(os), "/d/" + text + ".txt") << n.what;
-        EXPECT_EQ(utf8Path(n.utf8), pathToUtf8(text)) << n.what;
+        EXPECT_EQ(test::osPath(n.utf8), pathToUtf8(text)) << n.what;
     }
-    EXPECT_EQ(pathFromUtf8(utf8Path("caf\xC3\xA9")), "caf\xE9");
+    EXPECT_EQ(pathFromUtf8(test::osPath("caf\xC3\xA9")), "caf\xE9");
     // One "/" between a folder and a name, the name alone without a folder.
     EXPECT_EQ((pathToUtf8("/a") / pathToUtf8("b")).bytes(), "/a/b");
     EXPECT_EQ((pathToUtf8("/a/") / pathToUtf8("b")).bytes(), "/a/b");
@@ -112,16 +112,18 @@ TEST(OsFiles, PosixCallsKeepTheName) {
         const int dirFd = os::open(sub, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(dirFd, 0);
         EXPECT_EQ(os::mkdirat(dirFd, pathToUtf8(pathFromUtf8(n.utf8)), 0700), 0);
-        EXPECT_EQ(os::fstatat(dirFd, utf8Path(n.utf8), &st, 0), 0);
+        EXPECT_EQ(os::fstatat(dirFd, test::osPath(n.utf8), &st, 0), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         const int inner =
-            os::openat(dirFd, utf8Path(n.utf8 + "/x"), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            os::openat(dirFd, test::osPath(n.utf8 + "/x"), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(inner, 0);
         ::close(inner);
-        EXPECT_EQ(os::renameat(dirFd, utf8Path(n.utf8 + "/x"), dirFd, utf8Path(n.utf8 + "/y")), 0);
+        EXPECT_EQ(
+            os::renameat(dirFd, test::osPath(n.utf8 + "/x"), dirFd, test::osPath(n.utf8 + "/y")),
+            0);
         EXPECT_EQ(onDisk(dir / n.utf8 / n.utf8), std::set<std::string>{"y"});
-        EXPECT_EQ(os::unlinkat(dirFd, utf8Path(n.utf8 + "/y"), 0), 0);
-        EXPECT_EQ(os::unlinkat(dirFd, utf8Path(n.utf8), AT_REMOVEDIR), 0);
+        EXPECT_EQ(os::unlinkat(dirFd, test::osPath(n.utf8 + "/y"), 0), 0);
+        EXPECT_EQ(os::unlinkat(dirFd, test::osPath(n.utf8), AT_REMOVEDIR), 0);
         ::close(dirFd);
         EXPECT_EQ(os::rmdir(sub), 0);
         EXPECT_EQ(os::unlink(renamed), 0);
@@ -259,7 +261,7 @@ TEST(OsFiles, QtFileClassesKeepTheName) {
         const fs::path dir = test::tempDir() / "qt";
         fs::create_directories(dir);
         const OsPath folder = pathToUtf8(pathFromUtf8(dir.string()));
-        const OsPath file = folder / utf8Path(n.utf8 + ".txt");
+        const OsPath file = folder / test::osPath(n.utf8 + ".txt");
 
         QSaveFile save;
         os::setFileName(save, file);

@@ -31,16 +31,16 @@ std::filesystem::path writeTables() {
     const auto dir = tempDir() / "data";
     std::filesystem::create_directories(dir);
     const std::string people = (dir / "PEOPLE.DBF").string();
-    EXPECT_TRUE(DbfTable::create(people, {{"ID", 'N', 5, 0},
-                                          {"NAME", 'C', 20, 0},
-                                          {"TOWN", 'C', 3, 0},
-                                          {"SALARY", 'N', 9, 2},
-                                          {"BORN", 'D', 8, 0},
-                                          {"ACTIVE", 'L', 1, 0},
-                                          {"NOTES", 'M', 10, 0}})
+    EXPECT_TRUE(DbfTable::create(test::osPath(people), {{"ID", 'N', 5, 0},
+                                                        {"NAME", 'C', 20, 0},
+                                                        {"TOWN", 'C', 3, 0},
+                                                        {"SALARY", 'N', 9, 2},
+                                                        {"BORN", 'D', 8, 0},
+                                                        {"ACTIVE", 'L', 1, 0},
+                                                        {"NOTES", 'M', 10, 0}})
                     .ok());
     DbfTable t;
-    EXPECT_TRUE(t.open(people, DbfTable::OpenMode::Exclusive).ok());
+    EXPECT_TRUE(t.open(test::osPath(people), DbfTable::OpenMode::Exclusive).ok());
     struct Person {
         int id;
         const char* name;
@@ -72,8 +72,10 @@ std::filesystem::path writeTables() {
 
     for (const char* file : {"TOWNS.DBF", "Old Towns.dbf"}) {
         const std::string towns = (dir / file).string();
-        EXPECT_TRUE(DbfTable::create(towns, {{"CODE", 'C', 3, 0}, {"TOWN", 'C', 25, 0}}).ok());
-        EXPECT_TRUE(t.open(towns, DbfTable::OpenMode::Exclusive).ok());
+        EXPECT_TRUE(
+            DbfTable::create(test::osPath(towns), {{"CODE", 'C', 3, 0}, {"TOWN", 'C', 25, 0}})
+                .ok());
+        EXPECT_TRUE(t.open(test::osPath(towns), DbfTable::OpenMode::Exclusive).ok());
         for (auto [code, name] : {std::pair{"AMS", "Amsterdam"}, {"UTR", "Utrecht"}}) {
             t.append();
             t.fieldPut("CODE", code);
@@ -108,7 +110,7 @@ TEST_F(DbfSourceTest, EveryTableOfTheFolderIsListedWhicheverWayTheFolderIsNamed)
     EXPECT_EQ(catalogColumn(viaFile, 3), expected);
 
     SQLConnection viaDefaultFolder;  // the connection string without a folder
-    viaDefaultFolder.setDefaultFolder(dir.string());
+    viaDefaultFolder.setDefaultFolder(test::osPath(dir));
     ASSERT_TRUE(viaDefaultFolder.DriverConnect(nullptr, 3, dbaseDriver))
         << viaDefaultFolder.status().description();
     SQLListTables t2("", "", "", "Table", viaDefaultFolder);
@@ -180,7 +182,9 @@ TEST_F(DbfSourceTest, JoinOrderByAndBracketedNameWithBlank) {
 
 TEST_F(DbfSourceTest, ATableOpenedExclusivelyElsewhereIsRefused) {
     DbfTable holder;
-    ASSERT_TRUE(holder.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
+    ASSERT_TRUE(
+        holder.open(test::osPath((dir / "TOWNS.DBF").string()), DbfTable::OpenMode::Exclusive)
+            .ok());
     SQLConnection locked;
     EXPECT_FALSE(locked.DriverConnect(
         nullptr, 3, std::string(dbaseDriver) + ";Dbq=" + (dir / "TOWNS.DBF").string()));
@@ -227,7 +231,8 @@ TEST_F(DbfSourceTest, AFieldSelectedTwiceKeepsBothTextsForTheRow) {
 
 TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
     DbfTable t;
-    ASSERT_TRUE(t.open((dir / "TOWNS.DBF").string(), DbfTable::OpenMode::Exclusive).ok());
+    ASSERT_TRUE(
+        t.open(test::osPath((dir / "TOWNS.DBF").string()), DbfTable::OpenMode::Exclusive).ok());
     t.append();
     t.fieldPut("CODE", std::string("\x81\x9D\x80"));  // unassigned bytes and the euro sign
     t.fieldPut("TOWN", std::string("  L\xE8ge \0x", 10));
@@ -263,10 +268,10 @@ TEST_F(DbfSourceTest, PlainSelectsStreamedFromTheFileMatchTheEngine) {
 TEST(DbfSource, ARefusedTableNamedOutsideAsciiIsNamedInUtf8) {
     for (const std::string stem : {"caf\xC3\xA9", "\xD0\xBA\xD0\xB8\xD1\x80"}) {
         const std::string file = (tempDir() / (stem + ".DBF")).string();
-        ASSERT_TRUE(DbfTable::create(file, {{"M", 'M', 10, 0}}).ok());
+        ASSERT_TRUE(DbfTable::create(test::osPath(file), {{"M", 'M', 10, 0}}).ok());
         std::filesystem::remove(tempDir() / (stem + ".DBT"));
         std::string error;
-        sql::DbfSource source(file, error);
+        sql::DbfSource source(test::osPath(file), error);
         EXPECT_EQ(error, file + ": " + stem + ".DBF: memo file " + stem + ".DBT is missing");
     }
 }
@@ -319,8 +324,9 @@ TEST(DbfSource, TablesNamedOutsideWindows1252KeepTheirNames) {
 TEST(DbfSource, FileNamesWithQuotesAreTableNamesNotSql) {
     const auto dir = tempDir();
     const std::string name = "odd\"); DROP TABLE x; --";
-    ASSERT_TRUE(DbfTable::create((dir / (name + ".dbf")).string(), {{"A", 'C', 2, 0}}).ok());
-    ASSERT_TRUE(DbfTable::create((dir / "x.dbf").string(), {{"B", 'C', 2, 0}}).ok());
+    ASSERT_TRUE(
+        DbfTable::create(test::osPath((dir / (name + ".dbf")).string()), {{"A", 'C', 2, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create(test::osPath((dir / "x.dbf").string()), {{"B", 'C', 2, 0}}).ok());
     SQLConnection conn;
     ASSERT_TRUE(
         conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));
@@ -381,7 +387,7 @@ TEST(DbfSource, DamagedTablesAreRefusedWithADescription) {
         EXPECT_FALSE(conn.status().description().empty());
     }
     // As one table among others the damaged files are left out of the folder.
-    DbfTable::create((dir / "GOOD.DBF").string(), {{"A", 'C', 1, 0}});
+    DbfTable::create(test::osPath((dir / "GOOD.DBF").string()), {{"A", 'C', 1, 0}});
     SQLConnection conn;
     ASSERT_TRUE(
         conn.DriverConnect(nullptr, 3, std::string(dbaseDriver) + ";DefaultDir=" + dir.string()));

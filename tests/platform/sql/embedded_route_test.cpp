@@ -13,10 +13,10 @@ using namespace zorv::sql;
 TEST(EmbeddedRoute, OnlyPlainScansOfOneTableBypassTheEngine) {
     const auto dir = zorv::test::tempDir();
     ASSERT_TRUE(
-        DbfTable::create((dir / "T.DBF").string(), {{"A", 'C', 2, 0}, {"B", 'N', 3, 0}}).ok());
-    ASSERT_TRUE(DbfTable::create((dir / "U.DBF").string(), {{"A", 'C', 2, 0}}).ok());
+        DbfTable::create(test::osPath(dir / "T.DBF"), {{"A", 'C', 2, 0}, {"B", 'N', 3, 0}}).ok());
+    ASSERT_TRUE(DbfTable::create(test::osPath(dir / "U.DBF"), {{"A", 'C', 2, 0}}).ok());
     std::string error;
-    auto source = std::make_unique<DbfSource>(dir.string(), error);
+    auto source = std::make_unique<DbfSource>(test::osPath(dir), error);
     ASSERT_EQ(error, "");
     EmbeddedRoute route(std::make_unique<EmbeddedEngine>(std::move(source)));
     const struct {

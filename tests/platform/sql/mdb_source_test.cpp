@@ -224,6 +224,39 @@ TEST(MdbSource, ConnectFailures) {
     }
 }
 
+// A file or folder that cannot be used is named in the status as it is on
+// disk, whatever characters or bytes its name holds.
+TEST(SQLConnection, AFailedConnectNamesTheFileAsItIs) {
+    const auto dir = tempDir();
+    writeFile(dir / "\xE4\xB8\x9A.mdb", "no Access database");
+    struct Case {
+        const char* driver;
+        std::string name;  // as the file system spells it
+    };
+    const Case cases[] = {
+        {accessDriver, "\xD0\xBA\xD0\xB8\xD1\x80.mdb"},  // missing
+        {accessDriver, "\xE4\xB8\x9A.mdb"},              // no database
+        {"Driver=Microsoft Excel Driver (*.xls)", "\xE6\x97\xA5\xE6\x9C\xAC.xls"},
+        {"Driver=Microsoft dBASE Driver (*.dbf)", "caf\xE9"},  // not UTF-8
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir / c.name).string();
+        SCOPED_TRACE(path);
+        SQLConnection conn;
+        EXPECT_FALSE(
+            conn.DriverConnect(nullptr, 3, std::string(c.driver) + ";Dbq=" + pathFromUtf8(path)));
+        const std::string shown = pathToUtf8(conn.status().description()).bytes();
+        EXPECT_NE(shown.find(path), std::string::npos) << shown;
+    }
+}
+
+TEST(SQLConnection, AnUnknownDriverIsNamedAsGiven) {
+    SQLConnection conn;
+    EXPECT_FALSE(conn.DriverConnect(nullptr, 3, "Driver=Dr\xEFver \xC9\xE9n;Dbq=x"));
+    EXPECT_NE(conn.status().description().find(": Dr\xEFver \xC9\xE9n"), std::string::npos)
+        << conn.status().description();
+}
+
 TEST(MdbSource, PlainSelectsStreamedFromTheFileMatchTheEngine) {
     for (const char* fixture : {"mdb/nwind.mdb", "mdb/DateTestDatabase.mdb"}) {
         ZORV_REQUIRE_SHARED_FIXTURE(file, fixture);

@@ -30,12 +30,13 @@ void settings(const std::string& sql) {
 }
 
 // A reader program: a shell script that does `body` (the real reader is $REAL).
-std::string fakeReader(const std::string& body) {
+OsPath fakeReader(const std::string& body) {
     const fs::path path = tempDir() / "reader.sh";
-    writeFile(path, "#!/bin/sh\nREAL='" + sql::ReaderProcess::besideLibrary("zorv_mdb_reader") +
+    writeFile(path, "#!/bin/sh\nREAL='" +
+                        sql::ReaderProcess::besideLibrary(pathToUtf8("zorv_mdb_reader")).bytes() +
                         "'\n" + body + "\n");
     ::chmod(path.c_str(), 0755);
-    return path.string();
+    return test::osPath(path);
 }
 
 std::string damagedPrefix(const std::string& file) {
@@ -60,7 +61,7 @@ void expectNoChildren() {
 
 class ReaderFixture : public ::testing::Test {
 protected:
-    void TearDown() override { sql::MdbSource::setReaderProgram(""); }
+    void TearDown() override { sql::MdbSource::setReaderProgram(OsPath()); }
 };
 
 }  // namespace
@@ -156,7 +157,7 @@ TEST_F(ReaderFixture, AReaderThatFailsOnTheCatalogueGivesTheStatus) {
         expectDamaged(conn.status().description(), file, {c.reason});
         expectNoChildren();
     }
-    sql::MdbSource::setReaderProgram((tempDir() / "no-such-reader").string());
+    sql::MdbSource::setReaderProgram(test::osPath(tempDir() / "no-such-reader"));
     SQLConnection conn;
     EXPECT_FALSE(conn.DriverConnect(nullptr, 3, accessDriver + file));
     EXPECT_NE(conn.status().description().find("cannot be started"), std::string::npos)

@@ -278,7 +278,7 @@ TEST(XlsReader, CellValuesFormulaResultsDatesAndTimes) {
     const Made m = makeWorkbook(body);
     ASSERT_FALSE(m.file.empty()) << "python3-xlwt could not write the workbook";
     std::string error;
-    XlsSource src(m.file, error);
+    XlsSource src(test::osPath(m.file), error);
     ASSERT_EQ(error, "");
     const auto rows = rowsOf(src, 0);
     ASSERT_EQ(rows.size(), cases.size());
@@ -301,7 +301,7 @@ s.write(4, 0, 0.75, fmt('hh:mm'))
 )PY");
     ASSERT_FALSE(m.file.empty());
     std::string error;
-    XlsSource src(m.file, error);
+    XlsSource src(test::osPath(m.file), error);
     ASSERT_EQ(error, "");
     const std::vector<std::vector<std::string>> expected = {
         {"D:2020-01-02"}, {"S:00:00:00"}, {"T:1904-01-02 06:00:00"}, {"S:18:00:00"}};
@@ -361,7 +361,7 @@ s.write(9, 1, 'text below the guessed rows')
 )PY");
     ASSERT_FALSE(m.file.empty());
     std::string error;
-    XlsSource src(m.file, error);
+    XlsSource src(test::osPath(m.file), error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(src.tables().size(), 1u);
     const auto& fields = src.tables()[0].fields;
@@ -402,7 +402,7 @@ s.write(4, 0, ''.join(chr(0x400 + i % 200) for i in range(5000)))
 )PY");
     ASSERT_FALSE(m.file.empty());
     std::string error;
-    XlsSource src(m.file, error);
+    XlsSource src(test::osPath(m.file), error);
     ASSERT_EQ(error, "");
     const auto rows = rowsOf(src, 0);
     ASSERT_EQ(rows.size(), 4u);
@@ -706,7 +706,7 @@ t.write(0, 0, 'k'); t.write(1, 0, 7); t.write(2, 0, 'Ω')
         }
     }
     std::string error;
-    XlsSource src(m.file, error);
+    XlsSource src(test::osPath(m.file), error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(src.tables().size(), 2u);
     ASSERT_GE(theirs.size(), 2u);

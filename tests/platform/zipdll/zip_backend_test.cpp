@@ -19,6 +19,7 @@
 #include "platform/settings/settings.h"
 #include "platform/zipdll/zip_api.h"
 #include "platform/zipdll/zip_commands.h"
+#include "support/os_name.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,13 @@ std::string readFile(const fs::path& p) {
 void writeFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Names or masks as the file system spells them.
+std::vector<OsPath> names(const std::vector<std::string>& files) {
+    std::vector<OsPath> out;
+    for (const std::string& f : files) out.push_back(test::osPath(f));
+    return out;
 }
 
 int sh(const std::string& command) {
@@ -102,7 +110,7 @@ protected:
         fs::current_path(old_);
         fs::remove_all(root_);
     }
-    ZipCmd add(const fs::path& archive, std::vector<std::string> files, uint32_t level = 6) {
+    ZipCmd add(const fs::path& archive, const std::vector<std::string>& files, uint32_t level = 6) {
         ZipCmd c;
         c.version = 154;
         c.callback = events_.callback();
@@ -110,20 +118,20 @@ protected:
         c.level = level;
         c.add = 1;
         c.recurse = 1;
-        c.archive = archive.string();
-        c.files = std::move(files);
+        c.archive = test::osPath(archive);
+        c.files = names(files);
         c.fileCount = uint32_t(c.files.size());
         return c;
     }
-    UnzipCmd extract(const fs::path& archive, std::vector<std::string> files = {"*.*"}) {
+    UnzipCmd extract(const fs::path& archive, const std::vector<std::string>& files = {"*.*"}) {
         UnzipCmd c;
         c.version = 152;
         c.callback = events_.callback();
         c.handle = 1;
         c.dirNames = 1;
         c.overwrite = 1;
-        c.archive = archive.string();
-        c.files = std::move(files);
+        c.archive = test::osPath(archive);
+        c.files = names(files);
         c.fileCount = uint32_t(c.files.size());
         return c;
     }
@@ -616,7 +624,7 @@ TEST_F(ZipBackend, ForceDosSystemAndZipTime) {
     EXPECT_EQ(ZipDllExec(keep), 1u);
     ASSERT_EQ(stat((root_ / "sys.zip").c_str(), &st), 0);
     EXPECT_GT(st.st_mtime, kept + 1000);  // without the switch: now
-    timed.files = {"w/Long File Name.text"};
+    timed.files = {pathToUtf8("w/Long File Name.text")};
     EXPECT_EQ(ZipDllExec(timed), 1u);
     ASSERT_EQ(stat((root_ / "sys.zip").c_str(), &st), 0);
     EXPECT_LE(std::llabs(st.st_mtime - kept), 2);
