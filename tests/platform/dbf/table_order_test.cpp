@@ -1145,7 +1145,9 @@ TEST_F(TableOrder, StaleEntryWalksVisitEveryEntryOnce) {
                 EXPECT_EQ(told, 1);
             }
         }
-        if (perlReads()) EXPECT_EQ(perlEntries(ntx).size(), size_t(c.count));
+        if (perlReads()) {
+            EXPECT_EQ(perlEntries(ntx).size(), size_t(c.count));
+        }
     }
 }
 
@@ -1223,7 +1225,9 @@ TEST_F(TableOrder, WriteThatCannotLockAnIndexWritesNothing) {
     for (const Find& f : finds) {
         ASSERT_TRUE(other.setOrder(f.order));
         EXPECT_EQ(other.seek(f.key), f.record != 0) << f.order << " " << f.record;
-        if (f.record) EXPECT_EQ(other.recNo(), f.record);
+        if (f.record) {
+            EXPECT_EQ(other.recNo(), f.record);
+        }
         EXPECT_EQ(walk(other).size(), kRows.size() + 1);
     }
     if (perlReads()) perlHoldsTheTable(byName, other, 1);

@@ -288,7 +288,7 @@ TEST(DbfSource, TablesNamedOutsideWindows1252KeepTheirNames) {
     const std::string latin = "\xC3\x86r\xC3\xB8";            // Ærø
     int id = 0;
     for (const std::string& stem : {latin, cyrillic, japanese}) {  // the folder's order
-        const std::string file = (dir / (stem + ".dbf")).string();
+        const OsPath file = test::osPath(dir / (stem + ".dbf"));
         ASSERT_TRUE(DbfTable::create(file, {{"ID", 'N', 3, 0}}).ok());
         DbfTable t;
         ASSERT_TRUE(t.open(file, DbfTable::OpenMode::Exclusive).ok());
